@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace kestrel {
+
+// Error numbers shared by result codes and exceptions.
+enum ErrorNumber : std::int32_t {
+    kInvalidArgument = 5,
+    kOverflow = 6,
+    kIndexOutOfRange = 9,
+    kDivisionByZero = 11,
+    kTypeMismatch = 13,
+    kBadFileName = 52,
+    kFileNotFound = 53,
+    kDeviceIOError = 57,
+    kPermissionDenied = 70,
+    kPathFileAccessError = 75,
+    kFileTooShort = 10000,
+};
+
+// A failure that reaches the client: an error number and its description.
+class Error : public std::runtime_error {
+public:
+    Error(std::int32_t number, const std::string& description)
+        : std::runtime_error(description), number_(number) {}
+
+    std::int32_t number() const noexcept { return number_; }
+
+private:
+    std::int32_t number_;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,159 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrel/CommentsV2.h>
+#include <kestrel/PicturesV2.h>
+#include <kestrel/Value.h>
+
+namespace kestrel {
+
+class clsID3Frame;
+using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
+
+// The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
+// properties of its MPEG audio stream. Every operation takes a file name,
+// opens, works and closes; pending changes are kept until an update.
+//
+// Result codes: 2 a tag was found, 1 the file has no such tag, 0 an update
+// or removal succeeded, 10000 a file too short for the ID3v1 trailer, any
+// other value the error number (kestrel::ErrorNumber) that stopped it.
+class ID3Tag {
+public:
+    ID3Tag();
+    ~ID3Tag();
+    ID3Tag(const ID3Tag&) = delete;
+    ID3Tag& operator=(const ID3Tag&) = delete;
+    ID3Tag(ID3Tag&&) noexcept;
+    ID3Tag& operator=(ID3Tag&&) noexcept;
+
+    kestrel::Value GetFrameV2(std::string FrameName) const;
+    std::int32_t SetFrameV2(const std::string& FrameName, const kestrel::Value& Value);
+    std::int32_t UpdateID3v2Tag(const std::string& FileName);
+    std::int32_t UpdateID3v1Tag(const std::string& FileName);
+    std::int32_t GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info = false);
+    std::int32_t RemoveID3v1Tag(const std::string& FileName);
+    std::int32_t RemoveID3v2Tag(const std::string& FileName);
+    std::int32_t RemoveID3v1v2Tag(const std::string& FileName);
+    std::int32_t GetID3v2Tag(const std::string& FileName, bool IncludeMP3Info = false);
+    std::int32_t GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info = false);
+    std::int32_t GetMP3Info(const std::string& FileName);
+    std::int32_t UpdateID3v1v2Tag(const std::string& FileName);
+    std::string GetGenreFromByte(std::uint8_t GenreIndex) const;
+
+    bool TagPresentV1() const;
+    std::string TitleV1() const;
+    void TitleV1(std::string NewTitleV1);
+    std::string ArtistV1() const;
+    void ArtistV1(std::string NewArtistV1);
+    std::string AlbumV1() const;
+    void AlbumV1(std::string NewAlbumV1);
+    std::string YearV1() const;
+    void YearV1(std::string NewYearV1);
+    std::string CommentsV1() const;
+    void CommentsV1(std::string NewCommentsV1);
+    std::uint8_t TrackV1() const;
+    void TrackV1(std::uint8_t NewTrackV1);
+    std::uint8_t GenreV1() const;
+    void GenreV1(std::uint8_t NewGenreV1);
+
+    std::int32_t FileSize() const;
+    double Length() const;
+    std::string Layer() const;
+    std::string Version() const;
+    std::string Encoding() const;
+    double Audio() const;
+    bool CRCProtection() const;
+    bool Copyrighted() const;
+    bool Original() const;
+    std::string Emphasis() const;
+    std::string ChannelMode() const;
+    std::string GenreList() const;
+    bool TagPresentV2() const;
+
+    std::string TempoV2() const;
+    void TempoV2(std::string newTempoV2);
+    std::string MoodV2() const;
+    void MoodV2(std::string newMoodV2);
+    std::string SituationV2() const;
+    void SituationV2(std::string newSituationV2);
+    std::string PreferenceV2() const;
+    void PreferenceV2(std::string newPreferenceV2);
+
+    std::shared_ptr<kestrel::PicturesV2> PicturesV2();
+    void PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2);
+    std::shared_ptr<kestrel::CommentsV2> CommentsV2();
+    void CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2);
+
+private:
+    friend struct ID3TagAccess;  // white-box tests
+
+    void ClearV1Values();
+    void ClearV2Values();
+    void ClearMP3Info();
+
+    // ID3v2 frame list access.
+    FrameList& Frames();
+    kestrel::Value FindFrameValue(std::int32_t frameId, const std::string& description) const;
+    void SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
+    void AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
+    std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
+    std::shared_ptr<kestrel::CommentsV2> FramesToComments();
+    static bool IsMusicMatchDescription(const std::string& description);
+
+    // Folding the collections back into the frame list.
+    void PicturesToFrames(kestrel::PicturesV2& pictures);
+    void CommentsToFrames(kestrel::CommentsV2& comments);
+    void SetPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+                         const std::string& mimeType, const std::string& key);
+    void AddPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+                         const std::string& mimeType);
+    void SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
+                         const std::string& key);
+
+    std::string sEncoding;
+    std::string sChannelMode;
+    bool bCopyrighted = false;
+    bool bCRCProtection = false;
+    std::string sEmphasis;
+    double dAudio = 0.0;
+    std::string sLayer;
+    double dLength = 0.0;
+    std::string sVersion;
+    bool bOriginal = false;
+    std::int32_t lFileSize = 0;
+    bool bTagPresentV1 = false;
+    bool bTagPresentV2 = false;
+    std::shared_ptr<kestrel::PicturesV2> colPicturesV2;
+    std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
+    std::shared_ptr<FrameList> colFramesV2;
+    std::int32_t lFrameCountV2 = 0;
+    std::vector<std::string> sGenreNames;
+    std::string sTitleV1;
+    bool bTitleV1Changed = false;
+    std::string sArtistV1;
+    bool bArtistV1Changed = false;
+    std::string sAlbumV1;
+    bool bAlbumV1Changed = false;
+    std::string sYearV1;
+    bool bYearV1Changed = false;
+    std::string sCommentsV1;
+    bool bCommentsV1Changed = false;
+    std::uint8_t bytTrackV1 = 0;
+    bool bTrackV1Changed = false;
+    std::uint8_t bytGenreV1 = 0;
+    bool bGenreV1Changed = false;
+    std::string sPreferenceV2;
+    bool bPreferenceV2Changed = false;
+    std::string sMoodV2;
+    bool bMoodV2Changed = false;
+    std::string sTempoV2;
+    bool bTempoV2Changed = false;
+    std::string sSituationV2;
+    bool bSituationV2Changed = false;
+};
+
+}  // namespace kestrel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrel/Picture.h>
+#include <kestrel/Value.h>
+
+namespace kestrel {
+
+class ID3Tag;
+namespace detail {
+struct CollectionAccess;
+}
+
+// One attached picture (APIC frame): image data, MIME type, description.
+class PictureV2 : public std::enable_shared_from_this<PictureV2> {
+public:
+    // The decoded image: the one loaded by Add or Change, else decoded anew
+    // from the data on every call; nullptr when there is none.
+    std::shared_ptr<const kestrel::Picture> Picture() const;
+    // Replaces the image with the named file; nullptr (and no change) when
+    // the file is missing or is no image.
+    std::shared_ptr<PictureV2> Change(const std::string& FileName, const std::string& Description = "");
+    ByteString Bytes() const;
+    std::int32_t Size() const;
+    void Description(std::string sDescription);
+    std::string Description() const;
+    std::string MIMEType() const;
+
+private:
+    friend class PicturesV2;
+    friend class ID3Tag;
+    friend struct detail::CollectionAccess;
+    PictureV2() = default;
+
+    void InitFromFrame(const std::string& description, const std::string& mimeType, const ByteString& data,
+                       const std::string& key);
+    void InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
+                      const std::string& mimeType, const ByteString& data);
+    bool IsNew() const { return mbNew; }
+    void IsNew(bool value) { mbNew = value; }
+    bool IsChanged() const { return mbChanged; }
+    const std::string& Key() const { return msKey; }
+
+    std::string msMIMEType;
+    std::string msDescription;
+    std::shared_ptr<const kestrel::Picture> mobjPicture;
+    ByteString mvBytes;
+    std::string msKey;  // "Pic<n>" of the frame record it came from; empty when it has none
+    bool mbChanged = false;
+    bool mbNew = false;
+};
+
+// The attached pictures of one tag object, in the order they were added (1-based).
+class PicturesV2 {
+public:
+    using Items = std::vector<std::shared_ptr<PictureV2>>;
+
+    // Adds the image file as a new picture; a missing or non-image file
+    // still adds one (without data, or without a decoded image).
+    std::shared_ptr<PictureV2> Add(const std::string& FileName, const std::string& Description = "");
+    // The picture at a 1-based position: a text is error 5, out of range error 9.
+    std::shared_ptr<PictureV2> Item(const Value& vntIndexKey) const;
+    std::int32_t Count() const;
+    void Remove(const Value& vntIndexKey);
+    void Clear();
+
+    Items::const_iterator begin() const { return mcolItems.begin(); }
+    Items::const_iterator end() const { return mcolItems.end(); }
+
+private:
+    friend class ID3Tag;
+    friend struct detail::CollectionAccess;
+    PicturesV2() = default;
+
+    std::shared_ptr<PictureV2> AddFromFrame(const ByteString& data, const std::string& mimeType,
+                                            const std::string& description, const std::string& key);
+    const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
+
+    Items mcolItems;
+    std::vector<std::string> mcolDeletedKeys;  // keys of removed pictures that came from frames
+};
+
+}  // namespace kestrel

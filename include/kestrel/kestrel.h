@@ -1,0 +1,8 @@
+#pragma once
+
+#include <kestrel/CommentsV2.h>
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+#include <kestrel/Picture.h>
+#include <kestrel/PicturesV2.h>
+#include <kestrel/Value.h>

@@ -1,0 +1,144 @@
+#include "files/PosixFile.h"
+
+#include <kestrel/Error.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrel {
+
+std::int32_t ErrorNumberFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return kPermissionDenied;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+        return kBadFileName;
+    case EIO:
+    case ENOSPC:
+    case EFBIG:
+        return kDeviceIOError;
+    default:
+        return kPathFileAccessError;
+    }
+}
+
+void ThrowFileError(int err, const std::string& name)
+{
+    throw Error(ErrorNumberFromErrno(err), name + ": " + std::strerror(err));
+}
+
+std::int64_t RegularFileLength(const std::string& name)
+{
+    if (name.empty())
+        throw Error(kBadFileName, "Bad file name: the name is empty");
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        ThrowFileError(errno, name);
+    if (!S_ISREG(st.st_mode))
+        throw Error(kPathFileAccessError, name + ": not a regular file");
+    return st.st_size;
+}
+
+PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
+{
+    if (name.empty())
+        throw Error(kBadFileName, "Bad file name: the name is empty");
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case Mode::Read:
+        flags |= O_RDONLY;
+        break;
+    case Mode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case Mode::Write:
+        flags |= O_WRONLY;
+        break;
+    }
+    fd_ = ::open(name.c_str(), flags);
+    if (fd_ < 0)
+        ThrowFileError(errno, name);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        throw Error(kPathFileAccessError, name + ": not a regular file");
+    }
+}
+
+PosixFile::~PosixFile() { close(); }
+
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) { other.fd_ = -1; }
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        name_ = std::move(other.name_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+std::int64_t PosixFile::size() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        ThrowFileError(errno, name_);
+    return st.st_size;
+}
+
+std::size_t PosixFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name_);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void PosixFile::writeAt(std::int64_t offset, const void* buffer, std::size_t count) const
+{
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, in + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name_);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void PosixFile::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+}  // namespace kestrel

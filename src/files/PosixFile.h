@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kestrel {
+
+// An open file descriptor that closes itself. Failures throw kestrel::Error
+// with the error number of design (53 not found, 70 permission denied, ...).
+class PosixFile {
+public:
+    enum class Mode { Read, ReadWrite, Write };
+
+    PosixFile() = default;
+    PosixFile(const std::string& name, Mode mode);
+    ~PosixFile();
+    PosixFile(PosixFile&& other) noexcept;
+    PosixFile& operator=(PosixFile&& other) noexcept;
+    PosixFile(const PosixFile&) = delete;
+    PosixFile& operator=(const PosixFile&) = delete;
+
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    std::int64_t size() const;
+    // Reads up to count bytes at offset; returns how many were read (fewer at end of file).
+    std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
+    // Writes all count bytes at offset.
+    void writeAt(std::int64_t offset, const void* buffer, std::size_t count) const;
+    void close();
+
+private:
+    int fd_ = -1;
+    std::string name_;
+};
+
+// The error number for an errno value of a file operation.
+std::int32_t ErrorNumberFromErrno(int err);
+// Throws kestrel::Error for errno, naming the file.
+[[noreturn]] void ThrowFileError(int err, const std::string& name);
+// Length of a regular file; throws for a missing file, a folder or a bad name.
+std::int64_t RegularFileLength(const std::string& name);
+
+}  // namespace kestrel

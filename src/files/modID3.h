@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel::modID3 {
+
+// A file or folder of that name exists; false for an empty name. Never fails.
+bool FileExists(const std::string& FileName);
+// The temporary folder ($TMPDIR, else /tmp), always ending in '/'.
+std::string TempPath();
+// Creates a new empty file in TempPath() whose name starts with Prefix
+// (padded with '_' to three characters); empty text on failure.
+std::string TempFileName(std::string Prefix);
+// Cuts ByteCount bytes off the end of the file; any failure, a count larger
+// than the file or a negative count leaves it as it was.
+void CutFile(const std::string& FileName, std::int32_t ByteCount);
+// Bytes that the ID3v2 tag at the start of the file occupies, header and
+// footer included, as its header declares; 0 for a missing, unreadable or
+// untagged file. Reads only the 10-byte header.
+std::int32_t ID3v2TagSize(const std::string& FileName);
+// Copies the ID3v2 tag and the byte after it (n + 1 bytes, zero past the end
+// of the file) into a new temporary file and returns its name; the file is
+// empty when there is no tag. Empty text on failure, and then no file stays.
+std::string BackupID3v2Tag(const std::string& FileName);
+
+}  // namespace kestrel::modID3

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <kestrel/ID3Tag.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "frames/clsID3Frame.h"
+
+namespace kestrel {
+
+// Tag-type bits.
+enum TagType : std::int32_t {
+    kTagID3v1 = 1,
+    kTagID3v2 = 2,
+    kTagLyrics3 = 4,
+    kTagLyrics3v2 = 8,
+    kTagMusicMatch = 16,
+};
+
+// The frame container of one file: links the file to the ID3v2 engine for
+// the span of each operation, loads its frames into records and saves them.
+class clsID3MP3 {
+public:
+    clsID3MP3();
+    ~clsID3MP3();
+    clsID3MP3(const clsID3MP3&) = delete;
+    clsID3MP3& operator=(const clsID3MP3&) = delete;
+
+    std::int32_t Update(std::int32_t eUpdateTagType = kTagID3v2);
+    bool HasTagType(std::int32_t eTagTypes);
+    std::int32_t StripTags(std::int32_t eTagTypes);
+    void ClearValues();
+    std::int32_t SaveFrames();
+    std::int32_t LoadFrames();
+    std::int32_t FramesSize() const { return lFramesSize; }
+    std::int16_t FrameCount() const { return iFrameCount; }
+    const std::string& FileName() const { return sFileName; }
+    // 0 file not found, 1 no ID3v2 tag, 2 tag present, else an error number.
+    std::int32_t SetFileName(const std::string& NewName);
+
+    std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
+
+private:
+    // Filled in by the engine boundary (src/frames/).
+    struct Link;
+
+    void OpenTag();
+    void CloseTag();
+
+    std::unique_ptr<Link> lTagHandle;  // the engine's tag while a file is linked
+    std::string sFileName;
+    std::int16_t iFrameCount = 0;
+    std::int32_t lFramesSize = 0;
+};
+
+}  // namespace kestrel

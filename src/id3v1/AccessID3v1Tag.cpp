@@ -1,0 +1,131 @@
+#include "id3v1/AccessID3v1Tag.h"
+
+#include <kestrel/Error.h>
+
+#include <algorithm>
+
+#include "files/PosixFile.h"
+#include "files/modID3.h"
+
+namespace kestrel::modID3 {
+
+namespace {
+
+// A file must hold more than the trailer and some audio before it.
+constexpr std::int64_t kMinimumLength = 258;
+
+template <std::size_t N>
+void NulsToSpaces(std::array<char, N>& field)
+{
+    std::replace(field.begin(), field.end(), '\0', ' ');
+}
+
+template <std::size_t N>
+void KeepIfMarked(std::array<char, N>& field, const std::array<char, N>& present)
+{
+    if (field == KeepMarker<N>())
+        field = present;
+}
+
+template <std::size_t N>
+void ZeroIfMarked(std::array<char, N>& field)
+{
+    if (field == KeepMarker<N>())
+        field.fill('\0');
+}
+
+void ReadInto(const ID3v1Record& present, ID3v1Record& record)
+{
+    record = present;
+    NulsToSpaces(record.Title);
+    NulsToSpaces(record.Artist);
+    NulsToSpaces(record.Album);
+    NulsToSpaces(record.Year);
+    NulsToSpaces(record.Comment);
+}
+
+void MarkAbsent(ID3v1Record& record)
+{
+    record.Title.fill(' ');
+    record.Artist.fill(' ');
+    record.Album.fill(' ');
+    record.Year.fill(' ');
+    record.Comment.fill(' ');
+    record.Track = ID3v1Record::kKeepByte;
+    record.Genre = ID3v1Record::kKeepByte;
+}
+
+// Fields the client did not change keep the present trailer's bytes.
+ID3v1Record MergeWithPresent(ID3v1Record record, const ID3v1Record& present)
+{
+    KeepIfMarked(record.Title, present.Title);
+    KeepIfMarked(record.Artist, present.Artist);
+    KeepIfMarked(record.Album, present.Album);
+    KeepIfMarked(record.Year, present.Year);
+    KeepIfMarked(record.Comment, present.Comment);
+    if (record.Track == ID3v1Record::kKeepByte)
+        record.Track = present.Track;
+    if (record.Genre == ID3v1Record::kKeepByte)
+        record.Genre = present.Genre;
+    return record;
+}
+
+// A new trailer has nothing to keep: the last 128 bytes are audio, and
+// copying them into text fields would put noise into the tag.
+ID3v1Record FillForAppend(ID3v1Record record)
+{
+    ZeroIfMarked(record.Title);
+    ZeroIfMarked(record.Artist);
+    ZeroIfMarked(record.Album);
+    ZeroIfMarked(record.Year);
+    ZeroIfMarked(record.Comment);
+    if (record.Track == ID3v1Record::kKeepByte)
+        record.Track = 0;
+    return record;
+}
+
+}  // namespace
+
+std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record)
+{
+    try {
+        const std::int64_t length = RegularFileLength(FileName);
+        if (length < kMinimumLength)
+            throw Error(kFileTooShort, FileName + " does not contain any data.");
+
+        PosixFile file(FileName, Mode == ID3v1Mode::Read ? PosixFile::Mode::Read : PosixFile::Mode::ReadWrite);
+        std::array<char, ID3v1Record::kSize> bytes{};
+        if (file.readAt(length - ID3v1Record::kSize, bytes.data(), bytes.size()) != bytes.size())
+            throw Error(kDeviceIOError, FileName + ": the trailer could not be read");
+        const ID3v1Record present = ID3v1Record::FromBytes(bytes);
+        const bool hasTrailer = present.HasTagIdentifier();
+
+        switch (Mode) {
+        case ID3v1Mode::Read:
+            if (!hasTrailer) {
+                MarkAbsent(Record);
+                return 1;
+            }
+            ReadInto(present, Record);
+            return 2;
+        case ID3v1Mode::Write: {
+            const ID3v1Record out = hasTrailer ? MergeWithPresent(Record, present) : FillForAppend(Record);
+            const auto outBytes = out.ToBytes();
+            file.writeAt(hasTrailer ? length - ID3v1Record::kSize : length, outBytes.data(), outBytes.size());
+            return 0;
+        }
+        case ID3v1Mode::Remove:
+            file.close();
+            if (hasTrailer)
+                CutFile(FileName, ID3v1Record::kSize);
+            return 0;
+        }
+        throw Error(kInvalidArgument, "Invalid ID3v1 access mode");
+    } catch (const Error& e) {
+        return e.number();
+    } catch (const std::exception&) {
+        return kDeviceIOError;
+    }
+}
+
+}  // namespace kestrel::modID3

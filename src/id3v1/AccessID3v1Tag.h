@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "id3v1/ID3v1Record.h"
+
+namespace kestrel::modID3 {
+
+enum class ID3v1Mode : std::int32_t { Write = 1, Read = 2, Remove = 3 };
+
+// Every file access of the ID3v1 trailer. Read: 2 trailer found (record
+// filled, NULs as spaces), 1 none. Write and remove: 0. Any mode: 10000 for
+// a file of 257 bytes or less (never opened), else the error number of the
+// failing file operation. Traps every failure.
+std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record);
+
+}  // namespace kestrel::modID3

@@ -1,0 +1,33 @@
+#include <kestrel/ID3Tag.h>
+
+namespace kestrel {
+
+// Both tag kinds in one call, ID3v1 first; the MPEG analysis runs at most once, last.
+
+std::int32_t ID3Tag::GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info)
+{
+    std::int32_t r = GetID3v1Tag(FileName, false);
+    if (r == 1 || r == 2)
+        r = GetID3v2Tag(FileName, false);
+    if (IncludeMP3Info)
+        r = GetMP3Info(FileName);
+    return r;
+}
+
+std::int32_t ID3Tag::UpdateID3v1v2Tag(const std::string& FileName)
+{
+    std::int32_t r = UpdateID3v1Tag(FileName);
+    if (r == 0)
+        r = UpdateID3v2Tag(FileName);
+    return r;
+}
+
+std::int32_t ID3Tag::RemoveID3v1v2Tag(const std::string& FileName)
+{
+    std::int32_t r = RemoveID3v1Tag(FileName);
+    if (r == 0)
+        r = RemoveID3v2Tag(FileName);
+    return r;
+}
+
+}  // namespace kestrel

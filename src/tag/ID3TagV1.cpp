@@ -1,0 +1,83 @@
+#include <kestrel/ID3Tag.h>
+
+#include "id3v1/AccessID3v1Tag.h"
+#include "tag/Latin1.h"
+
+namespace kestrel {
+
+namespace {
+
+template <std::size_t N>
+std::string FieldText(const std::array<char, N>& field)
+{
+    std::string text(field.begin(), field.end());
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(' ');
+    return latin1::ToUtf8(text.substr(first, last - first + 1));
+}
+
+// A changed text becomes its ISO-8859-1 bytes, NUL-padded or cut to the
+// width; an unchanged one the keep marker. The flag is cleared either way.
+template <std::size_t N>
+std::array<char, N> FieldFor(const std::string& text, bool& changed)
+{
+    if (!changed)
+        return KeepMarker<N>();
+    changed = false;
+    return PadField<N>(latin1::FromUtf8(text));
+}
+
+std::uint8_t ByteFor(std::uint8_t value, bool& changed)
+{
+    if (!changed)
+        return ID3v1Record::kKeepByte;
+    changed = false;
+    return value;
+}
+
+}  // namespace
+
+std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info)
+{
+    ClearV1Values();
+    ID3v1Record record;
+    const std::int32_t r = modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Read, record);
+    if (r == 2) {
+        sTitleV1 = FieldText(record.Title);
+        sArtistV1 = FieldText(record.Artist);
+        sAlbumV1 = FieldText(record.Album);
+        sYearV1 = FieldText(record.Year);
+        sCommentsV1 = FieldText(record.Comment);
+        bytTrackV1 = record.Track;
+        bytGenreV1 = record.Genre;
+        bTagPresentV1 = true;
+    } else {
+        bytTrackV1 = ID3v1Record::kKeepByte;
+        bytGenreV1 = ID3v1Record::kKeepByte;
+    }
+    return IncludeMP3Info ? GetMP3Info(FileName) : r;
+}
+
+std::int32_t ID3Tag::UpdateID3v1Tag(const std::string& FileName)
+{
+    ID3v1Record record;
+    record.Tag = {'T', 'A', 'G'};
+    record.Title = FieldFor<30>(sTitleV1, bTitleV1Changed);
+    record.Artist = FieldFor<30>(sArtistV1, bArtistV1Changed);
+    record.Album = FieldFor<30>(sAlbumV1, bAlbumV1Changed);
+    record.Year = FieldFor<4>(sYearV1, bYearV1Changed);
+    record.Comment = FieldFor<29>(sCommentsV1, bCommentsV1Changed);
+    record.Track = ByteFor(bytTrackV1, bTrackV1Changed);
+    record.Genre = ByteFor(bytGenreV1, bGenreV1Changed);
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record);
+}
+
+std::int32_t ID3Tag::RemoveID3v1Tag(const std::string& FileName)
+{
+    ID3v1Record record;
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Remove, record);
+}
+
+}  // namespace kestrel

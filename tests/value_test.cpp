@@ -1,0 +1,51 @@
+#include <kestrel/Error.h>
+#include <kestrel/Value.h>
+
+#include <gtest/gtest.h>
+
+using kestrel::ByteString;
+using kestrel::Value;
+
+TEST(Value, TextFormOfEachKind)
+{
+    struct Case {
+        const char* name;
+        Value value;
+        std::string text;
+        bool empty;
+    } cases[] = {
+        {"empty", Value(), "", true},
+        {"text", Value("abc"), "abc", false},
+        {"empty text", Value(""), "", true},
+        {"integer", Value(42), "42", false},
+        {"zero is not empty", Value(0.0), "0", false},
+        {"negative", Value(-7.0), "-7", false},
+        {"fraction", Value(2.5), "2.5", false},
+        {"bytes as latin1", Value(ByteString{'a', 0xE9}), "a\xC3\xA9", false},
+        {"no bytes", Value(ByteString{}), "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.text(), c.text);
+        EXPECT_EQ(c.value.empty(), c.empty);
+    }
+}
+
+TEST(Value, WrongKindIsTypeMismatch)
+{
+    try {
+        (void)Value("12").number();
+        FAIL() << "no error";
+    } catch (const kestrel::Error& e) {
+        EXPECT_EQ(e.number(), kestrel::kTypeMismatch);
+    }
+    EXPECT_THROW((void)Value(1).bytes(), kestrel::Error);
+}
+
+TEST(Value, EqualityComparesKindAndContent)
+{
+    EXPECT_EQ(Value("1"), Value("1"));
+    EXPECT_NE(Value("1"), Value(1));
+    EXPECT_NE(Value(), Value(""));
+    EXPECT_EQ(Value(ByteString{1, 2}), Value(ByteString{1, 2}));
+}
