@@ -1,0 +1,110 @@
+#include "support/Fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/wait.h>
+
+#include "files/modID3.h"
+
+namespace kestrel::test {
+
+TempDir::TempDir()
+{
+    std::string pattern = modID3::TempPath() + "kestrel-test-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    // Folders left read-only by a test would stop the removal.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, ec))
+        std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(path_, ec);
+}
+
+Bytes ReadFile(const std::string& name)
+{
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+        throw std::runtime_error("cannot read " + name);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& name, const Bytes& bytes)
+{
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + name);
+}
+
+Bytes Concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+Bytes Repeat(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); }
+
+Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+std::string ShellQuote(const std::string& text)
+{
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
+    }
+    return out + "'";
+}
+
+CommandResult RunCommand(const std::string& commandLine)
+{
+    CommandResult result;
+    FILE* pipe = ::popen(commandLine.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+CommandResult RunPython(const std::string& program, const std::vector<std::string>& args)
+{
+    std::string line = "/usr/bin/python3 -c " + ShellQuote(program);
+    for (const std::string& arg : args)
+        line += " " + ShellQuote(arg);
+    return RunCommand(line);
+}
+
+void MakeMp3(const std::string& name, const Mp3Options& options)
+{
+    const std::string line = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=" +
+                             std::to_string(options.seconds) + " -ac " + std::to_string(options.channels) +
+                             " -ar " + std::to_string(options.sampleRate) + " -f wav - | lame --quiet " +
+                             options.lameArgs + " - " + ShellQuote(name);
+    const CommandResult r = RunCommand(line);
+    if (r.status != 0)
+        throw std::runtime_error("could not make " + name + " with: " + line);
+}
+
+}  // namespace kestrel::test

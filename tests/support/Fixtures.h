@@ -1,0 +1,55 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestrel::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A fresh folder under the temporary folder, removed with all it holds.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+Bytes ReadFile(const std::string& name);
+void WriteFile(const std::string& name, const Bytes& bytes);
+Bytes Concat(std::initializer_list<Bytes> parts);
+Bytes Repeat(std::uint8_t byte, std::size_t count);
+Bytes FromText(const std::string& text);
+
+struct CommandResult {
+    int status = -1;  // exit status, -1 when it did not exit normally
+    std::string output;  // standard output
+};
+// Runs a shell command line; standard error goes to the test's log.
+CommandResult RunCommand(const std::string& commandLine);
+// Single-quoted for /bin/sh.
+std::string ShellQuote(const std::string& text);
+
+// Runs a Python program with the interpreter that has mutagen (/usr/bin/python3).
+CommandResult RunPython(const std::string& program, const std::vector<std::string>& args = {});
+
+struct Mp3Options {
+    int seconds = 2;
+    int sampleRate = 44100;
+    int channels = 2;
+    std::string lameArgs = "-b 128";  // e.g. "-V2", "-b 64 -m m"
+};
+// Encodes a sine tone with lame into `name` (no tags unless lameArgs ask for them).
+void MakeMp3(const std::string& name, const Mp3Options& options = {});
+
+}  // namespace kestrel::test
