@@ -1,36 +1,82 @@
-// Prints the ID3v1 trailer of each named file, with its genre name.
-#include <kestrel/kestrel.h>
+// kestrel: reads and edits the ID3 tags of many MP3 files, in the manner of
+// eyeD3 and id3v2: subcommands, short and long options, many files per call.
+#include "Command.h"
+#include "CommentCommand.h"
+#include "GenresCommand.h"
+#include "PictureCommand.h"
+#include "RemoveCommand.h"
+#include "SetCommand.h"
+#include "ShowCommand.h"
+#include "TypelibCommand.h"
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <iostream>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using kestrel::tool::Command;
+
+// The deepest subcommand that the parse reached, for a short usage text.
+const CLI::App* ReachedCommand(const CLI::App& app)
+{
+    const CLI::App* reached = &app;
+    while (!reached->get_subcommands().empty())
+        reached = reached->get_subcommands().front();
+    return reached;
+}
+
+std::string FullName(const CLI::App* command)
+{
+    std::string name = command->get_name();
+    for (const CLI::App* p = command->get_parent(); p != nullptr; p = p->get_parent())
+        name = p->get_name() + " " + name;
+    return name;
+}
+
+int UsageError(const CLI::App& app, const CLI::Error& error)
+{
+    const CLI::App* command = ReachedCommand(app);
+    const std::string name = FullName(command);
+    std::fprintf(stderr, "kestrel: %s\n%sRun '%s --help' for more.\n", error.what(),
+                 CLI::Formatter().make_usage(command, name).c_str(), name.c_str());
+    return kestrel::tool::kExitUsage;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::cerr << "usage: kestrel FILE...\n";
-        return 2;
-    }
-    int status = 0;
-    kestrel::ID3Tag tag;
-    for (int i = 1; i < argc; ++i) {
-        const std::int32_t r = tag.GetID3v1Tag(argv[i]);
-        std::cout << argv[i] << '\n';
-        if (r == 1) {
-            std::cout << "  no ID3v1 tag\n";
-            continue;
+    CLI::App app("Reads and edits the ID3v1 and ID3v2 tags of MP3 files.", "kestrel");
+    app.require_subcommand(1);
+    app.set_version_flag("--version", KESTREL_VERSION);
+    app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
+
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(std::make_unique<kestrel::tool::ShowCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::SetCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
+
+    try {
+        app.parse(argc, argv);
+        for (const auto& command : commands) {
+            if (command->app()->parsed())
+                return command->Run();
         }
-        if (r != 2) {
-            std::cerr << argv[i] << ": error " << r << '\n';
-            status = 1;
-            continue;
-        }
-        std::cout << "  Title:   " << tag.TitleV1() << '\n'
-                  << "  Artist:  " << tag.ArtistV1() << '\n'
-                  << "  Album:   " << tag.AlbumV1() << '\n'
-                  << "  Year:    " << tag.YearV1() << '\n'
-                  << "  Comment: " << tag.CommentsV1() << '\n'
-                  << "  Track:   " << int(tag.TrackV1()) << '\n'
-                  << "  Genre:   " << int(tag.GenreV1()) << " (" << tag.GetGenreFromByte(tag.GenreV1()) << ")\n";
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        return UsageError(app, e);
     }
-    return status;
+    return kestrel::tool::kExitUsage;
 }

@@ -1,0 +1,149 @@
+#include "Batch.h"
+
+#include "Command.h"
+#include "ErrorText.h"
+#include "ProgressBar.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace kestrel::tool {
+
+namespace {
+
+FileOutcome RunJob(const FileJob& job, ID3Tag& tag, const FileEntry& entry)
+{
+    if (entry.error != 0)
+        return Failed(entry.path, entry.error, entry.message);
+    try {
+        return job(tag, entry.path);
+    } catch (const Error& e) {
+        return Failed(entry.path, e.number(), e.what());
+    } catch (const std::exception& e) {
+        return Failed(entry.path, 0, e.what());
+    }
+}
+
+void Write(std::FILE* stream, const std::string& text)
+{
+    if (!text.empty())
+        std::fwrite(text.data(), 1, text.size(), stream);
+}
+
+// The outcomes that workers hand to the printing thread, by file position.
+class OutcomeBoard {
+public:
+    explicit OutcomeBoard(std::size_t count) : slots_(count) {}
+
+    void Post(std::size_t index, FileOutcome outcome)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            slots_[index] = std::move(outcome);
+            ++done_;
+        }
+        ready_.notify_one();
+    }
+
+    // Waits a little for the outcome at `index`; empty when it is not there yet.
+    std::optional<FileOutcome> Take(std::size_t index, std::size_t& done)
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait_for(lock, std::chrono::milliseconds(50), [&] { return slots_[index].has_value(); });
+        done = done_;
+        std::optional<FileOutcome> outcome;
+        outcome.swap(slots_[index]);
+        return outcome;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::optional<FileOutcome>> slots_;
+    std::size_t done_ = 0;
+};
+
+} // namespace
+
+FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message)
+{
+    return {FileOutcome::Kind::Failed, {}, FileErrorLine(file, number, message)};
+}
+
+int RunBatch(const BatchOptions& options, const FileJob& job)
+{
+    const std::vector<FileEntry> files = CollectFiles(options.paths, options.recursive);
+    const std::size_t count = files.size();
+    unsigned workers = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
+    workers = static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(count, 1)));
+
+    OutcomeBoard board(count);
+    std::atomic<std::size_t> next{0};
+    std::vector<std::jthread> pool;
+    pool.reserve(workers);
+    for (unsigned w = 0; w < workers; ++w) {
+        pool.emplace_back([&] {
+            ID3Tag tag;
+            for (std::size_t i = next++; i < count; i = next++)
+                board.Post(i, RunJob(job, tag, files[i]));
+        });
+    }
+
+    std::size_t read = 0, changed = 0, failed = 0;
+    ProgressBar bar(count);
+    for (std::size_t printed = 0; printed < count;) {
+        std::size_t done = 0;
+        std::optional<FileOutcome> outcome = board.Take(printed, done);
+        if (outcome) {
+            bar.Clear();
+            Write(stdout, outcome->out);
+            if (!outcome->err.empty()) {
+                std::fflush(stdout); // keeps a file's report and its error together on one terminal
+                Write(stderr, outcome->err);
+            }
+            switch (outcome->kind) {
+            case FileOutcome::Kind::Changed:
+                ++changed;
+                [[fallthrough]];
+            case FileOutcome::Kind::Read:
+                ++read;
+                break;
+            case FileOutcome::Kind::Failed:
+                ++failed;
+                break;
+            }
+            ++printed;
+        }
+        bar.Update(done);
+    }
+    pool.clear();
+    bar.Clear();
+
+    if (!options.quiet) {
+        std::fprintf(stderr, "%zu file%s: %zu read, %zu changed, %zu failed\n", count, count == 1 ? "" : "s", read,
+                     changed, failed);
+    }
+    return failed != 0 ? kExitFileFailed : kExitOk;
+}
+
+int RunSingle(const std::string& file, const FileJob& job)
+{
+    ID3Tag tag;
+    const FileOutcome outcome = RunJob(job, tag, FileEntry{file});
+    Write(stdout, outcome.out);
+    std::fflush(stdout);
+    Write(stderr, outcome.err);
+    return outcome.kind == FileOutcome::Kind::Failed ? kExitFileFailed : kExitOk;
+}
+
+} // namespace kestrel::tool

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "BatchOptions.h"
+#include "FileCollector.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace kestrel {
+class ID3Tag;
+}
+
+namespace kestrel::tool {
+
+// What one file of a batch gave: its kind for the summary, and the text
+// for standard output and standard error, printed in the order of the files.
+struct FileOutcome {
+    enum class Kind { Read, Changed, Failed };
+    Kind kind = Kind::Read;
+    std::string out;
+    std::string err;
+};
+
+FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message = {});
+
+// The work on one file, with the worker's own tag object. It may throw
+// kestrel::Error (the library's untrapped failures): that fails the file.
+using FileJob = std::function<FileOutcome(kestrel::ID3Tag& tag, const std::string& file)>;
+
+// Runs the job over the files that the options name on a pool of worker
+// threads, each with its own tag object, while this thread prints the
+// outcomes in file order, draws the progress bar and, unless quiet, ends
+// with the summary line. A bad file never stops the batch. Returns the exit
+// status: kExitFileFailed when any file failed.
+int RunBatch(const BatchOptions& options, const FileJob& job);
+
+// Runs the job on one file with a tag object of its own, for the commands
+// that edit a single file; prints its outcome and returns the exit status.
+int RunSingle(const std::string& file, const FileJob& job);
+
+} // namespace kestrel::tool

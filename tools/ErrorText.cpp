@@ -1,0 +1,69 @@
+#include "ErrorText.h"
+
+#include <kestrel/Error.h>
+
+#include <array>
+#include <cerrno>
+#include <utility>
+
+namespace kestrel::tool {
+
+namespace {
+
+// Texts for the error numbers that the library's result codes carry.
+constexpr std::array<std::pair<std::int32_t, const char*>, 11> kMessages = {{
+    {kInvalidArgument, "invalid argument"},
+    {kOverflow, "overflow"},
+    {kIndexOutOfRange, "index out of range"},
+    {kDivisionByZero, "division by zero (unknown bit rate or empty VBR header)"},
+    {kTypeMismatch, "type mismatch"},
+    {kBadFileName, "bad file name"},
+    {kFileNotFound, "file not found"},
+    {kDeviceIOError, "device I/O error"},
+    {kPermissionDenied, "permission denied"},
+    {kPathFileAccessError, "path/file access error"},
+    {kFileTooShort, "file too short for an ID3v1 trailer"},
+}};
+
+} // namespace
+
+std::string ErrorMessage(std::int32_t number)
+{
+    for (const auto& [n, text] : kMessages) {
+        if (n == number)
+            return text;
+    }
+    return "unknown error";
+}
+
+std::string FileErrorLine(const std::string& file, std::int32_t number, const std::string& message)
+{
+    std::string line = "kestrel: " + file + ": ";
+    if (number != 0)
+        line += "error " + std::to_string(number) + ": ";
+    return line + (message.empty() ? ErrorMessage(number) : message) + "\n";
+}
+
+std::int32_t ErrorNumberFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return kPermissionDenied;
+    case ENAMETOOLONG:
+    case ELOOP:
+        return kBadFileName;
+    case EIO:
+    case ENOSPC:
+    case EDQUOT:
+        return kDeviceIOError;
+    default:
+        return kPathFileAccessError;
+    }
+}
+
+} // namespace kestrel::tool

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel::tool {
+
+// A short text for a result code that is an error number.
+std::string ErrorMessage(std::int32_t number);
+
+// The line that reports a failed file on standard error:
+// "kestrel: FILE: error N: message". Without a message the number's own
+// text is used; number 0 leaves the number out.
+std::string FileErrorLine(const std::string& file, std::int32_t number, const std::string& message = {});
+
+// The library's error number for an errno value of the tool's own file work.
+std::int32_t ErrorNumberFromErrno(int err);
+
+} // namespace kestrel::tool

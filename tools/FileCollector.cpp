@@ -1,0 +1,65 @@
+#include "FileCollector.h"
+
+#include "ErrorText.h"
+
+#include <kestrel/Error.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace kestrel::tool {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasMp3Extension(const fs::path& path)
+{
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".mp3";
+}
+
+void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
+{
+    std::error_code ec;
+    std::vector<fs::directory_entry> children;
+    fs::directory_iterator it(folder, ec);
+    for (; !ec && it != fs::directory_iterator(); it.increment(ec))
+        children.push_back(*it);
+    if (ec) {
+        out.emplace_back(folder.string(), ErrorNumberFromErrno(ec.value()), "cannot walk the folder: " + ec.message());
+        return;
+    }
+    std::sort(children.begin(), children.end(),
+              [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
+    for (const fs::directory_entry& child : children) {
+        std::error_code statError;
+        if (child.symlink_status(statError).type() == fs::file_type::directory)
+            WalkFolder(child.path(), out);
+        else if (HasMp3Extension(child.path()) && child.is_regular_file(statError))
+            out.emplace_back(child.path().string());
+    }
+}
+
+} // namespace
+
+std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive)
+{
+    std::vector<FileEntry> out;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        if (!fs::is_directory(path, ec)) {
+            out.emplace_back(path);
+        } else if (recursive) {
+            WalkFolder(path, out);
+        } else {
+            out.emplace_back(path, kPathFileAccessError, "is a folder (use -r to walk it)");
+        }
+    }
+    return out;
+}
+
+} // namespace kestrel::tool

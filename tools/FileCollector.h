@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kestrel::tool {
+
+// One file of a batch. A non-zero error means that the name could not be
+// taken as a file at all (a folder without -r, a folder that cannot be
+// read); the batch reports it as a failed file.
+struct FileEntry {
+    explicit FileEntry(std::string name, std::int32_t number = 0, std::string text = {})
+        : path(std::move(name)), error(number), message(std::move(text))
+    {
+    }
+
+    std::string path;
+    std::int32_t error = 0;
+    std::string message;
+};
+
+// The files that the command line names, in its order. Folders are walked
+// only when recursive, depth first in name order, taking the regular files
+// whose names end in ".mp3" (any letter case); links to folders are not
+// followed, so a loop of links cannot trap the walk. A name that does not
+// exist is kept: the library reports it like any other bad file.
+std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive);
+
+} // namespace kestrel::tool

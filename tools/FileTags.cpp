@@ -1,0 +1,97 @@
+#include "FileTags.h"
+
+#include "FrameNames.h"
+#include "TagReads.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace kestrel::tool {
+
+namespace {
+
+FileTags::V1 ReadV1(const ID3Tag& tag)
+{
+    return {tag.TitleV1(),    tag.ArtistV1(), tag.AlbumV1(), tag.YearV1(),
+            tag.CommentsV1(), tag.TrackV1(),  tag.GenreV1(), tag.GetGenreFromByte(tag.GenreV1())};
+}
+
+FileTags::V2 ReadV2(ID3Tag& tag)
+{
+    FileTags::V2 v2;
+    for (const FrameName& kind : FrameNames()) {
+        Value value = tag.GetFrameV2(kind.name);
+        if (!value.empty())
+            v2.frames.push_back({kind.name, kind.title, std::move(value)});
+    }
+    for (const auto& picture : *tag.PicturesV2())
+        v2.pictures.push_back({picture->MIMEType(), picture->Description(), picture->Size()});
+    for (const auto& comment : *tag.CommentsV2())
+        v2.comments.push_back({comment->Description(), comment->Comment()});
+    v2.tempo = tag.TempoV2();
+    v2.mood = tag.MoodV2();
+    v2.situation = tag.SituationV2();
+    v2.preference = tag.PreferenceV2();
+    return v2;
+}
+
+// The analysis gives the bit rate as "128", or "190 Kbit (VBR)" for a VBR file.
+FileTags::Mpeg ReadMpeg(const ID3Tag& tag)
+{
+    const std::string encoding = tag.Encoding();
+    return {tag.Version(),
+            tag.Layer(),
+            tag.ChannelMode(),
+            tag.Emphasis(),
+            std::atoi(encoding.c_str()),
+            encoding.find("VBR") != std::string::npos,
+            tag.Audio(),
+            tag.Length(),
+            tag.FileSize(),
+            tag.CRCProtection(),
+            tag.Copyrighted(),
+            tag.Original()};
+}
+
+} // namespace
+
+std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out)
+{
+    out.file = file;
+    const std::int32_t r1 = tag.GetID3v1Tag(file);
+    if (r1 == 2)
+        out.v1 = ReadV1(tag);
+    else if (r1 == kFileTooShort)
+        out.v1TooShort = true;
+    else if (r1 != 1)
+        return r1;
+
+    if (const std::int32_t r2 = ReadID3v2(tag, file); r2 != 0)
+        return r2;
+    FileTags::V2 v2 = ReadV2(tag);
+    if (tag.TagPresentV2() || !v2.frames.empty() || !v2.pictures.empty() || !v2.comments.empty())
+        out.v2 = std::move(v2);
+
+    // Last, since every tag read empties the MPEG members. No audio frame
+    // (13), an unknown bit rate (11) and an overflow (6) describe the
+    // stream; any other code is a failure to read the file.
+    out.mpegCode = tag.GetMP3Info(file);
+    if (out.mpegCode == 0)
+        out.mpeg = ReadMpeg(tag);
+    else if (out.mpegCode != kTypeMismatch && out.mpegCode != kDivisionByZero && out.mpegCode != kOverflow)
+        return out.mpegCode;
+    return 0;
+}
+
+std::string LengthText(double seconds)
+{
+    const long long whole = seconds > 0 ? static_cast<long long>(seconds) : 0;
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+} // namespace kestrel::tool

@@ -1,0 +1,49 @@
+#include "RemoveCommand.h"
+
+#include "Batch.h"
+#include "TagReads.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <CLI/CLI.hpp>
+
+namespace kestrel::tool {
+
+RemoveCommand::RemoveCommand(CLI::App& parent)
+{
+    app_ = parent.add_subcommand("remove", "Remove the ID3v1 trailer, the ID3v2 tag, or both");
+    batch_.AddTo(*app_);
+    app_->add_flag("--v1", v1_, "Remove the ID3v1 trailer");
+    app_->add_flag("--v2", v2_, "Remove the ID3v2 tag (without --v1 or --v2: both)");
+}
+
+int RemoveCommand::Run()
+{
+    const bool v1 = v1_ || !v2_;
+    const bool v2 = v2_ || !v1_;
+    return RunBatch(batch_, [v1, v2](ID3Tag& tag, const std::string& file) {
+        // Both reads come first, so that a file that cannot be read is left whole.
+        const std::int32_t r1 = tag.GetID3v1Tag(file);
+        if (r1 != 1 && r1 != 2 && r1 != kFileTooShort)
+            return Failed(file, r1);
+        const bool hasV1 = v1 && tag.TagPresentV1();
+        bool hasV2 = false;
+        if (v2) {
+            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+                return Failed(file, r);
+            hasV2 = tag.TagPresentV2();
+        }
+        if (hasV2) {
+            if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
+                return Failed(file, r);
+        }
+        if (hasV1) {
+            if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
+                return Failed(file, r);
+        }
+        return FileOutcome{hasV1 || hasV2 ? FileOutcome::Kind::Changed : FileOutcome::Kind::Read, {}, {}};
+    });
+}
+
+} // namespace kestrel::tool

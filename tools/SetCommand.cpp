@@ -1,0 +1,162 @@
+#include "SetCommand.h"
+
+#include "Batch.h"
+#include "FrameNames.h"
+#include "GenreArgument.h"
+#include "SetPlan.h"
+#include "TagReads.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kestrel::tool {
+
+namespace {
+
+bool AllDigits(const std::string& text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// "7" or "7/12": the trailer keeps the track number alone, 0 to 255.
+std::uint8_t TrackByte(const std::string& track)
+{
+    const std::string number = track.substr(0, track.find('/'));
+    if (number.empty() && track.empty())
+        return 0;
+    if (!AllDigits(number) || number.size() > 3 || std::stoul(number) > 255)
+        throw CLI::ValidationError("--track", "the ID3v1 track is a number from 0 to 255 (or use --v2)");
+    return static_cast<std::uint8_t>(std::stoul(number));
+}
+
+// NAME=VALUE for a frame reached by name; the play counter takes a number.
+std::pair<std::string, Value> FrameArgument(const std::string& argument)
+{
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos)
+        throw CLI::ValidationError("--frame", "expected NAME=VALUE, got '" + argument + "'");
+    std::string name = argument.substr(0, equals);
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const std::string value = argument.substr(equals + 1);
+    if (name == "APIC" || name == "COMM")
+        throw CLI::ValidationError("--frame", name + " frames are edited with 'kestrel picture' and 'kestrel comment'");
+    if (!FindFrameName(name))
+        throw CLI::ValidationError("--frame", "unknown frame name '" + name + "'");
+    if (name == "PCNT" && AllDigits(value))
+        return {name, Value(std::stod(value))};
+    return {name, Value(value)};
+}
+
+} // namespace
+
+bool SetCommand::Text::given() const
+{
+    return option->count() > 0;
+}
+
+SetCommand::SetCommand(CLI::App& parent)
+{
+    app_ = parent.add_subcommand("set", "Write tag fields into the ID3v1 trailer, the ID3v2 tag, or both");
+    batch_.AddTo(*app_);
+    app_->add_flag("--v1", v1_, "Write the ID3v1 trailer");
+    app_->add_flag("--v2", v2_, "Write the ID3v2 tag (without --v1 or --v2: both)");
+    const auto text = [this](Text& field, const char* names, const char* help) {
+        field.option = app_->add_option(names, field.value, help);
+    };
+    text(title_, "-t,--title", "Title (TIT2)");
+    text(artist_, "-a,--artist", "Artist (TPE1)");
+    text(album_, "-A,--album", "Album (TALB)");
+    text(year_, "-y,--year", "Year (TYER)");
+    text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
+    text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
+    text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
+    text(tempo_, "--tempo", "MusicMatch tempo (ID3v2 only)");
+    text(mood_, "--mood", "MusicMatch mood (ID3v2 only)");
+    text(situation_, "--situation", "MusicMatch situation (ID3v2 only)");
+    text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
+    app_->add_option("--frame", frames_, "Any ID3v2 text or URL frame, NAME=VALUE (repeatable; empty VALUE removes)")
+        ->expected(1)
+        ->type_name("NAME=VALUE");
+}
+
+int SetCommand::Run()
+{
+    const bool v1Wanted = v1_ || !v2_;
+    const bool v2Wanted = v2_ || !v1_;
+
+    SetPlan::V1 v1;
+    SetPlan::V2 v2;
+    for (const std::string& frame : frames_)
+        v2.frames.push_back(FrameArgument(frame));
+    const auto both = [&](const Text& field, std::optional<std::string>& v1Field, const char* frameName) {
+        if (!field.given())
+            return;
+        v1Field = field.value;
+        v2.frames.emplace_back(frameName, Value(field.value));
+    };
+    both(title_, v1.title, "TIT2");
+    both(artist_, v1.artist, "TPE1");
+    both(album_, v1.album, "TALB");
+    both(year_, v1.year, "TYER");
+    if (comment_.given())
+        v1.comment = v2.comment = comment_.value;
+    if (track_.given()) {
+        if (v1Wanted)
+            v1.track = TrackByte(track_.value);
+        v2.frames.emplace_back("TRCK", Value(track_.value));
+    }
+    if (genre_.given()) {
+        const Genre genre = ParseGenre(genre_.value);
+        v1.genre = genre.byte;
+        v2.frames.emplace_back("TCON", Value(genre.text));
+    }
+    const auto only2 = [](const Text& field, std::optional<std::string>& v2Field) {
+        if (field.given())
+            v2Field = field.value;
+    };
+    only2(tempo_, v2.tempo);
+    only2(mood_, v2.mood);
+    only2(situation_, v2.situation);
+    only2(preference_, v2.preference);
+
+    if (!v1.any() && !v2.any())
+        throw CLI::ValidationError("nothing to set: give at least one field");
+    if (!v2Wanted && (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty()))
+        throw CLI::ValidationError("--frame and the MusicMatch fields exist only in ID3v2: drop --v1 or add --v2");
+
+    SetPlan plan;
+    if (v1Wanted && v1.any())
+        plan.v1 = v1;
+    if (v2Wanted && v2.any())
+        plan.v2 = v2;
+
+    return RunBatch(batch_, [plan](ID3Tag& tag, const std::string& file) {
+        const std::int32_t r1 = tag.GetID3v1Tag(file);
+        // Too short for a trailer matters only when one is to be written;
+        // checked before anything is written, so the file stays as it was.
+        if (r1 != 1 && r1 != 2 && !(r1 == kFileTooShort && !plan.v1))
+            return Failed(file, r1);
+        // The ID3v2 tag first: it is the one that a damaged file can refuse,
+        // and then the trailer has not been touched either.
+        if (plan.v2) {
+            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+                return Failed(file, r);
+            SetPlan::Apply(*plan.v2, tag);
+            if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
+                return Failed(file, r);
+        }
+        if (plan.v1) {
+            SetPlan::Apply(*plan.v1, tag);
+            if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
+                return Failed(file, r);
+        }
+        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+    });
+}
+
+} // namespace kestrel::tool

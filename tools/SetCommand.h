@@ -1,0 +1,37 @@
+#pragma once
+
+#include "BatchOptions.h"
+#include "Command.h"
+
+#include <string>
+#include <vector>
+
+namespace CLI {
+class Option;
+}
+
+namespace kestrel::tool {
+
+// kestrel set [--v1] [--v2] FIELD OPTIONS... FILE...: writes the given
+// fields into the ID3v1 trailer, the ID3v2 tag, or both (the default).
+class SetCommand : public Command {
+public:
+    explicit SetCommand(CLI::App& parent);
+    int Run() override;
+
+private:
+    struct Text {
+        CLI::Option* option = nullptr;
+        std::string value;
+        bool given() const;
+    };
+
+    BatchOptions batch_;
+    bool v1_ = false;
+    bool v2_ = false;
+    Text title_, artist_, album_, year_, comment_, track_, genre_;
+    Text tempo_, mood_, situation_, preference_;
+    std::vector<std::string> frames_;
+};
+
+} // namespace kestrel::tool

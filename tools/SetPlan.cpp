@@ -1,0 +1,65 @@
+#include "SetPlan.h"
+
+#include <kestrel/CommentsV2.h>
+#include <kestrel/ID3Tag.h>
+
+namespace kestrel::tool {
+
+namespace {
+
+// The comment of `set -c` is the one without description, as in other tag
+// editors; an empty text removes it.
+void SetPlainComment(CommentsV2& comments, const std::string& text)
+{
+    std::int32_t position = 1;
+    for (const auto& comment : comments) {
+        if (comment->Description().empty()) {
+            if (text.empty())
+                comments.Remove(Value(position));
+            else
+                comment->Comment(text);
+            return;
+        }
+        ++position;
+    }
+    if (!text.empty())
+        comments.Add(text, "");
+}
+
+} // namespace
+
+void SetPlan::Apply(const V1& v1, ID3Tag& tag)
+{
+    if (v1.title)
+        tag.TitleV1(*v1.title);
+    if (v1.artist)
+        tag.ArtistV1(*v1.artist);
+    if (v1.album)
+        tag.AlbumV1(*v1.album);
+    if (v1.year)
+        tag.YearV1(*v1.year);
+    if (v1.comment)
+        tag.CommentsV1(*v1.comment);
+    if (v1.track)
+        tag.TrackV1(*v1.track);
+    if (v1.genre)
+        tag.GenreV1(*v1.genre);
+}
+
+void SetPlan::Apply(const V2& v2, ID3Tag& tag)
+{
+    for (const auto& [name, value] : v2.frames)
+        tag.SetFrameV2(name, value);
+    if (v2.comment)
+        SetPlainComment(*tag.CommentsV2(), *v2.comment);
+    if (v2.tempo)
+        tag.TempoV2(*v2.tempo);
+    if (v2.mood)
+        tag.MoodV2(*v2.mood);
+    if (v2.situation)
+        tag.SituationV2(*v2.situation);
+    if (v2.preference)
+        tag.PreferenceV2(*v2.preference);
+}
+
+} // namespace kestrel::tool

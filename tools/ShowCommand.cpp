@@ -1,0 +1,30 @@
+#include "ShowCommand.h"
+
+#include "Batch.h"
+#include "FileTags.h"
+#include "JsonReport.h"
+#include "TextReport.h"
+
+#include <CLI/CLI.hpp>
+
+namespace kestrel::tool {
+
+ShowCommand::ShowCommand(CLI::App& parent)
+{
+    app_ = parent.add_subcommand("show", "Show the ID3v1 trailer, the ID3v2 tag and the MPEG audio properties");
+    batch_.AddTo(*app_);
+    app_->add_flag("--json", json_, "One JSON object per file, one line each");
+}
+
+int ShowCommand::Run()
+{
+    const bool json = json_;
+    return RunBatch(batch_, [json](ID3Tag& tag, const std::string& file) {
+        FileTags tags;
+        if (const std::int32_t r = ReadFileTags(tag, file, tags); r != 0)
+            return Failed(file, r);
+        return FileOutcome{FileOutcome::Kind::Read, json ? JsonReport(tags) : TextReport(tags), {}};
+    });
+}
+
+} // namespace kestrel::tool
