@@ -11,6 +11,8 @@ namespace kestrel::tool {
 
 namespace {
 
+constexpr std::uint8_t kOtherGenre = 12;
+
 bool SameLetters(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -34,7 +36,7 @@ Genre ParseGenre(const std::string& argument)
         if (SameLetters(argument, names[i]))
             return {static_cast<std::uint8_t>(i), names[i]};
     }
-    return {255, argument};
+    return {kOtherGenre, argument};
 }
 
 } // namespace kestrel::tool

@@ -12,8 +12,9 @@ struct Genre {
 };
 
 // Numbers 0 to 255 and the names of the genre table (any letter case) are
-// taken; any other name goes into ID3v2 as it is. An empty text clears the
-// genre. A number above 255 throws CLI::ValidationError.
+// taken; any other name goes into ID3v2 as it is and is "Other" in the
+// trailer. An empty text clears the genre. A number above 255 throws
+// CLI::ValidationError.
 Genre ParseGenre(const std::string& argument);
 
 } // namespace kestrel::tool

@@ -80,7 +80,7 @@ SetCommand::SetCommand(CLI::App& parent)
     text(situation_, "--situation", "MusicMatch situation (ID3v2 only)");
     text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
     app_->add_option("--frame", frames_, "Any ID3v2 text or URL frame, NAME=VALUE (repeatable; empty VALUE removes)")
-        ->expected(1)
+        ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
 }
 
@@ -112,7 +112,10 @@ int SetCommand::Run()
     }
     if (genre_.given()) {
         const Genre genre = ParseGenre(genre_.value);
-        v1.genre = genre.byte;
+        // A trailer that exists keeps its genre byte when it is given 255,
+        // so an empty genre leaves it as it is.
+        if (!genre_.value.empty())
+            v1.genre = genre.byte;
         v2.frames.emplace_back("TCON", Value(genre.text));
     }
     const auto only2 = [](const Text& field, std::optional<std::string>& v2Field) {

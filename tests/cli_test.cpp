@@ -1,0 +1,597 @@
+// The kestrel tool, run as a user runs it, on real MP3 files made by lame;
+// what it writes is checked with mutagen.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "support/CliBuilders.h"
+#include "support/Fixtures.h"
+#include "support/ID3TagBuilders.h"
+
+namespace kestrel::test {
+namespace {
+
+using nlohmann::json;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::string Hex(const Bytes& bytes)
+{
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+// Bytes of the ID3v2 tag at the start, from its header (no footer in lame's tags).
+std::size_t ID3v2Size(const Bytes& file)
+{
+    if (file.size() < 10 || file[0] != 'I' || file[1] != 'D' || file[2] != '3')
+        return 0;
+    return 10 + ((std::size_t(file[6]) << 21) | (std::size_t(file[7]) << 14) | (std::size_t(file[8]) << 7) |
+                 std::size_t(file[9]));
+}
+
+bool HasComment(const json& comments, const std::string& description, const std::string& text)
+{
+    return std::find(comments.begin(), comments.end(), json({description, text})) != comments.end();
+}
+
+struct Summary {
+    int files = -1, read = -1, changed = -1, failed = -1;
+};
+
+Summary SummaryOf(const std::string& err)
+{
+    static const std::regex line(R"((\d+) files?: (\d+) read, (\d+) changed, (\d+) failed)");
+    std::smatch m;
+    Summary s;
+    if (std::regex_search(err, m, line))
+        s = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+    return s;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    std::string Put(const std::string& name, const Bytes& bytes = SampleMp3()) const
+    {
+        const std::string path = dir.file(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+    static json Tags(const std::string& file) { return MutagenTags({file})[file]; }
+
+    TempDir dir;
+};
+
+// ---- show ----
+
+TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
+{
+    const std::string file = Put("song.mp3");
+    const ToolResult r = RunTool({"show", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> expected = {
+        file + "\n  ID3v1\n",
+        "    Title       Sample Song\n",
+        "    Artist      Kestrel\n",
+        "    Album       Demo Album\n",
+        "    Year        2026\n",
+        "    Comment     lame comment\n",
+        "    Track       7\n",
+        "    Genre       8 (Jazz)\n",
+        "  ID3v2\n",
+        "    Comment 1: \"\": lame comment\n",
+        "    Tempo       \n",
+        "  MPEG\n    Version     1.0, layer 3\n",
+        "    Bit rate    128 kbit/s\n",
+        "    Sampling    44100 Hz\n",
+        "    Channels    Joint Stereo\n",
+        "    Length      0:02\n",
+        "    Size        " + std::to_string(SampleMp3().size()) + " bytes\n",
+    };
+    for (const std::string& part : expected)
+        EXPECT_TRUE(Contains(r.out, part)) << "missing: " << part << "\nin:\n" << r.out;
+    for (const char* frame :
+         {R"(    TIT2  Title +Sample Song\n)", R"(    TPE1  Artist +Kestrel\n)", R"(    TALB  Album +Demo Album\n)",
+          R"(    TYER  Year +2026\n)", R"(    TRCK  Track number/Position in set +7\n)"})
+        EXPECT_TRUE(std::regex_search(r.out, std::regex(frame))) << frame << "\nin:\n" << r.out;
+    EXPECT_EQ(SummaryOf(r.err).read, 1) << r.err;
+}
+
+TEST_F(Cli, ShowJsonGivesOneObjectPerFileAsMutagenReadsIt)
+{
+    const std::string tagged = Put("tagged.mp3");
+    const std::string untagged = Put("untagged.mp3", UntaggedMp3());
+    const ToolResult r = RunTool({"show", "--json", tagged, untagged});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const json first = json::parse(lines[0]);
+    const json second = json::parse(lines[1]);
+    const json peer = MutagenTags({tagged, untagged});
+
+    EXPECT_EQ(first["file"], tagged);
+    EXPECT_EQ(first["id3v1"]["title"], "Sample Song");
+    EXPECT_EQ(first["id3v1"]["track"], 7);
+    EXPECT_EQ(first["id3v1"]["genre"], 8);
+    EXPECT_EQ(first["id3v1"]["genre_name"], "Jazz");
+    json frames;
+    for (const json& frame : first["id3v2"]["frames"])
+        frames[frame["name"].get<std::string>()] = frame["value"];
+    for (const char* name : {"TIT2", "TPE1", "TALB", "TYER", "TRCK", "TCON"})
+        EXPECT_EQ(frames[name], peer[tagged]["v2"][name]) << name;
+    ASSERT_EQ(first["id3v2"]["comments"].size(), 1u);
+    EXPECT_EQ(first["id3v2"]["comments"][0]["text"], "lame comment");
+    EXPECT_EQ(first["id3v2"]["tempo"], "");
+
+    for (const auto& [object, file] : {std::pair{first, tagged}, std::pair{second, untagged}}) {
+        SCOPED_TRACE(file);
+        const json& mpeg = object["mpeg"];
+        const json& audio = peer[file]["audio"];
+        ASSERT_TRUE(mpeg.is_object()) << object;
+        EXPECT_EQ(mpeg["version"], "1.0");
+        EXPECT_EQ(mpeg["layer"], "3");
+        EXPECT_EQ(mpeg["bit_rate"], std::lround(audio["bitrate"].get<double>() / 1000));
+        EXPECT_EQ(mpeg["vbr"], false);
+        EXPECT_EQ(mpeg["sampling_rate"], audio["sample_rate"]);
+        EXPECT_EQ(mpeg["channel_mode"], "Joint Stereo");
+        EXPECT_LT(std::abs(mpeg["length"].get<double>() - audio["length"].get<double>()), 1.0);
+        EXPECT_EQ(mpeg["size"], std::filesystem::file_size(file));
+    }
+    EXPECT_TRUE(second["id3v1"].is_null());
+    EXPECT_TRUE(second["id3v2"].is_null());
+}
+
+TEST_F(Cli, ShowWalksFoldersWithRecursiveInNameOrderOnAnyNumberOfWorkers)
+{
+    std::filesystem::create_directories(dir.file("music/a/c"));
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i) {
+        expected.push_back(Put("music/a/c/deep" + std::to_string(10 + i) + ".MP3"));
+    }
+    expected.push_back(Put("music/a/x.mp3"));
+    expected.push_back(Put("music/b.mp3"));
+    Put("music/notes.txt", FromText("not audio"));
+
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        const ToolResult r = RunTool({"show", "--json", "-r", "-j", jobs, dir.file("music")});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<std::string> files;
+        for (const std::string& line : Lines(r.out))
+            files.push_back(json::parse(line)["file"]);
+        EXPECT_EQ(files, expected);
+    }
+}
+
+TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
+{
+    std::filesystem::create_directories(dir.file("folder.mp3"));
+    const std::string good = Put("good.mp3");
+    const std::string empty = Put("empty.mp3", {});
+    const ToolResult r = RunTool({"show", dir.file("missing.mp3"), dir.file("folder.mp3"), good, empty});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, dir.file("missing.mp3") + ": error 53: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, dir.file("folder.mp3") + ": error 75: ")) << r.err;
+    EXPECT_TRUE(Contains(r.out, good + "\n  ID3v1\n")) << r.out;
+    // An empty file is no MP3 file, but nothing about it is unreadable.
+    EXPECT_TRUE(Contains(r.out, empty + "\n  ID3v1: none (the file is too short for a trailer)\n  ID3v2: none\n"))
+        << r.out;
+    const Summary s = SummaryOf(r.err);
+    EXPECT_EQ(s.files, 4);
+    EXPECT_EQ(s.read, 2);
+    EXPECT_EQ(s.failed, 2);
+}
+
+// ---- set ----
+
+struct SetCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* v1Frame; // as mutagen names the trailer's fields; nullptr: not checked
+    const char* v1Value; // nullptr: the field is empty
+    const char* v2Frame;
+    const char* v2Value;              // nullptr: the frame is gone
+    std::vector<std::string> comment; // {description, text} that must be among the comments
+};
+
+TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
+{
+    const SetCase cases[] = {
+        {"title", {"-t", "New Title"}, "TIT2", "New Title", "TIT2", "New Title", {}},
+        {"artist", {"--artist", "New Artist"}, "TPE1", "New Artist", "TPE1", "New Artist", {}},
+        {"album", {"-A", "New Album"}, "TALB", "New Album", "TALB", "New Album", {}},
+        {"year", {"-y", "1999"}, "TDRC", "1999", "TYER", "1999", {}},
+        {"comment", {"-c", "New comment"}, "COMM", "New comment", nullptr, nullptr, {"", "New comment"}},
+        {"track", {"-T", "3/12"}, "TRCK", "3", "TRCK", "3/12", {}},
+        {"genre number", {"-g", "17"}, "TCON", "17", "TCON", "Rock", {}},
+        {"genre name", {"--genre", "jazz+funk"}, "TCON", "29", "TCON", "Jazz+Funk", {}},
+        {"other genre", {"-g", "Chillwave"}, "TCON", "12", "TCON", "Chillwave", {}},
+        {"genre cleared", {"-g", ""}, "TCON", "8", "TCON", nullptr, {}},
+        {"text frame",
+         {"--frame", "TPE2=The Band", "--frame", "tcom=Composer"},
+         "TPE1",
+         "Kestrel",
+         "TPE2",
+         "The Band",
+         {}},
+        {"url frame",
+         {"--frame", "WOAR=http://example.org/artist"},
+         nullptr,
+         nullptr,
+         "WOAR",
+         "http://example.org/artist",
+         {}},
+        {"frame removed", {"--frame", "TALB="}, "TALB", "Demo Album", "TALB", nullptr, {}},
+        {"title cleared", {"-t", ""}, "TIT2", nullptr, "TIT2", nullptr, {}},
+        {"tempo", {"--tempo", "Fast"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Tempo", "Fast"}},
+        {"mood", {"--mood", "Calm"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Mood", "Calm"}},
+        {"situation", {"--situation", "Night"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Situation", "Night"}},
+        {"preference", {"--preference", "Good"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Preference", "Good"}},
+        {"v1 only", {"--v1", "-t", "Only V1"}, "TIT2", "Only V1", "TIT2", "Sample Song", {}},
+        {"v2 only", {"--v2", "-t", "Only V2"}, "TIT2", "Sample Song", "TIT2", "Only V2", {}},
+    };
+    for (const SetCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SummaryOf(r.err).changed, 1) << r.err;
+
+        const json tags = Tags(file);
+        ASSERT_TRUE(tags["v1"].is_object());
+        ASSERT_TRUE(tags["v2"].is_object());
+        for (const auto& [section, frame, value] :
+             {std::tuple{"v1", c.v1Frame, c.v1Value}, std::tuple{"v2", c.v2Frame, c.v2Value}}) {
+            if (!frame)
+                continue;
+            const json& fields = tags[section];
+            if (value) {
+                EXPECT_EQ(fields.value(frame, ""), value) << section << ": " << fields;
+            } else {
+                EXPECT_FALSE(fields.contains(frame)) << section << ": " << fields;
+            }
+        }
+        if (!c.comment.empty()) {
+            EXPECT_TRUE(HasComment(tags["comments"], c.comment[0], c.comment[1])) << tags["comments"];
+        }
+        // Whatever was not asked for stays, and the audio is still there.
+        EXPECT_EQ(tags["v2"].value("TSSE", ""), Tags(Put("original.mp3"))["v2"].value("TSSE", ""));
+        EXPECT_TRUE(tags["audio"].is_object());
+    }
+}
+
+TEST_F(Cli, SetCommentReplacesThePlainCommentOnly)
+{
+    const std::string file = Put("song.mp3");
+    ASSERT_EQ(RunTool({"comment", "add", file, "Keep me", "-d", "Notes"}).status, 0);
+    ASSERT_EQ(RunTool({"set", "--v2", "-c", "Replaced", file}).status, 0);
+    const json comments = Tags(file)["comments"];
+    EXPECT_EQ(comments.size(), 2u) << comments;
+    EXPECT_TRUE(HasComment(comments, "", "Replaced")) << comments;
+    EXPECT_TRUE(HasComment(comments, "Notes", "Keep me")) << comments;
+}
+
+// ---- pictures and comments ----
+
+TEST_F(Cli, PicturesAreAddedExtractedAndRemovedByteForByte)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"), 8, 8, "blue");
+    MakeImage(dir.file("back.jpg"), 16, 16, "green");
+    const Bytes png = ReadFile(dir.file("front.png"));
+    const Bytes jpg = ReadFile(dir.file("back.jpg"));
+
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("front.png"), "--description", "Front"}).status, 0);
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("back.jpg")}).status, 0);
+    json tags = Tags(file);
+    ASSERT_EQ(tags["pictures"].size(), 2u);
+    EXPECT_EQ(tags["pictures"][0], json({"image/png", "Front", Hex(png)}));
+    EXPECT_EQ(tags["pictures"][1], json({"image/jpeg", "", Hex(jpg)}));
+    EXPECT_EQ(tags["v1"].value("TIT2", ""), "Sample Song");
+    EXPECT_TRUE(tags["audio"].is_object());
+
+    const ToolResult shown = RunTool({"show", file});
+    EXPECT_TRUE(Contains(shown.out, "    Picture 1: image/png, " + std::to_string(png.size()) + " bytes, \"Front\"\n"))
+        << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "    Picture 2: image/jpeg, " + std::to_string(jpg.size()) + " bytes, \"\"\n"))
+        << shown.out;
+
+    ASSERT_EQ(RunTool({"picture", "extract", file, "-o", dir.file("out1")}).status, 0);
+    EXPECT_EQ(ReadFile(dir.file("out1")), png);
+    WriteFile(dir.file("out2"), FromText("an older file in the way"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "2", "--output", dir.file("out2")}).status, 0);
+    EXPECT_EQ(ReadFile(dir.file("out2")), jpg);
+
+    const ToolResult past = RunTool({"picture", "extract", file, "3", "-o", dir.file("out3")});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_TRUE(Contains(past.err, file + ": error 9: no picture 3 (the tag has 2)")) << past.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out3")));
+
+    ASSERT_EQ(RunTool({"picture", "remove", file, "1"}).status, 0);
+    tags = Tags(file);
+    ASSERT_EQ(tags["pictures"].size(), 1u);
+    EXPECT_EQ(tags["pictures"][0][2], Hex(jpg));
+
+    ASSERT_EQ(RunTool({"picture", "remove", file, "--all"}).status, 0);
+    tags = Tags(file);
+    EXPECT_TRUE(tags["pictures"].empty());
+    EXPECT_EQ(tags["v2"].value("TIT2", ""), "Sample Song");
+}
+
+TEST_F(Cli, PictureAddRefusesWhatIsNoImageAndLeavesTheFile)
+{
+    struct Case {
+        const char* name;
+        std::string image;
+        const char* error;
+    };
+    Put("notes.png", FromText("plain text, no image"));
+    std::filesystem::create_directories(dir.file("folder.png"));
+    const Case cases[] = {
+        {"missing", dir.file("missing.png"), ": error 53: "},
+        {"no image", dir.file("notes.png"), ": error 5: "},
+        {"folder", dir.file("folder.png"), ": error 75: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        const ToolResult r = RunTool({"picture", "add", file, c.image});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, c.image + c.error)) << r.err;
+        EXPECT_EQ(ReadFile(file), SampleMp3());
+    }
+}
+
+TEST_F(Cli, ExtractIntoAMissingFolderFailsAndLeavesNothing)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("front.png")}).status, 0);
+    const std::string out = dir.file("no/such/folder/out.png");
+    const ToolResult r = RunTool({"picture", "extract", file, "-o", out});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, out + ": error 53: ")) << r.err;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"front.png", "song.mp3"}));
+}
+
+TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
+{
+    const std::string file = Put("song.mp3");
+    ASSERT_EQ(RunTool({"set", "--tempo", "Fast", file}).status, 0);
+    ASSERT_EQ(RunTool({"comment", "add", file, "Hello there", "--description", "Greeting"}).status, 0);
+    json comments = Tags(file)["comments"];
+    EXPECT_TRUE(HasComment(comments, "Greeting", "Hello there")) << comments;
+
+    const ToolResult shown = RunTool({"show", file});
+    EXPECT_TRUE(Contains(shown.out, "    Comment 2: \"Greeting\": Hello there\n")) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "    Tempo       Fast\n")) << shown.out;
+
+    const ToolResult past = RunTool({"comment", "remove", file, "3"});
+    EXPECT_EQ(past.status, 1);
+    EXPECT_TRUE(Contains(past.err, ": error 9: no comment 3 (the tag has 2)")) << past.err;
+
+    ASSERT_EQ(RunTool({"comment", "remove", file, "1"}).status, 0);
+    comments = Tags(file)["comments"];
+    EXPECT_FALSE(HasComment(comments, "", "lame comment")) << comments;
+
+    ASSERT_EQ(RunTool({"comment", "remove", file, "--all"}).status, 0);
+    EXPECT_EQ(Tags(file)["comments"], json::array({json({"MusicMatch_Tempo", "Fast"})}));
+}
+
+// ---- remove ----
+
+TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
+{
+    const Bytes original = SampleMp3();
+    const std::size_t tagSize = ID3v2Size(original);
+    ASSERT_GT(tagSize, 10u);
+    const Bytes withoutV1(original.begin(), original.end() - 128);
+    const Bytes withoutV2(original.begin() + static_cast<std::ptrdiff_t>(tagSize), original.end());
+    const Bytes audio(original.begin() + static_cast<std::ptrdiff_t>(tagSize), original.end() - 128);
+    struct Case {
+        const char* name;
+        std::vector<std::string> flags;
+        const Bytes& expected;
+    };
+    const Case cases[] = {
+        {"both by default", {}, audio},
+        {"both named", {"--v1", "--v2"}, audio},
+        {"trailer", {"--v1"}, withoutV1},
+        {"ID3v2 tag", {"--v2"}, withoutV2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        std::vector<std::string> args = {"remove"};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        args.push_back(file);
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SummaryOf(r.err).changed, 1);
+        EXPECT_TRUE(ReadFile(file) == c.expected);
+    }
+    // Nothing left to remove: the file is read, not changed.
+    const std::string bare = Put("bare.mp3", audio);
+    const ToolResult again = RunTool({"remove", bare});
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(SummaryOf(again.err).changed, 0);
+    EXPECT_TRUE(ReadFile(bare) == audio);
+}
+
+// ---- usage ----
+
+TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
+{
+    const std::string file = Put("song.mp3");
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate", file},
+        {"show"},
+        {"show", "-j", "0", file},
+        {"show", "--colour", file},
+        {"set", file},
+        {"set", "-g", "300", file},
+        {"set", "-T", "seven", file},
+        {"set", "--v1", "--tempo", "Fast", file},
+        {"set", "--frame", "XYZW=1", file},
+        {"set", "--frame", "TIT2", file},
+        {"set", "--frame", "APIC=x", file},
+        {"set", "-t"},
+        {"picture", file},
+        {"picture", "add", file},
+        {"picture", "extract", file},
+        {"picture", "extract", file, "0", "-o", dir.file("out")},
+        {"picture", "remove", file},
+        {"picture", "remove", file, "1", "--all"},
+        {"comment", "add", file},
+        {"comment", "add", file, ""},
+        {"comment", "remove", file},
+        {"remove"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string line;
+        for (const std::string& arg : args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(Contains(r.err, "Usage: kestrel")) << r.err;
+        EXPECT_TRUE(Contains(r.err, "--help")) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+    EXPECT_EQ(ReadFile(file), SampleMp3());
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+}
+
+TEST_F(Cli, HelpAndVersionExitWithZero)
+{
+    const ToolResult help = RunTool({"set", "--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(Contains(help.out, "-T,--track")) << help.out;
+    EXPECT_EQ(RunTool({"--version"}).status, 0);
+}
+
+// ---- batch ----
+
+TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
+{
+    const Bytes sample = SampleMp3();
+    std::filesystem::create_directories(dir.file("batch"));
+    std::vector<std::string> good;
+    for (int i = 0; i < 500; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "batch/good%03d.mp3", i);
+        good.push_back(Put(name, sample));
+    }
+    // The tag claims more bytes than the whole file holds.
+    Bytes truncated = sample;
+    truncated[6] = 0x00;
+    truncated[7] = 0x06;
+    truncated[8] = 0x00;
+    truncated[9] = 0x00;
+    struct Bad {
+        std::string name;
+        Bytes bytes;
+        std::string error;
+    };
+    std::vector<Bad> bad = {
+        {Put("batch/empty.mp3", {}), {}, ": error 10000: "},
+        {Put("batch/truncated.mp3", truncated), truncated, ": error "},
+        {Put("batch/readonly.mp3", sample), sample, ": error 70: "},
+    };
+    const UnwritableFile readOnly(bad.back().name);
+    if (!readOnly.made()) {
+        // Root passes every permission bit; without chattr there is no file it cannot write.
+        std::cout << "[   NOTE   ] no unwritable file for this user here: read-only case left out\n";
+        std::filesystem::remove(bad.back().name);
+        bad.pop_back();
+    }
+    const std::string missing = dir.file("missing.mp3");
+
+    const ToolResult r =
+        RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, missing + ": error 53: ")) << r.err;
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.name);
+        EXPECT_TRUE(Contains(r.err, b.name + b.error)) << r.err;
+        EXPECT_TRUE(ReadFile(b.name) == b.bytes);
+    }
+    const Summary s = SummaryOf(r.err);
+    EXPECT_EQ(s.files, 501 + static_cast<int>(bad.size()));
+    EXPECT_EQ(s.changed, 500);
+    EXPECT_EQ(s.failed, 1 + static_cast<int>(bad.size()));
+
+    const json tags = MutagenTags(good);
+    for (const std::string& file : good) {
+        SCOPED_TRACE(file);
+        const json& t = tags[file];
+        EXPECT_EQ(t["v1"].value("TIT2", ""), "Batch Title");
+        EXPECT_EQ(t["v1"].value("TPE1", ""), "Batch Artist");
+        EXPECT_EQ(t["v2"].value("TIT2", ""), "Batch Title");
+        EXPECT_EQ(t["v2"].value("TPE1", ""), "Batch Artist");
+        EXPECT_EQ(t["v2"].value("TALB", ""), "Demo Album");
+    }
+    // No temporary file of any update stayed beside the files.
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("batch")))
+        ++count;
+    EXPECT_EQ(count, 500 + bad.size());
+}
+
+// ---- genres, typelib ----
+
+TEST_F(Cli, GenresListsTheTable)
+{
+    const ToolResult r = RunTool({"genres"});
+    ASSERT_EQ(r.status, 0);
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_EQ(lines.size(), 148u);
+    EXPECT_EQ(lines[0], "  0 Blues");
+    EXPECT_EQ(lines[17], " 17 Rock");
+    EXPECT_EQ(lines[147], "147 Synth Pop");
+}
+
+TEST_F(Cli, TypelibPrintsTheTypeDescription)
+{
+    const ToolResult r = RunTool({"typelib"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* name : {"ID3Tag", "PicturesV2", "CommentsV2", "GetFrameV2", "UpdateID3v1v2Tag"})
+        EXPECT_TRUE(Contains(r.out, name)) << name;
+}
+
+} // namespace
+} // namespace kestrel::test

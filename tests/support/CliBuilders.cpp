@@ -1,0 +1,130 @@
+#include "support/CliBuilders.h"
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrel::test {
+
+namespace {
+
+// Reads both tags and the audio properties of each file named on the command line.
+constexpr const char* kMutagenReader = R"PY(
+import json, sys
+from mutagen.id3 import ID3, ID3NoHeaderError, ParseID3v1
+from mutagen.mp3 import MP3, HeaderNotFoundError
+
+def text_of(frame):
+    if hasattr(frame, "text"):
+        return "/".join(str(t) for t in frame.text)
+    if hasattr(frame, "url"):
+        return frame.url
+    return None
+
+def read(path):
+    out = {"v1": None, "v2": None, "comments": [], "pictures": [], "audio": None}
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) >= 128 and data[-128:-125] == b"TAG":
+        frames = ParseID3v1(data[-128:]) or {}
+        out["v1"] = {k: text_of(v) for k, v in frames.items()}
+    try:
+        tag = ID3(path, translate=False, load_v1=False)
+        v2 = {}
+        for frame in tag.values():
+            if frame.FrameID == "COMM":
+                out["comments"].append([frame.desc, text_of(frame)])
+            elif frame.FrameID == "APIC":
+                out["pictures"].append([frame.mime, frame.desc, frame.data.hex()])
+            elif text_of(frame) is not None:
+                v2[frame.FrameID] = text_of(frame)
+        out["v2"] = v2
+    except ID3NoHeaderError:
+        pass
+    try:
+        info = MP3(path).info
+        out["audio"] = {"bitrate": info.bitrate, "sample_rate": info.sample_rate, "length": info.length}
+    except HeaderNotFoundError:
+        pass
+    return out
+
+print(json.dumps({p: read(p) for p in sys.argv[1:]}))
+)PY";
+
+struct Samples {
+    TempDir dir;
+    Bytes tagged;
+    Bytes untagged;
+
+    Samples()
+    {
+        MakeMp3(dir.file("tagged.mp3"), {2, 44100, 2,
+                                         "-b 128 --tt 'Sample Song' --ta Kestrel --tl 'Demo Album' --ty 2026 "
+                                         "--tc 'lame comment' --tn 7 --tg Jazz --add-id3v2"});
+        MakeMp3(dir.file("untagged.mp3"), {2, 44100, 2, "-b 128"});
+        tagged = ReadFile(dir.file("tagged.mp3"));
+        untagged = ReadFile(dir.file("untagged.mp3"));
+    }
+};
+
+const Samples& TheSamples()
+{
+    static const Samples samples;
+    return samples;
+}
+
+std::string ReadText(const std::string& name)
+{
+    const Bytes bytes = ReadFile(name);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+} // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args)
+{
+    const TempDir errors;
+    std::string line = ShellQuote(KESTREL_TOOL_PATH);
+    for (const std::string& arg : args)
+        line += " " + ShellQuote(arg);
+    line += " 2>" + ShellQuote(errors.file("stderr")) + " </dev/null";
+    const CommandResult r = RunCommand(line);
+    return {r.status, r.output, ReadText(errors.file("stderr"))};
+}
+
+Bytes SampleMp3()
+{
+    return TheSamples().tagged;
+}
+Bytes UntaggedMp3()
+{
+    return TheSamples().untagged;
+}
+
+nlohmann::json MutagenTags(const std::vector<std::string>& files)
+{
+    const CommandResult r = RunPython(kMutagenReader, files);
+    if (r.status != 0)
+        throw std::runtime_error("mutagen could not read the files");
+    return nlohmann::json::parse(r.output);
+}
+
+UnwritableFile::UnwritableFile(std::string name) : name_(std::move(name))
+{
+    if (::geteuid() != 0) {
+        made_ = ::chmod(name_.c_str(), 0444) == 0;
+        return;
+    }
+    immutable_ = RunCommand("chattr +i " + ShellQuote(name_) + " 2>/dev/null").status == 0;
+    made_ = immutable_;
+}
+
+UnwritableFile::~UnwritableFile()
+{
+    if (immutable_)
+        RunCommand("chattr -i " + ShellQuote(name_));
+    else if (made_)
+        ::chmod(name_.c_str(), 0644);
+}
+
+} // namespace kestrel::test
