@@ -11,4 +11,4 @@ sample=sample/sample.mp3
 ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=5" -ac 2 -ar 44100 -f wav - |
   lame --quiet -b 128 --tt "Sample Song" --ta "Kestrel" --tl "Demo Album" --ty 2026 \
        --tc "made by demo.sh" --tn 7 --tg Jazz --add-id3v2 - "$sample"
-build/tools/kestrel "$sample"
+build/tools/kestrel show "$sample"
