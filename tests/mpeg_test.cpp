@@ -353,6 +353,15 @@ TEST_F(MpegFile, VbrHeaderGivesLengthAndAverageBitRate)
     }
 }
 
+TEST_F(MpegFile, VbrFileShorterThanASecondKeepsItsBitRate)
+{
+    // 30 frames are 0.78 s: 20,000 bytes over them are 204.2 kbit/s, not a
+    // division by the rounded-down length.
+    ASSERT_EQ(tag.GetMP3Info(Write("short.mp3", XingFrame(FH().bytes(), 36, "Xing", 30), 20'000)), 0);
+    EXPECT_EQ(tag.Length(), 0);
+    EXPECT_EQ(tag.Encoding(), "204 Kbit (VBR)");
+}
+
 TEST_F(MpegFile, VbrHeaderPastTheWindowIsNotRead)
 {
     const Bytes frame = XingFrame(FH().bytes(), 36, "Xing", 12000);
