@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/Automation.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>

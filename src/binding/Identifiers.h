@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string_view>
+
+// Class and interface identifiers, chosen once: a client that has stored
+// one finds the same class or interface in every release.
+namespace kestrel::automation::ids {
+
+inline constexpr std::string_view kLibrary = "{6FEBF1CF-636D-4474-A742-F951E72AF6E5}";
+
+inline constexpr std::string_view kID3TagClass = "{5022671F-AB1F-4DB2-8EF2-8C71B8001044}";
+inline constexpr std::string_view kID3TagInterface = "{58BEEC56-191F-4B74-AD1F-BBE24287D255}";
+inline constexpr std::string_view kCommentsV2Class = "{222AA84B-D514-43E2-A28A-666E3F1D3260}";
+inline constexpr std::string_view kCommentsV2Interface = "{FCD62978-0111-4A32-8874-10D246AE377A}";
+inline constexpr std::string_view kCommentV2Class = "{08898E39-1D11-41C2-ACFD-D327F5DF8EA1}";
+inline constexpr std::string_view kCommentV2Interface = "{371AB7AE-1D2E-45C2-83D8-8955292E9E1C}";
+inline constexpr std::string_view kPicturesV2Class = "{0AD70FB2-14D0-46BC-B625-E8AA1D3DAC9B}";
+inline constexpr std::string_view kPicturesV2Interface = "{80B07BB4-AEBF-4A4B-9034-52A1E1544D8C}";
+inline constexpr std::string_view kPictureV2Class = "{DACBA521-13C8-4FB2-97BA-96B221AD4749}";
+inline constexpr std::string_view kPictureV2Interface = "{21D26D04-931B-47D9-9525-84ABC17AFB68}";
+inline constexpr std::string_view kPictureClass = "{CAAA22E3-BB87-455B-8FB2-2FD90A61FD2C}";
+inline constexpr std::string_view kPictureInterface = "{1C96E8CC-95D9-4D23-AA98-77CDEEB07BDA}";
+inline constexpr std::string_view kEnumeratorClass = "{B3F287CA-D512-44AA-B1A6-0BD4DA37132F}";
+inline constexpr std::string_view kEnumeratorInterface = "{1382F506-64C1-4C1A-8E78-6C58DFCAB2EC}";
+
+} // namespace kestrel::automation::ids

@@ -1,0 +1,75 @@
+#include "binding/ScriptNumber.h"
+
+#include <kestrel/Error.h>
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+#include "binding/NoCase.h"
+
+namespace kestrel::automation::script {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+std::optional<double> ParseNumber(std::string_view text)
+{
+    std::string_view rest = TrimBlanks(text);
+    bool negative = false;
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) {
+        negative = rest.front() == '-';
+        rest.remove_prefix(1);
+    }
+    // from_chars would take a second sign, "inf" and "nan"; a script takes none.
+    if (rest.empty() || !(std::isdigit(static_cast<unsigned char>(rest.front())) || rest.front() == '.'))
+        return std::nullopt;
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+    if (end != rest.data() + rest.size())
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        // Underflow gives a tiny number, not an overflow.
+        if (std::fabs(number) < 1.0)
+            return negative ? -0.0 : 0.0;
+        throw Error(kOverflow, "Overflow: the number in the text \"" + std::string(text) + "\" is too large");
+    }
+    if (error != std::errc())
+        return std::nullopt;
+    return negative ? -number : number;
+}
+
+std::optional<bool> ParseFlagWord(std::string_view text)
+{
+    const std::string_view word = TrimBlanks(text);
+    if (SameName(word, "True"))
+        return true;
+    if (SameName(word, "False"))
+        return false;
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> RoundInto(double number, std::int64_t low, std::int64_t high)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    // nearbyint rounds half to even in the default rounding mode.
+    const double rounded = std::nearbyint(number);
+    if (rounded < static_cast<double>(low) || rounded > static_cast<double>(high))
+        return std::nullopt;
+    return static_cast<std::int64_t>(rounded);
+}
+
+} // namespace kestrel::automation::script
