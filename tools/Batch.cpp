@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace kestrel::tool {
@@ -101,11 +102,14 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
 
     std::size_t read = 0, changed = 0, failed = 0;
     ProgressBar bar(count);
+    const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     for (std::size_t printed = 0; printed < count;) {
         std::size_t done = 0;
         std::optional<FileOutcome> outcome = board.Take(printed, done);
         if (outcome) {
-            bar.Clear();
+            // The bar shares the terminal only with what is printed on it.
+            if (!outcome->err.empty() || (stdoutIsTerminal && !outcome->out.empty()))
+                bar.Clear();
             Write(stdout, outcome->out);
             if (!outcome->err.empty()) {
                 std::fflush(stdout); // keeps a file's report and its error together on one terminal

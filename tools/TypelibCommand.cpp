@@ -21,4 +21,4 @@ int TypelibCommand::Run()
     return kExitOk;
 }
 
-}  // namespace kestrel::tool
+} // namespace kestrel::tool
