@@ -36,12 +36,10 @@ int CommentCommand::Add()
     if (text_.empty())
         throw CLI::ValidationError("TEXT", "a comment needs a text");
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r);
-        tag.CommentsV2()->Add(text_, description_);
-        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return Failed(file, r);
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+        return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
+            t.CommentsV2()->Add(text_, description_);
+            return std::nullopt;
+        });
     });
 }
 
@@ -49,16 +47,7 @@ int CommentCommand::Remove()
 {
     selection_.Check();
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r);
-        if (selection_.all && tag.CommentsV2()->Count() == 0)
-            return FileOutcome{}; // nothing to remove: the file is not rewritten
-        std::string message;
-        if (const std::int32_t r = selection_.RemoveFrom(*tag.CommentsV2(), "comment", message); r != 0)
-            return Failed(file, r, message);
-        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return Failed(file, r);
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+        return EditID3v2(tag, file, [&](ID3Tag& t) { return selection_.RemoveFrom(*t.CommentsV2(), "comment", file); });
     });
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Batch.h"
+
 #include <kestrel/Error.h>
 #include <kestrel/Value.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace CLI {
@@ -22,28 +25,30 @@ struct ItemSelection {
     // Throws CLI::ValidationError unless exactly one of the two was given.
     void Check() const;
 
-    // Removes the selected items from a PicturesV2 or CommentsV2. Returns 0,
-    // or error 9 with `message` for a position past the end.
+    // Removes the selected items from the PicturesV2 or CommentsV2 of the
+    // file's tag, as an edit of EditID3v2: stops with nothing to do when
+    // --all finds none, and with error 9 for a position past the end.
     template <class Collection>
-    std::int32_t RemoveFrom(Collection& items, const char* itemName, std::string& message) const;
+    std::optional<FileOutcome> RemoveFrom(Collection& items, const char* itemName, const std::string& file) const;
 };
 
 // The text of error 9 for a position outside 1..count.
 std::string NoSuchItem(const char* itemName, int position, std::int32_t count);
 
 template <class Collection>
-std::int32_t ItemSelection::RemoveFrom(Collection& items, const char* itemName, std::string& message) const
+std::optional<FileOutcome> ItemSelection::RemoveFrom(Collection& items, const char* itemName,
+                                                     const std::string& file) const
 {
     if (all) {
+        if (items.Count() == 0)
+            return FileOutcome{}; // the file is not rewritten for nothing
         items.Clear();
-        return 0;
+    } else if (position > items.Count()) {
+        return Failed(file, kIndexOutOfRange, NoSuchItem(itemName, position, items.Count()));
+    } else {
+        items.Remove(Value(position));
     }
-    if (position > items.Count()) {
-        message = NoSuchItem(itemName, position, items.Count());
-        return kIndexOutOfRange;
-    }
-    items.Remove(Value(position));
-    return 0;
+    return std::nullopt;
 }
 
 } // namespace kestrel::tool

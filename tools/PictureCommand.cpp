@@ -78,14 +78,11 @@ int PictureCommand::Add()
         std::string message;
         if (const std::int32_t r = CheckImageFile(image_, message); r != 0)
             return Failed(image_, r, message);
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r);
-        const std::shared_ptr<PictureV2> picture = tag.PicturesV2()->Add(image_, description_);
-        if (!picture->Picture())
-            return Failed(image_, kInvalidArgument, "not an image that can be decoded");
-        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return Failed(file, r);
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+        return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
+            if (!t.PicturesV2()->Add(image_, description_)->Picture())
+                return Failed(image_, kInvalidArgument, "not an image that can be decoded");
+            return std::nullopt;
+        });
     });
 }
 
@@ -109,16 +106,7 @@ int PictureCommand::Remove()
 {
     selection_.Check();
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r);
-        if (selection_.all && tag.PicturesV2()->Count() == 0)
-            return FileOutcome{}; // nothing to remove: the file is not rewritten
-        std::string message;
-        if (const std::int32_t r = selection_.RemoveFrom(*tag.PicturesV2(), "picture", message); r != 0)
-            return Failed(file, r, message);
-        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return Failed(file, r);
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+        return EditID3v2(tag, file, [&](ID3Tag& t) { return selection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
     });
 }
 

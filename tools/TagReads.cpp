@@ -13,4 +13,15 @@ std::int32_t ReadID3v2(ID3Tag& tag, const std::string& file)
     return r == 0 ? kFileNotFound : r; // the ID3v2 read answers 0 for a missing file
 }
 
+FileOutcome EditID3v2(ID3Tag& tag, const std::string& file, const V2Edit& edit)
+{
+    if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+        return Failed(file, r);
+    if (std::optional<FileOutcome> stop = edit(tag))
+        return std::move(*stop);
+    if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
+        return Failed(file, r);
+    return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+}
+
 } // namespace kestrel::tool

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Batch.h"
+
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -9,8 +13,16 @@ class ID3Tag;
 
 namespace kestrel::tool {
 
-// Reads the file's ID3v2 tag into the tag object. Returns 0
-// when it was read (a file without a tag included), else the error number.
+// Reads the file's ID3v2 tag into the tag object. Returns 0 when it was
+// read (a file without a tag included), else the error number.
 std::int32_t ReadID3v2(ID3Tag& tag, const std::string& file);
+
+// A change of the tag object before its ID3v2 tag is written back: no
+// outcome to go on and write, or the outcome to stop with (a failure, or
+// nothing to do), the file untouched.
+using V2Edit = std::function<std::optional<FileOutcome>(ID3Tag& tag)>;
+
+// Reads the file's ID3v2 tag, applies the edit and writes the tag back.
+FileOutcome EditID3v2(ID3Tag& tag, const std::string& file, const V2Edit& edit);
 
 } // namespace kestrel::tool
