@@ -6,6 +6,7 @@
 #
 #   bench/show_vs_peers.sh [BUILD_DIR]    (default: build; RelWithDebInfo or Release)
 set -euo pipefail
+shopt -s inherit_errexit  # a reader that fails inside $(...) stops the script
 cd "$(dirname "$0")/.."
 build=${1:-build}
 count=${COUNT:-2000}
