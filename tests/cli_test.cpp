@@ -540,20 +540,24 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         bad.pop_back();
     }
     const std::string missing = dir.file("missing.mp3");
+    // A link to itself fails for root too, in the library's open.
+    const std::string loop = dir.file("batch/loop.mp3");
+    std::filesystem::create_symlink(loop, loop);
 
     const ToolResult r =
         RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, missing + ": error 53: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, loop + ": error 52: ")) << r.err;
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         EXPECT_TRUE(Contains(r.err, b.name + b.error)) << r.err;
         EXPECT_TRUE(ReadFile(b.name) == b.bytes);
     }
     const Summary s = SummaryOf(r.err);
-    EXPECT_EQ(s.files, 501 + static_cast<int>(bad.size()));
+    EXPECT_EQ(s.files, 502 + static_cast<int>(bad.size()));
     EXPECT_EQ(s.changed, 500);
-    EXPECT_EQ(s.failed, 1 + static_cast<int>(bad.size()));
+    EXPECT_EQ(s.failed, 2 + static_cast<int>(bad.size()));
 
     const json tags = MutagenTags(good);
     for (const std::string& file : good) {
@@ -569,7 +573,7 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     std::size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("batch")))
         ++count;
-    EXPECT_EQ(count, 500 + bad.size());
+    EXPECT_EQ(count, 501 + bad.size());
 }
 
 // ---- genres, typelib ----

@@ -37,10 +37,15 @@ void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
     for (const fs::directory_entry& child : children) {
         std::error_code statError;
-        if (child.symlink_status(statError).type() == fs::file_type::directory)
+        if (child.symlink_status(statError).type() == fs::file_type::directory) {
             WalkFolder(child.path(), out);
-        else if (HasMp3Extension(child.path()) && child.is_regular_file(statError))
-            out.emplace_back(child.path().string());
+        } else if (HasMp3Extension(child.path())) {
+            // A broken link is kept for the library to report; pipes and
+            // devices are passed over, since opening one can block.
+            const fs::file_type type = child.status(statError).type();
+            if (statError || type == fs::file_type::regular)
+                out.emplace_back(child.path().string());
+        }
     }
 }
 
@@ -51,12 +56,16 @@ std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool 
     std::vector<FileEntry> out;
     for (const std::string& path : paths) {
         std::error_code ec;
-        if (!fs::is_directory(path, ec)) {
+        const fs::file_type type = fs::status(path, ec).type();
+        if (type == fs::file_type::directory) {
+            if (recursive)
+                WalkFolder(path, out);
+            else
+                out.emplace_back(path, kPathFileAccessError, "is a folder (use -r to walk it)");
+        } else if (ec || type == fs::file_type::regular) {
             out.emplace_back(path);
-        } else if (recursive) {
-            WalkFolder(path, out);
         } else {
-            out.emplace_back(path, kPathFileAccessError, "is a folder (use -r to walk it)");
+            out.emplace_back(path, kPathFileAccessError, "not a regular file");
         }
     }
     return out;

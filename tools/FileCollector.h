@@ -25,7 +25,8 @@ struct FileEntry {
 // only when recursive, depth first in name order, taking the regular files
 // whose names end in ".mp3" (any letter case); links to folders are not
 // followed, so a loop of links cannot trap the walk. A name that does not
-// exist is kept: the library reports it like any other bad file.
+// exist, or a link that leads nowhere, is kept: the library reports it like
+// any other bad file. Pipes and devices are never opened.
 std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive);
 
 } // namespace kestrel::tool
