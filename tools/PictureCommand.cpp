@@ -55,7 +55,7 @@ PictureCommand::PictureCommand(CLI::App& parent)
 
     extract_ = app_->add_subcommand("extract", "Write the data of one picture into a file");
     extract_->add_option("FILE", file_, "MP3 file")->required();
-    extract_->add_option("N", position_, "Position of the picture, from 1 (default 1)")->check(CLI::PositiveNumber);
+    extract_->add_option("N", position_, "Position of the picture, from 1 (default 1)");
     extract_->add_option("-o,--output", output_, "Image file to write")->required();
 
     remove_ = app_->add_subcommand("remove", "Remove one picture or all of them");
@@ -88,6 +88,8 @@ int PictureCommand::Add()
 
 int PictureCommand::Extract()
 {
+    if (position_ < 1)
+        throw CLI::ValidationError("N", "positions start at 1");
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
         if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
             return Failed(file, r);
