@@ -28,6 +28,8 @@ public:
     std::int32_t Size() const;
     void Description(std::string sDescription);
     std::string Description() const;
+    // For a picture added or changed from a file: from the data's signature
+    // (JPEG, PNG, GIF, BMP, WebP), else "image/" and the file's extension.
     std::string MIMEType() const;
 
 private:
