@@ -19,4 +19,4 @@ void CutFile(const std::string& FileName, std::int32_t ByteCount)
     ::close(fd);
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

@@ -23,4 +23,4 @@ std::int32_t ID3v2TagSize(const std::string& FileName)
     return static_cast<std::int32_t>(header.completeTagSize());
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

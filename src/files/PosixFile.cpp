@@ -77,9 +77,15 @@ PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
     }
 }
 
-PosixFile::~PosixFile() { close(); }
+PosixFile::~PosixFile()
+{
+    close();
+}
 
-PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) { other.fd_ = -1; }
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_))
+{
+    other.fd_ = -1;
+}
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
 {
@@ -141,4 +147,4 @@ void PosixFile::close()
     }
 }
 
-}  // namespace kestrel
+} // namespace kestrel

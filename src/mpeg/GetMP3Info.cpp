@@ -12,4 +12,4 @@ std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
     return kTypeMismatch;
 }
 
-}  // namespace kestrel
+} // namespace kestrel
