@@ -158,6 +158,19 @@ TEST(ID3v2TagSize, IsWhatTheHeaderDeclares)
     EXPECT_EQ(modID3::ID3v2TagSize(""), 0);
 }
 
+TEST(FileHelpers, NeverWaitOnAFifo)
+{
+    TempDir dir;
+    ScopedTmpDir tmp(dir.path());
+    const std::string fifo = dir.file("pipe.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(modID3::ID3v2TagSize(fifo), 0);
+    const std::string copy = modID3::BackupID3v2Tag(fifo);
+    ASSERT_FALSE(copy.empty());
+    EXPECT_TRUE(ReadFile(copy).empty());
+    modID3::CutFile(fifo, 1);
+}
+
 TEST(BackupID3v2Tag, CopiesTheTagAndTheByteAfterIt)
 {
     struct Case {

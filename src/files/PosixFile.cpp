@@ -55,7 +55,9 @@ PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
 {
     if (name.empty())
         throw Error(kBadFileName, "Bad file name: the name is empty");
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below as no regular file. For regular files the flag has no effect.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case Mode::Read:
         flags |= O_RDONLY;
