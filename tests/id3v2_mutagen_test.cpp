@@ -341,6 +341,13 @@ TEST_P(MutagenRoundTrip, EachEditIsWhatMutagenReads)
              f.erase("COMM:");
              f["COMM:now described"] = moved; // the language stays
          }},
+        {"comment emptied",
+         [&](ID3Tag& tag) {
+             for (const auto& c : *tag.CommentsV2())
+                 if (c->Description() == t.commentDescription)
+                     c->Comment("");
+         },
+         [&](json& f) { f.erase(commentKey); }},
         {"comment removed",
          [&](ID3Tag& tag) {
              for (int i = 1; i <= tag.CommentsV2()->Count(); ++i)
@@ -360,6 +367,11 @@ TEST_P(MutagenRoundTrip, EachEditIsWhatMutagenReads)
              f.erase(frontKey);
              f.erase(backKey);
              f["APIC:other picture"] = gifPicture;
+         }},
+        {"pictures set to none", [](ID3Tag& tag) { tag.PicturesV2(nullptr); },
+         [&](json& f) {
+             f.erase(frontKey);
+             f.erase(backKey);
          }},
     };
     const struct {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,17 +26,10 @@ namespace {
 
 using detail::CollectionAccess;
 using test::Bytes;
+using test::Entries;
+using test::ErrorOf;
+using test::Numbered;
 using test::TempDir;
-
-template <class F> std::int32_t ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A record as the loading makes it: no marks.
 clsID3Frame& Loaded(ID3Tag& tag, std::int32_t eType, Value value, const std::string& description = "",
@@ -499,23 +493,6 @@ private:
     TempDir folder_;
 };
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-Bytes Numbered(std::size_t count, std::uint8_t seed)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
-    return bytes;
-}
-
 class TagFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -576,6 +553,11 @@ TEST_F(TagFile, ReadCodes)
         EXPECT_EQ(ID3TagAccess::FrameCount(tag), static_cast<std::int32_t>(c.frames));
         EXPECT_EQ(tag.PicturesV2()->Count(), c.code == 2 ? 1 : 0);
     }
+    test::OpenToAll(dir.path());
+    ASSERT_EQ(::chmod(tagged.c_str(), 0600), 0);
+    const test::Outcome unreadable = test::RunUnprivileged([&] { return ID3Tag().GetID3v2Tag(tagged); });
+    EXPECT_EQ(unreadable.result, 1);
+    EXPECT_EQ(unreadable.error, 0);
 }
 
 TEST_F(TagFile, ReadsValuesAndKeysInFrameOrder)
@@ -837,6 +819,89 @@ TEST_F(TagFile, UpdateKeepsPermissionsAndSymbolicLinks)
     EXPECT_TRUE(test::MutagenFrames(file)["frames"].contains("APIC:second"));
 }
 
+// The records pair with the frames by position: a list read from another
+// file is refused by the saving, and the file stays as it was.
+TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
+{
+    ScopedTempFolder temp;
+    const std::string source = Tagged("source.mp3", "TIT2(encoding=0, text=['a']), TPE1(encoding=0, text=['b'])");
+    const std::string target =
+        Write("target.mp3",
+              test::Concat({test::ID3v23Tag({{"TPE1", test::TextBody("x")}, {"TIT2", test::TextBody("y")}}), audio}));
+    const Bytes before = test::ReadFile(target);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(source), 2);
+    tag.SetFrameV2("TIT2", Value("changed"));
+    EXPECT_EQ(tag.UpdateID3v2Tag(target), kInvalidArgument);
+    EXPECT_EQ(test::ReadFile(target), before);
+    EXPECT_TRUE(temp.empty());
+    EXPECT_TRUE(ID3TagAccess::Frames(tag)[0]->bChanged); // still pending
+}
+
+// A record that names no frame kind of a tag (identifier 0) makes no frame;
+// the object then reads the written tag back, so that its list pairs with
+// the file again.
+TEST_F(TagFile, RecordsTheEngineCannotWriteLeaveTheList)
+{
+    const std::string file = Tagged("song.mp3", kSmallTag);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    const auto comments = tag.CommentsV2();
+    tag.SetFrameV2("XYZW", Value("no such frame"));
+    comments->Add("added", "after it");
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(file), 2);
+    ASSERT_EQ(ID3TagAccess::Frames(tag).size(), ID3TagAccess::Frames(reread).size());
+    EXPECT_EQ(tag.GetFrameV2("XYZW"), Value());
+    EXPECT_EQ(tag.CommentsV2(), comments); // the collection that the client holds
+    ASSERT_EQ(comments->Count(), 2);
+    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(2))), "Comm2");
+
+    comments->Item(Value(2))->Comment("edited");
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    const nlohmann::json frames = test::MutagenFrames(file)["frames"];
+    EXPECT_EQ(frames["COMM:after it"]["text"], nlohmann::json::array({"edited"}));
+    EXPECT_EQ(frames.size(), 5u);
+}
+
+// Offsets past 2^31 work all the way: the tag is read and replaced, and the
+// audio after it (holes of a sparse file here) follows.
+TEST_F(TagFile, UpdateOfAThreeGigabyteFile)
+{
+    const std::string file = dir.file("big.mp3");
+    const Bytes tag = test::ID3v23Tag({{"TIT2", test::TextBody("Big")}}, 64);
+    const Bytes head = test::ReadFile(dir.file("plain.mp3"));
+    const std::int64_t length = (std::int64_t{3} << 30) + 777;
+    const Bytes trailer = test::ID3v1Trailer("Big trailer");
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const Bytes start = test::Concat({tag, head});
+        ASSERT_EQ(::pwrite(fd, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
+        ASSERT_EQ(::pwrite(fd, trailer.data(), trailer.size(), length - 128), 128);
+        ::close(fd);
+    }
+    ID3Tag t;
+    ASSERT_EQ(t.GetID3v2Tag(file), 2);
+    EXPECT_EQ(t.GetFrameV2("TIT2"), Value("Big"));
+    t.PicturesV2()->Add(dir.file("cover.png"), "front");
+    ASSERT_EQ(t.UpdateID3v2Tag(file), 0);
+    const std::int64_t newTagSize = modID3::ID3v2TagSize(file);
+    EXPECT_GT(newTagSize, static_cast<std::int64_t>(tag.size()));
+    EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)),
+              length - static_cast<std::int64_t>(tag.size()) + newTagSize);
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Bytes audioStart(head.size()), end(128);
+    EXPECT_EQ(::pread(fd, audioStart.data(), audioStart.size(), newTagSize), static_cast<ssize_t>(head.size()));
+    EXPECT_EQ(::pread(fd, end.data(), 128, std::filesystem::file_size(file) - 128), 128);
+    ::close(fd);
+    EXPECT_EQ(audioStart, head);
+    EXPECT_EQ(end, trailer);
+    EXPECT_TRUE(test::MutagenFrames(file)["frames"].contains("APIC:front"));
+}
+
 TEST_F(TagFile, MusicMatchFieldsInTheFile)
 {
     const std::string file = Tagged("mm.mp3", "COMM(encoding=0, lang='eng', desc='MusicMatch_Tempo', text=['120']), "
@@ -884,6 +949,7 @@ TEST_F(TagFile, RemoveCodesAndEffects)
         {"missing", "", true, {}, 0, 0, false},
         {"tag runs past the end", "", false, truncated, 0, kDeviceIOError, false},
         {"read-only", kSmallTag, false, {}, 0444, kPermissionDenied, false},
+        {"unreadable: no tag to be seen", kSmallTag, false, {}, 0200, 1, false},
     };
     test::OpenToAll(dir.path());
     for (const Case& c : cases) {
@@ -914,6 +980,17 @@ TEST_F(TagFile, RemoveCodesAndEffects)
         EXPECT_EQ(std::filesystem::exists(dir.file("song.mp3")), !c.missing);
         std::filesystem::remove(dir.file("song.mp3"));
     }
+    EXPECT_EQ(ID3Tag().RemoveID3v2Tag(dir.path()), 1);
+}
+
+TEST_F(TagFile, RemoveThroughASymbolicLinkStripsItsTarget)
+{
+    const std::string file = Tagged("real.mp3", kSmallTag);
+    const Bytes rest = AfterTag(file);
+    ASSERT_EQ(::symlink("real.mp3", dir.file("link.mp3").c_str()), 0);
+    EXPECT_EQ(ID3Tag().RemoveID3v2Tag(dir.file("link.mp3")), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.mp3")));
+    EXPECT_EQ(test::ReadFile(file), rest);
 }
 
 TEST_F(TagFile, DamagedTagsReadWithoutHarm)
@@ -936,7 +1013,7 @@ TEST_F(TagFile, DamagedTagsReadWithoutHarm)
         {"empty frame", test::Concat({zeroFrame, audio})},
         {"noise as frames", test::Concat({garbage, audio})},
         {"tag past the end of the file", pastEnd},
-        {"header only", Bytes(test::ID3v23Tag({}).begin(), test::ID3v23Tag({}).begin() + 10)},
+        {"header only", test::ID3v23Tag({})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
