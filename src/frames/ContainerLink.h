@@ -1,0 +1,14 @@
+#pragma once
+
+#include "frames/TagEngine.h"
+#include "frames/clsID3MP3.h"
+
+namespace kestrel {
+
+// The container's link to the engine: the file's tag while one of its
+// operations runs.
+struct clsID3MP3::Link : engine::LinkedTag {
+    using engine::LinkedTag::LinkedTag;
+};
+
+} // namespace kestrel

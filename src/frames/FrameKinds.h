@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+
+#include "frames/TagEngine.h"
+
+namespace kestrel {
+
+// Frame identifiers of the catalogue whose records the loading and saving
+// treat apart.
+enum FrameKind : std::int32_t {
+    kFramePicture = 2,               // APIC
+    kFrameComment = 3,               // COMM
+    kFramePlayCounter = 16,          // PCNT
+    kFrameUniqueFileIdentifier = 63, // UFID
+    kFrameFirstUrl = 66,             // WCOM; WCOP ... WPUB follow
+    kFrameUserUrl = 74,              // WXXX
+};
+
+// The field that holds a record's main value, by its frame kind.
+inline engine::FieldID ValueField(std::int32_t eType)
+{
+    if (eType == kFramePicture || eType == kFrameUniqueFileIdentifier)
+        return engine::kFieldData;
+    if (eType == kFramePlayCounter)
+        return engine::kFieldCounter;
+    if (eType >= kFrameFirstUrl && eType <= kFrameUserUrl)
+        return engine::kFieldUrl;
+    return engine::kFieldText;
+}
+
+} // namespace kestrel

@@ -1,0 +1,172 @@
+#include "frames/clsID3MP3.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "frames/ContainerLink.h"
+#include "frames/FrameCatalogue.h"
+#include "frames/FrameKinds.h"
+#include "frames/TrappedError.h"
+#include "tag/Latin1.h"
+
+namespace kestrel {
+
+namespace {
+
+// A loaded record that is to be rewritten or removed: it acts on the frame
+// at its own position. New records have no frame of their own.
+bool ActsOnItsFrame(const clsID3Frame* record)
+{
+    return record && !record->bNew && (record->bChanged || record->bDeleted);
+}
+
+ByteString BytesOf(const Value& value)
+{
+    if (value.kind() == Value::Kind::Bytes)
+        return value.bytes();
+    const std::string latin1 = latin1::FromUtf8(value.text());
+    return ByteString(latin1.begin(), latin1.end());
+}
+
+// A unique file identifier is stored with a space after every byte; the
+// loading undoes it.
+ByteString WithSpaceForm(const ByteString& data)
+{
+    ByteString spaced;
+    spaced.reserve(data.size() * 2);
+    for (const std::uint8_t byte : data) {
+        spaced.push_back(byte);
+        spaced.push_back(' ');
+    }
+    return spaced;
+}
+
+// A play count from a number or a text of digits, rounded to the nearest
+// whole number.
+std::uint64_t CountOf(const Value& value)
+{
+    double number = 0;
+    if (value.kind() == Value::Kind::Number) {
+        number = value.number();
+    } else if (!value.empty()) {
+        const std::string text = value.text();
+        const auto first = text.find_first_not_of(' ');
+        const auto last = text.find_last_not_of(' ');
+        const char* begin = text.data() + (first == std::string::npos ? text.size() : first);
+        const char* end = text.data() + (last == std::string::npos ? text.size() : last + 1);
+        const auto parsed = std::from_chars(begin, end, number);
+        if (begin == end || parsed.ec != std::errc() || parsed.ptr != end)
+            throw Error(kTypeMismatch, "Type mismatch");
+    }
+    number = std::nearbyint(number);
+    if (!std::isfinite(number) || number < 0 || number >= 18446744073709551616.0)
+        throw Error(kOverflow, "Overflow");
+    return static_cast<std::uint64_t>(number);
+}
+
+// One field of a frame from a value. bRaw writes byte data as it stands,
+// otherwise in the space form; bUnicode asks for a Unicode text encoding.
+void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldID, bool bRaw, bool bUnicode)
+{
+    if (!engine::HasField(Frame, FieldID))
+        return;
+    switch (FieldID) {
+    case engine::kFieldCounter:
+        engine::SetInteger(Frame, FieldID, CountOf(value));
+        break;
+    case engine::kFieldData:
+        engine::SetBinary(Frame, FieldID, bRaw ? BytesOf(value) : WithSpaceForm(BytesOf(value)));
+        break;
+    default:
+        engine::SetText(Frame, FieldID, value.text(), bUnicode);
+        break;
+    }
+}
+
+// The record's content into its frame. A rewritten frame keeps its text
+// encoding unless a text needs a wider one; descriptions and languages go
+// into every frame that has them.
+void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
+{
+    const bool unicode = rewrite && record.bUNICODE;
+    WriteField(Frame, record.vValue, ValueField(record.eType), record.eType != kFrameUniqueFileIdentifier, unicode);
+    if (record.eType == kFramePicture)
+        WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, true, false);
+    WriteField(Frame, Value(record.sDescription), engine::kFieldDescription, true, false);
+    WriteField(Frame, record.vLanguage, engine::kFieldLanguage, true, false);
+}
+
+// A new frame for the record; passed over when the record names no frame
+// of a tag (identifier 0 among them) or a kind without a field for its value.
+void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record)
+{
+    const std::string name = modConst::FrameNameOfKind(record.eType);
+    if (name.empty())
+        return;
+    engine::Frame* Frame = tag.NewFrame(name);
+    if (!Frame || !engine::HasField(*Frame, ValueField(record.eType)))
+        return;
+    WriteRecord(*Frame, record, false);
+    tag.AddFrame(*Frame);
+}
+
+} // namespace
+
+std::int32_t clsID3MP3::SaveFrames()
+{
+    try {
+        if (!ColFrames)
+            ColFrames = std::make_shared<FrameList>();
+        const FrameList& records = *ColFrames;
+        const auto DeletedCount = std::count_if(records.begin(), records.end(),
+                                                [](const auto& record) { return record && record->bDeleted; });
+        if (static_cast<std::size_t>(DeletedCount) == records.size())
+            return StripTags(kTagID3v2);
+
+        OpenTag();
+        if (!lTagHandle)
+            return 0;
+        const std::vector<engine::Frame*> frames = lTagHandle->Frames();
+
+        // Record i stands for frame i. A record of another kind there means
+        // that the list belongs to another file or the file changed since it
+        // was read: nothing is written then.
+        for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i) {
+            if (ActsOnItsFrame(records[i].get()) &&
+                modConst::FrameKindFromName(engine::FrameName(*frames[i])) != records[i]->eType) {
+                CloseTag();
+                return kInvalidArgument;
+            }
+        }
+
+        for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i) {
+            const clsID3Frame* record = records[i].get();
+            if (!ActsOnItsFrame(record))
+                continue;
+            if (record->bDeleted)
+                lTagHandle->RemoveFrame(*frames[i]);
+            else
+                WriteRecord(*frames[i], *record, true);
+        }
+
+        // New records, and changed ones beyond the last frame of the tag,
+        // become new frames.
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            const clsID3Frame* record = records[i].get();
+            if (!record || record->bDeleted)
+                continue;
+            if (record->bNew || (record->bChanged && i >= frames.size()))
+                AddRecordFrame(*lTagHandle, *record);
+        }
+
+        const std::int32_t result = lTagHandle->Update();
+        CloseTag();
+        return result;
+    } catch (...) {
+        CloseTag();
+        return TrappedErrorNumber();
+    }
+}
+
+} // namespace kestrel

@@ -1,0 +1,110 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The ID3v2 engine behind the frame container: links a file to its ID3v2
+// tag, walks its frames, reads and writes their fields and writes the tag.
+// Every call into TagLib lives behind this interface.
+namespace kestrel::engine {
+
+// Field identifiers, numbered as the classic C interface of ID3 tag
+// libraries numbers them; the loading and saving name fields by them.
+enum FieldID : std::int32_t {
+    kFieldNone = 0,
+    kFieldTextEncoding = 1,
+    kFieldText = 2,
+    kFieldUrl = 3,
+    kFieldData = 4,
+    kFieldDescription = 5,
+    kFieldLanguage = 10,
+    kFieldPictureType = 11,
+    kFieldMimeType = 13,
+    kFieldCounter = 14,
+};
+
+// One frame of a linked tag. Opaque: reached only through the functions
+// below, valid while its tag stays linked and the frame in it.
+class Frame;
+
+// The four-character id of the frame as the tag holds it ("TYER" stays
+// "TYER" in an ID3v2.3 tag); three characters for an ID3v2.2 frame that
+// has no four-character equivalent.
+std::string FrameName(const Frame& frame);
+// False when the frame kind has no such field.
+bool HasField(const Frame& frame, FieldID field);
+
+// Text encoding (0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8), picture type
+// or play count; 0 for a field the frame lacks.
+std::uint64_t GetInteger(const Frame& frame, FieldID field);
+// A text field as UTF-8; the strings of a text frame that holds several
+// are joined by NUL characters. Empty for a field the frame lacks.
+std::string GetText(const Frame& frame, FieldID field);
+// Byte data exactly as the frame holds it; empty for a field it lacks.
+ByteString GetBinary(const Frame& frame, FieldID field);
+
+// Writers; a field that the frame lacks is left alone. Texts are UTF-8.
+// A text that ISO-8859-1 cannot hold (or any text with `unicode` set) turns
+// an ISO-8859-1 frame into UTF-16 (UTF-8 in an ID3v2.4 tag); the frame's
+// other texts share that encoding. URLs, MIME types and languages are
+// ISO-8859-1 by format: other characters become '?'.
+void SetInteger(Frame& frame, FieldID field, std::uint64_t value);
+void SetText(Frame& frame, FieldID field, const std::string& text, bool unicode);
+void SetBinary(Frame& frame, FieldID field, const ByteString& data);
+
+// A file linked to its ID3v2 tag for the span of one operation. Opening
+// reads the tag and nothing of the audio; only Strip and Update write.
+class LinkedTag {
+public:
+    explicit LinkedTag(const std::string& fileName);
+    ~LinkedTag();
+    LinkedTag(const LinkedTag&) = delete;
+    LinkedTag& operator=(const LinkedTag&) = delete;
+
+    // Bytes that the tag's header declares, header and footer included; 0
+    // without a tag.
+    std::int32_t TagSize() const;
+    // True when the file holds a tag of any of the tag-type bits (1 ID3v1,
+    // 2 ID3v2; Lyrics3 and MusicMatch tags are never reported).
+    bool HasTagType(std::int32_t tagTypes) const;
+    // Removes the tag of one tag-type bit from the file; 0 or an error number.
+    std::int32_t Strip(std::int32_t tagType);
+
+    std::size_t NumFrames() const;
+    // The frames in tag order.
+    std::vector<Frame*> Frames();
+    // Takes the frame out of the tag and ends it; the handle is dead then.
+    void RemoveFrame(Frame& frame);
+    // A new empty frame of the given four-character id, not yet in the tag;
+    // nullptr for a kind that the engine cannot build. Frames that are never
+    // added end with the link.
+    Frame* NewFrame(const std::string& frameName);
+    void AddFrame(Frame& frame);
+    // Writes the ID3v2 tag into the file and nothing else: ID3v1 and APE
+    // tags stay. An ID3v2.4 tag stays 2.4, any other is written as 2.3; a
+    // tag without frames is removed. 0 or an error number.
+    std::int32_t Update();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Walks the frames of a linked tag in tag order.
+class FrameIterator {
+public:
+    explicit FrameIterator(LinkedTag& tag) : frames_(tag.Frames()) {}
+    // The next frame; nullptr when none is left.
+    Frame* GetNext() { return next_ < frames_.size() ? frames_[next_++] : nullptr; }
+
+private:
+    std::vector<Frame*> frames_;
+    std::size_t next_ = 0;
+};
+
+} // namespace kestrel::engine

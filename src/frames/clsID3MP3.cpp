@@ -1,0 +1,94 @@
+#include "frames/clsID3MP3.h"
+
+#include <array>
+
+#include "files/modID3.h"
+#include "frames/ContainerLink.h"
+#include "frames/TrappedError.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::array<std::int32_t, 5> kTagTypeBits = {kTagID3v1, kTagID3v2, kTagLyrics3, kTagLyrics3v2, kTagMusicMatch};
+
+bool IsBlank(const std::string& text)
+{
+    return text.find_first_not_of(' ') == std::string::npos;
+}
+
+} // namespace
+
+clsID3MP3::clsID3MP3() = default;
+
+clsID3MP3::~clsID3MP3()
+{
+    CloseTag();
+    ClearValues();
+}
+
+void clsID3MP3::OpenTag()
+{
+    if (sFileName.empty())
+        return;
+    lTagHandle = std::make_unique<Link>(sFileName);
+    lFramesSize = lTagHandle->TagSize();
+}
+
+void clsID3MP3::CloseTag()
+{
+    lTagHandle.reset();
+}
+
+std::int32_t clsID3MP3::Update(std::int32_t)
+{
+    return SaveFrames();
+}
+
+bool clsID3MP3::HasTagType(std::int32_t eTagTypes)
+{
+    OpenTag();
+    const bool present = lTagHandle && lTagHandle->HasTagType(eTagTypes);
+    CloseTag();
+    return present;
+}
+
+std::int32_t clsID3MP3::StripTags(std::int32_t eTagTypes)
+{
+    try {
+        OpenTag();
+        if (lTagHandle) {
+            for (const std::int32_t bit : kTagTypeBits) {
+                if (!(eTagTypes & bit))
+                    continue;
+                if (const std::int32_t error = lTagHandle->Strip(bit)) {
+                    CloseTag();
+                    return error;
+                }
+            }
+        }
+        CloseTag();
+        return 0;
+    } catch (...) {
+        CloseTag();
+        return TrappedErrorNumber();
+    }
+}
+
+void clsID3MP3::ClearValues()
+{
+    ColFrames = std::make_shared<FrameList>();
+}
+
+std::int32_t clsID3MP3::SetFileName(const std::string& NewName)
+{
+    ClearValues();
+    if (!modID3::FileExists(NewName))
+        return 0;
+    sFileName = NewName;
+    if (IsBlank(NewName))
+        return 0;
+    return LoadFrames();
+}
+
+} // namespace kestrel
