@@ -393,6 +393,8 @@ TEST(AutomationInvoke, RefusesWhatTheMemberDoesNotTake)
          "argument FileName"},
         {"object of another class", [&] { tag->Set("PicturesV2", comments); }, kTypeMismatch,
          "a PicturesV2 object was expected, not a CommentsV2 object"},
+        {"object as an index", [&] { comments->Call("Item", {comments}); }, kTypeMismatch,
+         "cannot convert CommentsV2 object to a text, number or byte data"},
         {"text where an object is wanted", [&] { tag->Set("CommentsV2", "comments"); }, kTypeMismatch,
          "argument newCommentsV2"},
     };
