@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <kestrel/CommentsV2.h>
@@ -99,20 +100,29 @@ private:
     FrameList& Frames();
     kestrel::Value FindFrameValue(std::int32_t frameId, const std::string& description) const;
     void SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
-    void AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
+    clsID3Frame& AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
     std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
     std::shared_ptr<kestrel::CommentsV2> FramesToComments();
     static bool IsMusicMatchDescription(const std::string& description);
 
-    // Folding the collections back into the frame list.
-    void PicturesToFrames(kestrel::PicturesV2& pictures);
-    void CommentsToFrames(kestrel::CommentsV2& comments);
-    void SetPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
-                         const std::string& mimeType, const std::string& key);
-    void AddPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
-                         const std::string& mimeType);
-    void SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                         const std::string& key);
+    // Folding the collections back into the frame list. Each fold names the
+    // record that every folded item now stands for (nullptr: none), so that
+    // after a write the items can be tied to the frames they became.
+    using PictureFold = std::vector<std::pair<std::shared_ptr<kestrel::PictureV2>, clsID3Frame*>>;
+    using CommentFold = std::vector<std::pair<std::shared_ptr<kestrel::CommentV2>, clsID3Frame*>>;
+    PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
+    CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
+    clsID3Frame* SetPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+                                 const std::string& mimeType, const std::string& key);
+    clsID3Frame& AddPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+                                 const std::string& mimeType);
+    clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
+                                 const std::string& key);
+    void MusicMatchFieldsToFrames();
+
+    // After a successful write the object stands for the file as written.
+    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, const std::string& writtenTag);
+    void ReadWrittenTag(const std::shared_ptr<FrameList>& frames);
 
     std::string sEncoding;
     std::string sChannelMode;

@@ -2,6 +2,7 @@
 
 #include <kestrel/Error.h>
 
+#include <algorithm>
 #include <grp.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -9,6 +10,122 @@
 #include <unistd.h>
 
 namespace kestrel::test {
+
+Bytes ID3v1Trailer(const std::string& title, std::uint8_t genre)
+{
+    Bytes trailer = FromText("TAG");
+    trailer.resize(128, 0);
+    std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 30), trailer.begin() + 3);
+    trailer[127] = genre;
+    return trailer;
+}
+
+Bytes ID3v23Tag(const std::vector<RawFrame>& frames, std::size_t padding)
+{
+    Bytes body;
+    for (const RawFrame& frame : frames) {
+        const auto size = static_cast<std::uint32_t>(frame.body.size());
+        body.insert(body.end(), frame.id.begin(), frame.id.end());
+        for (int shift : {24, 16, 8, 0})
+            body.push_back(static_cast<std::uint8_t>(size >> shift));
+        body.push_back(0);
+        body.push_back(0);
+        body.insert(body.end(), frame.body.begin(), frame.body.end());
+    }
+    body.resize(body.size() + padding, 0);
+    Bytes tag = {'I', 'D', '3', 3, 0, 0};
+    const auto size = static_cast<std::uint32_t>(body.size());
+    for (int shift : {21, 14, 7, 0})
+        tag.push_back(static_cast<std::uint8_t>((size >> shift) & 0x7F));
+    return Concat({tag, body});
+}
+
+Bytes TextBody(const std::string& text)
+{
+    return Concat({Bytes{0}, FromText(text)});
+}
+
+Bytes CommentBody(const std::string& language, const std::string& description, const std::string& text)
+{
+    return Concat({Bytes{0}, FromText(language), FromText(description), Bytes{0}, FromText(text)});
+}
+
+Bytes PictureBody(const std::string& mimeType, std::uint8_t pictureType, const std::string& description,
+                  const Bytes& data)
+{
+    return Concat({Bytes{0}, FromText(mimeType), Bytes{0, pictureType}, FromText(description), Bytes{0}, data});
+}
+
+void MutagenWriteTag(const std::string& file, const std::string& frames, int version,
+                     const std::map<std::string, std::string>& values)
+{
+    static const char* kProgram = R"(
+import json, sys
+import mutagen.id3 as id3
+scope = {name: getattr(id3, name) for name in dir(id3)}
+scope['values'] = json.loads(sys.argv[2])
+tag = id3.ID3()
+for frame in eval('[' + sys.argv[3] + ']', scope):
+    tag.add(frame)
+tag.save(sys.argv[1], v1=1, v2_version=int(sys.argv[4]))
+)";
+    const nlohmann::json named(values);
+    const CommandResult r = RunPython(kProgram, {file, named.dump(), frames, std::to_string(version)});
+    if (r.status != 0)
+        throw std::runtime_error("mutagen could not write " + file + " with frames " + frames);
+}
+
+nlohmann::json MutagenFrames(const std::vector<std::string>& files)
+{
+    static const char* kProgram = R"(
+import hashlib, json, sys
+import mutagen.id3 as id3
+result = {}
+for name in sys.argv[1:]:
+    try:
+        tag = id3.ID3(name, load_v1=False)
+    except id3.ID3NoHeaderError:
+        result[name] = None
+        continue
+    frames = {}
+    for key, frame in tag.items():
+        d = {'id': frame.FrameID}
+        for attribute in ('encoding', 'desc', 'lang', 'mime', 'type', 'url', 'count', 'owner'):
+            if hasattr(frame, attribute):
+                value = getattr(frame, attribute)
+                d[attribute] = int(value) if attribute in ('encoding', 'type') else value
+        if hasattr(frame, 'text'):
+            d['text'] = [str(t) for t in frame.text]
+        if hasattr(frame, 'data'):
+            d['data'] = hashlib.sha256(frame.data).hexdigest()
+            d['size'] = len(frame.data)
+        if frame.FrameID == 'COMM':
+            key = 'COMM:' + frame.desc
+            if key in frames:
+                key += ':' + frame.lang
+        frames[key] = d
+    result[name] = {'version': list(tag.version), 'frames': frames}
+print(json.dumps(result))
+)";
+    const CommandResult r = RunPython(kProgram, files);
+    if (r.status != 0)
+        throw std::runtime_error("mutagen could not read the files");
+    return nlohmann::json::parse(r.output);
+}
+
+nlohmann::json MutagenFrames(const std::string& file)
+{
+    return MutagenFrames(std::vector<std::string>{file})[file];
+}
+
+std::string Sha256OfFile(const std::string& file)
+{
+    static const char* kProgram = R"(
+import hashlib, sys
+print(hashlib.sha256(open(sys.argv[1], 'rb').read()).hexdigest(), end='')
+)";
+    return RunPython(kProgram, {file}).output;
+}
 
 void MakeImage(const std::string& name, int width, int height, const std::string& colour)
 {

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <vector>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
 
@@ -12,6 +16,43 @@ namespace kestrel::test {
 // extension of `name` (png, jpg, gif, bmp, webp). Give even sizes: ffmpeg
 // rounds odd ones down for the YUV formats.
 void MakeImage(const std::string& name, int width = 4, int height = 4, const std::string& colour = "red");
+
+// A 128-byte ID3v1 trailer with the title and the genre byte.
+Bytes ID3v1Trailer(const std::string& title, std::uint8_t genre = 17);
+
+// An ID3v2.3 tag made byte by byte, for frame orders and damage that
+// mutagen would not write: frames in the order given, then zero padding.
+struct RawFrame {
+    std::string id;
+    Bytes body;
+};
+Bytes ID3v23Tag(const std::vector<RawFrame>& frames, std::size_t padding = 0);
+// Frame bodies in ISO-8859-1.
+Bytes TextBody(const std::string& text);
+Bytes CommentBody(const std::string& language, const std::string& description, const std::string& text);
+Bytes PictureBody(const std::string& mimeType, std::uint8_t pictureType, const std::string& description,
+                  const Bytes& data);
+
+// Writes an ID3v2 tag with mutagen (version 3 or 4): `frames` is Python code
+// of mutagen.id3 frame constructors separated by commas, e.g.
+// "TIT2(encoding=1, text=['Song'])". `values` are in scope as a dict of the
+// same name, for texts and file names: text=[values['title']],
+// data=open(values['cover'], 'rb').read(). A trailer already there stays.
+void MutagenWriteTag(const std::string& file, const std::string& frames, int version,
+                     const std::map<std::string, std::string>& values = {});
+
+// Every frame of the ID3v2 tag as mutagen reads it (without what it would
+// merge in from an ID3v1 trailer), keyed by mutagen's hash key ("TIT2",
+// "APIC:desc"; comments by description alone, "COMM:desc", as the language
+// of a new comment is the engine's choice), with its attributes (encoding,
+// text, desc, lang, mime, type, url, count; byte data as "data" sha256 and
+// "size"), and the tag's "version"; null for a file without an ID3v2 tag.
+// One interpreter run reads all the files; the result is keyed by file name.
+nlohmann::json MutagenFrames(const std::vector<std::string>& files);
+nlohmann::json MutagenFrames(const std::string& file);
+
+// The sha256 of a file's content, as the dump gives it for byte data.
+std::string Sha256OfFile(const std::string& file);
 
 // What a call made in another process gave: its result code, or the number
 // of the kestrel::Error it threw (error 0 when it threw none).

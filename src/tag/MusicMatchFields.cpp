@@ -1,0 +1,89 @@
+#include <kestrel/ID3Tag.h>
+
+#include <algorithm>
+#include <cctype>
+
+#include "frames/clsID3Frame.h"
+
+namespace kestrel {
+
+namespace {
+
+// MusicMatch jukebox keeps its custom fields in comment frames told apart by
+// these descriptions, written exactly so.
+constexpr const char* kTempo = "MusicMatch_Tempo";
+constexpr const char* kMood = "MusicMatch_Mood";
+constexpr const char* kSituation = "MusicMatch_Situation";
+constexpr const char* kPreference = "MusicMatch_Preference";
+constexpr std::int32_t kCommentFrame = 3;
+
+} // namespace
+
+// The property shows the frame list, not the text assigned since the last
+// read: that one waits in its member until an update writes it.
+std::string ID3Tag::TempoV2() const
+{
+    return FindFrameValue(kCommentFrame, kTempo).text();
+}
+std::string ID3Tag::MoodV2() const
+{
+    return FindFrameValue(kCommentFrame, kMood).text();
+}
+std::string ID3Tag::SituationV2() const
+{
+    return FindFrameValue(kCommentFrame, kSituation).text();
+}
+std::string ID3Tag::PreferenceV2() const
+{
+    return FindFrameValue(kCommentFrame, kPreference).text();
+}
+
+void ID3Tag::TempoV2(std::string newTempoV2)
+{
+    sTempoV2 = std::move(newTempoV2);
+    bTempoV2Changed = true;
+}
+
+void ID3Tag::MoodV2(std::string newMoodV2)
+{
+    sMoodV2 = std::move(newMoodV2);
+    bMoodV2Changed = true;
+}
+
+void ID3Tag::SituationV2(std::string newSituationV2)
+{
+    sSituationV2 = std::move(newSituationV2);
+    bSituationV2Changed = true;
+}
+
+void ID3Tag::PreferenceV2(std::string newPreferenceV2)
+{
+    sPreferenceV2 = std::move(newPreferenceV2);
+    bPreferenceV2Changed = true;
+}
+
+// An empty text marks the field's frame deleted; a new field's frame is
+// appended, in the order tempo, mood, situation, preference.
+void ID3Tag::MusicMatchFieldsToFrames()
+{
+    if (bTempoV2Changed)
+        SetFrameValue(kCommentFrame, Value(sTempoV2), kTempo);
+    if (bMoodV2Changed)
+        SetFrameValue(kCommentFrame, Value(sMoodV2), kMood);
+    if (bSituationV2Changed)
+        SetFrameValue(kCommentFrame, Value(sSituationV2), kSituation);
+    if (bPreferenceV2Changed)
+        SetFrameValue(kCommentFrame, Value(sPreferenceV2), kPreference);
+}
+
+// Every comment whose description starts with "MUSICMATCH" in any case
+// belongs to that software, also those of fields it has beyond the four.
+bool ID3Tag::IsMusicMatchDescription(const std::string& description)
+{
+    constexpr std::string_view kPrefix = "MUSICMATCH";
+    return description.size() >= kPrefix.size() &&
+           std::equal(kPrefix.begin(), kPrefix.end(), description.begin(),
+                      [](char p, char d) { return p == std::toupper(static_cast<unsigned char>(d)); });
+}
+
+} // namespace kestrel

@@ -1,0 +1,150 @@
+#include <kestrel/ID3Tag.h>
+
+#include <algorithm>
+
+#include "frames/clsID3Frame.h"
+#include "tag/Latin1.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::int32_t kPictureFrame = 2;
+constexpr std::int32_t kCommentFrame = 3;
+
+// Picture data is byte data; a record that a client filled with a text by
+// frame number holds the text's ISO-8859-1 bytes.
+ByteString BytesOf(const Value& value)
+{
+    if (value.kind() == Value::Kind::Bytes)
+        return value.bytes();
+    const std::string bytes = latin1::FromUtf8(value.text());
+    return ByteString(bytes.begin(), bytes.end());
+}
+
+// Items find their records by key only; an empty key finds none.
+clsID3Frame* FindByKey(FrameList& frames, std::int32_t frameId, const std::string& key)
+{
+    if (key.empty())
+        return nullptr;
+    const auto found = std::find_if(frames.begin(), frames.end(),
+                                    [&](const auto& frame) { return frame->eType == frameId && frame->Key == key; });
+    return found == frames.end() ? nullptr : found->get();
+}
+
+} // namespace
+
+std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
+{
+    auto pictures = std::shared_ptr<kestrel::PicturesV2>(new kestrel::PicturesV2());
+    for (const auto& frame : Frames())
+        if (frame->eType == kPictureFrame)
+            pictures->AddFromFrame(BytesOf(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key);
+    return pictures;
+}
+
+// MusicMatch fields are comments too, but clients reach them through their
+// own properties only.
+std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
+{
+    auto comments = std::shared_ptr<kestrel::CommentsV2>(new kestrel::CommentsV2());
+    for (const auto& frame : Frames())
+        if (frame->eType == kCommentFrame && !IsMusicMatchDescription(frame->sDescription))
+            comments->AddFromFrame(frame->vValue.text(), frame->sDescription, frame->Key);
+    return comments;
+}
+
+// The set copies: the object keeps its own collection, whose former items
+// count as removed and whose new ones as added. Setting the object's own
+// collection changes nothing (a clear first would empty the source).
+void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
+{
+    if (newPicturesV2 && newPicturesV2 == colPicturesV2)
+        return;
+    const std::shared_ptr<kestrel::PicturesV2> own = PicturesV2();
+    own->Clear();
+    if (!newPicturesV2)
+        return;
+    for (const auto& p : *newPicturesV2)
+        own->AddFromFrame(p->Bytes(), p->MIMEType(), p->Description(), "")->IsNew(true);
+}
+
+void ID3Tag::CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2)
+{
+    if (newCommentsV2 && newCommentsV2 == colCommentsV2)
+        return;
+    const std::shared_ptr<kestrel::CommentsV2> own = CommentsV2();
+    own->Clear();
+    if (!newCommentsV2)
+        return;
+    for (const auto& c : *newCommentsV2)
+        own->AddFromFrame(c->Comment(), c->Description(), "")->IsNew(true);
+}
+
+ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
+{
+    PictureFold folded;
+    for (const auto& p : pictures)
+        if (p->IsChanged() || p->IsNew())
+            folded.emplace_back(p,
+                                SetPictureFrame(kPictureFrame, p->Bytes(), p->Description(), p->MIMEType(), p->Key()));
+    for (const std::string& key : pictures.DeletedKeys())
+        SetPictureFrame(kPictureFrame, {}, "", "", key);
+    return folded;
+}
+
+ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
+{
+    CommentFold folded;
+    for (const auto& c : comments)
+        if (c->IsChanged() || c->IsNew())
+            folded.emplace_back(c, SetCommentFrame(kCommentFrame, c->Comment(), c->Description(), c->Key()));
+    for (const std::string& key : comments.DeletedKeys())
+        SetCommentFrame(kCommentFrame, "", "", key);
+    return folded;
+}
+
+// A picture's record is rewritten whenever the item asks, without comparing;
+// an item without data deletes its record, or adds none.
+clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+                                     const std::string& mimeType, const std::string& key)
+{
+    clsID3Frame* frame = FindByKey(Frames(), frameId, key);
+    if (!frame)
+        return data.empty() ? nullptr : &AddPictureFrame(frameId, data, description, mimeType);
+    frame->bChanged = true;
+    if (data.empty()) {
+        frame->Delete();
+        return frame;
+    }
+    frame->vValue = Value(data);
+    frame->sDescription = description;
+    frame->sMIMEType = mimeType;
+    return frame;
+}
+
+clsID3Frame& ID3Tag::AddPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+                                     const std::string& mimeType)
+{
+    clsID3Frame& frame = AddFrame(frameId, Value(data), description);
+    frame.sMIMEType = mimeType;
+    return frame;
+}
+
+clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
+                                     const std::string& key)
+{
+    clsID3Frame* frame = FindByKey(Frames(), frameId, key);
+    if (!frame)
+        return text.empty() ? nullptr : &AddFrame(frameId, Value(text), description);
+    frame->bChanged = true;
+    if (text.empty()) {
+        frame->Delete();
+        return frame;
+    }
+    frame->vValue = Value(text);
+    frame->sDescription = description;
+    return frame;
+}
+
+} // namespace kestrel

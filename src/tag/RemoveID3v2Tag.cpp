@@ -1,0 +1,30 @@
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include "files/SpliceTag.h"
+#include "files/modID3.h"
+#include "frames/clsID3MP3.h"
+
+namespace kestrel {
+
+// 0 removed or no such file, 1 no ID3v2 tag, else an error number. The tag
+// goes through the same splice as an update, so a removal is never half
+// done; the object keeps what the last read gave it.
+std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
+{
+    std::int32_t result = 0;
+    {
+        clsID3MP3 container;
+        result = container.SetFileName(FileName);
+    }
+    if (result != 2)
+        return result;
+    try {
+        modID3::SpliceTag(FileName, modID3::ID3v2TagSize(FileName), "", 0);
+        return 0;
+    } catch (const Error& e) {
+        return e.number();
+    }
+}
+
+} // namespace kestrel

@@ -1,0 +1,1103 @@
+// The ID3v2 operations of the tag object: frame access, the MusicMatch
+// fields, the exchange of pictures and comments with the frame list (in
+// memory), and reading, writing and removing tags of real files.
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "collections/CollectionAccess.h"
+#include "files/modID3.h"
+#include "frames/clsID3Frame.h"
+#include "support/Fixtures.h"
+#include "support/ID3TagBuilders.h"
+#include "tag/ID3TagAccess.h"
+
+namespace kestrel {
+namespace {
+
+using detail::CollectionAccess;
+using test::Bytes;
+using test::TempDir;
+
+template <class F> std::int32_t ErrorOf(F&& call)
+{
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// A record as the loading makes it: no marks.
+clsID3Frame& Loaded(ID3Tag& tag, std::int32_t eType, Value value, const std::string& description = "",
+                    const std::string& key = "")
+{
+    FrameList& frames = ID3TagAccess::Frames(tag);
+    auto frame = std::make_shared<clsID3Frame>();
+    frame->eType = eType;
+    frame->vValue = std::move(value);
+    frame->sDescription = description;
+    frame->Key = key;
+    frame->lIndex = static_cast<std::int32_t>(frames.size()) + 1;
+    frames.push_back(frame);
+    return *frame;
+}
+
+struct Marks {
+    bool isNew, changed, deleted;
+    bool operator==(const Marks&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Marks& m)
+{
+    return out << "{new " << m.isNew << ", changed " << m.changed << ", deleted " << m.deleted << "}";
+}
+Marks MarksOf(const clsID3Frame& f)
+{
+    return {f.bNew, f.bChanged, f.bDeleted};
+}
+
+// ---- Frame access ----
+
+TEST(FrameAccess, NamesResolveByCatalogueOrNumber)
+{
+    ID3Tag tag;
+    Loaded(tag, 36, Value("Title"));
+    Loaded(tag, 38, Value("Key"));
+    Loaded(tag, 3, Value("plain comment"), "", "Comm1");
+    Loaded(tag, 2, Value(ByteString{1, 2}), "", "Pic1");
+    Loaded(tag, 61, Value("catalog"), "CATALOG");
+    Loaded(tag, 0, Value("unknown kind"));
+    struct Case {
+        const char* name;
+        Value value;
+    } cases[] = {
+        {"TIT2", Value("Title")},
+        {"  tit2  ", Value("Title")},
+        {"Tit2", Value("Title")},
+        {"COMM", Value()},
+        {" comm", Value()},
+        {"Apic ", Value()},
+        {"3", Value("plain comment")},
+        {"2", Value(ByteString{1, 2})},
+        {"36", Value("Title")},
+        {" +36 ", Value("Title")},
+        {"3.6E1", Value("Title")},
+        {"36.4", Value("Title")},
+        {"36.5", Value("Title")}, // halves to the even number
+        {"37.5", Value("Key")},
+        {"TXXX", Value()}, // only one with a description
+        {"TALB", Value()},
+        {"XYZW", Value("unknown kind")}, // unknown names are identifier 0
+        {"", Value("unknown kind")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tag.GetFrameV2(c.name), c.value);
+    }
+    EXPECT_EQ(ErrorOf([&] { tag.GetFrameV2("1e20"); }), kOverflow);
+}
+
+TEST(FrameAccess, GetOnANewObjectIsEmpty)
+{
+    ID3Tag tag;
+    EXPECT_EQ(tag.GetFrameV2("TIT2"), Value());
+    EXPECT_EQ(tag.TempoV2(), "");
+}
+
+TEST(FrameAccess, SetChangesAddsOrMarksDeleted)
+{
+    struct Case {
+        const char* name;
+        const char* frameName;
+        Value value;
+        std::size_t records; // after the call
+        Marks marks;         // of the TIT2 record, or of the appended one
+        Value valueAfter;
+    } cases[] = {
+        {"same value keeps marks", "TIT2", Value("Title"), 2, {false, false, false}, Value("Title")},
+        {"other value", "tit2", Value("New"), 2, {false, true, false}, Value("New")},
+        {"empty deletes, keeps value", "TIT2", Value(""), 2, {false, true, true}, Value("Title")},
+        {"empty value deletes", "TIT2", Value(), 2, {false, true, true}, Value("Title")},
+        {"new kind appends", "TPE1", Value("Artist"), 3, {true, true, false}, Value("Artist")},
+        {"number value", "TPE1", Value(7), 3, {true, true, false}, Value(7)},
+        {"empty where none", "TPE1", Value(""), 2, {false, false, false}, Value("Title")},
+        {"unknown name appends kind 0", "XYZW", Value("v"), 3, {true, true, false}, Value("v")},
+        {"COMM is left alone", "COMM", Value("x"), 2, {false, false, false}, Value("Title")},
+        {"APIC is left alone", "apic", Value(""), 2, {false, false, false}, Value("Title")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3Tag tag;
+        Loaded(tag, 36, Value("Title"));
+        Loaded(tag, 3, Value("comment"), "", "Comm1");
+        EXPECT_EQ(tag.SetFrameV2(c.frameName, c.value), 0);
+        const FrameList& frames = ID3TagAccess::Frames(tag);
+        ASSERT_EQ(frames.size(), c.records);
+        const clsID3Frame& f = *(c.records == 3 ? frames.back() : frames.front());
+        EXPECT_EQ(MarksOf(f), c.marks);
+        EXPECT_EQ(f.vValue, c.valueAfter);
+        EXPECT_FALSE(MarksOf(*frames[1]).changed);
+        if (c.records == 3) {
+            EXPECT_EQ(f.lIndex, 3);
+            EXPECT_EQ(f.sDescription, "");
+            EXPECT_EQ(f.vLanguage, Value());
+            EXPECT_FALSE(f.bUNICODE);
+            EXPECT_EQ(f.Key, "");
+        }
+    }
+}
+
+TEST(FrameAccess, GetStillSeesADeletedRecord)
+{
+    ID3Tag tag;
+    Loaded(tag, 36, Value("Title"));
+    tag.SetFrameV2("TIT2", Value(""));
+    EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Title"));
+    tag.SetFrameV2("TIT2", Value("Again")); // the deletion mark stays
+    EXPECT_EQ(MarksOf(*ID3TagAccess::Frames(tag)[0]), (Marks{false, true, true}));
+}
+
+TEST(FrameAccess, ChangedMarkComparesByKind)
+{
+    struct Case {
+        const char* name;
+        Value stored;
+        Value assigned;
+        bool changed;
+    } cases[] = {
+        {"same text", Value("a"), Value("a"), false},
+        {"text in other case", Value("a"), Value("A"), true},
+        {"same number", Value(5), Value(5.0), false},
+        {"other number", Value(5), Value(6), true},
+        {"number and its text", Value(5), Value("5"), true},
+        {"text and its number", Value("5"), Value(5), true},
+        {"empty and zero", Value(), Value(0), false},
+        {"empty and text", Value(), Value("0"), true},
+        {"bytes and the same text", Value(ByteString{'a', 'b'}), Value("ab"), false},
+        {"bytes and other bytes", Value(ByteString{'a'}), Value(ByteString{'b'}), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3Tag tag;
+        Loaded(tag, 36, c.stored);
+        tag.SetFrameV2("TIT2", c.assigned);
+        EXPECT_EQ(ID3TagAccess::Frames(tag)[0]->bChanged, c.changed);
+        EXPECT_EQ(ID3TagAccess::Frames(tag)[0]->vValue, c.assigned);
+    }
+}
+
+// ---- MusicMatch fields ----
+
+TEST(MusicMatch, DescriptionsThatBelongToIt)
+{
+    struct Case {
+        const char* description;
+        bool musicMatch;
+    } cases[] = {
+        {"MusicMatch_Tempo", true}, {"MUSICMATCH", true}, {"musicmatch_other", true},
+        {"MusicMatc", false},       {"", false},          {"Music Match", false},
+        {" MusicMatch", false},     {"MusicMatch", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description);
+        EXPECT_EQ(ID3TagAccess::IsMusicMatchDescription(c.description), c.musicMatch);
+    }
+}
+
+TEST(MusicMatch, PropertiesShowTheFrameListNotTheAssignedText)
+{
+    ID3Tag tag;
+    Loaded(tag, 3, Value("120"), "MusicMatch_Tempo", "Comm1");
+    Loaded(tag, 3, Value("SHOUTED"), "MUSICMATCH_MOOD", "Comm2");
+    Loaded(tag, 3, Value("Party"), "MusicMatch_Situation", "Comm3");
+    EXPECT_EQ(tag.TempoV2(), "120");
+    EXPECT_EQ(tag.MoodV2(), ""); // the description differs in case
+    EXPECT_EQ(tag.SituationV2(), "Party");
+    EXPECT_EQ(tag.PreferenceV2(), "");
+    tag.TempoV2(" 90 ");
+    EXPECT_EQ(tag.TempoV2(), "120");
+    EXPECT_TRUE(ID3TagAccess::MusicMatchChanged(tag));
+}
+
+TEST(MusicMatch, FoldingSetsAddsAndDeletesInFieldOrder)
+{
+    ID3Tag tag;
+    Loaded(tag, 3, Value("120"), "MusicMatch_Tempo", "Comm1");
+    Loaded(tag, 3, Value("Sad"), "MusicMatch_Mood", "Comm2");
+    Loaded(tag, 3, Value("Party"), "MusicMatch_Situation", "Comm3");
+    tag.TempoV2("120");     // same text: stays unchanged
+    tag.MoodV2("");         // deletes
+    tag.SituationV2("Car"); // changes
+    tag.PreferenceV2("5");  // appended
+    ID3TagAccess::FoldCollections(tag);
+    const FrameList& frames = ID3TagAccess::Frames(tag);
+    ASSERT_EQ(frames.size(), 4u);
+    EXPECT_EQ(MarksOf(*frames[0]), (Marks{false, false, false}));
+    EXPECT_EQ(MarksOf(*frames[1]), (Marks{false, true, true}));
+    EXPECT_EQ(MarksOf(*frames[2]), (Marks{false, true, false}));
+    EXPECT_EQ(frames[2]->vValue, Value("Car"));
+    EXPECT_EQ(MarksOf(*frames[3]), (Marks{true, true, false}));
+    EXPECT_EQ(frames[3]->sDescription, "MusicMatch_Preference");
+    EXPECT_EQ(frames[3]->eType, 3);
+
+    ID3Tag fresh;
+    fresh.PreferenceV2("p");
+    fresh.SituationV2("s");
+    fresh.MoodV2("");
+    fresh.TempoV2("t");
+    ID3TagAccess::FoldCollections(fresh);
+    std::vector<std::string> order;
+    for (const auto& f : ID3TagAccess::Frames(fresh))
+        order.push_back(f->sDescription);
+    EXPECT_EQ(order, (std::vector<std::string>{"MusicMatch_Tempo", "MusicMatch_Situation", "MusicMatch_Preference"}));
+}
+
+// ---- Picture and comment exchange ----
+
+// comment, picture, MusicMatch comment, comment, picture
+void LoadMixedTag(ID3Tag& tag)
+{
+    Loaded(tag, 3, Value("first"), "one", "Comm1");
+    Loaded(tag, 2, Value(ByteString{1, 1}), "front", "Pic1").sMIMEType = "image/png";
+    Loaded(tag, 3, Value("happy"), "MusicMatch_Mood", "Comm2");
+    Loaded(tag, 3, Value("second"), "two", "Comm3");
+    Loaded(tag, 2, Value(ByteString{2, 2}), "back", "Pic2").sMIMEType = "image/jpeg";
+    ID3TagAccess::RebuildCollections(tag);
+}
+
+TEST(Exchange, CollectionsFromFramesLeaveMusicMatchOut)
+{
+    ID3Tag tag;
+    LoadMixedTag(tag);
+    const auto pictures = tag.PicturesV2();
+    const auto comments = tag.CommentsV2();
+    ASSERT_EQ(pictures->Count(), 2);
+    ASSERT_EQ(comments->Count(), 2);
+    EXPECT_EQ(CollectionAccess::Key(*pictures->Item(Value(2))), "Pic2");
+    EXPECT_EQ(pictures->Item(Value(2))->MIMEType(), "image/jpeg");
+    EXPECT_EQ(pictures->Item(Value(1))->Bytes(), (ByteString{1, 1}));
+    EXPECT_EQ(comments->Item(Value(2))->Comment(), "second");
+    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(2))), "Comm3");
+    EXPECT_EQ(tag.PicturesV2(), pictures); // the same object each time
+}
+
+TEST(Exchange, EachItemStateFoldsIntoItsRecord)
+{
+    TempDir dir;
+    test::MakeImage(dir.file("new.png"));
+    struct Case {
+        const char* name;
+        std::function<void(ID3Tag&)> edit;
+        std::vector<Marks> marks; // of all records after the fold
+    } cases[] = {
+        {"untouched: comments are rewritten, pictures not",
+         [](ID3Tag&) {},
+         {{false, true, false},
+          {false, false, false},
+          {false, false, false},
+          {false, true, false},
+          {false, false, false}}},
+        {"picture description set",
+         [](ID3Tag& t) { t.PicturesV2()->Item(Value(2))->Description("rear"); },
+         {{false, true, false},
+          {false, false, false},
+          {false, false, false},
+          {false, true, false},
+          {false, true, false}}},
+        {"picture removed",
+         [](ID3Tag& t) { t.PicturesV2()->Remove(Value(1)); },
+         {{false, true, false},
+          {false, true, true},
+          {false, false, false},
+          {false, true, false},
+          {false, false, false}}},
+        {"comment text emptied",
+         [](ID3Tag& t) { t.CommentsV2()->Item(Value(1))->Comment(""); },
+         {{false, true, true},
+          {false, false, false},
+          {false, false, false},
+          {false, true, false},
+          {false, false, false}}},
+        {"comment removed",
+         [](ID3Tag& t) { t.CommentsV2()->Remove(Value(2)); },
+         {{false, true, false},
+          {false, false, false},
+          {false, false, false},
+          {false, true, true},
+          {false, false, false}}},
+        {"all cleared",
+         [](ID3Tag& t) {
+             t.PicturesV2()->Clear();
+             t.CommentsV2()->Clear();
+         },
+         {{false, true, true}, {false, true, true}, {false, false, false}, {false, true, true}, {false, true, true}}},
+        {"empty comment and missing picture add nothing",
+         [&](ID3Tag& t) {
+             t.CommentsV2()->Add("");
+             t.PicturesV2()->Add(dir.file("missing.png"));
+         },
+         {{false, true, false},
+          {false, false, false},
+          {false, false, false},
+          {false, true, false},
+          {false, false, false}}},
+        {"added picture then comment are appended in that order",
+         [&](ID3Tag& t) {
+             t.CommentsV2()->Add("hello", "greeting");
+             t.PicturesV2()->Add(dir.file("new.png"), "added");
+         },
+         {{false, true, false},
+          {false, false, false},
+          {false, false, false},
+          {false, true, false},
+          {false, false, false},
+          {true, true, false},
+          {true, true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ID3Tag tag;
+        LoadMixedTag(tag);
+        c.edit(tag);
+        ID3TagAccess::FoldCollections(tag);
+        const FrameList& frames = ID3TagAccess::Frames(tag);
+        std::vector<Marks> marks;
+        for (const auto& f : frames)
+            marks.push_back(MarksOf(*f));
+        EXPECT_EQ(marks, c.marks);
+        if (frames.size() == 7) {
+            EXPECT_EQ(frames[5]->eType, 2);
+            EXPECT_EQ(frames[5]->sDescription, "added");
+            EXPECT_EQ(frames[5]->sMIMEType, "image/png");
+            EXPECT_EQ(frames[5]->vValue, Value(test::ReadFile(dir.file("new.png"))));
+            EXPECT_EQ(frames[5]->Key, "");
+            EXPECT_EQ(frames[6]->eType, 3);
+            EXPECT_EQ(frames[6]->vValue, Value("hello"));
+            EXPECT_EQ(frames[6]->sDescription, "greeting");
+            EXPECT_EQ(frames[6]->lIndex, 7);
+        }
+    }
+}
+
+TEST(Exchange, ChangedPictureRecordTakesTheItemsValues)
+{
+    TempDir dir;
+    test::MakeImage(dir.file("b.gif"));
+    ID3Tag tag;
+    LoadMixedTag(tag);
+    ID3TagAccess::Frames(tag)[1]->lPictureType = 3;
+    ASSERT_NE(tag.PicturesV2()->Item(Value(1))->Change(dir.file("b.gif"), "changed"), nullptr);
+    ID3TagAccess::FoldCollections(tag);
+    const clsID3Frame& f = *ID3TagAccess::Frames(tag)[1];
+    EXPECT_EQ(MarksOf(f), (Marks{false, true, false}));
+    EXPECT_EQ(f.vValue, Value(test::ReadFile(dir.file("b.gif"))));
+    EXPECT_EQ(f.sMIMEType, "image/gif");
+    EXPECT_EQ(f.sDescription, "changed");
+    EXPECT_EQ(f.lPictureType, 3);
+}
+
+TEST(Exchange, SetCopiesAnotherCollectionAsNewItems)
+{
+    ID3Tag other;
+    LoadMixedTag(other);
+    other.CommentsV2()->Item(Value(1))->Comment("edited in other");
+    ID3Tag tag;
+    LoadMixedTag(tag);
+
+    tag.CommentsV2(other.CommentsV2());
+    tag.PicturesV2(other.PicturesV2());
+
+    const auto comments = tag.CommentsV2();
+    ASSERT_EQ(comments->Count(), 2);
+    EXPECT_NE(comments, other.CommentsV2());
+    EXPECT_EQ(comments->Item(Value(1))->Comment(), "edited in other");
+    EXPECT_TRUE(CollectionAccess::IsNew(*comments->Item(Value(1))));
+    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(1))), "");
+    EXPECT_EQ(CollectionAccess::DeletedKeys(*comments), (std::vector<std::string>{"Comm3", "Comm1"}));
+    EXPECT_EQ(tag.PicturesV2()->Item(Value(2))->Bytes(), (ByteString{2, 2}));
+    EXPECT_EQ(tag.PicturesV2()->Item(Value(2))->Picture(), nullptr);
+    EXPECT_TRUE(CollectionAccess::IsNew(*tag.PicturesV2()->Item(Value(2))));
+    // The other object is unchanged.
+    EXPECT_EQ(CollectionAccess::Key(*other.CommentsV2()->Item(Value(1))), "Comm1");
+    EXPECT_TRUE(CollectionAccess::DeletedKeys(*other.CommentsV2()).empty());
+
+    ID3TagAccess::FoldCollections(tag);
+    const FrameList& frames = ID3TagAccess::Frames(tag);
+    ASSERT_EQ(frames.size(), 9u); // 5 loaded, 2 pictures and 2 comments new
+    EXPECT_TRUE(frames[0]->bDeleted && frames[1]->bDeleted && frames[3]->bDeleted && frames[4]->bDeleted);
+    EXPECT_FALSE(frames[2]->bDeleted); // MusicMatch
+    EXPECT_EQ(frames[5]->eType, 2);
+    EXPECT_EQ(frames[7]->eType, 3);
+    EXPECT_EQ(frames[7]->vValue, Value("edited in other"));
+}
+
+TEST(Exchange, SetWithAbsentCollectionRemovesAll)
+{
+    ID3Tag tag;
+    LoadMixedTag(tag);
+    tag.PicturesV2(nullptr);
+    tag.CommentsV2(nullptr);
+    EXPECT_EQ(tag.PicturesV2()->Count(), 0);
+    EXPECT_EQ(CollectionAccess::DeletedKeys(*tag.PicturesV2()), (std::vector<std::string>{"Pic2", "Pic1"}));
+    EXPECT_EQ(CollectionAccess::DeletedKeys(*tag.CommentsV2()), (std::vector<std::string>{"Comm3", "Comm1"}));
+}
+
+TEST(Exchange, SetWithTheObjectsOwnCollectionKeepsItsItems)
+{
+    ID3Tag tag;
+    LoadMixedTag(tag);
+    const auto pictures = tag.PicturesV2();
+    const auto comments = tag.CommentsV2();
+    const auto firstPicture = pictures->Item(Value(1));
+    tag.PicturesV2(pictures);
+    tag.CommentsV2(comments);
+    EXPECT_EQ(tag.PicturesV2(), pictures);
+    ASSERT_EQ(pictures->Count(), 2);
+    EXPECT_EQ(pictures->Item(Value(1)), firstPicture);
+    EXPECT_EQ(comments->Count(), 2);
+    EXPECT_TRUE(CollectionAccess::DeletedKeys(*pictures).empty());
+    EXPECT_TRUE(CollectionAccess::DeletedKeys(*comments).empty());
+    EXPECT_FALSE(CollectionAccess::IsNew(*firstPicture));
+}
+
+// ---- Files ----
+
+// Points the temporary folder at a fresh folder for one test, so that the
+// test can see what is left in it.
+class ScopedTempFolder {
+public:
+    ScopedTempFolder()
+    {
+        const char* old = std::getenv("TMPDIR");
+        if (old)
+            old_ = old;
+        had_ = old != nullptr;
+        ::setenv("TMPDIR", folder_.path().c_str(), 1);
+    }
+    ~ScopedTempFolder()
+    {
+        if (had_)
+            ::setenv("TMPDIR", old_.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+    }
+    const std::string& path() const { return folder_.path(); }
+    bool empty() const { return std::filesystem::is_empty(folder_.path()); }
+
+private:
+    std::string old_;
+    bool had_ = false;
+    TempDir folder_;
+};
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes Numbered(std::size_t count, std::uint8_t seed)
+{
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+    return bytes;
+}
+
+class TagFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::Mp3Options options;
+        options.seconds = 1;
+        test::MakeMp3(dir.file("plain.mp3"), options);
+        audio = test::Concat({test::ReadFile(dir.file("plain.mp3")), test::ID3v1Trailer("Trailer")});
+        test::MakeImage(dir.file("cover.png"), 16, 16);
+    }
+
+    std::string Write(const std::string& name, const Bytes& content)
+    {
+        test::WriteFile(dir.file(name), content);
+        return dir.file(name);
+    }
+    // The audio with its trailer, under a tag that mutagen writes.
+    std::string Tagged(const std::string& name, const std::string& frames, int version = 3)
+    {
+        const std::string file = Write(name, audio);
+        test::MutagenWriteTag(file, frames, version, {{"cover", dir.file("cover.png")}});
+        return file;
+    }
+    static Bytes AfterTag(const std::string& file)
+    {
+        const Bytes content = test::ReadFile(file);
+        return Bytes(content.begin() + modID3::ID3v2TagSize(file), content.end());
+    }
+
+    TempDir dir;
+    Bytes audio;
+};
+
+constexpr const char* kSmallTag = "TIT2(encoding=0, text=['Song']), TPE1(encoding=0, text=['Band']), "
+                                  "COMM(encoding=0, lang='eng', desc='c1', text=['first']), "
+                                  "APIC(encoding=0, mime='image/png', type=3, desc='p1', "
+                                  "data=open(values['cover'], 'rb').read())";
+
+TEST_F(TagFile, ReadCodes)
+{
+    const std::string tagged = Tagged("tagged.mp3", kSmallTag);
+    const std::string plain = Write("untagged.mp3", audio);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::int32_t code;
+        std::size_t frames;
+    } cases[] = {
+        {"tag", tagged, 2, 4},    {"no tag", plain, 1, 0}, {"missing", dir.file("missing.mp3"), 0, 0},
+        {"empty name", "", 0, 0}, {"spaces", "   ", 0, 0},
+    };
+    ID3Tag tag;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tag.GetID3v2Tag(c.file), c.code);
+        EXPECT_EQ(tag.TagPresentV2(), c.code == 2);
+        EXPECT_EQ(ID3TagAccess::Frames(tag).size(), c.frames);
+        EXPECT_EQ(ID3TagAccess::FrameCount(tag), static_cast<std::int32_t>(c.frames));
+        EXPECT_EQ(tag.PicturesV2()->Count(), c.code == 2 ? 1 : 0);
+    }
+    test::OpenToAll(dir.path());
+    ASSERT_EQ(::chmod(tagged.c_str(), 0600), 0);
+    const test::Outcome unreadable = test::RunUnprivileged([&] { return ID3Tag().GetID3v2Tag(tagged); });
+    EXPECT_EQ(unreadable.result, 1);
+    EXPECT_EQ(unreadable.error, 0);
+}
+
+TEST_F(TagFile, ReadsValuesAndKeysInFrameOrder)
+{
+    using test::RawFrame;
+    const Bytes tag = test::ID3v23Tag(
+        {
+            {"COMM", test::CommentBody("eng", "one", "first")},
+            {"APIC", test::PictureBody("image/png", 3, "front", {1, 2, 3})},
+            {"COMM", test::CommentBody("eng", "MusicMatch_Mood", "Happy")},
+            {"TIT2", test::TextBody("Title")},
+            {"COMM", test::CommentBody("deu", "", "zweiter")},
+            {"APIC", test::PictureBody("image/jpeg", 4, "back", {4, 5})},
+        },
+        100);
+    const std::string file = Write("mixed.mp3", test::Concat({tag, audio}));
+    ID3Tag t;
+    ASSERT_EQ(t.GetID3v2Tag(file), 2);
+    std::vector<std::string> keys;
+    for (const auto& f : ID3TagAccess::Frames(t))
+        keys.push_back(f->Key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Comm1", "Pic1", "Comm2", "", "Comm3", "Pic2"}));
+    EXPECT_EQ(ID3TagAccess::Frames(t)[4]->lIndex, 5);
+    EXPECT_EQ(ID3TagAccess::Frames(t)[4]->vLanguage, Value("deu"));
+    EXPECT_EQ(ID3TagAccess::Frames(t)[1]->lPictureType, 3);
+    EXPECT_EQ(t.GetFrameV2("TIT2"), Value("Title"));
+    EXPECT_EQ(t.GetFrameV2("3"), Value("zweiter")); // the first comment without a description
+    EXPECT_EQ(t.MoodV2(), "Happy");
+    ASSERT_EQ(t.PicturesV2()->Count(), 2);
+    EXPECT_EQ(t.PicturesV2()->Item(Value(2))->Bytes(), (ByteString{4, 5}));
+    EXPECT_EQ(t.PicturesV2()->Item(Value(2))->MIMEType(), "image/jpeg");
+    ASSERT_EQ(t.CommentsV2()->Count(), 2);
+    EXPECT_EQ(t.CommentsV2()->Item(Value(1))->Description(), "one");
+    EXPECT_EQ(t.CommentsV2()->Item(Value(2))->Comment(), "zweiter");
+}
+
+TEST_F(TagFile, IncludeMP3InfoGivesTheCodeOfGetMP3Info)
+{
+    const std::string tagged = Tagged("tagged.mp3", kSmallTag);
+    for (const std::string& file : {tagged, dir.file("missing.mp3")}) {
+        SCOPED_TRACE(file);
+        ID3Tag tag;
+        ID3Tag reference;
+        EXPECT_EQ(tag.GetID3v2Tag(file, true), reference.GetMP3Info(file));
+        EXPECT_EQ(tag.TagPresentV2(), file == tagged);
+        EXPECT_EQ(tag.Layer(), reference.Layer());
+    }
+}
+
+TEST_F(TagFile, ReadAfterEditsDropsThem)
+{
+    const std::string file = Tagged("tagged.mp3", kSmallTag);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    const auto heldComments = tag.CommentsV2();
+    tag.SetFrameV2("TIT2", Value("Changed"));
+    tag.TempoV2("99");
+    tag.CommentsV2()->Add("pending");
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Song"));
+    EXPECT_FALSE(ID3TagAccess::MusicMatchChanged(tag));
+    EXPECT_EQ(tag.CommentsV2()->Count(), 1);
+    EXPECT_NE(tag.CommentsV2(), heldComments); // a new collection; the old one lives on for its holder
+    EXPECT_EQ(heldComments->Count(), 2);
+}
+
+// The new tag replaces the old one and everything after it (the audio and
+// the ID3v1 trailer) is carried over byte for byte.
+TEST_F(TagFile, UpdateSplicesTheNewTagInFrontOfTheAudio)
+{
+    test::WriteFile(dir.file("big.bin"), Numbered(40000, 3));
+    const std::string bigPicture = "APIC(encoding=0, mime='image/png', type=3, desc='big', "
+                                   "data=open(values['cover'], 'rb').read() * 200)";
+    struct Case {
+        const char* name;
+        std::string frames; // empty: no tag
+        std::function<void(ID3Tag&)> edit;
+        int growth; // sign of new tag size - old tag size; 2: either way
+    } cases[] = {
+        {"shrinks", std::string(kSmallTag) + ", " + bigPicture, [](ID3Tag& t) { t.PicturesV2()->Remove(Value(2)); },
+         -1},
+        {"grows", kSmallTag, [&](ID3Tag& t) { t.PicturesV2()->Add(dir.file("big.bin"), "big"); }, 1},
+        {"untagged gets a tag", "", [](ID3Tag& t) { t.SetFrameV2("TIT2", Value("New")); }, 1},
+        // The engine may trim the padding that mutagen left.
+        {"no change", kSmallTag, [](ID3Tag&) {}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = c.frames.empty() ? Write("song.mp3", audio) : Tagged("song.mp3", c.frames);
+        const std::int64_t oldTagSize = modID3::ID3v2TagSize(file);
+        const auto oldLength = static_cast<std::int64_t>(test::ReadFile(file).size());
+        const Bytes rest = AfterTag(file);
+        ID3Tag tag;
+        ASSERT_EQ(tag.GetID3v2Tag(file), c.frames.empty() ? 1 : 2);
+        c.edit(tag);
+        ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+        const std::int64_t newTagSize = modID3::ID3v2TagSize(file);
+        EXPECT_GT(newTagSize, 0);
+        EXPECT_EQ(static_cast<std::int64_t>(test::ReadFile(file).size()), newTagSize + oldLength - oldTagSize);
+        EXPECT_EQ(AfterTag(file), rest);
+        if (c.growth != 2) {
+            EXPECT_EQ((newTagSize > oldTagSize) - (newTagSize < oldTagSize), c.growth);
+        }
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"big.bin", "cover.png", "plain.mp3", "song.mp3"}));
+    }
+}
+
+TEST_F(TagFile, SecondUpdateWithoutReadWritesTheSameFile)
+{
+    const auto edit = [&](ID3Tag& tag) {
+        tag.SetFrameV2("TPE2", Value("Orchestra"));
+        tag.SetFrameV2("TPE1", Value(""));
+        tag.CommentsV2()->Add("new comment", "nc");
+        tag.CommentsV2()->Item(Value(1))->Comment("changed");
+        tag.PicturesV2()->Add(dir.file("cover.png"), "added");
+        tag.PicturesV2()->Remove(Value(1));
+        tag.TempoV2("120");
+    };
+    const std::string once = Tagged("once.mp3", kSmallTag);
+    const std::string twice = Tagged("twice.mp3", kSmallTag);
+    ID3Tag first;
+    ASSERT_EQ(first.GetID3v2Tag(once), 2);
+    edit(first);
+    ASSERT_EQ(first.UpdateID3v2Tag(once), 0);
+    ID3Tag second;
+    ASSERT_EQ(second.GetID3v2Tag(twice), 2);
+    edit(second);
+    ASSERT_EQ(second.UpdateID3v2Tag(twice), 0);
+    ASSERT_EQ(second.UpdateID3v2Tag(twice), 0);
+    EXPECT_EQ(test::ReadFile(twice), test::ReadFile(once));
+
+    // The object now stands for the file as written.
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(twice), 2);
+    const FrameList& frames = ID3TagAccess::Frames(second);
+    ASSERT_EQ(frames.size(), ID3TagAccess::Frames(reread).size());
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(MarksOf(*frames[i]), (Marks{false, false, false}));
+        EXPECT_EQ(frames[i]->eType, ID3TagAccess::Frames(reread)[i]->eType);
+        EXPECT_EQ(frames[i]->lIndex, static_cast<std::int32_t>(i + 1));
+    }
+    EXPECT_EQ(ID3TagAccess::FrameCount(second), static_cast<std::int32_t>(frames.size()));
+    const auto picture = second.PicturesV2()->Item(Value(1));
+    EXPECT_EQ(CollectionAccess::Key(*picture), "Pic2"); // after Pic1, which went
+    EXPECT_FALSE(CollectionAccess::IsNew(*picture));
+    EXPECT_FALSE(CollectionAccess::IsChanged(*picture));
+    const auto added = second.CommentsV2()->Item(Value(2));
+    EXPECT_EQ(CollectionAccess::Key(*added), "Comm2");
+    EXPECT_FALSE(CollectionAccess::IsNew(*added));
+    EXPECT_TRUE(CollectionAccess::DeletedKeys(*second.PicturesV2()).empty());
+    EXPECT_EQ(second.GetFrameV2("TPE1"), Value()); // its record went with its frame
+
+    // An edit after the update is written by the next one, once.
+    picture->Description("renamed");
+    added->Comment("again");
+    ASSERT_EQ(second.UpdateID3v2Tag(twice), 0);
+    const nlohmann::json frames2 = test::MutagenFrames(twice)["frames"];
+    EXPECT_TRUE(frames2.contains("APIC:renamed"));
+    EXPECT_FALSE(frames2.contains("APIC:added"));
+    EXPECT_EQ(frames2["COMM:nc"]["text"], nlohmann::json::array({"again"}));
+    int pictures = 0, comments = 0;
+    for (const auto& [key, f] : frames2.items()) {
+        pictures += f["id"] == "APIC";
+        comments += f["id"] == "COMM";
+    }
+    EXPECT_EQ(pictures, 1);
+    EXPECT_EQ(comments, 3); // c1, nc and the tempo
+}
+
+TEST_F(TagFile, UpdateOfBadInputChangesNothing)
+{
+    const std::string tagged = Tagged("tagged.mp3", kSmallTag);
+    Bytes truncated = test::Concat({test::ID3v23Tag({{"TIT2", test::TextBody("Cut short")}}, 5000)});
+    truncated.resize(2000);
+    const std::string cut = Write("cut.mp3", truncated);
+    ASSERT_EQ(::mkdir(dir.file("folder.mp3").c_str(), 0755), 0);
+    test::OpenToAll(dir.path());
+    struct Case {
+        const char* name;
+        std::string file;
+        mode_t mode;       // 0: as it is
+        bool unprivileged; // run as a user without rights
+        bool closedTempFolder;
+        std::int32_t error;
+    } cases[] = {
+        {"missing file", dir.file("missing.mp3"), 0, false, false, kFileNotFound},
+        {"folder", dir.file("folder.mp3"), 0, false, false, kPathFileAccessError},
+        {"tag runs past the end", cut, 0, false, false, kDeviceIOError},
+        {"read-only file", tagged, 0444, true, false, kPermissionDenied},
+        {"unreadable file", tagged, 0222, true, false, kPermissionDenied},
+        {"temporary folder closed", tagged, 0666, true, true, kPermissionDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedTempFolder temp;
+        test::OpenToAll(temp.path());
+        if (c.closedTempFolder) {
+            ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
+        }
+        const bool exists = std::filesystem::is_regular_file(c.file);
+        const Bytes before = exists ? test::ReadFile(c.file) : Bytes();
+        const auto entries = Entries(dir.path());
+        ID3Tag tag;
+        tag.GetID3v2Tag(c.file);
+        tag.SetFrameV2("TIT2", Value("Not written"));
+        tag.CommentsV2()->Add("pending");
+        const std::size_t records = ID3TagAccess::Frames(tag).size();
+        if (c.mode) {
+            ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
+        }
+
+        if (c.unprivileged) {
+            const test::Outcome outcome = test::RunUnprivileged([&] { return tag.UpdateID3v2Tag(c.file); });
+            EXPECT_FALSE(outcome.crashed);
+            EXPECT_EQ(outcome.error, c.error);
+        } else {
+            EXPECT_EQ(ErrorOf([&] { tag.UpdateID3v2Tag(c.file); }), c.error);
+            // The object is as before the call, ready to try again.
+            EXPECT_EQ(ID3TagAccess::Frames(tag).size(), records);
+            EXPECT_TRUE(CollectionAccess::IsNew(*tag.CommentsV2()->Item(Value(tag.CommentsV2()->Count()))));
+        }
+        if (c.mode) {
+            ASSERT_EQ(::chmod(c.file.c_str(), 0644), 0);
+        }
+        if (exists) {
+            EXPECT_EQ(test::ReadFile(c.file), before);
+        }
+        EXPECT_EQ(Entries(dir.path()), entries);
+        EXPECT_TRUE(temp.empty());
+    }
+}
+
+TEST_F(TagFile, UpdateLeavesNoTemporaryFile)
+{
+    ScopedTempFolder temp;
+    const std::string file = Tagged("tagged.mp3", kSmallTag);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    tag.SetFrameV2("TIT2", Value("New title"));
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    EXPECT_TRUE(temp.empty());
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"cover.png", "plain.mp3", "tagged.mp3"}));
+}
+
+TEST_F(TagFile, UpdateKeepsPermissionsAndSymbolicLinks)
+{
+    const std::string file = Tagged("real.mp3", kSmallTag);
+    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
+    ASSERT_EQ(::symlink("real.mp3", dir.file("link.mp3").c_str()), 0);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(dir.file("link.mp3")), 2);
+    tag.PicturesV2()->Add(dir.file("cover.png"), "second"); // grows: a new file is renamed in
+    ASSERT_EQ(tag.UpdateID3v2Tag(dir.file("link.mp3")), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.mp3")));
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    EXPECT_TRUE(test::MutagenFrames(file)["frames"].contains("APIC:second"));
+}
+
+// The records pair with the frames by position: a list read from another
+// file is refused by the saving, and the file stays as it was.
+TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
+{
+    ScopedTempFolder temp;
+    const std::string source = Tagged("source.mp3", "TIT2(encoding=0, text=['a']), TPE1(encoding=0, text=['b'])");
+    const std::string target = Write("target.mp3", test::Concat({test::ID3v23Tag({{"TPE1", test::TextBody("x")},
+                                                                                   {"TIT2", test::TextBody("y")}}),
+                                                                 audio}));
+    const Bytes before = test::ReadFile(target);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(source), 2);
+    tag.SetFrameV2("TIT2", Value("changed"));
+    EXPECT_EQ(tag.UpdateID3v2Tag(target), kInvalidArgument);
+    EXPECT_EQ(test::ReadFile(target), before);
+    EXPECT_TRUE(temp.empty());
+    EXPECT_TRUE(ID3TagAccess::Frames(tag)[0]->bChanged);  // still pending
+}
+
+// A record that names no frame kind of a tag (identifier 0) makes no frame;
+// the object then reads the written tag back, so that its list pairs with
+// the file again.
+TEST_F(TagFile, RecordsTheEngineCannotWriteLeaveTheList)
+{
+    const std::string file = Tagged("song.mp3", kSmallTag);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    const auto comments = tag.CommentsV2();
+    tag.SetFrameV2("XYZW", Value("no such frame"));
+    comments->Add("added", "after it");
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(file), 2);
+    ASSERT_EQ(ID3TagAccess::Frames(tag).size(), ID3TagAccess::Frames(reread).size());
+    EXPECT_EQ(tag.GetFrameV2("XYZW"), Value());
+    EXPECT_EQ(tag.CommentsV2(), comments);  // the collection that the client holds
+    ASSERT_EQ(comments->Count(), 2);
+    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(2))), "Comm2");
+
+    comments->Item(Value(2))->Comment("edited");
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    const nlohmann::json frames = test::MutagenFrames(file)["frames"];
+    EXPECT_EQ(frames["COMM:after it"]["text"], nlohmann::json::array({"edited"}));
+    EXPECT_EQ(frames.size(), 5u);
+}
+
+// Offsets past 2^31 work all the way: the tag is read and replaced, and the
+// audio after it (holes of a sparse file here) follows.
+TEST_F(TagFile, UpdateOfAThreeGigabyteFile)
+{
+    const std::string file = dir.file("big.mp3");
+    const Bytes tag = test::ID3v23Tag({{"TIT2", test::TextBody("Big")}}, 64);
+    const Bytes head = test::ReadFile(dir.file("plain.mp3"));
+    const std::int64_t length = (std::int64_t{3} << 30) + 777;
+    const Bytes trailer = test::ID3v1Trailer("Big trailer");
+    {
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const Bytes start = test::Concat({tag, head});
+        ASSERT_EQ(::pwrite(fd, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
+        ASSERT_EQ(::pwrite(fd, trailer.data(), trailer.size(), length - 128), 128);
+        ::close(fd);
+    }
+    ID3Tag t;
+    ASSERT_EQ(t.GetID3v2Tag(file), 2);
+    EXPECT_EQ(t.GetFrameV2("TIT2"), Value("Big"));
+    t.PicturesV2()->Add(dir.file("cover.png"), "front");
+    ASSERT_EQ(t.UpdateID3v2Tag(file), 0);
+    const std::int64_t newTagSize = modID3::ID3v2TagSize(file);
+    EXPECT_GT(newTagSize, static_cast<std::int64_t>(tag.size()));
+    EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(file)),
+              length - static_cast<std::int64_t>(tag.size()) + newTagSize);
+    const int fd = ::open(file.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Bytes audioStart(head.size()), end(128);
+    EXPECT_EQ(::pread(fd, audioStart.data(), audioStart.size(), newTagSize), static_cast<ssize_t>(head.size()));
+    EXPECT_EQ(::pread(fd, end.data(), 128, std::filesystem::file_size(file) - 128), 128);
+    ::close(fd);
+    EXPECT_EQ(audioStart, head);
+    EXPECT_EQ(end, trailer);
+    EXPECT_TRUE(test::MutagenFrames(file)["frames"].contains("APIC:front"));
+}
+
+TEST_F(TagFile, MusicMatchFieldsInTheFile)
+{
+    const std::string file = Tagged("mm.mp3", "COMM(encoding=0, lang='eng', desc='MusicMatch_Tempo', text=['120']), "
+                                              "COMM(encoding=0, lang='eng', desc='MUSICMATCH_TEMPO', text=['loud']), "
+                                              "COMM(encoding=0, lang='eng', desc='MusicMatch_Bitrate', text=['192']), "
+                                              "COMM(encoding=0, lang='eng', desc='MusicMatch_Mood', text=['Sad']), "
+                                              "COMM(encoding=0, lang='eng', desc='plain', text=['visible'])");
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    EXPECT_EQ(tag.TempoV2(), "120");
+    EXPECT_EQ(tag.MoodV2(), "Sad");
+    EXPECT_EQ(tag.CommentsV2()->Count(), 1);
+    tag.TempoV2("");        // deletes only the exact one
+    tag.MoodV2("Happy");    // changes
+    tag.SituationV2("Car"); // adds
+    tag.PreferenceV2("");   // none there: nothing
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    const nlohmann::json frames = test::MutagenFrames(file)["frames"];
+    EXPECT_FALSE(frames.contains("COMM:MusicMatch_Tempo"));
+    EXPECT_TRUE(frames.contains("COMM:MUSICMATCH_TEMPO"));
+    EXPECT_TRUE(frames.contains("COMM:MusicMatch_Bitrate"));
+    EXPECT_EQ(frames["COMM:MusicMatch_Mood"]["text"], nlohmann::json::array({"Happy"}));
+    EXPECT_EQ(frames["COMM:MusicMatch_Situation"]["text"], nlohmann::json::array({"Car"}));
+    EXPECT_EQ(frames["COMM:plain"]["text"], nlohmann::json::array({"visible"}));
+    EXPECT_EQ(frames.size(), 5u);
+    EXPECT_EQ(tag.TempoV2(), "");
+    EXPECT_EQ(tag.SituationV2(), "Car");
+}
+
+TEST_F(TagFile, RemoveCodesAndEffects)
+{
+    Bytes truncated = test::ID3v23Tag({{"TIT2", test::TextBody("Cut short")}}, 5000);
+    truncated.resize(2000);
+    struct Case {
+        const char* name;
+        std::string frames; // empty: no tag
+        bool missing;
+        Bytes raw; // used when not empty
+        mode_t mode;
+        std::int32_t code;
+        bool removed;
+    } cases[] = {
+        {"tag", kSmallTag, false, {}, 0, 0, true},
+        {"no tag", "", false, {}, 0, 1, false},
+        {"missing", "", true, {}, 0, 0, false},
+        {"tag runs past the end", "", false, truncated, 0, kDeviceIOError, false},
+        {"read-only", kSmallTag, false, {}, 0444, kPermissionDenied, false},
+        {"unreadable: no tag to be seen", kSmallTag, false, {}, 0200, 1, false},
+    };
+    test::OpenToAll(dir.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir.file("missing.mp3");
+        if (!c.missing)
+            file = !c.raw.empty()     ? Write("song.mp3", c.raw)
+                   : c.frames.empty() ? Write("song.mp3", audio)
+                                      : Tagged("song.mp3", c.frames);
+        const Bytes before = c.missing ? Bytes() : test::ReadFile(file);
+        const Bytes rest = c.missing || !c.raw.empty() ? Bytes() : AfterTag(file);
+        ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        const bool present = tag.TagPresentV2();
+        if (c.mode) {
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            const test::Outcome outcome = test::RunUnprivileged([&] { return tag.RemoveID3v2Tag(file); });
+            EXPECT_EQ(outcome.result, c.code);
+            EXPECT_EQ(outcome.error, 0);
+            ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+        } else {
+            EXPECT_EQ(tag.RemoveID3v2Tag(file), c.code);
+        }
+        EXPECT_EQ(tag.TagPresentV2(), present); // the object keeps the last read
+        if (!c.missing) {
+            EXPECT_EQ(test::ReadFile(file), c.removed ? rest : before);
+        }
+        EXPECT_EQ(std::filesystem::exists(dir.file("song.mp3")), !c.missing);
+        std::filesystem::remove(dir.file("song.mp3"));
+    }
+    EXPECT_EQ(ID3Tag().RemoveID3v2Tag(dir.path()), 1);
+}
+
+TEST_F(TagFile, RemoveThroughASymbolicLinkStripsItsTarget)
+{
+    const std::string file = Tagged("real.mp3", kSmallTag);
+    const Bytes rest = AfterTag(file);
+    ASSERT_EQ(::symlink("real.mp3", dir.file("link.mp3").c_str()), 0);
+    EXPECT_EQ(ID3Tag().RemoveID3v2Tag(dir.file("link.mp3")), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.mp3")));
+    EXPECT_EQ(test::ReadFile(file), rest);
+}
+
+TEST_F(TagFile, DamagedTagsReadWithoutHarm)
+{
+    using test::RawFrame;
+    Bytes hugeFrame = test::ID3v23Tag({{"TIT2", test::TextBody("ok")}, {"TALB", test::TextBody("x")}}, 20);
+    hugeFrame[10 + 4 + 4 + 3 + 4] = 0x7F; // the second frame's size: far past the tag
+    Bytes zeroFrame = test::ID3v23Tag({{"TIT2", {}}, {"TALB", test::TextBody("after")}});
+    Bytes garbage = test::ID3v23Tag({}, 0);
+    garbage = test::Concat({garbage, Numbered(300, 1)});
+    garbage[9] = 0x7F; // declares the 300 bytes of noise as the tag... and more
+    garbage[8] = 0x02;
+    Bytes pastEnd = test::ID3v23Tag({{"TIT2", test::TextBody("Cut short")}}, 5000);
+    pastEnd.resize(1000);
+    struct Case {
+        const char* name;
+        Bytes content;
+    } cases[] = {
+        {"frame size past the tag", test::Concat({hugeFrame, audio})},
+        {"empty frame", test::Concat({zeroFrame, audio})},
+        {"noise as frames", test::Concat({garbage, audio})},
+        {"tag past the end of the file", pastEnd},
+        {"header only", Bytes(test::ID3v23Tag({}).begin(), test::ID3v23Tag({}).begin() + 10)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Write("damaged.mp3", c.content);
+        ID3Tag tag;
+        const std::int32_t code = tag.GetID3v2Tag(file);
+        EXPECT_TRUE(code == 1 || code == 2) << code;
+        EXPECT_EQ(test::ReadFile(file), c.content);
+        (void)tag.GetFrameV2("TIT2");
+    }
+}
+
+// ---- Combined operations ----
+
+TEST_F(TagFile, CombinedReadStopsWhenTheTrailerCannotBeRead)
+{
+    const std::string tagged = Tagged("tagged.mp3", kSmallTag);
+    const std::string tiny = Write("tiny.mp3", Numbered(200, 5));
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v1v2Tag(tagged), 2);
+    EXPECT_TRUE(tag.TagPresentV1());
+    EXPECT_EQ(tag.PicturesV2()->Count(), 1);
+    const std::int32_t missingCode = tag.GetID3v1v2Tag(dir.file("missing.mp3"));
+    EXPECT_EQ(missingCode, ID3Tag().GetID3v1Tag(dir.file("missing.mp3")));
+    EXPECT_NE(missingCode, 0);
+    EXPECT_EQ(tag.PicturesV2()->Count(), 1); // the ID3v2 part of the last file stays
+    EXPECT_EQ(tag.GetID3v1v2Tag(tiny), kFileTooShort);
+    EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Song"));
+    EXPECT_EQ(tag.GetID3v1v2Tag(dir.file("missing.mp3"), true), ID3Tag().GetMP3Info(dir.file("missing.mp3")));
+}
+
+TEST_F(TagFile, CombinedUpdateAndRemove)
+{
+    const std::string tagged = Tagged("tagged.mp3", kSmallTag);
+    Bytes shortFile = test::Concat({test::ID3v23Tag({{"TIT2", test::TextBody("Short")}}), Numbered(100, 1)});
+    const std::string tiny = Write("tiny.mp3", shortFile);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(tiny), 2);
+    tag.SetFrameV2("TIT2", Value("Not written"));
+    EXPECT_EQ(tag.UpdateID3v1v2Tag(tiny), kFileTooShort);
+    EXPECT_EQ(test::ReadFile(tiny), shortFile);
+
+    ASSERT_EQ(tag.GetID3v1v2Tag(tagged), 2);
+    tag.TitleV1("v1 title");
+    tag.SetFrameV2("TIT2", Value("v2 title"));
+    ASSERT_EQ(tag.UpdateID3v1v2Tag(tagged), 0);
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v1v2Tag(tagged), 2);
+    EXPECT_EQ(reread.TitleV1(), "v1 title");
+    EXPECT_EQ(reread.GetFrameV2("TIT2"), Value("v2 title"));
+
+    // Without a trailer the ID3v1 removal succeeds, so the ID3v2 tag goes too.
+    const std::string noTrailer = Write("notrailer.mp3", test::ReadFile(dir.file("plain.mp3")));
+    test::MutagenWriteTag(noTrailer, "TIT2(encoding=0, text=['x'])", 3);
+    EXPECT_EQ(tag.RemoveID3v1v2Tag(noTrailer), 0);
+    EXPECT_EQ(test::ReadFile(noTrailer), test::ReadFile(dir.file("plain.mp3")));
+    EXPECT_EQ(tag.RemoveID3v1v2Tag(tagged), 0);
+    EXPECT_EQ(modID3::ID3v2TagSize(tagged), 0);
+    EXPECT_FALSE(ID3Tag().GetID3v1Tag(tagged) == 2);
+}
+
+} // namespace
+} // namespace kestrel
