@@ -583,6 +583,27 @@ TEST(AutomationCollections, HandedOutObjectsAreTheTagObjectsOwn)
     EXPECT_EQ(pictures->As<CommentsV2>(), nullptr);
 }
 
+TEST(AutomationCollections, PropertySetTakesTheItemsOfAnotherCollection)
+{
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    const ObjectRef other = CreateObject("Kestrel.ID3Tag");
+    const ObjectRef own = tag->Get("CommentsV2").ToObject();
+    own->Call("Add", {"old"});
+    const ObjectRef theirs = other->Get("CommentsV2").ToObject();
+    theirs->Call("Add", {"one", "d1"});
+    theirs->Call("Add", {"two", "d2"});
+
+    tag->Set("CommentsV2", theirs);
+    EXPECT_TRUE(tag->Get("CommentsV2").ToObject()->Is(*own));
+    ASSERT_EQ(own->Get("Count"), Variant(2));
+    EXPECT_EQ(own->Call("Item", {2}).ToObject()->Get("Description"), Variant("d2"));
+    EXPECT_FALSE(own->Call("Item", {1}).ToObject()->Is(*theirs->Call("Item", {1}).ToObject()));
+
+    tag->Invoke(53, kSet, {Variant::Nothing()});
+    EXPECT_EQ(own->Get("Count"), Variant(0));
+    EXPECT_EQ(theirs->Get("Count"), Variant(2));
+}
+
 // ---- Type description ----
 
 struct Slot {
@@ -898,7 +919,7 @@ TEST(AutomationSession, ReadChangeUpdateAndReadBack)
                         "a = t.getall('APIC')[0]\n"
                         "print(a.mime, a.desc, len(a.data))\n"
                         "v1 = ParseID3v1(open(p, 'rb').read()[-128:])\n"
-                        "print(v1['TIT2'].text[0], v1['TPE1'].text[0], v1['TRCK'].text[0], v1['TCON'].text[0])\n"
+                        "print(v1['TIT2'].text[0], v1['TPE1'].text[0], v1['TRCK'].text[0], v1['TCON'].genres[0])\n"
                         "print(round(MP3(p).info.length))\n",
                         {song});
     ASSERT_EQ(seen.status, 0) << seen.output;
