@@ -17,17 +17,10 @@ namespace {
 
 using detail::CollectionAccess;
 using test::Bytes;
+using test::Entries;
+using test::ErrorOf;
+using test::Numbered;
 using test::TempDir;
-
-template <class F> std::int32_t ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 std::shared_ptr<CommentsV2> CommentsFromFrames(int count)
 {

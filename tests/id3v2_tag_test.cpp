@@ -26,17 +26,10 @@ namespace {
 
 using detail::CollectionAccess;
 using test::Bytes;
+using test::Entries;
+using test::ErrorOf;
+using test::Numbered;
 using test::TempDir;
-
-template <class F> std::int32_t ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // A record as the loading makes it: no marks.
 clsID3Frame& Loaded(ID3Tag& tag, std::int32_t eType, Value value, const std::string& description = "",
@@ -500,23 +493,6 @@ private:
     TempDir folder_;
 };
 
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-Bytes Numbered(std::size_t count, std::uint8_t seed)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
-    return bytes;
-}
-
 class TagFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -849,9 +825,9 @@ TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
 {
     ScopedTempFolder temp;
     const std::string source = Tagged("source.mp3", "TIT2(encoding=0, text=['a']), TPE1(encoding=0, text=['b'])");
-    const std::string target = Write("target.mp3", test::Concat({test::ID3v23Tag({{"TPE1", test::TextBody("x")},
-                                                                                   {"TIT2", test::TextBody("y")}}),
-                                                                 audio}));
+    const std::string target =
+        Write("target.mp3",
+              test::Concat({test::ID3v23Tag({{"TPE1", test::TextBody("x")}, {"TIT2", test::TextBody("y")}}), audio}));
     const Bytes before = test::ReadFile(target);
     ID3Tag tag;
     ASSERT_EQ(tag.GetID3v2Tag(source), 2);
@@ -859,7 +835,7 @@ TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
     EXPECT_EQ(tag.UpdateID3v2Tag(target), kInvalidArgument);
     EXPECT_EQ(test::ReadFile(target), before);
     EXPECT_TRUE(temp.empty());
-    EXPECT_TRUE(ID3TagAccess::Frames(tag)[0]->bChanged);  // still pending
+    EXPECT_TRUE(ID3TagAccess::Frames(tag)[0]->bChanged); // still pending
 }
 
 // A record that names no frame kind of a tag (identifier 0) makes no frame;
@@ -878,7 +854,7 @@ TEST_F(TagFile, RecordsTheEngineCannotWriteLeaveTheList)
     ASSERT_EQ(reread.GetID3v2Tag(file), 2);
     ASSERT_EQ(ID3TagAccess::Frames(tag).size(), ID3TagAccess::Frames(reread).size());
     EXPECT_EQ(tag.GetFrameV2("XYZW"), Value());
-    EXPECT_EQ(tag.CommentsV2(), comments);  // the collection that the client holds
+    EXPECT_EQ(tag.CommentsV2(), comments); // the collection that the client holds
     ASSERT_EQ(comments->Count(), 2);
     EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(2))), "Comm2");
 
@@ -1037,7 +1013,7 @@ TEST_F(TagFile, DamagedTagsReadWithoutHarm)
         {"empty frame", test::Concat({zeroFrame, audio})},
         {"noise as frames", test::Concat({garbage, audio})},
         {"tag past the end of the file", pastEnd},
-        {"header only", Bytes(test::ID3v23Tag({}).begin(), test::ID3v23Tag({}).begin() + 10)},
+        {"header only", test::ID3v23Tag({})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

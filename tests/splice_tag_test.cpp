@@ -15,15 +15,10 @@ namespace kestrel {
 namespace {
 
 using test::Bytes;
+using test::Entries;
+using test::ErrorOf;
+using test::Numbered;
 using test::TempDir;
-
-Bytes Numbered(std::size_t count, std::uint8_t seed)
-{
-    Bytes bytes(count);
-    for (std::size_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
-    return bytes;
-}
 
 ino_t InodeOf(const std::string& name)
 {
@@ -37,25 +32,6 @@ mode_t ModeOf(const std::string& name)
     struct stat st {};
     EXPECT_EQ(::stat(name.c_str(), &st), 0);
     return st.st_mode & 07777;
-}
-
-std::vector<std::string> Entries(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-template <class F> std::int32_t ErrorOf(F&& call)
-{
-    try {
-        call();
-    } catch (const Error& e) {
-        return e.number();
-    }
-    return 0;
 }
 
 TEST(SpliceTag, NewTagThenEverythingAfterTheOldOne)

@@ -36,7 +36,7 @@ private:
 
     std::string msDescription;
     std::string msComment;
-    std::string msKey;  // "Comm<n>" of the frame record it came from; empty when it has none
+    std::string msKey; // "Comm<n>" of the frame record it came from; empty when it has none
     bool mbChanged = false;
     bool mbNew = false;
 };
@@ -67,7 +67,7 @@ private:
     const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
 
     Items mcolItems;
-    std::vector<std::string> mcolDeletedKeys;  // keys of removed comments that came from frames
+    std::vector<std::string> mcolDeletedKeys; // keys of removed comments that came from frames
 };
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -24,8 +24,7 @@ enum ErrorNumber : std::int32_t {
 // A failure that reaches the client: an error number and its description.
 class Error : public std::runtime_error {
 public:
-    Error(std::int32_t number, const std::string& description)
-        : std::runtime_error(description), number_(number) {}
+    Error(std::int32_t number, const std::string& description) : std::runtime_error(description), number_(number) {}
 
     std::int32_t number() const noexcept { return number_; }
 
@@ -33,4 +32,4 @@ private:
     std::int32_t number_;
 };
 
-}  // namespace kestrel
+} // namespace kestrel

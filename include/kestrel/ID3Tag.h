@@ -90,7 +90,7 @@ public:
     void CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2);
 
 private:
-    friend struct ID3TagAccess;  // white-box tests
+    friend struct ID3TagAccess; // white-box tests
 
     void ClearV1Values();
     void ClearV2Values();
@@ -166,4 +166,4 @@ private:
     bool bSituationV2Changed = false;
 };
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -13,12 +13,12 @@ namespace kestrel {
 struct Picture {
     int width = 0;
     int height = 0;
-    int channels = 0;  // as stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
-    std::vector<std::uint8_t> pixels;  // width * height * channels, rows top to bottom
+    int channels = 0;                 // as stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    std::vector<std::uint8_t> pixels; // width * height * channels, rows top to bottom
 
     // nullptr when the file is missing or holds no image that can be decoded.
     static std::shared_ptr<const Picture> FromFile(const std::string& fileName);
     static std::shared_ptr<const Picture> FromBytes(const ByteString& data);
 };
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -28,6 +28,8 @@ public:
     std::int32_t Size() const;
     void Description(std::string sDescription);
     std::string Description() const;
+    // For a picture added or changed from a file: from the data's signature
+    // (JPEG, PNG, GIF, BMP, WebP), else "image/" and the file's extension.
     std::string MIMEType() const;
 
 private:
@@ -49,7 +51,7 @@ private:
     std::string msDescription;
     std::shared_ptr<const kestrel::Picture> mobjPicture;
     ByteString mvBytes;
-    std::string msKey;  // "Pic<n>" of the frame record it came from; empty when it has none
+    std::string msKey; // "Pic<n>" of the frame record it came from; empty when it has none
     bool mbChanged = false;
     bool mbNew = false;
 };
@@ -81,7 +83,7 @@ private:
     const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
 
     Items mcolItems;
-    std::vector<std::string> mcolDeletedKeys;  // keys of removed pictures that came from frames
+    std::vector<std::string> mcolDeletedKeys; // keys of removed pictures that came from frames
 };
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -40,4 +40,4 @@ private:
     std::variant<std::monostate, std::string, double, ByteString> data_;
 };
 
-}  // namespace kestrel
+} // namespace kestrel

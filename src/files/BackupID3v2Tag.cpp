@@ -38,4 +38,4 @@ std::string BackupID3v2Tag(const std::string& FileName)
     }
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

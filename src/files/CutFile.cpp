@@ -10,7 +10,8 @@ void CutFile(const std::string& FileName, std::int32_t ByteCount)
 {
     if (FileName.empty() || ByteCount < 0)
         return;
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC);
+    // O_NONBLOCK keeps a FIFO from blocking the open; only regular files are cut.
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st {};
@@ -19,4 +20,4 @@ void CutFile(const std::string& FileName, std::int32_t ByteCount)
     ::close(fd);
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

@@ -12,4 +12,4 @@ bool FileExists(const std::string& FileName)
     return ::stat(FileName.c_str(), &st) == 0;
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

@@ -1,5 +1,7 @@
 #include "files/modID3.h"
 
+#include <sys/stat.h>
+
 #include <taglib/id3v2header.h>
 #include <taglib/tfilestream.h>
 
@@ -7,7 +9,9 @@ namespace kestrel::modID3 {
 
 std::int32_t ID3v2TagSize(const std::string& FileName)
 {
-    if (FileName.empty())
+    // Only a regular file is opened: a FIFO would block the open.
+    struct stat st {};
+    if (FileName.empty() || ::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
     TagLib::FileStream stream(FileName.c_str(), true);
     if (!stream.isOpen())
@@ -23,4 +27,4 @@ std::int32_t ID3v2TagSize(const std::string& FileName)
     return static_cast<std::int32_t>(header.completeTagSize());
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

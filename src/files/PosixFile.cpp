@@ -55,7 +55,9 @@ PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
 {
     if (name.empty())
         throw Error(kBadFileName, "Bad file name: the name is empty");
-    int flags = O_CLOEXEC;
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below as no regular file. For regular files the flag has no effect.
+    int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
     case Mode::Read:
         flags |= O_RDONLY;
@@ -77,9 +79,15 @@ PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
     }
 }
 
-PosixFile::~PosixFile() { close(); }
+PosixFile::~PosixFile()
+{
+    close();
+}
 
-PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_)) { other.fd_ = -1; }
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_))
+{
+    other.fd_ = -1;
+}
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
 {
@@ -141,4 +149,4 @@ void PosixFile::close()
     }
 }
 
-}  // namespace kestrel
+} // namespace kestrel

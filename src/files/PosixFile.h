@@ -41,4 +41,4 @@ std::int32_t ErrorNumberFromErrno(int err);
 // Length of a regular file; throws for a missing file, a folder or a bad name.
 std::int64_t RegularFileLength(const std::string& name);
 
-}  // namespace kestrel
+} // namespace kestrel

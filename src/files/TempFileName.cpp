@@ -29,4 +29,4 @@ std::string TempFileName(std::string Prefix)
     return std::string(name.data());
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

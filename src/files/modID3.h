@@ -24,4 +24,4 @@ std::int32_t ID3v2TagSize(const std::string& FileName);
 // empty when there is no tag. Empty text on failure, and then no file stays.
 std::string BackupID3v2Tag(const std::string& FileName);
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

@@ -49,10 +49,10 @@ private:
     void OpenTag();
     void CloseTag();
 
-    std::unique_ptr<Link> lTagHandle;  // the engine's tag while a file is linked
+    std::unique_ptr<Link> lTagHandle; // the engine's tag while a file is linked
     std::string sFileName;
     std::int16_t iFrameCount = 0;
     std::int32_t lFramesSize = 0;
 };
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -14,21 +14,18 @@ namespace {
 // A file must hold more than the trailer and some audio before it.
 constexpr std::int64_t kMinimumLength = 258;
 
-template <std::size_t N>
-void NulsToSpaces(std::array<char, N>& field)
+template <std::size_t N> void NulsToSpaces(std::array<char, N>& field)
 {
     std::replace(field.begin(), field.end(), '\0', ' ');
 }
 
-template <std::size_t N>
-void KeepIfMarked(std::array<char, N>& field, const std::array<char, N>& present)
+template <std::size_t N> void KeepIfMarked(std::array<char, N>& field, const std::array<char, N>& present)
 {
     if (field == KeepMarker<N>())
         field = present;
 }
 
-template <std::size_t N>
-void ZeroIfMarked(std::array<char, N>& field)
+template <std::size_t N> void ZeroIfMarked(std::array<char, N>& field)
 {
     if (field == KeepMarker<N>())
         field.fill('\0');
@@ -84,7 +81,7 @@ ID3v1Record FillForAppend(ID3v1Record record)
     return record;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record)
 {
@@ -128,4 +125,4 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
     }
 }
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

@@ -15,4 +15,4 @@ enum class ID3v1Mode : std::int32_t { Write = 1, Read = 2, Remove = 3 };
 // failing file operation. Traps every failure.
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record);
 
-}  // namespace kestrel::modID3
+} // namespace kestrel::modID3

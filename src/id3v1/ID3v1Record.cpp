@@ -6,20 +6,18 @@ namespace kestrel {
 
 namespace {
 
-template <std::size_t N>
-const char* Take(const char* in, std::array<char, N>& field)
+template <std::size_t N> const char* Take(const char* in, std::array<char, N>& field)
 {
     std::copy_n(in, N, field.begin());
     return in + N;
 }
 
-template <std::size_t N>
-char* Put(char* out, const std::array<char, N>& field)
+template <std::size_t N> char* Put(char* out, const std::array<char, N>& field)
 {
     return std::copy(field.begin(), field.end(), out);
 }
 
-}  // namespace
+} // namespace
 
 ID3v1Record ID3v1Record::FromBytes(const std::array<char, kSize>& bytes)
 {
@@ -51,4 +49,4 @@ std::array<char, ID3v1Record::kSize> ID3v1Record::ToBytes() const
     return bytes;
 }
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -12,7 +12,7 @@ namespace kestrel {
 // and ID3v1.1 are not told apart.
 struct ID3v1Record {
     static constexpr std::size_t kSize = 128;
-    static constexpr std::uint8_t kKeepByte = 255;  // Track / Genre: keep the present byte
+    static constexpr std::uint8_t kKeepByte = 255; // Track / Genre: keep the present byte
 
     std::array<char, 3> Tag{};
     std::array<char, 30> Title{};
@@ -29,8 +29,7 @@ struct ID3v1Record {
 };
 
 // A text field: the bytes of `text`, NUL-padded or cut to the width.
-template <std::size_t N>
-std::array<char, N> PadField(const std::string& text)
+template <std::size_t N> std::array<char, N> PadField(const std::string& text)
 {
     std::array<char, N> field{};
     for (std::size_t i = 0; i < N && i < text.size(); ++i)
@@ -39,8 +38,7 @@ std::array<char, N> PadField(const std::string& text)
 }
 
 // The keep marker of a text field: one NUL followed by spaces.
-template <std::size_t N>
-std::array<char, N> KeepMarker()
+template <std::size_t N> std::array<char, N> KeepMarker()
 {
     std::array<char, N> field;
     field.fill(' ');
@@ -48,4 +46,4 @@ std::array<char, N> KeepMarker()
     return field;
 }
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -2,14 +2,73 @@
 
 #include <kestrel/Error.h>
 
+#include <charconv>
+
+#include "files/PosixFile.h"
+#include "files/modID3.h"
+#include "mpeg/modMP3Info.h"
+
 namespace kestrel {
 
-// Placeholder until the MPEG analysis lands: no header found.
-std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
+namespace {
+
+[[noreturn]] void ThrowTypeMismatch(const std::string& text)
 {
-    (void)FileName;
-    ClearMP3Info();
-    return kTypeMismatch;
+    throw Error(kTypeMismatch, "Type mismatch: \"" + text + "\"");
 }
 
-}  // namespace kestrel
+bool ToFlag(const std::string& text)
+{
+    if (text == "True")
+        return true;
+    if (text != "False")
+        ThrowTypeMismatch(text);
+    return false;
+}
+
+template <typename Number> Number ToNumber(const std::string& text)
+{
+    Number number{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (ec == std::errc::result_out_of_range)
+        throw Error(kOverflow, "Overflow: " + text);
+    if (ec != std::errc() || end != text.data() + text.size())
+        ThrowTypeMismatch(text);
+    return number;
+}
+
+} // namespace
+
+std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
+{
+    ClearMP3Info();
+    try {
+        // Opening a FIFO for reading would wait for a writer: only a regular file is opened.
+        (void)RegularFileLength(FileName);
+        const std::int32_t offset = modID3::ID3v2TagSize(FileName);
+        modMP3Info::MP3HeaderInfo info;
+        modMP3Info::ReadMP3Info(FileName, info, offset);
+        // A record without a header has an empty Copyrighted: type mismatch.
+        sEncoding = info.Encoding;
+        sChannelMode = info.ChannelMode;
+        bCopyrighted = ToFlag(info.Copyrighted);
+        bCRCProtection = ToFlag(info.CRCProtection);
+        sEmphasis = info.Emphasis;
+        dAudio = ToNumber<double>(info.Audio);
+        sLayer = info.Layer;
+        dLength = ToNumber<double>(info.Length);
+        sVersion = info.Version;
+        bOriginal = ToFlag(info.Original);
+        // FileSize is 32-bit: a file of 2 GiB or more overflows.
+        lFileSize = ToNumber<std::int32_t>(info.FileSize);
+        return 0;
+    } catch (const Error& e) {
+        ClearMP3Info();
+        return e.number();
+    } catch (const std::exception&) {
+        ClearMP3Info();
+        return kDeviceIOError;
+    }
+}
+
+} // namespace kestrel

@@ -30,4 +30,4 @@ std::int32_t ID3Tag::RemoveID3v1v2Tag(const std::string& FileName)
     return r;
 }
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -30,4 +30,4 @@ inline constexpr std::string_view kGenreText =
 
 inline constexpr int kGenreCount = 148;
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -17,7 +17,7 @@ std::string TrimSpaces(std::string text)
     return text.substr(first, last - first + 1);
 }
 
-}  // namespace
+} // namespace
 
 ID3Tag::ID3Tag()
 {
@@ -83,65 +83,128 @@ std::string ID3Tag::GetGenreFromByte(std::uint8_t GenreIndex) const
     return GenreIndex < sGenreNames.size() ? sGenreNames[GenreIndex] : std::string();
 }
 
-std::string ID3Tag::GenreList() const { return std::string(kGenreText); }
+std::string ID3Tag::GenreList() const
+{
+    return std::string(kGenreText);
+}
 
-bool ID3Tag::TagPresentV1() const { return bTagPresentV1; }
-bool ID3Tag::TagPresentV2() const { return bTagPresentV2; }
+bool ID3Tag::TagPresentV1() const
+{
+    return bTagPresentV1;
+}
+bool ID3Tag::TagPresentV2() const
+{
+    return bTagPresentV2;
+}
 
-std::string ID3Tag::TitleV1() const { return sTitleV1; }
+std::string ID3Tag::TitleV1() const
+{
+    return sTitleV1;
+}
 void ID3Tag::TitleV1(std::string NewTitleV1)
 {
     sTitleV1 = TrimSpaces(std::move(NewTitleV1));
     bTitleV1Changed = true;
 }
-std::string ID3Tag::ArtistV1() const { return sArtistV1; }
+std::string ID3Tag::ArtistV1() const
+{
+    return sArtistV1;
+}
 void ID3Tag::ArtistV1(std::string NewArtistV1)
 {
     sArtistV1 = TrimSpaces(std::move(NewArtistV1));
     bArtistV1Changed = true;
 }
-std::string ID3Tag::AlbumV1() const { return sAlbumV1; }
+std::string ID3Tag::AlbumV1() const
+{
+    return sAlbumV1;
+}
 void ID3Tag::AlbumV1(std::string NewAlbumV1)
 {
     sAlbumV1 = TrimSpaces(std::move(NewAlbumV1));
     bAlbumV1Changed = true;
 }
-std::string ID3Tag::YearV1() const { return sYearV1; }
+std::string ID3Tag::YearV1() const
+{
+    return sYearV1;
+}
 void ID3Tag::YearV1(std::string NewYearV1)
 {
     sYearV1 = TrimSpaces(std::move(NewYearV1));
     bYearV1Changed = true;
 }
-std::string ID3Tag::CommentsV1() const { return sCommentsV1; }
+std::string ID3Tag::CommentsV1() const
+{
+    return sCommentsV1;
+}
 void ID3Tag::CommentsV1(std::string NewCommentsV1)
 {
     sCommentsV1 = TrimSpaces(std::move(NewCommentsV1));
     bCommentsV1Changed = true;
 }
-std::uint8_t ID3Tag::TrackV1() const { return bytTrackV1; }
+std::uint8_t ID3Tag::TrackV1() const
+{
+    return bytTrackV1;
+}
 void ID3Tag::TrackV1(std::uint8_t NewTrackV1)
 {
     bytTrackV1 = NewTrackV1;
     bTrackV1Changed = true;
 }
-std::uint8_t ID3Tag::GenreV1() const { return bytGenreV1; }
+std::uint8_t ID3Tag::GenreV1() const
+{
+    return bytGenreV1;
+}
 void ID3Tag::GenreV1(std::uint8_t NewGenreV1)
 {
     bytGenreV1 = NewGenreV1;
     bGenreV1Changed = true;
 }
 
-std::int32_t ID3Tag::FileSize() const { return lFileSize; }
-double ID3Tag::Length() const { return dLength; }
-std::string ID3Tag::Layer() const { return sLayer; }
-std::string ID3Tag::Version() const { return sVersion; }
-std::string ID3Tag::Encoding() const { return sEncoding; }
-double ID3Tag::Audio() const { return dAudio; }
-bool ID3Tag::CRCProtection() const { return bCRCProtection; }
-bool ID3Tag::Copyrighted() const { return bCopyrighted; }
-bool ID3Tag::Original() const { return bOriginal; }
-std::string ID3Tag::Emphasis() const { return sEmphasis; }
-std::string ID3Tag::ChannelMode() const { return sChannelMode; }
+std::int32_t ID3Tag::FileSize() const
+{
+    return lFileSize;
+}
+double ID3Tag::Length() const
+{
+    return dLength;
+}
+std::string ID3Tag::Layer() const
+{
+    return sLayer;
+}
+std::string ID3Tag::Version() const
+{
+    return sVersion;
+}
+std::string ID3Tag::Encoding() const
+{
+    return sEncoding;
+}
+double ID3Tag::Audio() const
+{
+    return dAudio;
+}
+bool ID3Tag::CRCProtection() const
+{
+    return bCRCProtection;
+}
+bool ID3Tag::Copyrighted() const
+{
+    return bCopyrighted;
+}
+bool ID3Tag::Original() const
+{
+    return bOriginal;
+}
+std::string ID3Tag::Emphasis() const
+{
+    return sEmphasis;
+}
+std::string ID3Tag::ChannelMode() const
+{
+    return sChannelMode;
+}
 
 std::shared_ptr<kestrel::PicturesV2> ID3Tag::PicturesV2()
 {
@@ -164,4 +227,4 @@ FrameList& ID3Tag::Frames()
     return *colFramesV2;
 }
 
-}  // namespace kestrel
+} // namespace kestrel

@@ -7,8 +7,7 @@ namespace kestrel {
 
 namespace {
 
-template <std::size_t N>
-std::string FieldText(const std::array<char, N>& field)
+template <std::size_t N> std::string FieldText(const std::array<char, N>& field)
 {
     std::string text(field.begin(), field.end());
     const auto first = text.find_first_not_of(' ');
@@ -20,8 +19,7 @@ std::string FieldText(const std::array<char, N>& field)
 
 // A changed text becomes its ISO-8859-1 bytes, NUL-padded or cut to the
 // width; an unchanged one the keep marker. The flag is cleared either way.
-template <std::size_t N>
-std::array<char, N> FieldFor(const std::string& text, bool& changed)
+template <std::size_t N> std::array<char, N> FieldFor(const std::string& text, bool& changed)
 {
     if (!changed)
         return KeepMarker<N>();
@@ -37,7 +35,7 @@ std::uint8_t ByteFor(std::uint8_t value, bool& changed)
     return value;
 }
 
-}  // namespace
+} // namespace
 
 std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info)
 {
@@ -80,4 +78,4 @@ std::int32_t ID3Tag::RemoveID3v1Tag(const std::string& FileName)
     return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Remove, record);
 }
 
-}  // namespace kestrel
+} // namespace kestrel

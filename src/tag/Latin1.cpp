@@ -8,9 +8,12 @@ namespace kestrel::latin1 {
 
 namespace {
 
-bool IsHighSurrogate(wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsHighSurrogate(wchar_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
 
-}  // namespace
+} // namespace
 
 std::string FromUtf8(const std::string& utf8)
 {
@@ -41,4 +44,4 @@ bool Fits(const std::string& utf8)
     return TagLib::String(utf8, TagLib::String::UTF8).isLatin1();
 }
 
-}  // namespace kestrel::latin1
+} // namespace kestrel::latin1

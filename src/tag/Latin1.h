@@ -14,4 +14,4 @@ std::string ToUtf8(const std::string& latin1);
 // True when every character of the UTF-8 text lies in ISO-8859-1.
 bool Fits(const std::string& utf8);
 
-}  // namespace kestrel::latin1
+} // namespace kestrel::latin1

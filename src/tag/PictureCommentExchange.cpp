@@ -32,6 +32,21 @@ clsID3Frame* FindByKey(FrameList& frames, std::int32_t frameId, const std::strin
     return found == frames.end() ? nullptr : found->get();
 }
 
+// The set of a collection property copies: the object keeps its own
+// collection, whose former items count as removed and the copies as added.
+// Setting the object's own collection changes nothing (a clear first would
+// empty the source).
+template <class Collection, class CopyItem>
+void ReplaceItems(Collection& own, const Collection* other, CopyItem copyItem)
+{
+    if (other == &own)
+        return;
+    own.Clear();
+    if (other)
+        for (const auto& item : *other)
+            copyItem(own, *item);
+}
+
 } // namespace
 
 std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
@@ -54,31 +69,18 @@ std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
     return comments;
 }
 
-// The set copies: the object keeps its own collection, whose former items
-// count as removed and whose new ones as added. Setting the object's own
-// collection changes nothing (a clear first would empty the source).
 void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
 {
-    if (newPicturesV2 && newPicturesV2 == colPicturesV2)
-        return;
-    const std::shared_ptr<kestrel::PicturesV2> own = PicturesV2();
-    own->Clear();
-    if (!newPicturesV2)
-        return;
-    for (const auto& p : *newPicturesV2)
-        own->AddFromFrame(p->Bytes(), p->MIMEType(), p->Description(), "")->IsNew(true);
+    ReplaceItems(*PicturesV2(), newPicturesV2.get(), [](kestrel::PicturesV2& own, const PictureV2& p) {
+        own.AddFromFrame(p.Bytes(), p.MIMEType(), p.Description(), "")->IsNew(true);
+    });
 }
 
 void ID3Tag::CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2)
 {
-    if (newCommentsV2 && newCommentsV2 == colCommentsV2)
-        return;
-    const std::shared_ptr<kestrel::CommentsV2> own = CommentsV2();
-    own->Clear();
-    if (!newCommentsV2)
-        return;
-    for (const auto& c : *newCommentsV2)
-        own->AddFromFrame(c->Comment(), c->Description(), "")->IsNew(true);
+    ReplaceItems(*CommentsV2(), newCommentsV2.get(), [](kestrel::CommentsV2& own, const CommentV2& c) {
+        own.AddFromFrame(c.Comment(), c.Description(), "")->IsNew(true);
+    });
 }
 
 ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)

@@ -68,9 +68,10 @@ private:
 {
     PosixFile(FileName, PosixFile::Mode::Read).close();
     const std::string folder = modID3::TempPath();
-    const int err = ::access(folder.c_str(), W_OK | X_OK) == 0 ? EIO : errno;
-    throw Error(err == EIO ? kPathFileAccessError : ErrorNumberFromErrno(err),
-                FileName + ": no temporary copy of the ID3v2 tag could be made in " + folder);
+    const std::string what = FileName + ": no temporary copy of the ID3v2 tag could be made in " + folder;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        throw Error(ErrorNumberFromErrno(errno), what);
+    throw Error(kPathFileAccessError, what);
 }
 
 } // namespace
@@ -108,10 +109,10 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     // exactly what the engine wrote.
     const std::int64_t newTagSize = modID3::ID3v2TagSize(copy.name());
     const std::int64_t written = RegularFileLength(copy.name()) - trailing;
+    if (written > kLargestTag)
+        throw Error(kOverflow, FileName + ": the new ID3v2 tag is larger than the format allows");
     if (written != newTagSize)
-        throw Error(written > kLargestTag ? kOverflow : kDeviceIOError,
-                    FileName + (written > kLargestTag ? ": the new ID3v2 tag is larger than the format allows"
-                                                      : ": the new ID3v2 tag does not match its header"));
+        throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not match its header");
     modID3::SpliceTag(FileName, oldTagSize, copy.name(), newTagSize);
     transaction.Commit();
     MirrorWrittenTag(pictures, comments, copy.name());

@@ -20,7 +20,7 @@ std::string NumberText(double number)
     return std::string(buffer, result.ptr);
 }
 
-}  // namespace
+} // namespace
 
 std::string Value::text() const
 {
@@ -68,4 +68,4 @@ bool Value::empty() const
     return true;
 }
 
-}  // namespace kestrel
+} // namespace kestrel

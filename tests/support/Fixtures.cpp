@@ -9,7 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "files/modID3.h"
 
@@ -31,6 +34,31 @@ TempDir::~TempDir()
         std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
                                      std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(path_, ec);
+}
+
+PermissionsEnforced::PermissionsEnforced()
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    saved_[0] = data[0].effective;
+    saved_[1] = data[1].effective;
+    data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+    changed_ = ::syscall(SYS_capset, &header, data) == 0;
+}
+
+PermissionsEnforced::~PermissionsEnforced()
+{
+    if (!changed_)
+        return;
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2]{};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return;
+    data[0].effective = saved_[0];
+    data[1].effective = saved_[1];
+    (void)::syscall(SYS_capset, &header, data);
 }
 
 Bytes ReadFile(const std::string& name)
@@ -57,9 +85,15 @@ Bytes Concat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes Repeat(std::uint8_t byte, std::size_t count) { return Bytes(count, byte); }
+Bytes Repeat(std::uint8_t byte, std::size_t count)
+{
+    return Bytes(count, byte);
+}
 
-Bytes FromText(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes FromText(const std::string& text)
+{
+    return Bytes(text.begin(), text.end());
+}
 
 std::string ShellQuote(const std::string& text)
 {
@@ -99,12 +133,12 @@ CommandResult RunPython(const std::string& program, const std::vector<std::strin
 void MakeMp3(const std::string& name, const Mp3Options& options)
 {
     const std::string line = "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=" +
-                             std::to_string(options.seconds) + " -ac " + std::to_string(options.channels) +
-                             " -ar " + std::to_string(options.sampleRate) + " -f wav - | lame --quiet " +
-                             options.lameArgs + " - " + ShellQuote(name);
+                             std::to_string(options.seconds) + " -ac " + std::to_string(options.channels) + " -ar " +
+                             std::to_string(options.sampleRate) + " -f wav - | lame --quiet " + options.lameArgs +
+                             " - " + ShellQuote(name);
     const CommandResult r = RunCommand(line);
     if (r.status != 0)
         throw std::runtime_error("could not make " + name + " with: " + line);
 }
 
-}  // namespace kestrel::test
+} // namespace kestrel::test

@@ -31,9 +31,24 @@ Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Repeat(std::uint8_t byte, std::size_t count);
 Bytes FromText(const std::string& text);
 
+// Makes file permission bits bind this process even when it runs as root
+// (CI does): drops CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from the
+// effective set for the object's lifetime.
+class PermissionsEnforced {
+public:
+    PermissionsEnforced();
+    ~PermissionsEnforced();
+    PermissionsEnforced(const PermissionsEnforced&) = delete;
+    PermissionsEnforced& operator=(const PermissionsEnforced&) = delete;
+
+private:
+    std::uint32_t saved_[2] = {0, 0};
+    bool changed_ = false;
+};
+
 struct CommandResult {
-    int status = -1;  // exit status, -1 when it did not exit normally
-    std::string output;  // standard output
+    int status = -1;    // exit status, -1 when it did not exit normally
+    std::string output; // standard output
 };
 // Runs a shell command line; standard error goes to the test's log.
 CommandResult RunCommand(const std::string& commandLine);
@@ -47,9 +62,9 @@ struct Mp3Options {
     int seconds = 2;
     int sampleRate = 44100;
     int channels = 2;
-    std::string lameArgs = "-b 128";  // e.g. "-V2", "-b 64 -m m"
+    std::string lameArgs = "-b 128"; // e.g. "-V2", "-b 64 -m m"
 };
 // Encodes a sine tone with lame into `name` (no tags unless lameArgs ask for them).
 void MakeMp3(const std::string& name, const Mp3Options& options = {});
 
-}  // namespace kestrel::test
+} // namespace kestrel::test

@@ -3,6 +3,7 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <grp.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -10,6 +11,23 @@
 #include <unistd.h>
 
 namespace kestrel::test {
+
+Bytes Numbered(std::size_t count, std::uint8_t seed)
+{
+    Bytes bytes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 Bytes ID3v1Trailer(const std::string& title, std::uint8_t genre)
 {

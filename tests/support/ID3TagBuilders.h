@@ -6,11 +6,28 @@
 #include <vector>
 #include <string>
 
+#include <kestrel/Error.h>
+
 #include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
 
 namespace kestrel::test {
+
+// Bytes that differ from their neighbours: seed, seed + 7, seed + 14, ...
+Bytes Numbered(std::size_t count, std::uint8_t seed);
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder);
+// The number of the kestrel::Error that the call throws; 0 when it throws none.
+template <class F> std::int32_t ErrorOf(F&& call)
+{
+    try {
+        call();
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 // A small image of one colour made by ffmpeg; the format follows the
 // extension of `name` (png, jpg, gif, bmp, webp). Give even sizes: ffmpeg

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "mpeg/FrameHeader.h"
+
+namespace kestrel::modMP3Info {
+
+// The header that encoders put into the first frame of a stream to count its
+// frames: Xing (VBR) or Info (LAME's CBR form of it) right after the side
+// information, or Fraunhofer's VBRI at a fixed offset.
+struct VBRHeader {
+    enum class Kind { Xing, Info, VBRI };
+
+    Kind kind = Kind::Xing;
+    // Absent when the header's flags leave it out or its bytes lie past the window.
+    std::optional<std::uint32_t> frames;
+
+    bool vbr() const { return kind != Kind::Info; }
+
+    // `frame` runs from the frame's 0xFF byte to the end of the window.
+    static std::optional<VBRHeader> Find(std::span<const std::uint8_t> frame, const FrameHeader& header);
+};
+
+} // namespace kestrel::modMP3Info

@@ -1,0 +1,247 @@
+#include "support/ID3v2Builders.h"
+
+#include <stdexcept>
+
+#include <taglib/tstring.h>
+
+namespace kestrel::test {
+
+namespace {
+
+std::string Hex(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 15]);
+    }
+    return hex;
+}
+
+Bytes FromHex(const std::string& hex)
+{
+    Bytes bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+Bytes Append(Bytes a, const Bytes& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+} // namespace
+
+Bytes SynchSafe(std::uint32_t value)
+{
+    return {static_cast<std::uint8_t>((value >> 21) & 0x7F), static_cast<std::uint8_t>((value >> 14) & 0x7F),
+            static_cast<std::uint8_t>((value >> 7) & 0x7F), static_cast<std::uint8_t>(value & 0x7F)};
+}
+
+Bytes BigEndian(std::uint64_t value, int byteCount)
+{
+    Bytes bytes;
+    for (int shift = 8 * (byteCount - 1); shift >= 0; shift -= 8)
+        bytes.push_back(static_cast<std::uint8_t>((value >> shift) & 0xFF));
+    return bytes;
+}
+
+Bytes Unsynchronise(const Bytes& bytes)
+{
+    Bytes out;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        out.push_back(bytes[i]);
+        const bool last = i + 1 == bytes.size();
+        if (bytes[i] == 0xFF && (last || bytes[i + 1] >= 0xE0 || bytes[i + 1] == 0x00))
+            out.push_back(0x00);
+    }
+    return out;
+}
+
+Bytes ZlibCompress(const Bytes& bytes)
+{
+    const CommandResult r =
+        RunPython("import sys, zlib; print(zlib.compress(bytes.fromhex(sys.argv[1])).hex())", {Hex(bytes)});
+    if (r.status != 0)
+        throw std::runtime_error("python zlib failed");
+    return FromHex(r.output);
+}
+
+Bytes EncodeText(TextEncoding encoding, const std::string& utf8, bool terminated)
+{
+    const TagLib::String text(utf8, TagLib::String::UTF8);
+    Bytes out;
+    switch (encoding) {
+    case kLatin1:
+        out = FromText(text.to8Bit(false));
+        break;
+    case kUtf16: {
+        const TagLib::ByteVector v = text.data(TagLib::String::UTF16LE);
+        out = {0xFF, 0xFE};
+        out.insert(out.end(), v.begin(), v.end());
+        break;
+    }
+    case kUtf16BE: {
+        const TagLib::ByteVector v = text.data(TagLib::String::UTF16BE);
+        out.assign(v.begin(), v.end());
+        break;
+    }
+    case kUtf8:
+        out = FromText(utf8);
+        break;
+    }
+    if (terminated) {
+        out.push_back(0);
+        if (encoding == kUtf16 || encoding == kUtf16BE)
+            out.push_back(0);
+    }
+    return out;
+}
+
+Bytes TextBody(TextEncoding encoding, const std::string& text)
+{
+    return Append({encoding}, EncodeText(encoding, text));
+}
+
+Bytes UserTextBody(TextEncoding encoding, const std::string& description, const std::string& text)
+{
+    return Append(Append({encoding}, EncodeText(encoding, description, true)), EncodeText(encoding, text));
+}
+
+Bytes CommentBody(TextEncoding encoding, const std::string& language, const std::string& description,
+                  const std::string& text)
+{
+    Bytes body{encoding};
+    Bytes lang = FromText(language);
+    lang.resize(3, 0);
+    body = Append(body, lang);
+    body = Append(body, EncodeText(encoding, description, true));
+    return Append(body, EncodeText(encoding, text));
+}
+
+Bytes PictureBody(TextEncoding encoding, const std::string& mimeType, std::uint8_t pictureType,
+                  const std::string& description, const Bytes& data)
+{
+    Bytes body{encoding};
+    body = Append(body, EncodeText(kLatin1, mimeType, true));
+    body.push_back(pictureType);
+    body = Append(body, EncodeText(encoding, description, true));
+    return Append(body, data);
+}
+
+Bytes UrlBody(const std::string& url)
+{
+    return FromText(url);
+}
+
+Bytes UserUrlBody(TextEncoding encoding, const std::string& description, const std::string& url)
+{
+    return Append(Append({encoding}, EncodeText(encoding, description, true)), FromText(url));
+}
+
+Bytes UniqueFileIdentifierBody(const std::string& owner, const Bytes& identifier)
+{
+    return Append(EncodeText(kLatin1, owner, true), identifier);
+}
+
+Bytes ID3v2Builder::frameHeader(const std::string& id, std::uint32_t size, std::uint16_t flags) const
+{
+    Bytes header = FromText(id);
+    switch (version_) {
+    case 2:
+        return Append(header, BigEndian(size, 3));
+    case 3:
+        return Append(Append(header, BigEndian(size, 4)), BigEndian(flags, 2));
+    default:
+        return Append(Append(header, SynchSafe(size)), BigEndian(flags, 2));
+    }
+}
+
+ID3v2Builder& ID3v2Builder::frame(const std::string& id, const Bytes& body, std::uint16_t flags)
+{
+    return frameWithSize(id, body, static_cast<std::uint32_t>(body.size()), flags);
+}
+
+ID3v2Builder& ID3v2Builder::frameWithSize(const std::string& id, const Bytes& body, std::uint32_t declaredSize,
+                                          std::uint16_t flags)
+{
+    body_ = Append(Append(body_, frameHeader(id, declaredSize, flags)), body);
+    return *this;
+}
+
+ID3v2Builder& ID3v2Builder::compressedFrame(const std::string& id, const Bytes& body)
+{
+    const Bytes deflated = ZlibCompress(body);
+    const auto size = static_cast<std::uint32_t>(body.size());
+    if (version_ == 3)
+        return frame(id, Append(BigEndian(size, 4), deflated), kV23Compressed);
+    return frame(id, Append(SynchSafe(size), deflated), kV24Compressed | kV24DataLength);
+}
+
+ID3v2Builder& ID3v2Builder::raw(const Bytes& bytes)
+{
+    body_ = Append(body_, bytes);
+    return *this;
+}
+
+ID3v2Builder& ID3v2Builder::padding(std::size_t count)
+{
+    return raw(Bytes(count, 0));
+}
+
+ID3v2Builder& ID3v2Builder::headerFlags(std::uint8_t flags)
+{
+    flags_ = flags;
+    return *this;
+}
+
+ID3v2Builder& ID3v2Builder::unsynchronised()
+{
+    unsynchronised_ = true;
+    return *this;
+}
+
+ID3v2Builder& ID3v2Builder::declaredSize(std::uint32_t size)
+{
+    hasDeclaredSize_ = true;
+    declaredSize_ = size;
+    return *this;
+}
+
+Bytes ID3v2Builder::build() const
+{
+    const Bytes body = unsynchronised_ ? Unsynchronise(body_) : body_;
+    const std::uint8_t flags = unsynchronised_ ? static_cast<std::uint8_t>(flags_ | 0x80) : flags_;
+    const std::uint32_t size = hasDeclaredSize_ ? declaredSize_ : static_cast<std::uint32_t>(body.size());
+    Bytes tag{'I', 'D', '3', static_cast<std::uint8_t>(version_), 0, flags};
+    return Append(Append(tag, SynchSafe(size)), body);
+}
+
+Bytes AudioFrames(int count)
+{
+    Bytes frame(417, 0);
+    frame[0] = 0xFF;
+    frame[1] = 0xFB;
+    frame[2] = 0x90;
+    frame[3] = 0x00;
+    Bytes audio;
+    for (int i = 0; i < count; ++i)
+        audio = Append(audio, frame);
+    return audio;
+}
+
+Bytes Trailer(const std::string& title)
+{
+    Bytes trailer = FromText("TAG");
+    Bytes field = FromText(title);
+    field.resize(30, 0);
+    trailer = Append(trailer, field);
+    trailer.resize(127, 0);
+    trailer.push_back(12);
+    return trailer;
+}
+
+} // namespace kestrel::test
