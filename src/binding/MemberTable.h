@@ -19,59 +19,45 @@
 
 namespace kestrel::automation::binding {
 
-template <class T> struct ClassName;
-template <> struct ClassName<ID3Tag> {
-    static constexpr std::string_view value = "ID3Tag";
-};
-template <> struct ClassName<CommentsV2> {
-    static constexpr std::string_view value = "CommentsV2";
-};
-template <> struct ClassName<CommentV2> {
-    static constexpr std::string_view value = "CommentV2";
-};
-template <> struct ClassName<PicturesV2> {
-    static constexpr std::string_view value = "PicturesV2";
-};
-template <> struct ClassName<PictureV2> {
-    static constexpr std::string_view value = "PictureV2";
-};
-template <> struct ClassName<Picture> {
-    static constexpr std::string_view value = "Picture";
-};
-template <> struct ClassName<Enumerator> {
-    static constexpr std::string_view value = "Enumerator";
-};
+// The late-bound name of each class.
+template <class T> inline constexpr std::string_view kClassName = {};
+template <> inline constexpr std::string_view kClassName<ID3Tag> = "ID3Tag";
+template <> inline constexpr std::string_view kClassName<CommentsV2> = "CommentsV2";
+template <> inline constexpr std::string_view kClassName<CommentV2> = "CommentV2";
+template <> inline constexpr std::string_view kClassName<PicturesV2> = "PicturesV2";
+template <> inline constexpr std::string_view kClassName<PictureV2> = "PictureV2";
+template <> inline constexpr std::string_view kClassName<Picture> = "Picture";
+template <> inline constexpr std::string_view kClassName<Enumerator> = "Enumerator";
 
 // The variant type that stands for a C++ parameter or result type.
-template <class T> struct TypeOf;
-template <class T> struct ScalarType {
-    static constexpr VarType type = T::value;
+template <class T> constexpr VarType ScalarTypeOf()
+{
+    if constexpr (std::is_void_v<T>)
+        return VarType::Empty;
+    else if constexpr (std::is_same_v<T, bool>)
+        return VarType::Flag;
+    else if constexpr (std::is_same_v<T, std::uint8_t>)
+        return VarType::Byte;
+    else if constexpr (std::is_same_v<T, std::int32_t>)
+        return VarType::Long;
+    else if constexpr (std::is_same_v<T, double>)
+        return VarType::Double;
+    else if constexpr (std::is_same_v<T, std::string>)
+        return VarType::Text;
+    else if constexpr (std::is_same_v<T, ByteString>)
+        return VarType::Bytes;
+    else if constexpr (std::is_same_v<T, Value> || std::is_same_v<T, Variant>)
+        return VarType::Any;
+    else
+        static_assert(sizeof(T) == 0, "no variant type for this C++ type");
+}
+template <class T> struct TypeOf {
+    static constexpr VarType type = ScalarTypeOf<T>();
     static constexpr std::string_view className = {};
-};
-template <VarType V> struct Tagged {
-    static constexpr VarType value = V;
-};
-template <> struct TypeOf<void> : ScalarType<Tagged<VarType::Empty>> {
-};
-template <> struct TypeOf<bool> : ScalarType<Tagged<VarType::Flag>> {
-};
-template <> struct TypeOf<std::uint8_t> : ScalarType<Tagged<VarType::Byte>> {
-};
-template <> struct TypeOf<std::int32_t> : ScalarType<Tagged<VarType::Long>> {
-};
-template <> struct TypeOf<double> : ScalarType<Tagged<VarType::Double>> {
-};
-template <> struct TypeOf<std::string> : ScalarType<Tagged<VarType::Text>> {
-};
-template <> struct TypeOf<ByteString> : ScalarType<Tagged<VarType::Bytes>> {
-};
-template <> struct TypeOf<Value> : ScalarType<Tagged<VarType::Any>> {
-};
-template <> struct TypeOf<Variant> : ScalarType<Tagged<VarType::Any>> {
 };
 template <class X> struct TypeOf<std::shared_ptr<X>> {
     static constexpr VarType type = VarType::Object;
-    static constexpr std::string_view className = ClassName<std::remove_const_t<X>>::value;
+    static constexpr std::string_view className = kClassName<std::remove_const_t<X>>;
 };
 
 template <class T> struct IsSharedPtr : std::false_type {
@@ -187,7 +173,7 @@ template <class T, class R, class... P, class F>
 Row<T> MakeRow(std::string_view name, DispId dispId, CallKind kind, std::vector<Param> params, F invoke)
 {
     if (params.size() != sizeof...(P))
-        throw std::logic_error("member table of " + std::string(ClassName<std::remove_const_t<T>>::value) + ": " +
+        throw std::logic_error("member table of " + std::string(kClassName<std::remove_const_t<T>>) + ": " +
                                std::string(name) + " has " + std::to_string(sizeof...(P)) + " parameters");
     Row<T> row;
     row.info.name = name;
@@ -273,7 +259,7 @@ template <class T> class ClassBinding {
 public:
     ClassBinding(const ClassHeader& header, std::vector<Row<T>> rows)
     {
-        info_.name = ClassName<std::remove_const_t<T>>::value;
+        info_.name = kClassName<std::remove_const_t<T>>;
         info_.clsid = header.clsid;
         info_.progId = header.progId;
         info_.creatable = !header.progId.empty();

@@ -46,7 +46,7 @@ std::string KindName(CallKind kinds)
             out += " or ";
         out += entry.name;
     }
-    return out;
+    return out.empty() ? "no kind" : out;
 }
 
 } // namespace kestrel::automation

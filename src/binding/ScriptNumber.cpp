@@ -2,6 +2,7 @@
 
 #include <kestrel/Error.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -23,6 +24,33 @@ std::string_view TrimBlanks(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+// The power of ten of the leading digit of a valid decimal number without
+// sign: 2 for "123", -3 for "0.00123", 400 for "1e400".
+long long DecimalOrder(std::string_view number)
+{
+    const auto exponentAt = number.find_first_of("eE");
+    const std::string_view mantissa = number.substr(0, exponentAt);
+    long long exponent = 0;
+    if (exponentAt != std::string_view::npos) {
+        std::string_view digits = number.substr(exponentAt + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        for (char c : digits)
+            exponent = std::min(exponent * 10 + (c - '0'), 1000000000LL);
+        if (negative)
+            exponent = -exponent;
+    }
+    const auto point = mantissa.find('.');
+    const std::string_view whole = mantissa.substr(0, point);
+    const auto firstWhole = whole.find_first_not_of('0');
+    if (firstWhole != std::string_view::npos)
+        return static_cast<long long>(whole.size() - firstWhole) - 1 + exponent;
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    const auto firstFraction = fraction.find_first_not_of('0');
+    return -static_cast<long long>(firstFraction == std::string_view::npos ? 0 : firstFraction) - 1 + exponent;
+}
+
 } // namespace
 
 std::optional<double> ParseNumber(std::string_view text)
@@ -41,8 +69,8 @@ std::optional<double> ParseNumber(std::string_view text)
     if (end != rest.data() + rest.size())
         return std::nullopt;
     if (error == std::errc::result_out_of_range) {
-        // Underflow gives a tiny number, not an overflow.
-        if (std::fabs(number) < 1.0)
+        // A tiny number is zero, not an overflow.
+        if (DecimalOrder(rest) < 0)
             return negative ? -0.0 : 0.0;
         throw Error(kOverflow, "Overflow: the number in the text \"" + std::string(text) + "\" is too large");
     }

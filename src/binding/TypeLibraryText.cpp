@@ -53,7 +53,7 @@ std::string IdlLiteral(const Variant& value)
     case VarType::Flag:
         return value.ToFlag() ? "-1" : "0";
     case VarType::Text:
-        return "\"" + value.ToText() + "\"";
+        return '"' + value.ToText() + '"';
     case VarType::Empty:
     case VarType::Object:
         return "0";

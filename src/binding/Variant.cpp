@@ -185,7 +185,7 @@ Value Variant::ToValue() const
     case VarType::Bytes:
         return Value(std::get<ByteString>(data_));
     case VarType::Object:
-        Mismatch(*this, VarType::Any);
+        throw Error(kTypeMismatch, "Type mismatch: cannot convert " + Describe() + " to a text, number or byte data");
     default:
         return Value(ToDouble());
     }
