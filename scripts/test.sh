@@ -15,3 +15,13 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DKESTREL_SANITIZE=ON -DBUILD_
 cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+# The ID3v2 loading fuzzer (libFuzzer, clang) for a bounded time, seeded with
+# the tag fixtures that the tests build.
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
+  -DBUILD_TESTING=OFF -DKESTREL_BENCH=OFF
+cmake --build build-fuzz -j"$jobs" --target load_frames_fuzz
+rm -rf build-fuzz/seeds && mkdir -p build-fuzz/corpus
+KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter=FramesTest.FuzzSeedsLoad
+build-fuzz/fuzz/load_frames_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix=build-fuzz/ build-fuzz/corpus build-fuzz/seeds

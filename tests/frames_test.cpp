@@ -324,13 +324,17 @@ TEST_F(FramesTest, ReadsTheFieldsOfEachFrameKind)
 
 TEST_F(FramesTest, PictureRecordsCarryTypeAndMimeType)
 {
-    const std::string path =
-        Write(ID3v2Builder(3).frame("APIC", PictureBody(kLatin1, "image/jpeg", 4, "back", {0xFF, 0xD8, 0x20})).build());
-    const FrameList records = Reload(path);
-    ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0]->sMIMEType, "image/jpeg");
-    EXPECT_EQ(records[0]->lPictureType, 4);
-    EXPECT_EQ(records[0]->Key, "Pic1");
+    // Types from 128 up once came back negative (found by fuzzing).
+    for (const std::uint8_t type : {0, 4, 20, 200, 255}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        const std::string path = Write(
+            ID3v2Builder(3).frame("APIC", PictureBody(kLatin1, "image/jpeg", type, "back", {0xFF, 0xD8})).build());
+        const FrameList records = Reload(path);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0]->sMIMEType, "image/jpeg");
+        EXPECT_EQ(records[0]->lPictureType, type);
+        EXPECT_EQ(records[0]->Key, "Pic1");
+    }
 }
 
 TEST_F(FramesTest, FrameCountAbove32767IsAnOverflow)
@@ -684,6 +688,10 @@ std::vector<Malformed> MalformedFiles()
         {"zero-size frame", Concat({ID3v2Builder(3).frame("TIT2", {}).frame("TALB", title).build(), audio})},
         {"half a frame header", Concat({halfHeader, audio})},
         {"bad text encoding", Concat({ID3v2Builder(3).frame("TIT2", Concat({Bytes{7}, FromText("x")})).build()})},
+        // Found by fuzzing: TagLib keeps any encoding byte.
+        {"user text of encoding 9", ID3v2Builder(3).frame("TXXX", Bytes{9, 0xFF, 0xFE, 'a'}).build()},
+        {"comment of encoding 255",
+         ID3v2Builder(4).frame("COMM", Concat({Bytes{0xFF}, FromText("engd"), Bytes{0}, FromText("c")})).build()},
         {"odd-length UTF-16", Concat({ID3v2Builder(3).frame("TIT2", Bytes{1, 0xFF, 0xFE, 'a', 0, 'b'}).build()})},
         {"UTF-16 without byte-order mark", Concat({ID3v2Builder(3).frame("TIT2", Bytes{1, 'a', 0, 'b', 0}).build()})},
         {"lone byte-order mark", Concat({ID3v2Builder(4).frame("TIT2", Bytes{1, 0xFF}).build()})},

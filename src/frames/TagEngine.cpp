@@ -113,19 +113,20 @@ std::uint64_t CounterValue(const ByteVector& bytes)
     return count;
 }
 
-// The text encoding of the frame kinds that have one.
-bool GetEncoding(const id3::Frame* frame, String::Type& encoding)
+// The text encoding byte of the frame kinds that have one. TagLib keeps
+// the byte as it found it, so it is no valid String::Type in every file.
+bool GetEncoding(const id3::Frame* frame, int& encoding)
 {
     if (auto* text = dynamic_cast<const id3::TextIdentificationFrame*>(frame))
-        encoding = text->textEncoding();
+        encoding = static_cast<int>(text->textEncoding());
     else if (auto* comment = dynamic_cast<const id3::CommentsFrame*>(frame))
-        encoding = comment->textEncoding();
+        encoding = static_cast<int>(comment->textEncoding());
     else if (auto* lyrics = dynamic_cast<const id3::UnsynchronizedLyricsFrame*>(frame))
-        encoding = lyrics->textEncoding();
+        encoding = static_cast<int>(lyrics->textEncoding());
     else if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(frame))
-        encoding = picture->textEncoding();
+        encoding = static_cast<int>(picture->textEncoding());
     else if (auto* url = dynamic_cast<const id3::UserUrlLinkFrame*>(frame))
-        encoding = url->textEncoding();
+        encoding = static_cast<int>(url->textEncoding());
     else
         return false;
     return true;
@@ -149,7 +150,7 @@ void SetEncoding(id3::Frame* frame, String::Type encoding)
 // frame keeps its encoding, so that its other texts stay as they are.
 void MakeRoomFor(const Frame& handle, const String& text, bool unicode)
 {
-    String::Type encoding;
+    int encoding = 0;
     if (!GetEncoding(handle.frame, encoding) || encoding != String::Latin1)
         return;
     if (unicode || !text.isLatin1())
@@ -212,7 +213,7 @@ bool HasField(const Frame& handle, FieldID field)
 {
     const id3::Frame* frame = handle.frame;
     bool found = false;
-    String::Type encoding;
+    int encoding = 0;
     switch (field) {
     case kFieldTextEncoding:
         return GetEncoding(frame, encoding);
@@ -244,13 +245,14 @@ bool HasField(const Frame& handle, FieldID field)
 std::uint64_t GetInteger(const Frame& handle, FieldID field)
 {
     const id3::Frame* frame = handle.frame;
-    String::Type encoding;
+    int encoding = 0;
     switch (field) {
     case kFieldTextEncoding:
-        return GetEncoding(frame, encoding) ? static_cast<std::uint64_t>(encoding) : 0;
+        return GetEncoding(frame, encoding) ? static_cast<std::uint8_t>(encoding) : 0;
     case kFieldPictureType:
         if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(frame))
-            return static_cast<std::uint64_t>(picture->type());
+            // The type is one byte of the frame; TagLib keeps it as a signed char.
+            return static_cast<std::uint8_t>(picture->type());
         return 0;
     case kFieldCounter:
         return IsCounter(frame) ? CounterValue(static_cast<const id3::UnknownFrame*>(frame)->data()) : 0;

@@ -168,7 +168,9 @@ ID3v2Builder& ID3v2Builder::frame(const std::string& id, const Bytes& body, std:
 ID3v2Builder& ID3v2Builder::frameWithSize(const std::string& id, const Bytes& body, std::uint32_t declaredSize,
                                           std::uint16_t flags)
 {
-    body_ = Append(Append(body_, frameHeader(id, declaredSize, flags)), body);
+    const Bytes header = frameHeader(id, declaredSize, flags);
+    body_.insert(body_.end(), header.begin(), header.end());
+    body_.insert(body_.end(), body.begin(), body.end());
     return *this;
 }
 
@@ -183,7 +185,7 @@ ID3v2Builder& ID3v2Builder::compressedFrame(const std::string& id, const Bytes& 
 
 ID3v2Builder& ID3v2Builder::raw(const Bytes& bytes)
 {
-    body_ = Append(body_, bytes);
+    body_.insert(body_.end(), bytes.begin(), bytes.end());
     return *this;
 }
 

@@ -1,0 +1,47 @@
+// Loads any bytes as an MP3 file through the frame container, then saves the
+// frames back into it: neither may crash, hang or touch memory out of bounds.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "files/modID3.h"
+#include "frames/clsID3MP3.h"
+
+namespace {
+
+// One file per fuzzing process, removed when it ends.
+const std::string& InputFile()
+{
+    static const std::string name = [] {
+        std::string pattern = kestrel::modID3::TempPath() + "kestrel-fuzz-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0)
+            std::abort();
+        ::close(fd);
+        std::atexit([] { std::remove(InputFile().c_str()); });
+        return pattern;
+    }();
+    return name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& name = InputFile();
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file)
+        return 0;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    std::fclose(file);
+    if (!written)
+        return 0;
+
+    kestrel::clsID3MP3 container;
+    container.SetFileName(name);
+    container.HasTagType(kestrel::kTagID3v1 | kestrel::kTagID3v2);
+    container.SaveFrames();
+    return 0;
+}
