@@ -69,15 +69,15 @@ except m.ID3NoHeaderError:
 frames = []
 for f in t.values():
     d = {'id': f.FrameID}
-    for spec in f._framespec + f._optionalspec:
-        v = getattr(f, spec.name, None)
+    for field in f._framespec + f._optionalspec:
+        v = getattr(f, field.name, None)
         if isinstance(v, bytes):
             v = v.hex()
-        elif isinstance(v, list) and spec.name == 'text':
+        elif isinstance(v, list) and field.name == 'text':
             v = '\0'.join(str(x) for x in v)
         elif isinstance(v, int):
             v = int(v)
-        d[spec.name] = v
+        d[field.name] = v
     frames.append(d)
 print(json.dumps({'version': t.version[1], 'frames': frames}))
 )";

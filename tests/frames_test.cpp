@@ -648,11 +648,10 @@ TEST_F(SaveTest, VersionOfTheTagIsKept)
 
 TEST_F(SaveTest, ReadOnlyFileIsAnError)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes read-only files";
     Load();
     const Bytes before = ReadFile(path);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+    PermissionsEnforced enforced;
     Record(0).bChanged = true;
     EXPECT_EQ(container.SaveFrames(), kPermissionDenied);
     EXPECT_EQ(ReadFile(path), before);
