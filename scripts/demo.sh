@@ -8,7 +8,9 @@ cmake --build build -j"$(nproc)"
 
 mkdir -p sample
 sample=sample/sample.mp3
-ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=5" -ac 2 -ar 44100 -f wav - |
-  lame --quiet -b 128 --tt "Sample Song" --ta "Kestrel" --tl "Demo Album" --ty 2026 \
-       --tc "made by demo.sh" --tn 7 --tg Jazz --add-id3v2 - "$sample"
+# From a WAV file rather than a pipe, so that lame knows the length it writes into TLEN.
+ffmpeg -loglevel error -y -f lavfi -i "sine=frequency=440:duration=5" -ac 2 -ar 44100 sample/sample.wav
+lame --quiet -b 128 --tt "Sample Song" --ta "Kestrel" --tl "Demo Album" --ty 2026 \
+     --tc "made by demo.sh" --tn 7 --tg Jazz --add-id3v2 sample/sample.wav "$sample"
+rm -f sample/sample.wav
 build/tools/kestrel show "$sample"
