@@ -1,9 +1,10 @@
 // GetID3v2Tag and UpdateID3v2Tag on a 10 MB MP3 file, with a small tag and
 // with a 1 MB picture: the update of a tag that keeps its size (written in
 // place) and of a growing one (the file is written anew), and the peak
-// memory of one update, measured in a child process so that nothing else
-// of the benchmark counts. The growing update also runs on a sparse 3 GB
-// file: its peak memory must be the same as for 10 MB.
+// memory of one update (with its read), measured in a child process: the
+// resident set at its peak and what the update added to it. The growing
+// update also runs on a sparse 3 GB file: what it adds must be the same as
+// for 10 MB.
 #include <kestrel/ID3Tag.h>
 
 #include <benchmark/benchmark.h>
@@ -11,13 +12,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <malloc.h>
 #include <random>
 #include <stdexcept>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -132,18 +134,69 @@ Fixture& TheFixture()
     return fixture;
 }
 
-// The largest resident set of a child process that runs `work`, in kB.
-long ChildPeakKilobytes(const std::function<void()>& work)
+// A field of /proc/self/status ("VmRSS:", "VmHWM:") in kB.
+long StatusKilobytes(const char* field)
 {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long kilobytes = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, field, length) == 0)
+            kilobytes = std::atol(line + length);
+    std::fclose(status);
+    return kilobytes;
+}
+
+struct Peak {
+    long total = -1; // the largest resident set while `work` ran, in kB
+    long added = -1; // that less the resident set that the child started with
+};
+
+// The peak memory of `work`, run in a child process. The child starts with
+// the resident pages of the benchmark itself, so its high-water mark is
+// first brought down to those, and what `work` adds is reported apart.
+Peak ChildPeak(const std::function<void()>& work)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        throw std::runtime_error("pipe failed");
     const pid_t child = ::fork();
     if (child == 0) {
+        ::close(channel[0]);
+        // Free heap pages of the benchmark go back to the system, so that
+        // what `work` allocates is counted and not served from them.
+        ::malloc_trim(0);
+        FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        if (clear) {
+            std::fputs("5", clear); // resets VmHWM to the current VmRSS
+            std::fclose(clear);
+        }
+        const long start = StatusKilobytes("VmRSS:");
         work();
-        ::_exit(0);
+        const long total = StatusKilobytes("VmHWM:");
+        const long fields[2] = {total, total - start};
+        const bool written = ::write(channel[1], fields, sizeof fields) == sizeof fields;
+        ::_exit(written ? 0 : 1);
     }
+    ::close(channel[1]);
+    long fields[2] = {-1, -1};
+    const bool complete = ::read(channel[0], fields, sizeof fields) == sizeof fields;
+    ::close(channel[0]);
     int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    return usage.ru_maxrss;
+    ::waitpid(child, &status, 0);
+    if (!complete)
+        throw std::runtime_error("the measuring child failed");
+    return {fields[0], fields[1]};
+}
+
+void ReportPeak(benchmark::State& state, const std::function<void()>& work)
+{
+    const Peak peak = ChildPeak(work);
+    state.counters["peak_kB"] = static_cast<double>(peak.total);
+    state.counters["added_kB"] = static_cast<double>(peak.added);
 }
 
 void BM_GetID3v2Tag(benchmark::State& state)
@@ -175,12 +228,12 @@ void BM_UpdateID3v2Tag_SameSize(benchmark::State& state)
     }
     if (kestrel::modID3::ID3v2TagSize(file) != tagSize)
         state.SkipWithError("the tag changed its size");
-    state.counters["peak_kB"] = static_cast<double>(ChildPeakKilobytes([&] {
+    ReportPeak(state, [&] {
         ID3Tag t;
         t.GetID3v2Tag(file);
         t.SetFrameV2("TIT2", Value("Title C"));
         t.UpdateID3v2Tag(file);
-    }));
+    });
     state.SetLabel(state.range(0) ? "10 MB, 1 MB picture" : "10 MB, small tag");
 }
 BENCHMARK(BM_UpdateID3v2Tag_SameSize)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
@@ -213,7 +266,7 @@ void BM_UpdateID3v2Tag_Growing(benchmark::State& state)
         update();
     }
     restore();
-    state.counters["peak_kB"] = static_cast<double>(ChildPeakKilobytes(update));
+    ReportPeak(state, update);
     state.SetLabel(big ? "3 GB sparse, small tag + 1 MB picture" : "10 MB, small tag + 1 MB picture");
     std::filesystem::remove(file);
 }
@@ -225,10 +278,10 @@ void BM_PeakOfRead(benchmark::State& state)
     const Fixture& f = TheFixture();
     for (auto _ : state)
         benchmark::DoNotOptimize(f.dir);
-    state.counters["peak_kB"] = static_cast<double>(ChildPeakKilobytes([&] {
+    ReportPeak(state, [&] {
         ID3Tag tag;
         tag.GetID3v2Tag(state.range(0) ? f.withPicture : f.small);
-    }));
+    });
     state.SetLabel(state.range(0) ? "read, 1 MB picture" : "read, small tag");
 }
 BENCHMARK(BM_PeakOfRead)->Arg(0)->Arg(1)->Iterations(1);

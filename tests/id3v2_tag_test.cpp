@@ -728,13 +728,25 @@ TEST_F(TagFile, SecondUpdateWithoutReadWritesTheSameFile)
     EXPECT_EQ(comments, 3); // c1, nc and the tempo
 }
 
+// Whatever fails (the file, the temporary folder, the loading of the copy,
+// a write that stops half way) the file stays as it was, nothing is left in
+// either folder, and the object keeps its pending edits.
 TEST_F(TagFile, UpdateOfBadInputChangesNothing)
 {
     const std::string tagged = Tagged("tagged.mp3", kSmallTag);
+    const auto taggedLength = static_cast<std::int64_t>(test::ReadFile(tagged).size());
     Bytes truncated = test::Concat({test::ID3v23Tag({{"TIT2", test::TextBody("Cut short")}}, 5000)});
     truncated.resize(2000);
     const std::string cut = Write("cut.mp3", truncated);
+    // More frames than the frame list can count.
+    const std::string crowded = Write(
+        "crowded.mp3",
+        test::Concat(
+            {test::ID3v23Tag(std::vector<test::RawFrame>(32768, test::RawFrame{"TIT2", test::TextBody("x")})), audio}));
     ASSERT_EQ(::mkdir(dir.file("folder.mp3").c_str(), 0755), 0);
+    // The edit adds this as a picture: the tag grows by some 40 kB.
+    constexpr std::int64_t kPictureSize = 40000;
+    test::WriteFile(dir.file("big.bin"), Numbered(kPictureSize, 3));
     test::OpenToAll(dir.path());
     struct Case {
         const char* name;
@@ -742,14 +754,19 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
         mode_t mode;       // 0: as it is
         bool unprivileged; // run as a user without rights
         bool closedTempFolder;
-        std::int32_t error;
+        std::int64_t sizeLimit; // 0: none; else no file may grow past it
+        std::int32_t error;     // thrown
+        std::int32_t code;      // returned when nothing is thrown
     } cases[] = {
-        {"missing file", dir.file("missing.mp3"), 0, false, false, kFileNotFound},
-        {"folder", dir.file("folder.mp3"), 0, false, false, kPathFileAccessError},
-        {"tag runs past the end", cut, 0, false, false, kDeviceIOError},
-        {"read-only file", tagged, 0444, true, false, kPermissionDenied},
-        {"unreadable file", tagged, 0222, true, false, kPermissionDenied},
-        {"temporary folder closed", tagged, 0666, true, true, kPermissionDenied},
+        {"missing file", dir.file("missing.mp3"), 0, false, false, 0, kFileNotFound, 0},
+        {"folder", dir.file("folder.mp3"), 0, false, false, 0, kPathFileAccessError, 0},
+        {"tag runs past the end", cut, 0, false, false, 0, kDeviceIOError, 0},
+        {"copy cannot be loaded", crowded, 0, false, false, 0, 0, kOverflow},
+        {"read-only file", tagged, 0444, true, false, 0, kPermissionDenied, 0},
+        {"unreadable file", tagged, 0222, true, false, 0, kPermissionDenied, 0},
+        {"temporary folder closed", tagged, 0666, true, true, 0, kPermissionDenied, 0},
+        {"copy cannot grow", tagged, 0, false, false, kPictureSize / 2, kDeviceIOError, 0},
+        {"file cannot grow", tagged, 0, false, false, kPictureSize + taggedLength / 2, kDeviceIOError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -765,17 +782,23 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
         tag.GetID3v2Tag(c.file);
         tag.SetFrameV2("TIT2", Value("Not written"));
         tag.CommentsV2()->Add("pending");
+        tag.PicturesV2()->Add(dir.file("big.bin"));
         const std::size_t records = ID3TagAccess::Frames(tag).size();
         if (c.mode) {
             ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
         }
 
-        if (c.unprivileged) {
-            const test::Outcome outcome = test::RunUnprivileged([&] { return tag.UpdateID3v2Tag(c.file); });
+        if (c.unprivileged || c.sizeLimit) {
+            const auto update = [&] { return tag.UpdateID3v2Tag(c.file); };
+            const test::Outcome outcome =
+                c.sizeLimit ? test::RunWithFileSizeLimit(c.sizeLimit, update) : test::RunUnprivileged(update);
             EXPECT_FALSE(outcome.crashed);
             EXPECT_EQ(outcome.error, c.error);
+            EXPECT_EQ(outcome.result, c.code);
         } else {
-            EXPECT_EQ(ErrorOf([&] { tag.UpdateID3v2Tag(c.file); }), c.error);
+            std::int32_t code = 0;
+            EXPECT_EQ(ErrorOf([&] { code = tag.UpdateID3v2Tag(c.file); }), c.error);
+            EXPECT_EQ(code, c.code);
             // The object is as before the call, ready to try again.
             EXPECT_EQ(ID3TagAccess::Frames(tag).size(), records);
             EXPECT_TRUE(CollectionAccess::IsNew(*tag.CommentsV2()->Item(Value(tag.CommentsV2()->Count()))));
@@ -941,15 +964,18 @@ TEST_F(TagFile, RemoveCodesAndEffects)
         bool missing;
         Bytes raw; // used when not empty
         mode_t mode;
+        std::int64_t sizeLimit; // 0: none; else no file may grow past it
         std::int32_t code;
         bool removed;
     } cases[] = {
-        {"tag", kSmallTag, false, {}, 0, 0, true},
-        {"no tag", "", false, {}, 0, 1, false},
-        {"missing", "", true, {}, 0, 0, false},
-        {"tag runs past the end", "", false, truncated, 0, kDeviceIOError, false},
-        {"read-only", kSmallTag, false, {}, 0444, kPermissionDenied, false},
-        {"unreadable: no tag to be seen", kSmallTag, false, {}, 0200, 1, false},
+        {"tag", kSmallTag, false, {}, 0, 0, 0, true},
+        {"no tag", "", false, {}, 0, 0, 1, false},
+        {"missing", "", true, {}, 0, 0, 0, false},
+        {"tag runs past the end", "", false, truncated, 0, 0, kDeviceIOError, false},
+        {"read-only", kSmallTag, false, {}, 0444, 0, kPermissionDenied, false},
+        {"unreadable: no tag to be seen", kSmallTag, false, {}, 0200, 0, 1, false},
+        // Shifting the audio down in place would stop half way here.
+        {"write stops half way", kSmallTag, false, {}, 0, 4096, kDeviceIOError, false},
     };
     test::OpenToAll(dir.path());
     for (const Case& c : cases) {
@@ -964,9 +990,14 @@ TEST_F(TagFile, RemoveCodesAndEffects)
         ID3Tag tag;
         tag.GetID3v2Tag(file);
         const bool present = tag.TagPresentV2();
-        if (c.mode) {
-            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
-            const test::Outcome outcome = test::RunUnprivileged([&] { return tag.RemoveID3v2Tag(file); });
+        if (c.mode || c.sizeLimit) {
+            if (c.mode) {
+                ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            }
+            const auto remove = [&] { return tag.RemoveID3v2Tag(file); };
+            const test::Outcome outcome =
+                c.sizeLimit ? test::RunWithFileSizeLimit(c.sizeLimit, remove) : test::RunUnprivileged(remove);
+            EXPECT_FALSE(outcome.crashed);
             EXPECT_EQ(outcome.result, c.code);
             EXPECT_EQ(outcome.error, 0);
             ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
@@ -977,7 +1008,8 @@ TEST_F(TagFile, RemoveCodesAndEffects)
         if (!c.missing) {
             EXPECT_EQ(test::ReadFile(file), c.removed ? rest : before);
         }
-        EXPECT_EQ(std::filesystem::exists(dir.file("song.mp3")), !c.missing);
+        EXPECT_EQ(Entries(dir.path()), c.missing ? (std::vector<std::string>{"cover.png", "plain.mp3"})
+                                                 : (std::vector<std::string>{"cover.png", "plain.mp3", "song.mp3"}));
         std::filesystem::remove(dir.file("song.mp3"));
     }
     EXPECT_EQ(ID3Tag().RemoveID3v2Tag(dir.path()), 1);
@@ -987,13 +1019,17 @@ TEST_F(TagFile, RemoveThroughASymbolicLinkStripsItsTarget)
 {
     const std::string file = Tagged("real.mp3", kSmallTag);
     const Bytes rest = AfterTag(file);
+    ASSERT_EQ(::chmod(file.c_str(), 0604), 0);
     ASSERT_EQ(::symlink("real.mp3", dir.file("link.mp3").c_str()), 0);
     EXPECT_EQ(ID3Tag().RemoveID3v2Tag(dir.file("link.mp3")), 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.mp3")));
     EXPECT_EQ(test::ReadFile(file), rest);
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
 }
 
-TEST_F(TagFile, DamagedTagsReadWithoutHarm)
+TEST_F(TagFile, DamagedTagsReadAndUpdateWithoutHarm)
 {
     using test::RawFrame;
     Bytes hugeFrame = test::ID3v23Tag({{"TIT2", test::TextBody("ok")}, {"TALB", test::TextBody("x")}}, 20);
@@ -1008,12 +1044,13 @@ TEST_F(TagFile, DamagedTagsReadWithoutHarm)
     struct Case {
         const char* name;
         Bytes content;
+        std::int32_t updateError;
     } cases[] = {
-        {"frame size past the tag", test::Concat({hugeFrame, audio})},
-        {"empty frame", test::Concat({zeroFrame, audio})},
-        {"noise as frames", test::Concat({garbage, audio})},
-        {"tag past the end of the file", pastEnd},
-        {"header only", test::ID3v23Tag({})},
+        {"frame size past the tag", test::Concat({hugeFrame, audio}), 0},
+        {"empty frame", test::Concat({zeroFrame, audio}), 0},
+        {"noise as frames", test::Concat({garbage, audio}), 0},
+        {"tag past the end of the file", pastEnd, kDeviceIOError},
+        {"header only", test::ID3v23Tag({}), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1023,6 +1060,21 @@ TEST_F(TagFile, DamagedTagsReadWithoutHarm)
         EXPECT_TRUE(code == 1 || code == 2) << code;
         EXPECT_EQ(test::ReadFile(file), c.content);
         (void)tag.GetFrameV2("TIT2");
+        // An update writes a sound tag in front of what followed the old
+        // one, or fails and leaves the file alone.
+        const Bytes rest = c.updateError ? Bytes() : AfterTag(file);
+        tag.SetFrameV2("TIT2", Value("Mended"));
+        std::int32_t result = 0;
+        EXPECT_EQ(ErrorOf([&] { result = tag.UpdateID3v2Tag(file); }), c.updateError);
+        EXPECT_EQ(result, 0);
+        if (c.updateError) {
+            EXPECT_EQ(test::ReadFile(file), c.content);
+            continue;
+        }
+        EXPECT_EQ(AfterTag(file), rest);
+        ID3Tag reread;
+        EXPECT_EQ(reread.GetID3v2Tag(file), 2);
+        EXPECT_EQ(reread.GetFrameV2("TIT2"), Value("Mended"));
     }
 }
 

@@ -81,6 +81,7 @@ TEST(SpliceTag, ReplacesTheTargetOfASymbolicLink)
     const std::string link = dir.file("link.mp3");
     test::WriteFile(target, test::Concat({Numbered(10, 1), Numbered(100, 2)}));
     test::WriteFile(dir.file("tag.bin"), Numbered(30, 3));
+    ASSERT_EQ(::chmod(target.c_str(), 0604), 0);
     ASSERT_EQ(::symlink("real.mp3", link.c_str()), 0);
 
     modID3::SpliceTag(link, 10, dir.file("tag.bin"), 30);
@@ -88,6 +89,43 @@ TEST(SpliceTag, ReplacesTheTargetOfASymbolicLink)
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::read_symlink(link), "real.mp3");
     EXPECT_EQ(test::ReadFile(target), test::Concat({Numbered(30, 3), Numbered(100, 2)}));
+    EXPECT_EQ(ModeOf(target), 0604u);
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"link.mp3", "real.mp3", "tag.bin"}));
+}
+
+// A write that stops part way (a full disk; here a file size limit) leaves
+// the file whole and nothing beside it.
+TEST(SpliceTag, AWriteThatStopsHalfWayChangesNothing)
+{
+    struct Case {
+        const char* name;
+        std::int64_t oldSize;
+        std::int64_t newSize;
+        std::int64_t sizeLimit;
+    } cases[] = {
+        {"grows", 300, 5000, 6000},
+        {"shrinks", 5000, 300, 2000},
+        {"removal", 900, 0, 2000},
+        {"limit within the new tag", 300, 5000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.file("song.mp3");
+        const Bytes content = test::Concat({Numbered(static_cast<std::size_t>(c.oldSize), 1), Numbered(4000, 99)});
+        test::WriteFile(file, content);
+        test::WriteFile(dir.file("tag.bin"), Numbered(static_cast<std::size_t>(c.newSize), 50));
+
+        const test::Outcome outcome = test::RunWithFileSizeLimit(c.sizeLimit, [&] {
+            modID3::SpliceTag(file, c.oldSize, dir.file("tag.bin"), c.newSize);
+            return 0;
+        });
+
+        EXPECT_FALSE(outcome.crashed);
+        EXPECT_EQ(outcome.error, kDeviceIOError);
+        EXPECT_EQ(test::ReadFile(file), content);
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"song.mp3", "tag.bin"}));
+    }
 }
 
 TEST(SpliceTag, BadInputChangesNothing)

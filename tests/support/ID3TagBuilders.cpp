@@ -3,9 +3,11 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <grp.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,7 +156,11 @@ void MakeImage(const std::string& name, int width, int height, const std::string
         throw std::runtime_error("could not make " + name + " with: " + line);
 }
 
-Outcome RunUnprivileged(const std::function<std::int32_t()>& call)
+namespace {
+
+// Runs `call` in a child process after `prepare`. The outcome crosses the
+// pipe field by field: the struct's padding is never written.
+Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std::int32_t()>& call)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -164,27 +170,53 @@ Outcome RunUnprivileged(const std::function<std::int32_t()>& call)
         throw std::runtime_error("fork failed");
     if (child == 0) {
         ::close(channel[0]);
-        Outcome outcome;
-        constexpr uid_t kNobody = 65534;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (!prepare())
             ::_exit(2);
+        std::int32_t fields[2] = {0, 0};
         try {
-            outcome.result = call();
+            fields[0] = call();
         } catch (const Error& e) {
-            outcome.error = e.number();
+            fields[1] = e.number();
         }
-        const bool written = ::write(channel[1], &outcome, sizeof outcome) == sizeof outcome;
+        const bool written = ::write(channel[1], fields, sizeof fields) == sizeof fields;
         ::_exit(written ? 0 : 3);
     }
     ::close(channel[1]);
-    Outcome outcome;
-    const bool complete = ::read(channel[0], &outcome, sizeof outcome) == sizeof outcome;
+    std::int32_t fields[2] = {0, 0};
+    const bool complete = ::read(channel[0], fields, sizeof fields) == sizeof fields;
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        outcome.crashed = true;
+    Outcome outcome;
+    outcome.result = fields[0];
+    outcome.error = fields[1];
+    outcome.crashed = !complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
     return outcome;
+}
+
+} // namespace
+
+Outcome RunUnprivileged(const std::function<std::int32_t()>& call)
+{
+    return RunInChild(
+        [] {
+            constexpr uid_t kNobody = 65534;
+            return ::geteuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+        },
+        call);
+}
+
+Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_t()>& call)
+{
+    return RunInChild(
+        [bytes] {
+            // A write past the limit then fails with EFBIG instead of raising SIGXFSZ.
+            std::signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+            return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        call);
 }
 
 void OpenToAll(const std::string& folder)

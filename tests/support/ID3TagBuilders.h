@@ -81,6 +81,9 @@ struct Outcome {
 // Runs `call` in a child process; as root the child first becomes the user
 // nobody, for whom permission bits count as they do for any user.
 Outcome RunUnprivileged(const std::function<std::int32_t()>& call);
+// Runs `call` in a child process in which no file may grow past `bytes`:
+// a write beyond that fails as on a full disk.
+Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_t()>& call);
 // Opens a folder to every user, so that the unprivileged child can work in it.
 void OpenToAll(const std::string& folder);
 
