@@ -1,6 +1,8 @@
 #include "frames/FrameCatalogue.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace kestrel::modConst {
@@ -108,6 +110,33 @@ constexpr std::array<CatalogueRow, 85> kCatalogue = {{
 constexpr std::int32_t kFirstTagFrame = 1;
 constexpr std::int32_t kLastTagFrame = 74;
 
+// The rows of the frames of a tag (1 to 74, one row each) by name, so that
+// the lookups by name, run for every frame of every file read, search
+// instead of scanning.
+constexpr std::size_t kTagFrameCount = kLastTagFrame - kFirstTagFrame + 1;
+constexpr std::array<std::size_t, kTagFrameCount> kTagFramesByName = [] {
+    std::array<std::size_t, kTagFrameCount> rows{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        if (kCatalogue[i].id >= kFirstTagFrame && kCatalogue[i].id <= kLastTagFrame)
+            rows[n++] = i;
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](std::size_t a, std::size_t b) { return kCatalogue[a].name < kCatalogue[b].name; });
+    return rows;
+}();
+// Strictly ascending names: every frame of a tag has its row and no name two.
+static_assert(std::adjacent_find(kTagFramesByName.begin(), kTagFramesByName.end(), [](std::size_t a, std::size_t b) {
+                  return !(kCatalogue[a].name < kCatalogue[b].name);
+              }) == kTagFramesByName.end());
+
+const CatalogueRow* FindTagFrame(std::string_view name)
+{
+    const auto found = std::lower_bound(kTagFramesByName.begin(), kTagFramesByName.end(), name,
+                                        [](std::size_t row, std::string_view n) { return kCatalogue[row].name < n; });
+    return found != kTagFramesByName.end() && kCatalogue[*found].name == name ? &kCatalogue[*found] : nullptr;
+}
+
 const CatalogueRow* FindRow(std::int32_t id)
 {
     for (const CatalogueRow& row : kCatalogue) {
@@ -121,11 +150,9 @@ const CatalogueRow* FindRow(std::int32_t id)
 
 std::int32_t FrameIDFromName(const std::string& FrameName)
 {
-    for (const CatalogueRow& row : kCatalogue) {
-        if (row.foundByName && row.name == FrameName)
-            return row.id;
-    }
-    return 0;
+    // "????" (0) and the names of our own are no frames of a tag and give 0 too.
+    const CatalogueRow* row = FindTagFrame(FrameName);
+    return row && row->foundByName ? row->id : 0;
 }
 
 Value FrameInfo(std::int32_t FrameID, std::int32_t InfoType)
@@ -143,11 +170,8 @@ Value FrameInfo(std::int32_t FrameID, std::int32_t InfoType)
 
 std::int32_t FrameKindFromName(const std::string& FrameName)
 {
-    for (const CatalogueRow& row : kCatalogue) {
-        if (row.id >= kFirstTagFrame && row.id <= kLastTagFrame && row.name == FrameName)
-            return row.id;
-    }
-    return 0;
+    const CatalogueRow* row = FindTagFrame(FrameName);
+    return row ? row->id : 0;
 }
 
 std::string FrameNameOfKind(std::int32_t FrameID)
