@@ -527,25 +527,20 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         Bytes bytes;
         std::string error;
     };
-    std::vector<Bad> bad = {
+    const std::vector<Bad> bad = {
         {Put("batch/empty.mp3", {}), {}, ": error 10000: "},
         {Put("batch/truncated.mp3", truncated), truncated, ": error "},
         {Put("batch/readonly.mp3", sample), sample, ": error 70: "},
     };
-    const UnwritableFile readOnly(bad.back().name);
-    if (!readOnly.made()) {
-        // Root passes every permission bit; without chattr there is no file it cannot write.
-        std::cout << "[   NOTE   ] no unwritable file for this user here: read-only case left out\n";
-        std::filesystem::remove(bad.back().name);
-        bad.pop_back();
-    }
+    const ReadOnlyFile readOnly(bad.back().name);
     const std::string missing = dir.file("missing.mp3");
     // A link to itself fails for root too, in the library's open.
     const std::string loop = dir.file("batch/loop.mp3");
     std::filesystem::create_symlink(loop, loop);
 
     const ToolResult r =
-        RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing});
+        RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing},
+                Privileges::PermissionBitsBind);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, missing + ": error 53: ")) << r.err;
     EXPECT_TRUE(Contains(r.err, loop + ": error 52: ")) << r.err;
@@ -554,6 +549,24 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         EXPECT_TRUE(Contains(r.err, b.name + b.error)) << r.err;
         EXPECT_TRUE(ReadFile(b.name) == b.bytes);
     }
+    // Every line on standard error but the summary names one failed file,
+    // its error number and a message.
+    static const std::regex errorLine(R"(kestrel: (.+): error (\d+): (.+))");
+    std::vector<std::string> failedFiles;
+    for (const std::string& line : Lines(r.err)) {
+        std::smatch m;
+        if (std::regex_match(line, m, errorLine))
+            failedFiles.push_back(m[1]);
+        else
+            EXPECT_TRUE(line == Lines(r.err).back() && SummaryOf(line).files > 0) << line;
+    }
+    std::sort(failedFiles.begin(), failedFiles.end());
+    std::vector<std::string> expectedFailed = {missing, loop};
+    for (const Bad& b : bad)
+        expectedFailed.push_back(b.name);
+    std::sort(expectedFailed.begin(), expectedFailed.end());
+    EXPECT_EQ(failedFiles, expectedFailed) << r.err;
+
     const Summary s = SummaryOf(r.err);
     EXPECT_EQ(s.files, 502 + static_cast<int>(bad.size()));
     EXPECT_EQ(s.changed, 500);

@@ -81,10 +81,16 @@ std::string ReadText(const std::string& name)
 
 } // namespace
 
-ToolResult RunTool(const std::vector<std::string>& args)
+ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges)
 {
     const TempDir errors;
-    std::string line = ShellQuote(KESTREL_TOOL_PATH);
+    std::string line;
+    // Dropped from the bounding set (and the inheritable one, which also
+    // clears them from the ambient set), the capabilities are gone for good
+    // once setpriv starts the tool.
+    if (privileges == Privileges::PermissionBitsBind && ::geteuid() == 0)
+        line = "setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search ";
+    line += ShellQuote(KESTREL_TOOL_PATH);
     for (const std::string& arg : args)
         line += " " + ShellQuote(arg);
     line += " 2>" + ShellQuote(errors.file("stderr")) + " </dev/null";
@@ -109,22 +115,15 @@ nlohmann::json MutagenTags(const std::vector<std::string>& files)
     return nlohmann::json::parse(r.output);
 }
 
-UnwritableFile::UnwritableFile(std::string name) : name_(std::move(name))
+ReadOnlyFile::ReadOnlyFile(std::string name) : name_(std::move(name))
 {
-    if (::geteuid() != 0) {
-        made_ = ::chmod(name_.c_str(), 0444) == 0;
-        return;
-    }
-    immutable_ = RunCommand("chattr +i " + ShellQuote(name_) + " 2>/dev/null").status == 0;
-    made_ = immutable_;
+    if (::chmod(name_.c_str(), 0444) != 0)
+        throw std::runtime_error("cannot make " + name_ + " read-only");
 }
 
-UnwritableFile::~UnwritableFile()
+ReadOnlyFile::~ReadOnlyFile()
 {
-    if (immutable_)
-        RunCommand("chattr -i " + ShellQuote(name_));
-    else if (made_)
-        ::chmod(name_.c_str(), 0644);
+    ::chmod(name_.c_str(), 0644);
 }
 
 } // namespace kestrel::test
