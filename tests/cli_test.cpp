@@ -189,6 +189,42 @@ TEST_F(Cli, ShowWalksFoldersWithRecursiveInNameOrderOnAnyNumberOfWorkers)
     }
 }
 
+TEST_F(Cli, ShowGivesPicturesAndTheFourCustomFieldsInTextAndJson)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    const std::size_t pictureSize = ReadFile(dir.file("front.png")).size();
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("front.png"), "-d", "Front"}).status, 0);
+    ASSERT_EQ(
+        RunTool({"set", "--tempo", "Fast", "--mood", "Calm", "--situation", "Night", "--preference", "Good", file})
+            .status,
+        0);
+
+    const ToolResult text = RunTool({"show", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const std::string& part : {"    Picture 1: image/png, " + std::to_string(pictureSize) + " bytes, \"Front\"\n",
+                                    std::string("    Tempo       Fast\n"), std::string("    Mood        Calm\n"),
+                                    std::string("    Situation   Night\n"), std::string("    Preference  Good\n")})
+        EXPECT_TRUE(Contains(text.out, part)) << "missing: " << part << "\nin:\n" << text.out;
+
+    const ToolResult shown = RunTool({"show", "--json", file});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const json v2 = json::parse(shown.out)["id3v2"];
+    EXPECT_EQ(
+        v2["pictures"],
+        json::array({{{"index", 1}, {"mime_type", "image/png"}, {"description", "Front"}, {"size", pictureSize}}}));
+    EXPECT_EQ(v2["tempo"], "Fast");
+    EXPECT_EQ(v2["mood"], "Calm");
+    EXPECT_EQ(v2["situation"], "Night");
+    EXPECT_EQ(v2["preference"], "Good");
+
+    // Quiet: the report alone, no summary line.
+    const ToolResult quiet = RunTool({"show", "-q", file});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, text.out);
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
 {
     std::filesystem::create_directories(dir.file("folder.mp3"));
@@ -253,6 +289,13 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
         {"mood", {"--mood", "Calm"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Mood", "Calm"}},
         {"situation", {"--situation", "Night"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Situation", "Night"}},
         {"preference", {"--preference", "Good"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Preference", "Good"}},
+        {"long title", {"--title", "Long Title"}, "TIT2", "Long Title", "TIT2", "Long Title", {}},
+        {"short artist", {"-a", "Short Artist"}, "TPE1", "Short Artist", "TPE1", "Short Artist", {}},
+        {"long album", {"--album", "Long Album"}, "TALB", "Long Album", "TALB", "Long Album", {}},
+        {"long year", {"--year", "2001"}, "TDRC", "2001", "TYER", "2001", {}},
+        {"long comment", {"--comment", "Long comment"}, "COMM", "Long comment", nullptr, nullptr, {"", "Long comment"}},
+        {"long track", {"--track", "9"}, "TRCK", "9", "TRCK", "9", {}},
+        {"both named", {"--v1", "--v2", "-t", "Both"}, "TIT2", "Both", "TIT2", "Both", {}},
         {"v1 only", {"--v1", "-t", "Only V1"}, "TIT2", "Only V1", "TIT2", "Sample Song", {}},
         {"v2 only", {"--v2", "-t", "Only V2"}, "TIT2", "Sample Song", "TIT2", "Only V2", {}},
     };
@@ -451,6 +494,50 @@ TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
     EXPECT_TRUE(ReadFile(bare) == audio);
 }
 
+// ---- failed writes ----
+
+TEST_F(Cli, AFailedWriteLeavesTheFileAsItWas)
+{
+    MakeImage(dir.file("front.png"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // "FILE" stands for the file
+        bool lockFolder;               // else the file itself is read-only
+    };
+    const Case cases[] = {
+        // A tag of another size goes to a new file beside the old one.
+        {"longer tag", {"set", "-t", std::string(200, 'x'), "FILE"}, true},
+        {"picture added", {"picture", "add", "FILE", dir.file("front.png")}, true},
+        {"comment added", {"comment", "add", "FILE", "A comment long enough to need more room"}, true},
+        // The trailer could go in place, but not without the ID3v2 tag.
+        {"both tags removed", {"remove", "FILE"}, true},
+        {"ID3v2 tag removed", {"remove", "--v2", "FILE"}, true},
+        {"trailer set", {"set", "--v1", "-t", "New", "FILE"}, false},
+        {"both tags set", {"set", "-t", "New", "FILE"}, false},
+        {"trailer removed", {"remove", "--v1", "FILE"}, false},
+        {"comment removed", {"comment", "remove", "FILE", "1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(dir.file("locked"));
+        const std::string file = Put("locked/song.mp3");
+        std::vector<std::string> args = c.args;
+        std::replace(args.begin(), args.end(), std::string("FILE"), file);
+        ToolResult r;
+        {
+            const ReadOnlyFile locked(c.lockFolder ? dir.file("locked") : file);
+            r = RunTool(args, Privileges::PermissionBitsBind);
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, file + ": error 70: ")) << r.err;
+        EXPECT_TRUE(ReadFile(file) == SampleMp3());
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("locked")))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"song.mp3"});
+    }
+}
+
 // ---- usage ----
 
 TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
@@ -480,6 +567,15 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
         {"comment", "add", file, ""},
         {"comment", "remove", file},
         {"remove"},
+        {"remove", "--v3", file},
+        {"comment"},
+        {"genres", "extra"},
+        {"typelib", "extra"},
+        {"show", "-j", "many", file},
+        {"set", "-T", "300", file},
+        {"picture", "add", file, dir.file("front.png"), "extra"},
+        {"picture", "remove", file, "0"},
+        {"comment", "remove", file, "first"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
@@ -587,6 +683,42 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("batch")))
         ++count;
     EXPECT_EQ(count, 501 + bad.size());
+}
+
+TEST_F(Cli, ProgressBarShowsOnlyOnATerminalOnceARunIsLong)
+{
+    // Enough reports to fill the pipe, so that the tool waits for its reader.
+    std::filesystem::create_directories(dir.file("many"));
+    for (int i = 0; i < 200; ++i)
+        Put("many/song" + std::to_string(i) + ".mp3");
+    struct Case {
+        const char* name;
+        int readerDelay;
+        ErrorStream errors;
+        bool bar;
+    };
+    const Case cases[] = {
+        {"long run on a terminal", 2, ErrorStream::Terminal, true},
+        {"short run on a terminal", 0, ErrorStream::Terminal, false},
+        {"long run into a file", 2, ErrorStream::File, false},
+    };
+    static const std::regex bar(R"(\r\[#*\.*\] \d+/200 files  \d+\.\d s\x1b\[K)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = RunToolBehindSlowReader({"show", "-r", dir.file("many")}, c.readerDelay, c.errors);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::regex_search(r.err, bar), c.bar) << r.err;
+        // The bar is taken off the line before the summary, which ends the output.
+        const std::string summary =
+            "200 files: 200 read, 0 changed, 0 failed" + std::string(c.errors == ErrorStream::Terminal ? "\r\n" : "\n");
+        if (c.bar) {
+            const std::string last = "\r\x1b[K" + summary;
+            EXPECT_TRUE(r.err.size() > last.size() && r.err.compare(r.err.size() - last.size(), last.size(), last) == 0)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.err, summary);
+        }
+    }
 }
 
 // ---- genres, typelib ----

@@ -26,6 +26,14 @@ enum class Privileges { AsIs, PermissionBitsBind };
 // Runs the kestrel tool with these arguments, standard error captured.
 ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges = Privileges::AsIs);
 
+enum class ErrorStream { File, Terminal };
+// Runs the tool with its standard output into a pipe that is read only
+// after `readerDelaySeconds`, so that a run whose output overflows the pipe
+// lasts at least that long. Standard error goes to a file or to a terminal
+// (a pseudo-terminal of script(1), whose line ends are "\r\n"); `err` is
+// what reached it, `out` stays empty.
+ToolResult RunToolBehindSlowReader(const std::vector<std::string>& args, int readerDelaySeconds, ErrorStream errors);
+
 // An MP3 file of two seconds (MPEG-1 layer 3, 128 kbit/s, 44.1 kHz, joint
 // stereo) with both tags as lame writes them: title "Sample Song", artist
 // "Kestrel", album "Demo Album", year 2026, comment "lame comment", track
@@ -41,8 +49,9 @@ Bytes UntaggedMp3();
 //  "audio": {"bitrate": ..., "sample_rate": ..., "length": ...} or null}
 nlohmann::json MutagenTags(const std::vector<std::string>& files);
 
-// Makes a file read-only (mode 0444) for its lifetime; a tool run with
-// Privileges::PermissionBitsBind cannot write it, whoever runs the tests.
+// Makes a file (mode 0444) or a folder (0555) read-only for its lifetime;
+// a tool run with Privileges::PermissionBitsBind cannot write it, whoever
+// runs the tests.
 class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(std::string name);
@@ -52,6 +61,7 @@ public:
 
 private:
     std::string name_;
+    bool folder_;
 };
 
 } // namespace kestrel::test
