@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kestrel::modConst {
@@ -110,31 +111,52 @@ constexpr std::array<CatalogueRow, 85> kCatalogue = {{
 constexpr std::int32_t kFirstTagFrame = 1;
 constexpr std::int32_t kLastTagFrame = 74;
 
+// A four-character frame name as one number; the numbers sort as the names.
+constexpr std::uint32_t NameKey(std::string_view name)
+{
+    std::uint32_t key = 0;
+    for (const char c : name)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+struct NameIndexEntry {
+    std::uint32_t key;
+    std::size_t row;
+};
+
 // The rows of the frames of a tag (1 to 74, one row each) by name, so that
 // the lookups by name, run for every frame of every file read, search
 // instead of scanning.
 constexpr std::size_t kTagFrameCount = kLastTagFrame - kFirstTagFrame + 1;
-constexpr std::array<std::size_t, kTagFrameCount> kTagFramesByName = [] {
-    std::array<std::size_t, kTagFrameCount> rows{};
+constexpr std::array<NameIndexEntry, kTagFrameCount> kTagFramesByName = [] {
+    std::array<NameIndexEntry, kTagFrameCount> index{};
     std::size_t n = 0;
     for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
         if (kCatalogue[i].id >= kFirstTagFrame && kCatalogue[i].id <= kLastTagFrame)
-            rows[n++] = i;
+            index[n++] = {NameKey(kCatalogue[i].name), i};
     }
-    std::sort(rows.begin(), rows.end(),
-              [](std::size_t a, std::size_t b) { return kCatalogue[a].name < kCatalogue[b].name; });
-    return rows;
+    std::sort(index.begin(), index.end(),
+              [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.key < b.key; });
+    return index;
 }();
-// Strictly ascending names: every frame of a tag has its row and no name two.
-static_assert(std::adjacent_find(kTagFramesByName.begin(), kTagFramesByName.end(), [](std::size_t a, std::size_t b) {
-                  return !(kCatalogue[a].name < kCatalogue[b].name);
-              }) == kTagFramesByName.end());
+// Frames of a tag only, four characters each and strictly ascending: every
+// frame of a tag has its row and no name two.
+static_assert(std::all_of(kTagFramesByName.begin(), kTagFramesByName.end(), [](const NameIndexEntry& e) {
+    return kCatalogue[e.row].id >= kFirstTagFrame && kCatalogue[e.row].name.size() == 4;
+}));
+static_assert(std::adjacent_find(kTagFramesByName.begin(), kTagFramesByName.end(),
+                                 [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.key >= b.key; }) ==
+              kTagFramesByName.end());
 
 const CatalogueRow* FindTagFrame(std::string_view name)
 {
-    const auto found = std::lower_bound(kTagFramesByName.begin(), kTagFramesByName.end(), name,
-                                        [](std::size_t row, std::string_view n) { return kCatalogue[row].name < n; });
-    return found != kTagFramesByName.end() && kCatalogue[*found].name == name ? &kCatalogue[*found] : nullptr;
+    if (name.size() != 4)
+        return nullptr;
+    const std::uint32_t key = NameKey(name);
+    const auto found = std::lower_bound(kTagFramesByName.begin(), kTagFramesByName.end(), key,
+                                        [](const NameIndexEntry& e, std::uint32_t k) { return e.key < k; });
+    return found != kTagFramesByName.end() && found->key == key ? &kCatalogue[found->row] : nullptr;
 }
 
 const CatalogueRow* FindRow(std::int32_t id)
