@@ -2,6 +2,7 @@
 // what it writes is checked with mutagen.
 #include <gtest/gtest.h>
 
+#include <kestrel/Automation.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -492,6 +493,15 @@ TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(SummaryOf(again.err).changed, 0);
     EXPECT_TRUE(ReadFile(bare) == audio);
+
+    // Many files in one call, a folder among them.
+    std::filesystem::create_directories(dir.file("album"));
+    const std::vector<std::string> many = {Put("album/one.mp3"), Put("album/two.mp3"), Put("three.mp3")};
+    const ToolResult batch = RunTool({"remove", "--v2", "-r", dir.file("album"), many.back()});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(SummaryOf(batch.err).changed, 3) << batch.err;
+    for (const std::string& file : many)
+        EXPECT_TRUE(ReadFile(file) == withoutV2) << file;
 }
 
 // ---- failed writes ----
@@ -738,6 +748,8 @@ TEST_F(Cli, TypelibPrintsTheTypeDescription)
 {
     const ToolResult r = RunTool({"typelib"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, TypeLibraryText());
+    EXPECT_EQ(r.err, "");
     for (const char* name : {"ID3Tag", "PicturesV2", "CommentsV2", "GetFrameV2", "UpdateID3v1v2Tag"})
         EXPECT_TRUE(Contains(r.out, name)) << name;
 }
