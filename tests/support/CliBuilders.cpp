@@ -118,7 +118,9 @@ ToolResult RunToolBehindSlowReader(const std::vector<std::string>& args, int rea
     RunCommand(line);
     ToolResult result;
     result.err = ReadText(files.file("stderr"));
-    result.status = std::stoi(ReadText(files.file("status")));
+    // No status: the tool never ran (no script(1) here, say).
+    if (std::filesystem::exists(files.file("status")))
+        result.status = std::stoi(ReadText(files.file("status")));
     return result;
 }
 
