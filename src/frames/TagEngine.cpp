@@ -9,6 +9,7 @@
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
@@ -393,7 +394,10 @@ void SetBinary(Frame& handle, FieldID field, const ByteString& data)
 }
 
 struct LinkedTag::Impl {
-    explicit Impl(const std::string& fileName) : file(fileName.c_str(), &KeepFramesFactory::Instance(), false)
+    // A read opens the file read-only: a file opened for writing reports a
+    // write when it is closed, which wakes every watcher of a music folder.
+    Impl(const std::string& fileName, bool forWriting)
+        : stream(fileName.c_str(), !forWriting), file(&stream, &KeepFramesFactory::Instance(), false)
     {
         if (hasTag()) {
             RestoreGenreFrames(*file.ID3v2Tag());
@@ -450,13 +454,16 @@ struct LinkedTag::Impl {
         return 0;
     }
 
+    TagLib::FileStream stream;
     TagLib::MPEG::File file;
     unsigned saveVersion = 3;
     std::deque<Frame> handles; // a deque keeps handed-out handles in place
     std::vector<std::unique_ptr<id3::Frame>> unattached;
 };
 
-LinkedTag::LinkedTag(const std::string& fileName) : impl_(std::make_unique<Impl>(fileName)) {}
+LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
+{
+}
 
 LinkedTag::~LinkedTag() = default;
 
