@@ -142,6 +142,27 @@ TEST(AutomationVariant, ConvertsAsAScriptDoes)
         {"text is no object", Variant("Kestrel.ID3Tag"), VarType::Object, {}, kTypeMismatch},
         {"nothing stays nothing", Variant::Nothing(), VarType::Object, Variant::Nothing(), 0},
         {"any keeps the value", Variant("7"), VarType::Any, Variant("7"), 0},
+        // The edges of the integer types.
+        {"0 fits a byte", Variant(0), VarType::Byte, Variant(std::uint8_t{0}), 0},
+        {"255 fits a byte", Variant(255), VarType::Byte, Variant(std::uint8_t{255}), 0},
+        {"255.5 rounds past a byte", Variant(255.5), VarType::Byte, {}, kOverflow},
+        {"254.5 rounds to even", Variant("254.5"), VarType::Byte, Variant(std::uint8_t{254}), 0},
+        {"-0.5 rounds to zero", Variant(-0.5), VarType::Byte, Variant(std::uint8_t{0}), 0},
+        {"-0.6 rounds below a byte", Variant(-0.6), VarType::Byte, {}, kOverflow},
+        {"long beyond a byte", Variant(256), VarType::Byte, {}, kOverflow},
+        {"largest long as text", Variant("2147483647"), VarType::Long, Variant(2147483647), 0},
+        {"text just beyond a long", Variant("2147483648"), VarType::Long, {}, kOverflow},
+        {"smallest long", Variant(-2147483648.0), VarType::Long, Variant(-2147483647 - 1), 0},
+        {"smallest long less a half", Variant(-2147483648.5), VarType::Long, Variant(-2147483647 - 1), 0},
+        {"largest long plus a half", Variant(2147483647.5), VarType::Long, {}, kOverflow},
+        {"text just below a long", Variant("-2147483649"), VarType::Long, {}, kOverflow},
+        {"smallest long as text", Variant(-2147483647 - 1), VarType::Text, Variant("-2147483648"), 0},
+        {"numeric text too large for a flag", Variant("1e400"), VarType::Flag, {}, kOverflow},
+        {"tiny text of many zeros is zero", Variant("0." + std::string(400, '0') + "1"), VarType::Double, Variant(0.0),
+         0},
+        {"negative tiny text is zero", Variant("-1e-400"), VarType::Long, Variant(0), 0},
+        {"point without digits is no number", Variant("."), VarType::Double, {}, kTypeMismatch},
+        {"exponent without digits is no number", Variant("1e"), VarType::Double, {}, kTypeMismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
