@@ -701,6 +701,21 @@ TEST(AutomationCollections, PropertySetTakesTheItemsOfAnotherCollection)
     tag->Invoke(53, kSet, {Variant::Nothing()});
     EXPECT_EQ(own->Get("Count"), Variant(0));
     EXPECT_EQ(theirs->Get("Count"), Variant(2));
+
+    // The same for pictures, set by name.
+    TempDir dir;
+    const std::string image = dir.file("back.png");
+    test::MakeImage(image);
+    const ObjectRef ownPictures = tag->Get("PicturesV2").ToObject();
+    const ObjectRef theirPictures = other->Get("PicturesV2").ToObject();
+    theirPictures->Call("Add", {image, "Back"});
+    tag->Set("PicturesV2", theirPictures);
+    EXPECT_TRUE(tag->Get("PicturesV2").ToObject()->Is(*ownPictures));
+    ASSERT_EQ(ownPictures->Get("Count"), Variant(1));
+    const ObjectRef copied = ownPictures->Call("Item", {1}).ToObject();
+    EXPECT_FALSE(copied->Is(*theirPictures->Call("Item", {1}).ToObject()));
+    EXPECT_EQ(copied->Get("Description"), Variant("Back"));
+    EXPECT_EQ(copied->Get("Bytes"), Variant(test::ReadFile(image)));
 }
 
 // ---- Type description ----
