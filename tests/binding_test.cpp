@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <regex>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "binding/MemberTable.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 
@@ -142,6 +145,27 @@ TEST(AutomationVariant, ConvertsAsAScriptDoes)
         {"text is no object", Variant("Kestrel.ID3Tag"), VarType::Object, {}, kTypeMismatch},
         {"nothing stays nothing", Variant::Nothing(), VarType::Object, Variant::Nothing(), 0},
         {"any keeps the value", Variant("7"), VarType::Any, Variant("7"), 0},
+        // The edges of the integer types.
+        {"0 fits a byte", Variant(0), VarType::Byte, Variant(std::uint8_t{0}), 0},
+        {"255 fits a byte", Variant(255), VarType::Byte, Variant(std::uint8_t{255}), 0},
+        {"255.5 rounds past a byte", Variant(255.5), VarType::Byte, {}, kOverflow},
+        {"254.5 rounds to even", Variant("254.5"), VarType::Byte, Variant(std::uint8_t{254}), 0},
+        {"-0.5 rounds to zero", Variant(-0.5), VarType::Byte, Variant(std::uint8_t{0}), 0},
+        {"-0.6 rounds below a byte", Variant(-0.6), VarType::Byte, {}, kOverflow},
+        {"long beyond a byte", Variant(256), VarType::Byte, {}, kOverflow},
+        {"largest long as text", Variant("2147483647"), VarType::Long, Variant(2147483647), 0},
+        {"text just beyond a long", Variant("2147483648"), VarType::Long, {}, kOverflow},
+        {"smallest long", Variant(-2147483648.0), VarType::Long, Variant(-2147483647 - 1), 0},
+        {"smallest long less a half", Variant(-2147483648.5), VarType::Long, Variant(-2147483647 - 1), 0},
+        {"largest long plus a half", Variant(2147483647.5), VarType::Long, {}, kOverflow},
+        {"text just below a long", Variant("-2147483649"), VarType::Long, {}, kOverflow},
+        {"smallest long as text", Variant(-2147483647 - 1), VarType::Text, Variant("-2147483648"), 0},
+        {"numeric text too large for a flag", Variant("1e400"), VarType::Flag, {}, kOverflow},
+        {"tiny text of many zeros is zero", Variant("0." + std::string(400, '0') + "1"), VarType::Double, Variant(0.0),
+         0},
+        {"negative tiny text is zero", Variant("-1e-400"), VarType::Long, Variant(0), 0},
+        {"point without digits is no number", Variant("."), VarType::Double, {}, kTypeMismatch},
+        {"exponent without digits is no number", Variant("1e"), VarType::Double, {}, kTypeMismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,6 +186,14 @@ TEST(AutomationVariant, TypeMismatchNamesBothSides)
     EXPECT_EQ(failure.number, kTypeMismatch);
     EXPECT_NE(failure.description.find("Text \"abc\""), std::string::npos) << failure.description;
     EXPECT_NE(failure.description.find("Long"), std::string::npos) << failure.description;
+
+    // A long text is shortened, never inside a UTF-8 sequence.
+    std::string accents = "a";
+    for (int i = 0; i < 30; ++i)
+        accents += "\xC3\xA9";
+    const Failure cut = FailureOf([&] { (void)Variant(accents).ToLong(); });
+    EXPECT_NE(cut.description.find("Text \"" + accents.substr(0, 39) + "...\" to Long"), std::string::npos)
+        << cut.description;
 }
 
 TEST(AutomationVariant, CrossesToAndFromValue)
@@ -253,6 +285,21 @@ TEST(AutomationFactory, EveryClassAndInterfaceHasItsOwnFixedIdentifier)
     // Clients store these: they never change.
     EXPECT_EQ(ClassNamed("ID3Tag").clsid, "{5022671F-AB1F-4DB2-8EF2-8C71B8001044}");
     EXPECT_EQ(ClassNamed("ID3Tag").iface.iid, "{58BEEC56-191F-4B74-AD1F-BBE24287D255}");
+    const struct {
+        const char* name;
+        const char* clsid;
+        const char* iid;
+    } fixed[] = {
+        {"CommentsV2", "{222AA84B-D514-43E2-A28A-666E3F1D3260}", "{FCD62978-0111-4A32-8874-10D246AE377A}"},
+        {"CommentV2", "{08898E39-1D11-41C2-ACFD-D327F5DF8EA1}", "{371AB7AE-1D2E-45C2-83D8-8955292E9E1C}"},
+        {"PicturesV2", "{0AD70FB2-14D0-46BC-B625-E8AA1D3DAC9B}", "{80B07BB4-AEBF-4A4B-9034-52A1E1544D8C}"},
+        {"PictureV2", "{DACBA521-13C8-4FB2-97BA-96B221AD4749}", "{21D26D04-931B-47D9-9525-84ABC17AFB68}"},
+    };
+    for (const auto& f : fixed) {
+        EXPECT_EQ(ClassNamed(f.name).clsid, f.clsid) << f.name;
+        EXPECT_EQ(ClassNamed(f.name).iface.iid, f.iid) << f.name;
+    }
+    EXPECT_EQ(library.libid, "{6FEBF1CF-636D-4474-A742-F951E72AF6E5}");
 }
 
 // ---- Invoking members ----
@@ -416,6 +463,8 @@ TEST(AutomationInvoke, UnderlyingFailuresKeepTheirNumberAndDescription)
     const ObjectRef comments = tag->Get("CommentsV2").ToObject();
     const ObjectRef pictures = tag->Get("PicturesV2").ToObject();
     const std::shared_ptr<CommentsV2> direct = tag->As<ID3Tag>()->CommentsV2();
+    TempDir dir;
+    const std::string missing = dir.file("missing.mp3");
     struct Case {
         const char* name;
         std::function<void()> lateBound;
@@ -428,6 +477,10 @@ TEST(AutomationInvoke, UnderlyingFailuresKeepTheirNumberAndDescription)
         {"default member out of range", [&] { comments->Invoke("", kMethod | kGet, {3}); },
          [&] { direct->Item(Value(3)); }},
         {"negative skip", [&] { comments->NewEnum()->Skip(-1); }, nullptr},
+        {"update of a missing file", [&] { tag->Call("UpdateID3v2Tag", {missing}); },
+         [&] { ID3Tag().UpdateID3v2Tag(missing); }},
+        {"frame number beyond a long", [&] { tag->Call("GetFrameV2", {"99999999999"}); },
+         [&] { ID3Tag().GetFrameV2("99999999999"); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,6 +496,46 @@ TEST(AutomationInvoke, UnderlyingFailuresKeepTheirNumberAndDescription)
     }
     EXPECT_EQ(FailureOf([&] { comments->Call("Item", {1}); }).number, kIndexOutOfRange);
     EXPECT_EQ(FailureOf([&] { comments->Call("Item", {"first"}); }).number, kInvalidArgument);
+    const Failure update = FailureOf([&] { tag->Call("UpdateID3v2Tag", {missing}); });
+    EXPECT_EQ(update.number, kFileNotFound) << update.description;
+    EXPECT_NE(update.description.find(missing), std::string::npos) << update.description;
+    EXPECT_EQ(FailureOf([&] { tag->Call("GetFrameV2", {"99999999999"}); }).number, kOverflow);
+}
+
+// Failures that are not the library's own still reach the client as an
+// error with a number and a description.
+TEST(AutomationInvoke, OtherFailuresBecomeNumberedErrors)
+{
+    struct FailingSource final : Enumerator::Source {
+        std::function<void()> fail;
+        std::int32_t Count() const override { return 1; }
+        Variant Item(std::int32_t) const override
+        {
+            fail();
+            return {};
+        }
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        std::int32_t number;
+        const char* description;
+    } cases[] = {
+        {"library error", [] { throw Error(kDeviceIOError, "song.mp3: read error"); }, kDeviceIOError,
+         "song.mp3: read error"},
+        {"out of memory", [] { throw std::bad_alloc(); }, automation::kOutOfMemory, "Out of memory"},
+        {"standard library failure", [] { throw std::out_of_range("vector index 3"); }, automation::kAutomationError,
+         "Automation error: vector index 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto source = std::make_shared<FailingSource>();
+        source->fail = c.fail;
+        const ObjectRef walk = automation::binding::Wrap(std::make_shared<Enumerator>(source));
+        const Failure failure = FailureOf([&] { walk->Call("Next"); });
+        EXPECT_EQ(failure.number, c.number);
+        EXPECT_EQ(failure.description, c.description);
+    }
 }
 
 // ---- Collections ----
@@ -519,6 +612,12 @@ TEST(AutomationCollections, NewEnumWalksTheItemsInOrder)
     Variant first;
     ASSERT_TRUE(comments->NewEnum()->Next(first));
     EXPECT_TRUE(first.ToObject()->Is(*comments->Call("Item", {1}).ToObject()));
+
+    // Skipping past the end stops at the end, so items added later are seen.
+    const std::shared_ptr<Enumerator> past = comments->NewEnum();
+    EXPECT_FALSE(past->Skip(10));
+    comments->Call("Add", {"e"});
+    EXPECT_EQ(Comments(*past), Texts{"e"});
 }
 
 TEST(AutomationCollections, PicturesEnumerateToo)
@@ -602,6 +701,21 @@ TEST(AutomationCollections, PropertySetTakesTheItemsOfAnotherCollection)
     tag->Invoke(53, kSet, {Variant::Nothing()});
     EXPECT_EQ(own->Get("Count"), Variant(0));
     EXPECT_EQ(theirs->Get("Count"), Variant(2));
+
+    // The same for pictures, set by name.
+    TempDir dir;
+    const std::string image = dir.file("back.png");
+    test::MakeImage(image);
+    const ObjectRef ownPictures = tag->Get("PicturesV2").ToObject();
+    const ObjectRef theirPictures = other->Get("PicturesV2").ToObject();
+    theirPictures->Call("Add", {image, "Back"});
+    tag->Set("PicturesV2", theirPictures);
+    EXPECT_TRUE(tag->Get("PicturesV2").ToObject()->Is(*ownPictures));
+    ASSERT_EQ(ownPictures->Get("Count"), Variant(1));
+    const ObjectRef copied = ownPictures->Call("Item", {1}).ToObject();
+    EXPECT_FALSE(copied->Is(*theirPictures->Call("Item", {1}).ToObject()));
+    EXPECT_EQ(copied->Get("Description"), Variant("Back"));
+    EXPECT_EQ(copied->Get("Bytes"), Variant(test::ReadFile(image)));
 }
 
 // ---- Type description ----

@@ -1,5 +1,7 @@
 // The kestrel tool, run as a user runs it, on real MP3 files made by lame;
 // what it writes is checked with mutagen.
+#include <kestrel/Automation.h>
+
 #include <gtest/gtest.h>
 
 #include <kestrel/Automation.h>
@@ -752,6 +754,7 @@ TEST_F(Cli, TypelibPrintsTheTypeDescription)
     EXPECT_EQ(r.err, "");
     for (const char* name : {"ID3Tag", "PicturesV2", "CommentsV2", "GetFrameV2", "UpdateID3v1v2Tag"})
         EXPECT_TRUE(Contains(r.out, name)) << name;
+    EXPECT_EQ(r.out, TypeLibraryText());
 }
 
 } // namespace

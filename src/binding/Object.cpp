@@ -9,7 +9,8 @@ namespace kestrel::automation {
 
 Variant Object::InvokeMember(std::size_t index, std::vector<Variant>& args)
 {
-    PrepareArguments(Class(), Class().iface.members[index], args);
+    const ClassInfo& cls = Class();
+    PrepareArguments(cls, cls.iface.members[index], args);
     try {
         return Dispatch(index, args);
     } catch (const Error&) {
