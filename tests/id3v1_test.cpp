@@ -153,6 +153,8 @@ TEST(ID3v1Writer, PadsAndCutsChangedFields)
          Concat({FromText("Band"), Repeat(0, 26)})},
         {"utf-8 text goes in as latin-1, one byte a character", [](ID3Tag& t) { t.TitleV1("Caf\xC3\xA9 \xC3\xBC"); }, 3,
          Concat({FromText("Caf\xE9 \xFC"), Repeat(0, 24)})},
+        {"8-bit text that is not utf-8 goes in as it stands", [](ID3Tag& t) { t.TitleV1("Caf\xE9 au lait"); }, 3,
+         Concat({FromText("Caf\xE9 au lait"), Repeat(0, 18)})},
         {"a character outside latin-1 becomes ?", [](ID3Tag& t) { t.TitleV1("\xCE\xA9 \xF0\x9F\x8E\xB5!"); }, 3,
          Concat({FromText("? ?!"), Repeat(0, 26)})},
         {"width counts latin-1 characters, not utf-8 bytes",

@@ -267,6 +267,9 @@ TEST_P(MutagenRoundTrip, EachEditIsWhatMutagenReads)
         {"frame set", [&](ID3Tag& tag) { tag.SetFrameV2("TIT2", Value(t.edited)); },
          [&](json& f) { f["TIT2"]["text"] = {t.edited}; }},
         {"frame cleared", [](ID3Tag& tag) { tag.SetFrameV2("TPE1", Value("")); }, [](json& f) { f.erase("TPE1"); }},
+        {"frame set to 8-bit text that is not utf-8",
+         [](ID3Tag& tag) { tag.SetFrameV2("TIT2", Value("Caf\xE9 \xFF")); },
+         [](json& f) { f["TIT2"]["text"] = {"Caf\xC3\xA9 \xC3\xBF"}; }},
         {"frame added", [&](ID3Tag& tag) { tag.SetFrameV2("TPE2", Value(t.edited)); },
          [&](json& f) {
              f["TPE2"] = {{"id", "TPE2"}, {"text", {t.edited}}};

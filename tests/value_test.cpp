@@ -79,3 +79,29 @@ TEST(Latin1, EveryByteIsOneCodePointAndSurvivesTheRoundTrip)
     EXPECT_EQ(kestrel::latin1::ToUtf8(every), TagLib::String(every, TagLib::String::Latin1).to8Bit(true));
     EXPECT_EQ(kestrel::latin1::FromUtf8(kestrel::latin1::ToUtf8(every)), every);
 }
+
+TEST(Latin1, TextThatIsNotUtf8KeepsItsBytesAsLatin1Characters)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string repaired;
+    } cases[] = {
+        {"valid text stands", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+        {"latin-1 byte", "Caf\xE9", "Caf\xC3\xA9"},
+        {"lone continuation byte", "a\x80", "a\xC2\x80"},
+        {"overlong form", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+        {"surrogate", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},
+        {"sequence cut at the end", "x\xE2\x82", "x\xC3\xA2\xC2\x82"},
+        {"valid after invalid", "\xFF\xC3\xA9", "\xC3\xBF\xC3\xA9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kestrel::latin1::RepairUtf8(c.text), c.repaired);
+        // TagLib reads the repaired text whole.
+        EXPECT_EQ(TagLib::String(kestrel::latin1::RepairUtf8(c.text), TagLib::String::UTF8).to8Bit(true), c.repaired);
+    }
+    EXPECT_EQ(kestrel::latin1::FromUtf8("Caf\xE9 \xFF"), "Caf\xE9 \xFF");
+    EXPECT_TRUE(kestrel::latin1::Fits("Caf\xE9"));
+}

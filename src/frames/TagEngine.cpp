@@ -37,6 +37,12 @@ namespace id3 = TagLib::ID3v2;
 using TagLib::ByteVector;
 using TagLib::String;
 
+// A client's text, also one that is not valid UTF-8 (see latin1::RepairUtf8).
+String FromClientText(const std::string& utf8)
+{
+    return String(latin1::RepairUtf8(utf8), String::UTF8);
+}
+
 // The strings of a text frame cross as one text, joined by NUL characters.
 std::string JoinFields(const TagLib::StringList& fields, unsigned first)
 {
@@ -58,7 +64,7 @@ TagLib::StringList SplitFields(const std::string& text)
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\0', start);
-        fields.append(String(text.substr(start, end - start), String::UTF8));
+        fields.append(FromClientText(text.substr(start, end - start)));
         if (end == std::string::npos)
             return fields;
         start = end + 1;
@@ -331,7 +337,7 @@ void SetInteger(Frame& handle, FieldID field, std::uint64_t value)
 void SetText(Frame& handle, FieldID field, const std::string& text, bool unicode)
 {
     id3::Frame* frame = handle.frame;
-    const String value(text, String::UTF8);
+    const String value = FromClientText(text);
     switch (field) {
     case kFieldText:
         if (!HasField(handle, kFieldText))

@@ -13,11 +13,70 @@ bool IsHighSurrogate(wchar_t unit)
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
 
+// The length of the valid UTF-8 sequence at `at`, 0 when none starts there:
+// no overlong forms, no surrogates, nothing beyond U+10FFFF.
+std::size_t SequenceAt(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF)
+        length = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (text.size() - at < length || byte(at + 1) < low || byte(at + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return 0;
+    return length;
+}
+
+TagLib::String Decoded(const std::string& utf8)
+{
+    return TagLib::String(RepairUtf8(utf8), TagLib::String::UTF8);
+}
+
 } // namespace
+
+std::string RepairUtf8(const std::string& text)
+{
+    std::size_t at = 0;
+    std::size_t length = 0;
+    while (at < text.size() && (length = SequenceAt(text, at)) != 0)
+        at += length;
+    if (at == text.size())
+        return text;
+
+    std::string out = text.substr(0, at);
+    while (at < text.size()) {
+        length = SequenceAt(text, at);
+        if (length != 0) {
+            out.append(text, at, length);
+            at += length;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[at++]);
+        out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+        out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+    return out;
+}
 
 std::string FromUtf8(const std::string& utf8)
 {
-    const TagLib::String text(utf8, TagLib::String::UTF8);
+    const TagLib::String text = Decoded(utf8);
     std::string out;
     out.reserve(text.size());
     for (auto it = text.begin(); it != text.end(); ++it) {
@@ -54,7 +113,7 @@ std::string ToUtf8(const std::string& latin1)
 
 bool Fits(const std::string& utf8)
 {
-    return TagLib::String(utf8, TagLib::String::UTF8).isLatin1();
+    return Decoded(utf8).isLatin1();
 }
 
 } // namespace kestrel::latin1
