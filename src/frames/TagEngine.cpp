@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <utility>
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
@@ -299,7 +300,10 @@ ByteString GetBinary(const Frame& handle, FieldID field)
         data = picture->picture();
     else if (auto* identifier = dynamic_cast<const id3::UniqueFileIdentifierFrame*>(handle.frame))
         data = identifier->identifier();
-    return ByteString(data.begin(), data.end());
+    // The bytes are shared with the frame (a non-const data() would copy
+    // them first), and copied out as one block, not char by char.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(std::as_const(data).data());
+    return ByteString(bytes, bytes + data.size());
 }
 
 void SetInteger(Frame& handle, FieldID field, std::uint64_t value)

@@ -36,7 +36,9 @@ private:
 
 // The collections are folded into a copy of the frame list, which takes the
 // place of the object's list only once the file holds the new tag: a failed
-// update leaves the object as it was, ready to be tried again.
+// update leaves the object as it was, ready to be tried again. The copied
+// records share their values' byte data with the originals, so a picture is
+// not copied.
 class FrameListTransaction {
 public:
     explicit FrameListTransaction(std::shared_ptr<FrameList>& member) : member_(member), before_(member)
