@@ -24,6 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchFolder.h"
 #include "files/modID3.h"
 
 namespace {
@@ -52,7 +53,8 @@ Bytes ReadAll(const std::string& name)
 }
 
 struct Fixture {
-    std::string dir;
+    BenchFolder folder;
+    const std::string& dir = folder.path();
     std::string picture;     // 1 MB of picture data
     std::string small;       // 10 MB, small tag
     std::string withPicture; // 10 MB, small tag and the picture
@@ -60,10 +62,6 @@ struct Fixture {
 
     Fixture()
     {
-        std::string pattern = kestrel::modID3::TempPath() + "kestrel-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir = pattern;
         const std::string sample = dir + "/sample.mp3";
         const std::string line =
             "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=5 -f wav - "
@@ -89,7 +87,6 @@ struct Fixture {
         MakeAudio(withPicture, kTenMegabytes, false);
         Tag(withPicture, true);
     }
-    ~Fixture() { std::filesystem::remove_all(dir); }
 
     // MPEG audio repeated up to `length` bytes; sparse: the audio at the
     // start, then a hole up to a trailer at the end.

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "BenchFolder.h"
 #include "files/modID3.h"
 
 namespace {
@@ -70,26 +71,17 @@ class Files {
 public:
     Files()
     {
-        std::string pattern = kestrel::modID3::TempPath() + "kestrel-bench-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        dir_ = pattern;
         Bytes audio(1 << 20, '\0');
         const std::array<char, 4> header = {'\xFF', '\xFB', '\x90', '\x64'};
         std::copy(header.begin(), header.end(), audio.begin());
         const std::array<Bytes, kKinds> tags = {Bytes{}, Tag(0), Tag(1 << 20)};
         for (int kind = 0; kind < kKinds; ++kind) {
-            paths_[kind] = dir_ + "/file" + std::to_string(kind) + ".mp3";
+            paths_[kind] = folder_.path() + "/file" + std::to_string(kind) + ".mp3";
             offsets_[kind] = static_cast<off_t>(tags[kind].size());
             std::ofstream out(paths_[kind], std::ios::binary);
             out.write(tags[kind].data(), static_cast<std::streamsize>(tags[kind].size()));
             out.write(audio.data(), static_cast<std::streamsize>(audio.size()));
         }
-    }
-    ~Files()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     Files(const Files&) = delete;
     Files& operator=(const Files&) = delete;
@@ -98,7 +90,7 @@ public:
     off_t offset(Kind kind) const { return offsets_[kind]; }
 
 private:
-    std::string dir_;
+    BenchFolder folder_;
     std::array<std::string, kKinds> paths_;
     std::array<off_t, kKinds> offsets_{};
 };

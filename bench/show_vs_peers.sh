@@ -2,15 +2,16 @@
 # Times `kestrel show -r` over 2000 MP3 files (with the default number of
 # workers and with -j 1) against TagLib's and mutagen's reading of the same
 # files, in one run, and prints the ratios. Each reader runs once to warm
-# the page cache, then the best of three runs counts.
+# the page cache, then the best of RUNS runs (default 3) counts; on a busy
+# machine more runs steady the figures.
 #
-#   bench/show_vs_peers.sh [BUILD_DIR]    (default: build; RelWithDebInfo or Release)
+#   [COUNT=2000] [RUNS=3] bench/show_vs_peers.sh [BUILD_DIR]    (default: build; RelWithDebInfo or Release)
 set -euo pipefail
 shopt -s inherit_errexit  # a reader that fails inside $(...) stops the script
 cd "$(dirname "$0")/.."
 build=${1:-build}
 count=${COUNT:-2000}
-runs=3
+runs=${RUNS:-3}
 
 cmake --build "$build" --target kestrel_tool taglib_read_bench >/dev/null
 tool=$build/tools/kestrel

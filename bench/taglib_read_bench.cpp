@@ -29,11 +29,11 @@ std::size_t ReadFile(const std::string& name)
     }
     if (const TagLib::MPEG::Properties* audio = file.audioProperties())
         characters += static_cast<std::size_t>(audio->bitrate() + audio->sampleRate() + audio->lengthInSeconds() +
-                                                audio->channels());
+                                               audio->channels());
     return characters;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -6,6 +6,7 @@ packages=(
   libtag1-dev libstb-dev libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
+  util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 // what it writes is checked with mutagen.
 #include <gtest/gtest.h>
 
+#include <kestrel/Automation.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -189,6 +190,42 @@ TEST_F(Cli, ShowWalksFoldersWithRecursiveInNameOrderOnAnyNumberOfWorkers)
     }
 }
 
+TEST_F(Cli, ShowGivesPicturesAndTheFourCustomFieldsInTextAndJson)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    const std::size_t pictureSize = ReadFile(dir.file("front.png")).size();
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("front.png"), "-d", "Front"}).status, 0);
+    ASSERT_EQ(
+        RunTool({"set", "--tempo", "Fast", "--mood", "Calm", "--situation", "Night", "--preference", "Good", file})
+            .status,
+        0);
+
+    const ToolResult text = RunTool({"show", file});
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const std::string& part : {"    Picture 1: image/png, " + std::to_string(pictureSize) + " bytes, \"Front\"\n",
+                                    std::string("    Tempo       Fast\n"), std::string("    Mood        Calm\n"),
+                                    std::string("    Situation   Night\n"), std::string("    Preference  Good\n")})
+        EXPECT_TRUE(Contains(text.out, part)) << "missing: " << part << "\nin:\n" << text.out;
+
+    const ToolResult shown = RunTool({"show", "--json", file});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const json v2 = json::parse(shown.out)["id3v2"];
+    EXPECT_EQ(
+        v2["pictures"],
+        json::array({{{"index", 1}, {"mime_type", "image/png"}, {"description", "Front"}, {"size", pictureSize}}}));
+    EXPECT_EQ(v2["tempo"], "Fast");
+    EXPECT_EQ(v2["mood"], "Calm");
+    EXPECT_EQ(v2["situation"], "Night");
+    EXPECT_EQ(v2["preference"], "Good");
+
+    // Quiet: the report alone, no summary line.
+    const ToolResult quiet = RunTool({"show", "-q", file});
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, text.out);
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
 {
     std::filesystem::create_directories(dir.file("folder.mp3"));
@@ -253,6 +290,13 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
         {"mood", {"--mood", "Calm"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Mood", "Calm"}},
         {"situation", {"--situation", "Night"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Situation", "Night"}},
         {"preference", {"--preference", "Good"}, nullptr, nullptr, nullptr, nullptr, {"MusicMatch_Preference", "Good"}},
+        {"long title", {"--title", "Long Title"}, "TIT2", "Long Title", "TIT2", "Long Title", {}},
+        {"short artist", {"-a", "Short Artist"}, "TPE1", "Short Artist", "TPE1", "Short Artist", {}},
+        {"long album", {"--album", "Long Album"}, "TALB", "Long Album", "TALB", "Long Album", {}},
+        {"long year", {"--year", "2001"}, "TDRC", "2001", "TYER", "2001", {}},
+        {"long comment", {"--comment", "Long comment"}, "COMM", "Long comment", nullptr, nullptr, {"", "Long comment"}},
+        {"long track", {"--track", "9"}, "TRCK", "9", "TRCK", "9", {}},
+        {"both named", {"--v1", "--v2", "-t", "Both"}, "TIT2", "Both", "TIT2", "Both", {}},
         {"v1 only", {"--v1", "-t", "Only V1"}, "TIT2", "Only V1", "TIT2", "Sample Song", {}},
         {"v2 only", {"--v2", "-t", "Only V2"}, "TIT2", "Sample Song", "TIT2", "Only V2", {}},
     };
@@ -449,6 +493,59 @@ TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(SummaryOf(again.err).changed, 0);
     EXPECT_TRUE(ReadFile(bare) == audio);
+
+    // Many files in one call, a folder among them.
+    std::filesystem::create_directories(dir.file("album"));
+    const std::vector<std::string> many = {Put("album/one.mp3"), Put("album/two.mp3"), Put("three.mp3")};
+    const ToolResult batch = RunTool({"remove", "--v2", "-r", dir.file("album"), many.back()});
+    EXPECT_EQ(batch.status, 0) << batch.err;
+    EXPECT_EQ(SummaryOf(batch.err).changed, 3) << batch.err;
+    for (const std::string& file : many)
+        EXPECT_TRUE(ReadFile(file) == withoutV2) << file;
+}
+
+// ---- failed writes ----
+
+TEST_F(Cli, AFailedWriteLeavesTheFileAsItWas)
+{
+    MakeImage(dir.file("front.png"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args; // "FILE" stands for the file
+        bool lockFolder;               // else the file itself is read-only
+    };
+    const Case cases[] = {
+        // A tag of another size goes to a new file beside the old one.
+        {"longer tag", {"set", "-t", std::string(200, 'x'), "FILE"}, true},
+        {"picture added", {"picture", "add", "FILE", dir.file("front.png")}, true},
+        {"comment added", {"comment", "add", "FILE", "A comment long enough to need more room"}, true},
+        // The trailer could go in place, but not without the ID3v2 tag.
+        {"both tags removed", {"remove", "FILE"}, true},
+        {"ID3v2 tag removed", {"remove", "--v2", "FILE"}, true},
+        {"trailer set", {"set", "--v1", "-t", "New", "FILE"}, false},
+        {"both tags set", {"set", "-t", "New", "FILE"}, false},
+        {"trailer removed", {"remove", "--v1", "FILE"}, false},
+        {"comment removed", {"comment", "remove", "FILE", "1"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::create_directories(dir.file("locked"));
+        const std::string file = Put("locked/song.mp3");
+        std::vector<std::string> args = c.args;
+        std::replace(args.begin(), args.end(), std::string("FILE"), file);
+        ToolResult r;
+        {
+            const ReadOnlyFile locked(c.lockFolder ? dir.file("locked") : file);
+            r = RunTool(args, Privileges::PermissionBitsBind);
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, file + ": error 70: ")) << r.err;
+        EXPECT_TRUE(ReadFile(file) == SampleMp3());
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.file("locked")))
+            left.push_back(entry.path().filename());
+        EXPECT_EQ(left, std::vector<std::string>{"song.mp3"});
+    }
 }
 
 // ---- usage ----
@@ -480,6 +577,15 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
         {"comment", "add", file, ""},
         {"comment", "remove", file},
         {"remove"},
+        {"remove", "--v3", file},
+        {"comment"},
+        {"genres", "extra"},
+        {"typelib", "extra"},
+        {"show", "-j", "many", file},
+        {"set", "-T", "300", file},
+        {"picture", "add", file, dir.file("front.png"), "extra"},
+        {"picture", "remove", file, "0"},
+        {"comment", "remove", file, "first"},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
@@ -527,25 +633,20 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         Bytes bytes;
         std::string error;
     };
-    std::vector<Bad> bad = {
+    const std::vector<Bad> bad = {
         {Put("batch/empty.mp3", {}), {}, ": error 10000: "},
         {Put("batch/truncated.mp3", truncated), truncated, ": error "},
         {Put("batch/readonly.mp3", sample), sample, ": error 70: "},
     };
-    const UnwritableFile readOnly(bad.back().name);
-    if (!readOnly.made()) {
-        // Root passes every permission bit; without chattr there is no file it cannot write.
-        std::cout << "[   NOTE   ] no unwritable file for this user here: read-only case left out\n";
-        std::filesystem::remove(bad.back().name);
-        bad.pop_back();
-    }
+    const ReadOnlyFile readOnly(bad.back().name);
     const std::string missing = dir.file("missing.mp3");
     // A link to itself fails for root too, in the library's open.
     const std::string loop = dir.file("batch/loop.mp3");
     std::filesystem::create_symlink(loop, loop);
 
     const ToolResult r =
-        RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing});
+        RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing},
+                Privileges::PermissionBitsBind);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, missing + ": error 53: ")) << r.err;
     EXPECT_TRUE(Contains(r.err, loop + ": error 52: ")) << r.err;
@@ -554,6 +655,24 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         EXPECT_TRUE(Contains(r.err, b.name + b.error)) << r.err;
         EXPECT_TRUE(ReadFile(b.name) == b.bytes);
     }
+    // Every line on standard error but the summary names one failed file,
+    // its error number and a message.
+    static const std::regex errorLine(R"(kestrel: (.+): error (\d+): (.+))");
+    std::vector<std::string> failedFiles;
+    for (const std::string& line : Lines(r.err)) {
+        std::smatch m;
+        if (std::regex_match(line, m, errorLine))
+            failedFiles.push_back(m[1]);
+        else
+            EXPECT_TRUE(line == Lines(r.err).back() && SummaryOf(line).files > 0) << line;
+    }
+    std::sort(failedFiles.begin(), failedFiles.end());
+    std::vector<std::string> expectedFailed = {missing, loop};
+    for (const Bad& b : bad)
+        expectedFailed.push_back(b.name);
+    std::sort(expectedFailed.begin(), expectedFailed.end());
+    EXPECT_EQ(failedFiles, expectedFailed) << r.err;
+
     const Summary s = SummaryOf(r.err);
     EXPECT_EQ(s.files, 502 + static_cast<int>(bad.size()));
     EXPECT_EQ(s.changed, 500);
@@ -576,6 +695,42 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     EXPECT_EQ(count, 501 + bad.size());
 }
 
+TEST_F(Cli, ProgressBarShowsOnlyOnATerminalOnceARunIsLong)
+{
+    // Enough reports to fill the pipe, so that the tool waits for its reader.
+    std::filesystem::create_directories(dir.file("many"));
+    for (int i = 0; i < 200; ++i)
+        Put("many/song" + std::to_string(i) + ".mp3");
+    struct Case {
+        const char* name;
+        int readerDelay;
+        ErrorStream errors;
+        bool bar;
+    };
+    const Case cases[] = {
+        {"long run on a terminal", 2, ErrorStream::Terminal, true},
+        {"short run on a terminal", 0, ErrorStream::Terminal, false},
+        {"long run into a file", 2, ErrorStream::File, false},
+    };
+    static const std::regex bar(R"(\r\[#*\.*\] \d+/200 files  \d+\.\d s\x1b\[K)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = RunToolBehindSlowReader({"show", "-r", dir.file("many")}, c.readerDelay, c.errors);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(std::regex_search(r.err, bar), c.bar) << r.err;
+        // The bar is taken off the line before the summary, which ends the output.
+        const std::string summary =
+            "200 files: 200 read, 0 changed, 0 failed" + std::string(c.errors == ErrorStream::Terminal ? "\r\n" : "\n");
+        if (c.bar) {
+            const std::string last = "\r\x1b[K" + summary;
+            EXPECT_TRUE(r.err.size() > last.size() && r.err.compare(r.err.size() - last.size(), last.size(), last) == 0)
+                << r.err;
+        } else {
+            EXPECT_EQ(r.err, summary);
+        }
+    }
+}
+
 // ---- genres, typelib ----
 
 TEST_F(Cli, GenresListsTheTable)
@@ -593,6 +748,8 @@ TEST_F(Cli, TypelibPrintsTheTypeDescription)
 {
     const ToolResult r = RunTool({"typelib"});
     ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, TypeLibraryText());
+    EXPECT_EQ(r.err, "");
     for (const char* name : {"ID3Tag", "PicturesV2", "CommentsV2", "GetFrameV2", "UpdateID3v1v2Tag"})
         EXPECT_TRUE(Contains(r.out, name)) << name;
 }

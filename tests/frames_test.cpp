@@ -681,6 +681,82 @@ TEST_F(SaveTest, VersionOfTheTagIsKept)
     }
 }
 
+// ID3v2.3 frames that the engine by default renames, converts, drops or
+// (genres) folds into one last frame on a save, EQUA among them, which
+// mutagen cannot read: a save that changes nothing writes each one back
+// byte for byte, in tag order.
+TEST_F(SaveTest, NoOpSaveWritesEveryV23FrameAsItWas)
+{
+    struct Case {
+        const char* id;
+        Bytes body;
+    };
+    const Case cases[] = {
+        {"TYER", TextBody(kLatin1, "1999")},
+        {"TDAT", TextBody(kLatin1, "0405")},
+        {"TIME", TextBody(kLatin1, "1230")},
+        {"TORY", TextBody(kLatin1, "1970")},
+        {"TRDA", TextBody(kLatin1, "4th June")},
+        {"TSIZ", TextBody(kLatin1, "123456")},
+        {"RVAD", Bytes{0x03, 0x10, 0x12, 0x34, 0x56, 0x78}},
+        {"EQUA", Bytes{0x10, 0x80, 0x40, 0x01, 0x00}},
+        {"IPLS", Concat({Bytes{0}, FromText(Str("Producer\0Someone", 16))})},
+        {"TCON", TextBody(kLatin1, "(17)Rock")},
+        {"TIT2", TextBody(kUtf16, "Ωμέγα")},
+        {"TCON", TextBody(kUtf16, "Ωμέγα (genre)")},
+        {"TPE1", TextBody(kLatin1, "Artist")},
+        {"TCON", TextBody(kLatin1, "(255)(12)")},
+    };
+    ID3v2Builder builder(3);
+    for (const Case& c : cases)
+        builder.frame(c.id, c.body);
+    const Bytes tag = builder.build();
+    const Bytes frames(tag.begin() + 10, tag.end());
+    const std::string file = Write(Concat({tag, audio}));
+    clsID3MP3 saver;
+    ASSERT_EQ(saver.SetFileName(file), 2);
+    ASSERT_EQ(saver.ColFrames->size(), std::size(cases));
+    ASSERT_EQ(saver.SaveFrames(), 0);
+    const Bytes after = ReadFile(file);
+    ASSERT_GE(after.size(), 10 + frames.size());
+    EXPECT_EQ(after[3], 3);
+    EXPECT_EQ(Bytes(after.begin() + 10, after.begin() + 10 + static_cast<std::ptrdiff_t>(frames.size())), frames);
+}
+
+TEST_F(SaveTest, GenreFramesOfAV23TagKeepTheirPlaces)
+{
+    const std::string file = Write(Concat({ID3v2Builder(3)
+                                               .frame("TCON", TextBody(kLatin1, "(17)Rock"))
+                                               .frame("TIT2", TextBody(kLatin1, "Title"))
+                                               .frame("TCON", TextBody(kUtf16, "Δ"))
+                                               .frame("TPE1", TextBody(kLatin1, "Artist"))
+                                               .padding(100)
+                                               .build(),
+                                           audio, trailer}));
+    clsID3MP3 saver;
+    ASSERT_EQ(saver.SetFileName(file), 2);
+    FrameList& records = *saver.ColFrames;
+    ASSERT_EQ(records.size(), 4u);
+    records[2]->vValue = Value("Jazz");
+    records[2]->bChanged = true;
+    records[1]->Delete();
+    records.push_back(NewRecord(27, Value("(8)")));
+    ASSERT_EQ(saver.SaveFrames(), 0);
+    const FrameList after = Reload(file);
+    const std::pair<std::int32_t, Value> expected[] = {
+        {27, Value("(17)Rock")}, {27, Value("Jazz")}, {48, Value("Artist")}, {27, Value("(8)")}};
+    ASSERT_EQ(after.size(), std::size(expected));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i]->eType, expected[i].first);
+        EXPECT_EQ(after[i]->vValue, expected[i].second);
+    }
+    EXPECT_TRUE(after[1]->bUNICODE);
+    const Bytes written = ReadFile(file);
+    EXPECT_EQ(written[3], 3);
+    EXPECT_EQ(Bytes(written.end() - 128, written.end()), trailer);
+}
+
 TEST_F(SaveTest, ReadOnlyFileIsAnError)
 {
     Load();

@@ -95,16 +95,6 @@ APIC(encoding=E, mime='image/jpeg', type=4, desc=values['back'], data=open(value
 )";
 
 // What an update without change leaves of the frames that mutagen wrote.
-// TagLib writes the genre frame of an ID3v2.3 tag anew and in ISO-8859-1
-// where the text fits (a text that does not fit keeps a Unicode encoding):
-// the text stays, its encoding may not.
-json Rewritten(json frames, int version)
-{
-    if (version == 3)
-        frames["TCON"]["encoding"] = 0;
-    return frames;
-}
-
 // Every frame expected is there with at least the attributes expected, and
 // no frame more.
 void ExpectFrames(const json& actual, const json& expected)
@@ -239,7 +229,7 @@ TEST_P(MutagenRoundTrip, UpdateWithoutChangeKeepsEveryFrame)
     ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
     const json after = test::MutagenFrames(file);
     EXPECT_EQ(after["version"], written["version"]);
-    EXPECT_EQ(after["frames"], Rewritten(written["frames"], GetParam().version));
+    EXPECT_EQ(after["frames"], written["frames"]);
     EXPECT_EQ(AfterTag(file), afterTag);
 }
 
@@ -405,7 +395,7 @@ TEST_P(MutagenRoundTrip, EachEditIsWhatMutagenReads)
     const json dumps = test::MutagenFrames(files);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
-        json expected = Rewritten(written["frames"], GetParam().version);
+        json expected = written["frames"];
         cases[i].expect(expected);
         ExpectFrames(dumps[files[i]]["frames"], expected);
         EXPECT_EQ(dumps[files[i]]["version"], written["version"]);

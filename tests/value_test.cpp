@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <taglib/tstring.h>
+
+#include "tag/Latin1.h"
+
 using kestrel::ByteString;
 using kestrel::Value;
 
@@ -67,4 +71,30 @@ TEST(Value, CopiesOfByteDataStayApart)
     EXPECT_TRUE(moved.empty());
     EXPECT_EQ(moved.text(), "");
     EXPECT_NE(moved, target);
+}
+
+TEST(Latin1, EveryByteIsOneCodePointAndSurvivesTheRoundTrip)
+{
+    struct Case {
+        const char* name;
+        std::string latin1;
+        std::string utf8;
+    } cases[] = {
+        {"ASCII", "Song 7", "Song 7"},
+        {"highest one-byte", "\x7F", "\x7F"},
+        {"lowest two-byte", "\x80", "\xC2\x80"},
+        {"e acute", "caf\xE9", "caf\xC3\xA9"},
+        {"y diaeresis", "\xFF", "\xC3\xBF"},
+        {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kestrel::latin1::ToUtf8(c.latin1), c.utf8);
+    }
+    std::string every;
+    for (int b = 0; b < 256; ++b)
+        every.push_back(static_cast<char>(b));
+    EXPECT_EQ(kestrel::latin1::ToUtf8(every), TagLib::String(every, TagLib::String::Latin1).to8Bit(true));
+    EXPECT_EQ(kestrel::latin1::FromUtf8(kestrel::latin1::ToUtf8(every)), every);
 }

@@ -1,6 +1,6 @@
 #include "AtomicFile.h"
 
-#include "ErrorText.h"
+#include <kestrel/Error.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -134,6 +134,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
     bar.Clear();
 
     if (!options.quiet) {
+        std::fflush(stdout); // the summary ends the run, also where both streams go to one pipe
         std::fprintf(stderr, "%zu file%s: %zu read, %zu changed, %zu failed\n", count, count == 1 ? "" : "s", read,
                      changed, failed);
     }

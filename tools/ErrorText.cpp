@@ -3,7 +3,6 @@
 #include <kestrel/Error.h>
 
 #include <array>
-#include <cerrno>
 #include <utility>
 
 namespace kestrel::tool {
@@ -42,28 +41,6 @@ std::string FileErrorLine(const std::string& file, std::int32_t number, const st
     if (number != 0)
         line += "error " + std::to_string(number) + ": ";
     return line + (message.empty() ? ErrorMessage(number) : message) + "\n";
-}
-
-std::int32_t ErrorNumberFromErrno(int err)
-{
-    switch (err) {
-    case ENOENT:
-    case ENOTDIR:
-        return kFileNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return kPermissionDenied;
-    case ENAMETOOLONG:
-    case ELOOP:
-        return kBadFileName;
-    case EIO:
-    case ENOSPC:
-    case EDQUOT:
-        return kDeviceIOError;
-    default:
-        return kPathFileAccessError;
-    }
 }
 
 } // namespace kestrel::tool

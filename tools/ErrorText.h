@@ -13,7 +13,4 @@ std::string ErrorMessage(std::int32_t number);
 // text is used; number 0 leaves the number out.
 std::string FileErrorLine(const std::string& file, std::int32_t number, const std::string& message = {});
 
-// The library's error number for an errno value of the tool's own file work.
-std::int32_t ErrorNumberFromErrno(int err);
-
 } // namespace kestrel::tool

@@ -1,7 +1,5 @@
 #include "FileCollector.h"
 
-#include "ErrorText.h"
-
 #include <kestrel/Error.h>
 
 #include <algorithm>

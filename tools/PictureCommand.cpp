@@ -2,7 +2,6 @@
 
 #include "AtomicFile.h"
 #include "Batch.h"
-#include "ErrorText.h"
 #include "TagReads.h"
 
 #include <kestrel/Error.h>

@@ -32,4 +32,7 @@ private:
     std::int32_t number_;
 };
 
+// The error number for the errno value of a failed file operation.
+std::int32_t ErrorNumberFromErrno(int err);
+
 } // namespace kestrel

@@ -27,6 +27,7 @@ std::int32_t ErrorNumberFromErrno(int err)
         return kBadFileName;
     case EIO:
     case ENOSPC:
+    case EDQUOT:
     case EFBIG:
         return kDeviceIOError;
     default:

@@ -34,8 +34,6 @@ private:
     std::string name_;
 };
 
-// The error number for an errno value of a file operation.
-std::int32_t ErrorNumberFromErrno(int err);
 // Throws kestrel::Error for errno, naming the file.
 [[noreturn]] void ThrowFileError(int err, const std::string& name);
 // Length of a regular file; throws for a missing file, a folder or a bad name.

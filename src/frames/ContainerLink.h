@@ -8,7 +8,7 @@ namespace kestrel {
 // The container's link to the engine: the file's tag while one of its
 // operations runs.
 struct clsID3MP3::Link : engine::LinkedTag {
-    using engine::LinkedTag::LinkedTag;
+    Link(const std::string& fileName, Access access) : engine::LinkedTag(fileName, access == Access::Write) {}
 };
 
 } // namespace kestrel

@@ -1,6 +1,9 @@
 #include "frames/FrameCatalogue.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace kestrel::modConst {
@@ -108,6 +111,54 @@ constexpr std::array<CatalogueRow, 85> kCatalogue = {{
 constexpr std::int32_t kFirstTagFrame = 1;
 constexpr std::int32_t kLastTagFrame = 74;
 
+// A four-character frame name as one number; the numbers sort as the names.
+constexpr std::uint32_t NameKey(std::string_view name)
+{
+    std::uint32_t key = 0;
+    for (const char c : name)
+        key = key << 8 | static_cast<unsigned char>(c);
+    return key;
+}
+
+struct NameIndexEntry {
+    std::uint32_t key;
+    std::size_t row;
+};
+
+// The rows of the frames of a tag (1 to 74, one row each) by name, so that
+// the lookups by name, run for every frame of every file read, search
+// instead of scanning.
+constexpr std::size_t kTagFrameCount = kLastTagFrame - kFirstTagFrame + 1;
+constexpr std::array<NameIndexEntry, kTagFrameCount> kTagFramesByName = [] {
+    std::array<NameIndexEntry, kTagFrameCount> index{};
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kCatalogue.size(); ++i) {
+        if (kCatalogue[i].id >= kFirstTagFrame && kCatalogue[i].id <= kLastTagFrame)
+            index[n++] = {NameKey(kCatalogue[i].name), i};
+    }
+    std::sort(index.begin(), index.end(),
+              [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.key < b.key; });
+    return index;
+}();
+// Frames of a tag only, four characters each and strictly ascending: every
+// frame of a tag has its row and no name two.
+static_assert(std::all_of(kTagFramesByName.begin(), kTagFramesByName.end(), [](const NameIndexEntry& e) {
+    return kCatalogue[e.row].id >= kFirstTagFrame && kCatalogue[e.row].name.size() == 4;
+}));
+static_assert(std::adjacent_find(kTagFramesByName.begin(), kTagFramesByName.end(),
+                                 [](const NameIndexEntry& a, const NameIndexEntry& b) { return a.key >= b.key; }) ==
+              kTagFramesByName.end());
+
+const CatalogueRow* FindTagFrame(std::string_view name)
+{
+    if (name.size() != 4)
+        return nullptr;
+    const std::uint32_t key = NameKey(name);
+    const auto found = std::lower_bound(kTagFramesByName.begin(), kTagFramesByName.end(), key,
+                                        [](const NameIndexEntry& e, std::uint32_t k) { return e.key < k; });
+    return found != kTagFramesByName.end() && found->key == key ? &kCatalogue[found->row] : nullptr;
+}
+
 const CatalogueRow* FindRow(std::int32_t id)
 {
     for (const CatalogueRow& row : kCatalogue) {
@@ -121,11 +172,9 @@ const CatalogueRow* FindRow(std::int32_t id)
 
 std::int32_t FrameIDFromName(const std::string& FrameName)
 {
-    for (const CatalogueRow& row : kCatalogue) {
-        if (row.foundByName && row.name == FrameName)
-            return row.id;
-    }
-    return 0;
+    // "????" (0) and the names of our own are no frames of a tag and give 0 too.
+    const CatalogueRow* row = FindTagFrame(FrameName);
+    return row && row->foundByName ? row->id : 0;
 }
 
 Value FrameInfo(std::int32_t FrameID, std::int32_t InfoType)
@@ -143,11 +192,8 @@ Value FrameInfo(std::int32_t FrameID, std::int32_t InfoType)
 
 std::int32_t FrameKindFromName(const std::string& FrameName)
 {
-    for (const CatalogueRow& row : kCatalogue) {
-        if (row.id >= kFirstTagFrame && row.id <= kLastTagFrame && row.name == FrameName)
-            return row.id;
-    }
-    return 0;
+    const CatalogueRow* row = FindTagFrame(FrameName);
+    return row ? row->id : 0;
 }
 
 std::string FrameNameOfKind(std::int32_t FrameID)

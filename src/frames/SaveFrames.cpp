@@ -121,7 +121,7 @@ std::int32_t clsID3MP3::SaveFrames()
         if (static_cast<std::size_t>(DeletedCount) == records.size())
             return StripTags(kTagID3v2);
 
-        OpenTag();
+        OpenTag(Access::Write);
         if (!lTagHandle)
             return 0;
         const std::vector<engine::Frame*> frames = lTagHandle->Frames();

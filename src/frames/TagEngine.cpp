@@ -9,6 +9,7 @@
 
 #include <taglib/attachedpictureframe.h>
 #include <taglib/commentsframe.h>
+#include <taglib/tfilestream.h>
 #include <taglib/id3v2header.h>
 #include <taglib/id3v2synchdata.h>
 #include <taglib/id3v2tag.h>
@@ -300,8 +301,8 @@ ByteString GetBinary(const Frame& handle, FieldID field)
         data = picture->picture();
     else if (auto* identifier = dynamic_cast<const id3::UniqueFileIdentifierFrame*>(handle.frame))
         data = identifier->identifier();
-    // The bytes are shared with the frame (a non-const data() would copy
-    // them first), and copied out as one block, not char by char.
+    // Through the const view: a non-const begin() would first copy the data
+    // that the vector shares with the frame.
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(std::as_const(data).data());
     return ByteString(bytes, bytes + data.size());
 }
@@ -393,7 +394,10 @@ void SetBinary(Frame& handle, FieldID field, const ByteString& data)
 }
 
 struct LinkedTag::Impl {
-    explicit Impl(const std::string& fileName) : file(fileName.c_str(), &KeepFramesFactory::Instance(), false)
+    // A read opens the file read-only: a file opened for writing reports a
+    // write when it is closed, which wakes every watcher of a music folder.
+    Impl(const std::string& fileName, bool forWriting)
+        : stream(fileName.c_str(), !forWriting), file(&stream, &KeepFramesFactory::Instance(), false)
     {
         if (hasTag()) {
             RestoreGenreFrames(*file.ID3v2Tag());
@@ -417,6 +421,28 @@ struct LinkedTag::Impl {
         return !hasTag() || file.ID3v2Tag()->header()->completeTagSize() <= static_cast<unsigned long>(file.length());
     }
 
+    // An ID3v2.3 tag with genre frames, at the start of the file or new,
+    // is rendered here and written over the old one; false leaves the
+    // writing to TagLib.
+    bool writeV23KeepingGenres()
+    {
+        id3::Tag* tag = file.ID3v2Tag();
+        if (saveVersion != 3 || !tag)
+            return false;
+        const id3::FrameList& frames = tag->frameList();
+        if (std::none_of(frames.begin(), frames.end(), [](id3::Frame* f) { return dynamic_cast<GenreFrame*>(f); }))
+            return false;
+        if (file.hasID3v2Tag()) {
+            file.seek(0);
+            if (file.readBlock(3) != id3::Header::fileIdentifier())
+                return false;
+        }
+        // The size of the tag in the file, before the rendering sets the new one.
+        const unsigned long replaced = file.hasID3v2Tag() ? tag->header()->completeTagSize() : 0;
+        file.insert(RenderV23KeepingGenres(*tag), 0, replaced);
+        return true;
+    }
+
     std::int32_t writable()
     {
         if (!file.isOpen())
@@ -428,13 +454,16 @@ struct LinkedTag::Impl {
         return 0;
     }
 
+    TagLib::FileStream stream;
     TagLib::MPEG::File file;
     unsigned saveVersion = 3;
     std::deque<Frame> handles; // a deque keeps handed-out handles in place
     std::vector<std::unique_ptr<id3::Frame>> unattached;
 };
 
-LinkedTag::LinkedTag(const std::string& fileName) : impl_(std::make_unique<Impl>(fileName)) {}
+LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
+{
+}
 
 LinkedTag::~LinkedTag() = default;
 
@@ -500,6 +529,8 @@ Frame* LinkedTag::NewFrame(const std::string& frameName)
         frame = std::make_unique<id3::UnsynchronizedLyricsFrame>(String::Latin1);
     else if (frameName == "TXXX")
         frame = std::make_unique<id3::UserTextIdentificationFrame>(String::Latin1);
+    else if (frameName == "TCON")
+        frame = std::make_unique<GenreFrame>(ByteVector("TCON"), String::Latin1);
     else if (frameName[0] == 'T')
         frame = std::make_unique<id3::TextIdentificationFrame>(ByteVector(frameName.c_str()), String::Latin1);
     else if (frameName == "WXXX")
@@ -532,6 +563,8 @@ std::int32_t LinkedTag::Update()
 {
     if (const std::int32_t error = impl_->writable())
         return error;
+    if (impl_->writeV23KeepingGenres())
+        return 0;
     const auto version = impl_->saveVersion == 4 ? id3::v4 : id3::v3;
     if (!impl_->file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
         return kDeviceIOError;

@@ -58,10 +58,11 @@ void SetText(Frame& frame, FieldID field, const std::string& text, bool unicode)
 void SetBinary(Frame& frame, FieldID field, const ByteString& data);
 
 // A file linked to its ID3v2 tag for the span of one operation. Opening
-// reads the tag and nothing of the audio; only Strip and Update write.
+// reads the tag and nothing of the audio; only Strip and Update write, and
+// only through a link opened for writing.
 class LinkedTag {
 public:
-    explicit LinkedTag(const std::string& fileName);
+    LinkedTag(const std::string& fileName, bool forWriting);
     ~LinkedTag();
     LinkedTag(const LinkedTag&) = delete;
     LinkedTag& operator=(const LinkedTag&) = delete;

@@ -1,6 +1,8 @@
 #include "frames/TagEngineFrameFactory.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -46,8 +48,33 @@ TagLib::ID3v2::Frame* GenreFrameFrom(const TagLib::ID3v2::Frame& placeholder)
     data.append(TagLib::ID3v2::SynchData::fromUInt(fields.size()));
     data.append(TagLib::ByteVector(2, '\0'));
     data.append(fields);
-    return new TagLib::ID3v2::TextIdentificationFrame(data);
+    return new GenreFrame(data);
 }
+
+// The genre frames of the tag under the placeholder id while it lives.
+class HiddenGenres {
+public:
+    explicit HiddenGenres(const TagLib::ID3v2::Tag& tag)
+    {
+        for (TagLib::ID3v2::Frame* frame : tag.frameList()) {
+            auto* genre = dynamic_cast<GenreFrame*>(frame);
+            if (genre && genre->frameID() == "TCON") {
+                genre->setFrameID(KeepFramesFactory::kGenrePlaceholder);
+                genres_.push_back(genre);
+            }
+        }
+    }
+    ~HiddenGenres()
+    {
+        for (GenreFrame* genre : genres_)
+            genre->setFrameID("TCON");
+    }
+    HiddenGenres(const HiddenGenres&) = delete;
+    HiddenGenres& operator=(const HiddenGenres&) = delete;
+
+private:
+    std::vector<GenreFrame*> genres_;
+};
 
 } // namespace
 
@@ -105,6 +132,30 @@ void RestoreGenreFrames(TagLib::ID3v2::Tag& tag)
             frame.reset(GenreFrameFrom(*frame));
         tag.addFrame(frame.release());
     }
+}
+
+TagLib::ByteVector RenderV23KeepingGenres(TagLib::ID3v2::Tag& tag)
+{
+    TagLib::ByteVector data;
+    {
+        const HiddenGenres hidden(tag);
+        data = tag.render(TagLib::ID3v2::v3);
+    }
+    // The rendered tag: a 10-byte header, then frames of a 10-byte header
+    // with a plain 32-bit size each (no unsynchronisation, no extended
+    // header), then padding.
+    if (data.size() < 10)
+        return data;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(data.size(), 10 + TagLib::ID3v2::SynchData::toUInt(data.mid(6, 4)));
+    const TagLib::ByteVector placeholder(KeepFramesFactory::kGenrePlaceholder);
+    for (std::uint64_t at = 10; at + 10 <= end && data[static_cast<unsigned>(at)] != '\0';) {
+        const auto offset = static_cast<unsigned>(at);
+        if (data.containsAt(placeholder, offset))
+            data[offset + 3] = 'N';
+        at += 10 + std::uint64_t{data.toUInt(offset + 4, true)};
+    }
+    return data;
 }
 
 } // namespace kestrel::engine

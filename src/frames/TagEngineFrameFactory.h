@@ -2,6 +2,7 @@
 
 #include <taglib/id3v2framefactory.h>
 #include <taglib/id3v2tag.h>
+#include <taglib/textidentificationframe.h>
 
 namespace kestrel::engine {
 
@@ -32,8 +33,21 @@ protected:
     bool updateFrame(HeaderPointer header) const override;
 };
 
+// A genre frame (TCON), which can carry the placeholder id while a tag is
+// rendered.
+class GenreFrame : public TagLib::ID3v2::TextIdentificationFrame {
+public:
+    using TextIdentificationFrame::TextIdentificationFrame;
+    void setFrameID(const char* id) { header()->setFrameID(id); }
+};
+
 // Gives the genre frames that were parsed under the placeholder their own
 // id back, each in its place in the tag.
 void RestoreGenreFrames(TagLib::ID3v2::Tag& tag);
+
+// The tag rendered as ID3v2.3 with each genre frame as it stands, in its
+// place. TagLib's own rendering folds all TCON frames of a 2.3 tag into one
+// that it puts last: every genre frame but the last would be lost.
+TagLib::ByteVector RenderV23KeepingGenres(TagLib::ID3v2::Tag& tag);
 
 } // namespace kestrel::engine

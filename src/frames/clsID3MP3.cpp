@@ -27,11 +27,11 @@ clsID3MP3::~clsID3MP3()
     ClearValues();
 }
 
-void clsID3MP3::OpenTag()
+void clsID3MP3::OpenTag(Access access)
 {
     if (sFileName.empty())
         return;
-    lTagHandle = std::make_unique<Link>(sFileName);
+    lTagHandle = std::make_unique<Link>(sFileName, access);
     lFramesSize = lTagHandle->TagSize();
 }
 
@@ -56,7 +56,7 @@ bool clsID3MP3::HasTagType(std::int32_t eTagTypes)
 std::int32_t clsID3MP3::StripTags(std::int32_t eTagTypes)
 {
     try {
-        OpenTag();
+        OpenTag(Access::Write);
         if (lTagHandle) {
             for (const std::int32_t bit : kTagTypeBits) {
                 if (!(eTagTypes & bit))

@@ -49,7 +49,8 @@ private:
     // Filled in by the engine boundary (src/frames/).
     struct Link;
 
-    void OpenTag();
+    enum class Access { Read, Write };
+    void OpenTag(Access access = Access::Read);
     void CloseTag();
 
     std::unique_ptr<Link> lTagHandle; // the engine's tag while a file is linked

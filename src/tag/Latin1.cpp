@@ -34,9 +34,22 @@ std::string FromUtf8(const std::string& utf8)
     return out;
 }
 
+// Run for every text of every frame read, so done here rather than through
+// a TagLib::String: code points up to 0x7F are one byte, 0x80 to 0xFF two.
 std::string ToUtf8(const std::string& latin1)
 {
-    return TagLib::String(latin1, TagLib::String::Latin1).to8Bit(true);
+    std::string out;
+    out.reserve(latin1.size());
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
+            continue;
+        }
+        out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+        out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+    return out;
 }
 
 bool Fits(const std::string& utf8)

@@ -1,5 +1,6 @@
 #include "support/CliBuilders.h"
 
+#include <filesystem>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,17 +80,48 @@ std::string ReadText(const std::string& name)
     return std::string(bytes.begin(), bytes.end());
 }
 
-} // namespace
-
-ToolResult RunTool(const std::vector<std::string>& args)
+std::string ToolLine(const std::vector<std::string>& args, Privileges privileges = Privileges::AsIs)
 {
-    const TempDir errors;
-    std::string line = ShellQuote(KESTREL_TOOL_PATH);
+    std::string line;
+    // Dropped from the bounding set (and the inheritable one, which also
+    // clears them from the ambient set), the capabilities are gone for good
+    // once setpriv starts the tool.
+    if (privileges == Privileges::PermissionBitsBind && ::geteuid() == 0)
+        line = "setpriv --bounding-set=-dac_override,-dac_read_search --inh-caps=-dac_override,-dac_read_search ";
+    line += ShellQuote(KESTREL_TOOL_PATH);
     for (const std::string& arg : args)
         line += " " + ShellQuote(arg);
-    line += " 2>" + ShellQuote(errors.file("stderr")) + " </dev/null";
+    return line;
+}
+
+} // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges)
+{
+    const TempDir errors;
+    const std::string line = ToolLine(args, privileges) + " 2>" + ShellQuote(errors.file("stderr")) + " </dev/null";
     const CommandResult r = RunCommand(line);
     return {r.status, r.output, ReadText(errors.file("stderr"))};
+}
+
+ToolResult RunToolBehindSlowReader(const std::vector<std::string>& args, int readerDelaySeconds, ErrorStream errors)
+{
+    const TempDir files;
+    const std::string status = ShellQuote(files.file("status"));
+    const std::string errorFile = ShellQuote(files.file("stderr"));
+    std::string line = "{ " + ToolLine(args) + " </dev/null; echo $? >" + status + "; } | { sleep " +
+                       std::to_string(readerDelaySeconds) + "; cat >/dev/null; }";
+    if (errors == ErrorStream::Terminal)
+        line = "script -qec " + ShellQuote(line) + " /dev/null </dev/null >" + errorFile;
+    else
+        line = "{ " + line + "; } 2>" + errorFile + " </dev/null";
+    RunCommand(line);
+    ToolResult result;
+    result.err = ReadText(files.file("stderr"));
+    // No status: the tool never ran (no script(1) here, say).
+    if (std::filesystem::exists(files.file("status")))
+        result.status = std::stoi(ReadText(files.file("status")));
+    return result;
 }
 
 Bytes SampleMp3()
@@ -109,22 +141,15 @@ nlohmann::json MutagenTags(const std::vector<std::string>& files)
     return nlohmann::json::parse(r.output);
 }
 
-UnwritableFile::UnwritableFile(std::string name) : name_(std::move(name))
+ReadOnlyFile::ReadOnlyFile(std::string name) : name_(std::move(name)), folder_(std::filesystem::is_directory(name_))
 {
-    if (::geteuid() != 0) {
-        made_ = ::chmod(name_.c_str(), 0444) == 0;
-        return;
-    }
-    immutable_ = RunCommand("chattr +i " + ShellQuote(name_) + " 2>/dev/null").status == 0;
-    made_ = immutable_;
+    if (::chmod(name_.c_str(), folder_ ? 0555 : 0444) != 0)
+        throw std::runtime_error("cannot make " + name_ + " read-only");
 }
 
-UnwritableFile::~UnwritableFile()
+ReadOnlyFile::~ReadOnlyFile()
 {
-    if (immutable_)
-        RunCommand("chattr -i " + ShellQuote(name_));
-    else if (made_)
-        ::chmod(name_.c_str(), 0644);
+    ::chmod(name_.c_str(), folder_ ? 0755 : 0644);
 }
 
 } // namespace kestrel::test

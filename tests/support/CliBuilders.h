@@ -16,8 +16,23 @@ struct ToolResult {
     std::string err;
 };
 
+// How the tool is started. With PermissionBitsBind, file permission bits
+// stop it even when the tests run as root (CI does): root's tool then runs
+// under setpriv without CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH, so that a
+// file of mode 0444 is read-only for it while the files it owns stay
+// writable.
+enum class Privileges { AsIs, PermissionBitsBind };
+
 // Runs the kestrel tool with these arguments, standard error captured.
-ToolResult RunTool(const std::vector<std::string>& args);
+ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges = Privileges::AsIs);
+
+enum class ErrorStream { File, Terminal };
+// Runs the tool with its standard output into a pipe that is read only
+// after `readerDelaySeconds`, so that a run whose output overflows the pipe
+// lasts at least that long. Standard error goes to a file or to a terminal
+// (a pseudo-terminal of script(1), whose line ends are "\r\n"); `err` is
+// what reached it, `out` stays empty.
+ToolResult RunToolBehindSlowReader(const std::vector<std::string>& args, int readerDelaySeconds, ErrorStream errors);
 
 // An MP3 file of two seconds (MPEG-1 layer 3, 128 kbit/s, 44.1 kHz, joint
 // stereo) with both tags as lame writes them: title "Sample Song", artist
@@ -34,23 +49,19 @@ Bytes UntaggedMp3();
 //  "audio": {"bitrate": ..., "sample_rate": ..., "length": ...} or null}
 nlohmann::json MutagenTags(const std::vector<std::string>& files);
 
-// Makes a file unwritable for this process for its lifetime: chmod 0444 for
-// a user; for root, whom permission bits do not stop, the immutable
-// attribute (chattr +i) where the file system supports it.
-class UnwritableFile {
+// Makes a file (mode 0444) or a folder (0555) read-only for its lifetime;
+// a tool run with Privileges::PermissionBitsBind cannot write it, whoever
+// runs the tests.
+class ReadOnlyFile {
 public:
-    explicit UnwritableFile(std::string name);
-    ~UnwritableFile();
-    UnwritableFile(const UnwritableFile&) = delete;
-    UnwritableFile& operator=(const UnwritableFile&) = delete;
-
-    // False when the file could not be made unwritable (root without chattr).
-    bool made() const { return made_; }
+    explicit ReadOnlyFile(std::string name);
+    ~ReadOnlyFile();
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
 private:
     std::string name_;
-    bool made_ = false;
-    bool immutable_ = false;
+    bool folder_;
 };
 
 } // namespace kestrel::test
