@@ -78,6 +78,7 @@ private:
     friend struct detail::CollectionAccess;
     PicturesV2() = default;
 
+    // `data` is byte data, which the item shares with the value given.
     std::shared_ptr<PictureV2> AddFromFrame(const Value& data, const std::string& mimeType,
                                             const std::string& description, const std::string& key);
     const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
