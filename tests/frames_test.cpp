@@ -203,6 +203,7 @@ TEST_F(FramesTest, ResultTellsWhetherTheFileHasAnID3v2Tag)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.file);
+        EXPECT_EQ(clsID3MP3().SetFileName(path, true), c.result);
         clsID3MP3 container;
         EXPECT_EQ(container.SetFileName(path), c.result);
         EXPECT_EQ(container.HasTagType(kTagID3v2), c.result == 2);
@@ -240,6 +241,36 @@ TEST_F(FramesTest, KeysCountPicturesAndCommentsInTagOrder)
 }
 
 // Each case is a tag of one frame; the record must hold what the frame does.
+// What the tag object uses to check a tag's layout: the same records as a
+// full load, but without the values (no picture data is copied).
+TEST_F(FramesTest, LoadingKindsOnlyGivesTheLayoutWithoutValues)
+{
+    const Bytes tag = ID3v2Builder(3)
+                          .frame("COMM", CommentBody(kLatin1, "eng", "d", "one"))
+                          .frame("APIC", PictureBody(kLatin1, "image/png", 3, "front", Bytes(5000, 0x20)))
+                          .frame("TIT2", TextBody(kLatin1, "title"))
+                          .frame("UFID", UniqueFileIdentifierBody("owner", {1, 2}))
+                          .build();
+    const std::string path = Write(Concat({tag, AudioFrames(2)}));
+    clsID3MP3 full, kinds;
+    ASSERT_EQ(full.SetFileName(path), 2);
+    ASSERT_EQ(kinds.SetFileName(path, true), 2);
+    const FrameList& records = *kinds.ColFrames;
+    ASSERT_EQ(records.size(), full.ColFrames->size());
+    EXPECT_EQ(kinds.FrameCount(), full.FrameCount());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        const clsID3Frame& loaded = *(*full.ColFrames)[i];
+        EXPECT_EQ(records[i]->eType, loaded.eType);
+        EXPECT_EQ(records[i]->lIndex, loaded.lIndex);
+        EXPECT_EQ(records[i]->Key, loaded.Key);
+        EXPECT_FALSE(loaded.vValue.empty());
+        EXPECT_EQ(records[i]->vValue, Value());
+        EXPECT_EQ(records[i]->sDescription, "");
+        EXPECT_EQ(records[i]->sMIMEType, "");
+    }
+}
+
 TEST_F(FramesTest, ReadsTheFieldsOfEachFrameKind)
 {
     const std::string longGreek = [] {
@@ -342,9 +373,13 @@ TEST_F(FramesTest, FrameCountAbove32767IsAnOverflow)
     ID3v2Builder builder(3);
     for (int i = 0; i < 32768; ++i)
         builder.frame("TIT2", TextBody(kLatin1, "x"));
-    clsID3MP3 container;
-    EXPECT_EQ(container.SetFileName(Write(builder.build())), kOverflow);
-    EXPECT_TRUE(container.ColFrames->empty());
+    const std::string path = Write(builder.build());
+    for (const bool kindsOnly : {false, true}) {
+        SCOPED_TRACE(kindsOnly);
+        clsID3MP3 container;
+        EXPECT_EQ(container.SetFileName(path, kindsOnly), kOverflow);
+        EXPECT_TRUE(container.ColFrames->empty());
+    }
 }
 
 // --- tag types and stripping ---

@@ -861,6 +861,41 @@ TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
     EXPECT_TRUE(ID3TagAccess::Frames(tag)[0]->bChanged); // still pending
 }
 
+// The rollback copy of the frame list shares the picture data of the read
+// records: a failed update leaves the read picture in the records and the
+// changed one in the item, and the next update writes the changed one.
+TEST_F(TagFile, FailedUpdateKeepsTheReadPictureApartFromTheChangedOne)
+{
+    ScopedTempFolder temp;
+    const std::string source = Tagged("source.mp3", kSmallTag);
+    const std::string other =
+        Write("other.mp3",
+              test::Concat({test::ID3v23Tag({{"TPE1", test::TextBody("x")}, {"TIT2", test::TextBody("y")}}), audio}));
+    test::MakeImage(dir.file("b.gif"));
+    const Bytes read = test::ReadFile(dir.file("cover.png"));
+    const Bytes changed = test::ReadFile(dir.file("b.gif"));
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(source), 2);
+    tag.SetFrameV2("TIT2", Value("changed"));
+    const auto picture = tag.PicturesV2()->Item(Value(1));
+    ASSERT_NE(picture->Change(dir.file("b.gif")), nullptr);
+
+    // The saving refuses a list that does not pair with the file's frames.
+    ASSERT_EQ(tag.UpdateID3v2Tag(other), kInvalidArgument);
+    const clsID3Frame& record = *ID3TagAccess::Frames(tag)[3];
+    EXPECT_EQ(record.vValue, Value(read));
+    EXPECT_EQ(MarksOf(record), (Marks{false, false, false}));
+    EXPECT_EQ(picture->Bytes(), changed);
+
+    ASSERT_EQ(tag.UpdateID3v2Tag(source), 0);
+    EXPECT_EQ(ID3TagAccess::Frames(tag)[3]->vValue, Value(changed));
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(source), 2);
+    ASSERT_EQ(reread.PicturesV2()->Count(), 1);
+    EXPECT_EQ(reread.PicturesV2()->Item(Value(1))->Bytes(), changed);
+    EXPECT_TRUE(temp.empty());
+}
+
 // A record that names no frame kind of a tag (identifier 0) makes no frame;
 // the object then reads the written tag back, so that its list pairs with
 // the file again.

@@ -54,6 +54,25 @@ TEST(Value, EqualityComparesKindAndContent)
     EXPECT_EQ(Value(ByteString{1, 2}), Value(ByteString{1, 2}));
 }
 
+// Copies share their byte data; giving one of them a new value leaves the
+// others as they were, and a value moved from holds no bytes.
+TEST(Value, CopiesOfByteDataStayApart)
+{
+    Value original(ByteString{1, 2, 3});
+    const Value copy = original;
+    original = Value(ByteString{9});
+    EXPECT_EQ(copy.bytes(), (ByteString{1, 2, 3}));
+    EXPECT_EQ(original.bytes(), (ByteString{9}));
+
+    Value moved = copy;
+    const Value target = std::move(moved);
+    EXPECT_EQ(target.bytes(), (ByteString{1, 2, 3}));
+    EXPECT_TRUE(moved.bytes().empty()); // NOLINT(bugprone-use-after-move)
+    EXPECT_TRUE(moved.empty());
+    EXPECT_EQ(moved.text(), "");
+    EXPECT_NE(moved, target);
+}
+
 TEST(Latin1, EveryByteIsOneCodePointAndSurvivesTheRoundTrip)
 {
     struct Case {

@@ -112,9 +112,9 @@ private:
     using CommentFold = std::vector<std::pair<std::shared_ptr<kestrel::CommentV2>, clsID3Frame*>>;
     PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
     CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
-    clsID3Frame* SetPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+    clsID3Frame* SetPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType, const std::string& key);
-    clsID3Frame& AddPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+    clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType);
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
                                  const std::string& key);

@@ -38,10 +38,10 @@ private:
     friend struct detail::CollectionAccess;
     PictureV2() = default;
 
-    void InitFromFrame(const std::string& description, const std::string& mimeType, const ByteString& data,
+    void InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
                        const std::string& key);
     void InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
-                      const std::string& mimeType, const ByteString& data);
+                      const std::string& mimeType, ByteString data);
     bool IsNew() const { return mbNew; }
     void IsNew(bool value) { mbNew = value; }
     bool IsChanged() const { return mbChanged; }
@@ -50,8 +50,8 @@ private:
     std::string msMIMEType;
     std::string msDescription;
     std::shared_ptr<const kestrel::Picture> mobjPicture;
-    ByteString mvBytes;
-    std::string msKey; // "Pic<n>" of the frame record it came from; empty when it has none
+    Value mvBytes{ByteString()}; // byte data, shared with the frame record it came from or went to
+    std::string msKey;           // "Pic<n>" of the frame record it came from; empty when it has none
     bool mbChanged = false;
     bool mbNew = false;
 };
@@ -78,7 +78,8 @@ private:
     friend struct detail::CollectionAccess;
     PicturesV2() = default;
 
-    std::shared_ptr<PictureV2> AddFromFrame(const ByteString& data, const std::string& mimeType,
+    // `data` is byte data, which the item shares with the value given.
+    std::shared_ptr<PictureV2> AddFromFrame(const Value& data, const std::string& mimeType,
                                             const std::string& description, const std::string& key);
     const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
 

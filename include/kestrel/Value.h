@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -11,6 +12,9 @@ namespace kestrel {
 using ByteString = std::vector<std::uint8_t>;
 
 // A piece of frame data: nothing, a text (UTF-8), a number or byte data.
+// A value never changes in place, so copies share their byte data: a
+// picture held by a frame record, its item and a rollback copy of the
+// record is in memory once.
 class Value {
 public:
     enum class Kind { Empty, Text, Number, Bytes };
@@ -20,7 +24,7 @@ public:
     Value(const char* text) : data_(std::string(text ? text : "")) {}
     Value(double number) : data_(number) {}
     Value(int number) : data_(static_cast<double>(number)) {}
-    Value(ByteString bytes) : data_(std::move(bytes)) {}
+    Value(ByteString bytes) : data_(std::make_shared<const ByteString>(std::move(bytes))) {}
 
     Kind kind() const noexcept { return static_cast<Kind>(data_.index()); }
 
@@ -34,10 +38,14 @@ public:
     // True when the text form is empty; the number 0 is not empty.
     bool empty() const;
 
-    friend bool operator==(const Value& a, const Value& b) { return a.data_ == b.data_; }
+    friend bool operator==(const Value& a, const Value& b);
 
 private:
-    std::variant<std::monostate, std::string, double, ByteString> data_;
+    using SharedBytes = std::shared_ptr<const ByteString>;
+    // The byte data; none (empty) in a value that was moved from.
+    const ByteString& storedBytes() const;
+
+    std::variant<std::monostate, std::string, double, SharedBytes> data_;
 };
 
 } // namespace kestrel

@@ -15,9 +15,8 @@ struct CollectionAccess {
     static std::shared_ptr<PicturesV2> NewPictures() { return std::shared_ptr<PicturesV2>(new PicturesV2()); }
     static std::shared_ptr<CommentsV2> NewComments() { return std::shared_ptr<CommentsV2>(new CommentsV2()); }
 
-    static std::shared_ptr<PictureV2> AddFromFrame(PicturesV2& pictures, const ByteString& data,
-                                                   const std::string& mimeType, const std::string& description,
-                                                   const std::string& key)
+    static std::shared_ptr<PictureV2> AddFromFrame(PicturesV2& pictures, const Value& data, const std::string& mimeType,
+                                                   const std::string& description, const std::string& key)
     {
         return pictures.AddFromFrame(data, mimeType, description, key);
     }

@@ -10,7 +10,7 @@ std::shared_ptr<const kestrel::Picture> PictureV2::Picture() const
 {
     if (mobjPicture)
         return mobjPicture;
-    return kestrel::Picture::FromBytes(mvBytes);
+    return kestrel::Picture::FromBytes(mvBytes.bytes());
 }
 
 std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const std::string& Description)
@@ -31,12 +31,12 @@ std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const 
 
 ByteString PictureV2::Bytes() const
 {
-    return mvBytes;
+    return mvBytes.bytes();
 }
 
 std::int32_t PictureV2::Size() const
 {
-    return static_cast<std::int32_t>(mvBytes.size());
+    return static_cast<std::int32_t>(mvBytes.bytes().size());
 }
 
 void PictureV2::Description(std::string sDescription)
@@ -55,7 +55,7 @@ std::string PictureV2::MIMEType() const
     return msMIMEType;
 }
 
-void PictureV2::InitFromFrame(const std::string& description, const std::string& mimeType, const ByteString& data,
+void PictureV2::InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
                               const std::string& key)
 {
     mbChanged = false;
@@ -66,13 +66,13 @@ void PictureV2::InitFromFrame(const std::string& description, const std::string&
 }
 
 void PictureV2::InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
-                             const std::string& mimeType, const ByteString& data)
+                             const std::string& mimeType, ByteString data)
 {
     mbNew = true;
     mobjPicture = std::move(picture);
     msDescription = description;
     msMIMEType = mimeType;
-    mvBytes = data;
+    mvBytes = Value(std::move(data));
 }
 
 } // namespace kestrel

@@ -13,7 +13,7 @@ std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const st
     ByteString data = detail::ReadFileData(FileName);
     std::shared_ptr<const kestrel::Picture> picture = kestrel::Picture::FromBytes(data);
     const std::string mimeType = detail::PictureMIMEType(data, FileName);
-    item->InitFromFile(std::move(picture), Description, mimeType, data);
+    item->InitFromFile(std::move(picture), Description, mimeType, std::move(data));
     mcolItems.push_back(item);
     return item;
 }
@@ -39,7 +39,7 @@ void PicturesV2::Clear()
     detail::ClearItems(mcolItems, mcolDeletedKeys, [](const PictureV2& p) -> const std::string& { return p.Key(); });
 }
 
-std::shared_ptr<PictureV2> PicturesV2::AddFromFrame(const ByteString& data, const std::string& mimeType,
+std::shared_ptr<PictureV2> PicturesV2::AddFromFrame(const Value& data, const std::string& mimeType,
                                                     const std::string& description, const std::string& key)
 {
     auto item = std::shared_ptr<PictureV2>(new PictureV2());

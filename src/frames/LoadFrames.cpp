@@ -46,9 +46,23 @@ Value ReadField(const engine::Frame& frame, engine::FieldID field)
     }
 }
 
+void ReadRecordFields(const engine::Frame& Frame, clsID3Frame& record)
+{
+    record.bUNICODE = ReadField(Frame, engine::kFieldTextEncoding).number() != 0;
+    record.vValue = ReadField(Frame, ValueField(record.eType));
+    if (record.eType == kFrameUniqueFileIdentifier)
+        record.vValue = Value(WithoutSpaceForm(record.vValue.bytes()));
+    record.vLanguage = ReadField(Frame, engine::kFieldLanguage);
+    record.sDescription = ReadField(Frame, engine::kFieldDescription).text();
+    if (record.eType == kFramePicture) {
+        record.sMIMEType = ReadField(Frame, engine::kFieldMimeType).text();
+        record.lPictureType = static_cast<std::int32_t>(ReadField(Frame, engine::kFieldPictureType).number());
+    }
+}
+
 } // namespace
 
-std::int32_t clsID3MP3::LoadFrames()
+std::int32_t clsID3MP3::LoadFrames(bool KindsOnly)
 {
     try {
         ColFrames = std::make_shared<FrameList>();
@@ -70,19 +84,12 @@ std::int32_t clsID3MP3::LoadFrames()
             auto record = std::make_shared<clsID3Frame>();
             record->lIndex = i;
             record->eType = modConst::FrameKindFromName(engine::FrameName(*Frame));
-            record->bUNICODE = ReadField(*Frame, engine::kFieldTextEncoding).number() != 0;
-            record->vValue = ReadField(*Frame, ValueField(record->eType));
-            if (record->eType == kFrameUniqueFileIdentifier)
-                record->vValue = Value(WithoutSpaceForm(record->vValue.bytes()));
-            record->vLanguage = ReadField(*Frame, engine::kFieldLanguage);
-            record->sDescription = ReadField(*Frame, engine::kFieldDescription).text();
-            if (record->eType == kFramePicture) {
-                record->sMIMEType = ReadField(*Frame, engine::kFieldMimeType).text();
-                record->lPictureType = static_cast<std::int32_t>(ReadField(*Frame, engine::kFieldPictureType).number());
+            if (record->eType == kFramePicture)
                 record->Key = "Pic" + std::to_string(++PictureCount);
-            } else if (record->eType == kFrameComment) {
+            else if (record->eType == kFrameComment)
                 record->Key = "Comm" + std::to_string(++CommentCount);
-            }
+            if (!KindsOnly)
+                ReadRecordFields(*Frame, *record);
             ColFrames->push_back(std::move(record));
         }
 

@@ -21,14 +21,6 @@ bool ActsOnItsFrame(const clsID3Frame* record)
     return record && !record->bNew && (record->bChanged || record->bDeleted);
 }
 
-ByteString BytesOf(const Value& value)
-{
-    if (value.kind() == Value::Kind::Bytes)
-        return value.bytes();
-    const std::string latin1 = latin1::FromUtf8(value.text());
-    return ByteString(latin1.begin(), latin1.end());
-}
-
 // A unique file identifier is stored with a space after every byte; the
 // loading undoes it.
 ByteString WithSpaceForm(const ByteString& data)
@@ -75,9 +67,14 @@ void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldI
     case engine::kFieldCounter:
         engine::SetInteger(Frame, FieldID, CountOf(value));
         break;
-    case engine::kFieldData:
-        engine::SetBinary(Frame, FieldID, bRaw ? BytesOf(value) : WithSpaceForm(BytesOf(value)));
+    case engine::kFieldData: {
+        const Value bytes = latin1::AsBytes(value);
+        if (bRaw)
+            engine::SetBinary(Frame, FieldID, bytes.bytes());
+        else
+            engine::SetBinary(Frame, FieldID, WithSpaceForm(bytes.bytes()));
         break;
+    }
     default:
         engine::SetText(Frame, FieldID, value.text(), bUnicode);
         break;

@@ -80,7 +80,7 @@ void clsID3MP3::ClearValues()
     ColFrames = std::make_shared<FrameList>();
 }
 
-std::int32_t clsID3MP3::SetFileName(const std::string& NewName)
+std::int32_t clsID3MP3::SetFileName(const std::string& NewName, bool KindsOnly)
 {
     ClearValues();
     if (!modID3::FileExists(NewName))
@@ -88,7 +88,7 @@ std::int32_t clsID3MP3::SetFileName(const std::string& NewName)
     sFileName = NewName;
     if (IsBlank(NewName))
         return 0;
-    return LoadFrames();
+    return LoadFrames(KindsOnly);
 }
 
 } // namespace kestrel

@@ -33,12 +33,15 @@ public:
     std::int32_t StripTags(std::int32_t eTagTypes);
     void ClearValues();
     std::int32_t SaveFrames();
-    std::int32_t LoadFrames();
+    // With KindsOnly the records get their kinds, positions and keys but no
+    // field values: enough to learn the layout of a tag without copying its
+    // data (a picture, say).
+    std::int32_t LoadFrames(bool KindsOnly = false);
     std::int32_t FramesSize() const { return lFramesSize; }
     std::int16_t FrameCount() const { return iFrameCount; }
     const std::string& FileName() const { return sFileName; }
     // 0 file not found, 1 no ID3v2 tag, 2 tag present, else an error number.
-    std::int32_t SetFileName(const std::string& NewName);
+    std::int32_t SetFileName(const std::string& NewName, bool KindsOnly = false);
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
 

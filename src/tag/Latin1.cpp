@@ -116,4 +116,12 @@ bool Fits(const std::string& utf8)
     return Decoded(utf8).isLatin1();
 }
 
+Value AsBytes(const Value& value)
+{
+    if (value.kind() == Value::Kind::Bytes)
+        return value;
+    const std::string bytes = FromUtf8(value.text());
+    return Value(ByteString(bytes.begin(), bytes.end()));
+}
+
 } // namespace kestrel::latin1

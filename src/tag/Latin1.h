@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kestrel/Value.h>
+
 #include <string>
 
 namespace kestrel::latin1 {
@@ -18,5 +20,8 @@ std::string FromUtf8(const std::string& utf8);
 std::string ToUtf8(const std::string& latin1);
 // True when every character of the (repaired) UTF-8 text lies in ISO-8859-1.
 bool Fits(const std::string& utf8);
+// Byte data as it stands (shared, not copied); any other value as the
+// ISO-8859-1 bytes of its text.
+Value AsBytes(const Value& value);
 
 } // namespace kestrel::latin1

@@ -77,10 +77,13 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
 
     // The engine may leave out a frame that it cannot write (an unknown kind,
     // an empty one). Then the list no longer pairs with the tag, and the
-    // written tag is read back instead.
+    // written tag is read back instead. Only then are the frames' values
+    // read.
+    const auto readable = [](std::int32_t readCode) { return readCode == 1 || readCode == 2; };
     clsID3MP3 check;
-    const std::int32_t readCode = check.SetFileName(writtenTag);
-    if ((readCode == 1 || readCode == 2) && !SameKinds(frames, *check.ColFrames))
+    if (!readable(check.SetFileName(writtenTag, true)) || SameKinds(frames, *check.ColFrames))
+        return;
+    if (readable(check.SetFileName(writtenTag)))
         ReadWrittenTag(check.ColFrames);
 }
 

@@ -12,16 +12,6 @@ namespace {
 constexpr std::int32_t kPictureFrame = 2;
 constexpr std::int32_t kCommentFrame = 3;
 
-// Picture data is byte data; a record that a client filled with a text by
-// frame number holds the text's ISO-8859-1 bytes.
-ByteString BytesOf(const Value& value)
-{
-    if (value.kind() == Value::Kind::Bytes)
-        return value.bytes();
-    const std::string bytes = latin1::FromUtf8(value.text());
-    return ByteString(bytes.begin(), bytes.end());
-}
-
 // Items find their records by key only; an empty key finds none.
 clsID3Frame* FindByKey(FrameList& frames, std::int32_t frameId, const std::string& key)
 {
@@ -54,7 +44,9 @@ std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
     auto pictures = std::shared_ptr<kestrel::PicturesV2>(new kestrel::PicturesV2());
     for (const auto& frame : Frames())
         if (frame->eType == kPictureFrame)
-            pictures->AddFromFrame(BytesOf(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key);
+            // A record that a client filled with a text by frame number
+            // gives the text's ISO-8859-1 bytes.
+            pictures->AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key);
     return pictures;
 }
 
@@ -72,7 +64,7 @@ std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
 void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
 {
     ReplaceItems(*PicturesV2(), newPicturesV2.get(), [](kestrel::PicturesV2& own, const PictureV2& p) {
-        own.AddFromFrame(p.Bytes(), p.MIMEType(), p.Description(), "")->IsNew(true);
+        own.AddFromFrame(p.mvBytes, p.MIMEType(), p.Description(), "")->IsNew(true);
     });
 }
 
@@ -89,9 +81,9 @@ ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
     for (const auto& p : pictures)
         if (p->IsChanged() || p->IsNew())
             folded.emplace_back(p,
-                                SetPictureFrame(kPictureFrame, p->Bytes(), p->Description(), p->MIMEType(), p->Key()));
+                                SetPictureFrame(kPictureFrame, p->mvBytes, p->Description(), p->MIMEType(), p->Key()));
     for (const std::string& key : pictures.DeletedKeys())
-        SetPictureFrame(kPictureFrame, {}, "", "", key);
+        SetPictureFrame(kPictureFrame, Value(), "", "", key);
     return folded;
 }
 
@@ -108,7 +100,7 @@ ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
 
 // A picture's record is rewritten whenever the item asks, without comparing;
 // an item without data deletes its record, or adds none.
-clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
                                      const std::string& mimeType, const std::string& key)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
@@ -119,16 +111,16 @@ clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const ByteString& dat
         frame->Delete();
         return frame;
     }
-    frame->vValue = Value(data);
+    frame->vValue = data;
     frame->sDescription = description;
     frame->sMIMEType = mimeType;
     return frame;
 }
 
-clsID3Frame& ID3Tag::AddPictureFrame(std::int32_t frameId, const ByteString& data, const std::string& description,
+clsID3Frame& ID3Tag::AddPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
                                      const std::string& mimeType)
 {
-    clsID3Frame& frame = AddFrame(frameId, Value(data), description);
+    clsID3Frame& frame = AddFrame(frameId, data, description);
     frame.sMIMEType = mimeType;
     return frame;
 }

@@ -15,7 +15,7 @@ std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
     std::int32_t result = 0;
     {
         clsID3MP3 container;
-        result = container.SetFileName(FileName);
+        result = container.SetFileName(FileName, true);
     }
     if (result != 2)
         return result;

@@ -36,7 +36,9 @@ private:
 
 // The collections are folded into a copy of the frame list, which takes the
 // place of the object's list only once the file holds the new tag: a failed
-// update leaves the object as it was, ready to be tried again.
+// update leaves the object as it was, ready to be tried again. The copied
+// records share their values' byte data with the originals, so a picture is
+// not copied.
 class FrameListTransaction {
 public:
     explicit FrameListTransaction(std::shared_ptr<FrameList>& member) : member_(member), before_(member)
@@ -90,7 +92,9 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     const std::int64_t trailing = RegularFileLength(copy.name()) - oldTagSize;
 
     clsID3MP3 container;
-    const std::int32_t readCode = container.SetFileName(copy.name());
+    // The frame list to write is the object's: the copy's own records are
+    // not needed, only whether its tag loads.
+    const std::int32_t readCode = container.SetFileName(copy.name(), true);
     if (readCode == 0)
         throw Error(kFileNotFound, copy.name() + ": the temporary copy of the ID3v2 tag has gone");
     if (readCode != 1 && readCode != 2)

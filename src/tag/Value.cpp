@@ -32,7 +32,7 @@ std::string Value::text() const
     case Kind::Number:
         return NumberText(std::get<double>(data_));
     case Kind::Bytes: {
-        const ByteString& bytes = std::get<ByteString>(data_);
+        const ByteString& bytes = storedBytes();
         return latin1::ToUtf8(std::string(bytes.begin(), bytes.end()));
     }
     }
@@ -50,7 +50,7 @@ const ByteString& Value::bytes() const
 {
     if (kind() != Kind::Bytes)
         throw Error(kTypeMismatch, "Type mismatch: the value is not byte data");
-    return std::get<ByteString>(data_);
+    return storedBytes();
 }
 
 bool Value::empty() const
@@ -63,9 +63,23 @@ bool Value::empty() const
     case Kind::Number:
         return false;
     case Kind::Bytes:
-        return std::get<ByteString>(data_).empty();
+        return storedBytes().empty();
     }
     return true;
+}
+
+const ByteString& Value::storedBytes() const
+{
+    static const ByteString none;
+    const SharedBytes& shared = std::get<SharedBytes>(data_);
+    return shared ? *shared : none;
+}
+
+bool operator==(const Value& a, const Value& b)
+{
+    if (a.kind() == Value::Kind::Bytes && b.kind() == Value::Kind::Bytes)
+        return a.storedBytes() == b.storedBytes();
+    return a.data_ == b.data_;
 }
 
 } // namespace kestrel
