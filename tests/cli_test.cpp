@@ -540,6 +540,32 @@ TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
 
 // ---- remove ----
 
+TEST_F(Cli, CommentAddKeepsOneCommentPerDescription)
+{
+    struct Step {
+        std::vector<std::string> args;
+        std::vector<json> comments; // {description, text} after the step, in order
+    };
+    const std::string file = Put("song.mp3");
+    const Step steps[] = {
+        {{"comment", "add", file, "one", "-d", "Notes"}, {{"", "lame comment"}, {"Notes", "one"}}},
+        {{"comment", "add", file, "two", "-d", "Notes"}, {{"", "lame comment"}, {"Notes", "two"}}},
+        {{"comment", "add", file, "plain"}, {{"", "plain"}, {"Notes", "two"}}},
+        {{"comment", "add", file, "other", "-d", "Other"}, {{"", "plain"}, {"Notes", "two"}, {"Other", "other"}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[3]);
+        ASSERT_EQ(RunTool(step.args).status, 0);
+        const ToolResult shown = RunTool({"show", "--json", file});
+        const json report = json::parse(shown.out);
+        json comments = json::array();
+        for (const json& c : report["id3v2"]["comments"])
+            comments.push_back({c["description"], c["text"]});
+        EXPECT_EQ(comments, json(step.comments));
+        EXPECT_EQ(Tags(file)["comments"], json(step.comments));
+    }
+}
+
 TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
 {
     const Bytes original = SampleMp3();
