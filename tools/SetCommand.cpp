@@ -162,6 +162,9 @@ int SetCommand::Run()
     }
     if (genre_.given()) {
         const Genre genre = ParseGenre(genre_.value);
+        if (genre.byte == kNoGenre && !genre_.value.empty() && v1Wanted)
+            throw CLI::ValidationError("--genre", "a trailer keeps its genre when given 255 (no genre); with --v2 "
+                                                  "alone, 255 removes the ID3v2 genre");
         // A trailer that exists keeps its genre byte when it is given 255,
         // so an empty genre leaves it as it is.
         if (!genre_.value.empty())
