@@ -813,6 +813,33 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     EXPECT_EQ(count, 501 + bad.size());
 }
 
+TEST_F(Cli, AFileNamedManyTimesIsWrittenOneWorkerAtATime)
+{
+    const std::string file = Put("song.mp3", UntaggedMp3());
+    const std::string link = dir.file("link.mp3");
+    const std::string hard = dir.file("hard.mp3");
+    std::filesystem::create_symlink(file, link);
+    std::filesystem::create_hard_link(file, hard);
+    // Every write changes the size of the tag, so that two writers of the
+    // file at once would leave pieces of tags before the audio.
+    const std::string longText(3000, 'x');
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::string title = round % 2 == 0 ? longText : "short";
+        std::vector<std::string> args = {"set", "-q", "-j", "8", "--v2", "-t", title, "--frame", "TCOM=" + title};
+        for (int i = 0; i < 20; ++i) {
+            for (const std::string& name : {file, link, hard})
+                args.push_back(name);
+        }
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Bytes bytes = ReadFile(file);
+        const Bytes audio(bytes.begin() + static_cast<std::ptrdiff_t>(ID3v2Size(bytes)), bytes.end());
+        EXPECT_TRUE(audio == UntaggedMp3());
+        EXPECT_EQ(Tags(file)["v2"].value("TIT2", ""), title);
+    }
+}
+
 TEST_F(Cli, AnErrorLineNamesTheFileOnce)
 {
     Bytes truncated = SampleMp3();
