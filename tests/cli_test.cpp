@@ -192,6 +192,24 @@ TEST_F(Cli, ShowWalksFoldersWithRecursiveInNameOrderOnAnyNumberOfWorkers)
     }
 }
 
+TEST_F(Cli, RecursivePassesOverHiddenFilesAndFoldersButNotNamedOnes)
+{
+    std::filesystem::create_directories(dir.file("music/.cache"));
+    const std::string song = Put("music/song.mp3");
+    Put("music/._song.mp3", FromText("resource fork"));
+    const std::string hidden = Put("music/.cache/old.mp3");
+    const ToolResult walked = RunTool({"set", "-r", "-t", "Walked", dir.file("music")});
+    ASSERT_EQ(walked.status, 0) << walked.err;
+    EXPECT_EQ(SummaryOf(walked.err).files, 1) << walked.err;
+    EXPECT_EQ(Tags(song)["v2"].value("TIT2", ""), "Walked");
+    EXPECT_EQ(ReadFile(hidden), SampleMp3());
+    EXPECT_EQ(ReadFile(dir.file("music/._song.mp3")), FromText("resource fork"));
+
+    const ToolResult named = RunTool({"show", "--json", hidden});
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_EQ(json::parse(named.out)["file"], hidden);
+}
+
 TEST_F(Cli, ShowGivesPicturesAndTheFourCustomFieldsInTextAndJson)
 {
     const std::string file = Put("song.mp3");
@@ -272,6 +290,8 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
         {"genre name", {"--genre", "jazz+funk"}, "TCON", "29", "TCON", "Jazz+Funk", {}},
         {"other genre", {"-g", "Chillwave"}, "TCON", "12", "TCON", "Chillwave", {}},
         {"genre cleared", {"-g", ""}, "TCON", "8", "TCON", nullptr, {}},
+        {"no genre", {"--v2", "-g", "255"}, "TCON", "8", "TCON", nullptr, {}},
+        {"genre past the names", {"-g", "200"}, "TCON", "200", "TCON", "200", {}},
         {"text frame",
          {"--frame", "TPE2=The Band", "--frame", "tcom=Composer"},
          "TPE1",
@@ -346,6 +366,65 @@ TEST_F(Cli, SetCommentReplacesThePlainCommentOnly)
     EXPECT_TRUE(HasComment(comments, "Notes", "Keep me")) << comments;
 }
 
+TEST_F(Cli, SetYearWritesADateAsTyerAndTdatAndANewYearDropsTheOldDay)
+{
+    struct Case {
+        const char* name;
+        const char* year;
+        const char* tyer; // nullptr: the frame is gone, in ID3v2 and as the trailer's year
+        const char* tdat; // DDMM; nullptr: no such frame
+    };
+    // One after the other on the same file.
+    const Case cases[] = {
+        {"date", "2026-05-01", "2026", "0105"},
+        {"year alone", "1999", "1999", nullptr},
+        {"last day", "2001-12-31", "2001", "3112"},
+        {"cleared", "", nullptr, nullptr},
+    };
+    const std::string file = Put("song.mp3");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = RunTool({"set", "-y", c.year, file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json tags = Tags(file);
+        for (const auto& [section, frame, value] :
+             {std::tuple{"v2", "TYER", c.tyer}, std::tuple{"v2", "TDAT", c.tdat}, std::tuple{"v1", "TDRC", c.tyer}}) {
+            if (value) {
+                EXPECT_EQ(tags[section].value(frame, ""), value) << section << ": " << tags[section];
+            } else {
+                EXPECT_FALSE(tags[section].contains(frame)) << section << ": " << tags[section];
+            }
+        }
+        EXPECT_EQ(tags["v2"].value("TIT2", ""), "Sample Song");
+    }
+}
+
+TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesAnyFrame)
+{
+    const std::string file = Put("song.mp3", UntaggedMp3());
+    MutagenWriteTag(file,
+                    "PRIV(owner='me', data=b'abc'), POPM(email='a@b', rating=5, count=3), "
+                    "TPE2(encoding=0, text=['Band'])",
+                    3);
+    const Bytes before = ReadFile(file);
+    // A frame with more than one value, or a description, would be passed
+    // over by the write: refused before any file is touched.
+    for (const char* name : {"TXXX", "POPM", "PRIV", "GEOB", "UFID", "SYLT", "MCDI"}) {
+        SCOPED_TRACE(name);
+        const ToolResult r = RunTool({"set", "--v2", "--frame", std::string(name) + "=x", file});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_TRUE(Contains(r.err, std::string("--frame: ") + name + " cannot be set")) << r.err;
+    }
+    EXPECT_TRUE(ReadFile(file) == before);
+
+    ASSERT_EQ(RunTool({"set", "--v2", "--frame", "PRIV=", "--frame", "POPM=", "--frame", "PCNT=12", file}).status, 0);
+    const json frames = MutagenFrames(file)["frames"];
+    EXPECT_FALSE(frames.contains("PRIV:me")) << frames;
+    EXPECT_FALSE(frames.contains("POPM:a@b")) << frames;
+    EXPECT_EQ(frames["PCNT"].value("count", 0), 12) << frames;
+    EXPECT_EQ(frames["TPE2"]["text"], json::array({"Band"})) << frames;
+}
+
 // ---- pictures and comments ----
 
 TEST_F(Cli, PicturesAreAddedExtractedAndRemovedByteForByte)
@@ -373,6 +452,10 @@ TEST_F(Cli, PicturesAreAddedExtractedAndRemovedByteForByte)
 
     ASSERT_EQ(RunTool({"picture", "extract", file, "-o", dir.file("out1")}).status, 0);
     EXPECT_EQ(ReadFile(dir.file("out1")), png);
+    const ToolResult piped = RunTool({"picture", "extract", file, "2", "-o", "-"});
+    ASSERT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(FromText(piped.out) == jpg);
+    EXPECT_FALSE(std::filesystem::exists("-"));
     WriteFile(dir.file("out2"), FromText("an older file in the way"));
     ASSERT_EQ(RunTool({"picture", "extract", file, "2", "--output", dir.file("out2")}).status, 0);
     EXPECT_EQ(ReadFile(dir.file("out2")), jpg);
@@ -458,6 +541,32 @@ TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
 }
 
 // ---- remove ----
+
+TEST_F(Cli, CommentAddKeepsOneCommentPerDescription)
+{
+    struct Step {
+        std::vector<std::string> args;
+        std::vector<json> comments; // {description, text} after the step, in order
+    };
+    const std::string file = Put("song.mp3");
+    const Step steps[] = {
+        {{"comment", "add", file, "one", "-d", "Notes"}, {{"", "lame comment"}, {"Notes", "one"}}},
+        {{"comment", "add", file, "two", "-d", "Notes"}, {{"", "lame comment"}, {"Notes", "two"}}},
+        {{"comment", "add", file, "plain"}, {{"", "plain"}, {"Notes", "two"}}},
+        {{"comment", "add", file, "other", "-d", "Other"}, {{"", "plain"}, {"Notes", "two"}, {"Other", "other"}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[3]);
+        ASSERT_EQ(RunTool(step.args).status, 0);
+        const ToolResult shown = RunTool({"show", "--json", file});
+        const json report = json::parse(shown.out);
+        json comments = json::array();
+        for (const json& c : report["id3v2"]["comments"])
+            comments.push_back({c["description"], c["text"]});
+        EXPECT_EQ(comments, json(step.comments));
+        EXPECT_EQ(Tags(file)["comments"], json(step.comments));
+    }
+}
 
 TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
 {
@@ -588,6 +697,12 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
         {"picture", "add", file, dir.file("front.png"), "extra"},
         {"picture", "remove", file, "0"},
         {"comment", "remove", file, "first"},
+        {"set", "-g", "255", file},
+        {"set", "-y", "99", file},
+        {"set", "-y", "2026-13-01", file},
+        {"set", "-y", "2026-05", file},
+        {"set", "--frame", "TXXX=x", file},
+        {"set", "--frame", "PCNT=many", file},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
@@ -602,6 +717,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
     }
     EXPECT_EQ(ReadFile(file), SampleMp3());
     EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+    EXPECT_TRUE(Contains(RunTool({"frobnicate", file}).err, "kestrel: unknown command 'frobnicate'\n"));
 }
 
 TEST_F(Cli, HelpAndVersionExitWithZero)
@@ -695,6 +811,55 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir.file("batch")))
         ++count;
     EXPECT_EQ(count, 501 + bad.size());
+}
+
+TEST_F(Cli, AFileNamedManyTimesIsWrittenOneWorkerAtATime)
+{
+    const std::string file = Put("song.mp3", UntaggedMp3());
+    const std::string link = dir.file("link.mp3");
+    const std::string hard = dir.file("hard.mp3");
+    std::filesystem::create_symlink(file, link);
+    std::filesystem::create_hard_link(file, hard);
+    // Every write changes the size of the tag, so that two writers of the
+    // file at once would leave pieces of tags before the audio.
+    const std::string longText(3000, 'x');
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        const std::string title = round % 2 == 0 ? longText : "short";
+        std::vector<std::string> args = {"set", "-q", "-j", "8", "--v2", "-t", title, "--frame", "TCOM=" + title};
+        for (int i = 0; i < 20; ++i) {
+            for (const std::string& name : {file, link, hard})
+                args.push_back(name);
+        }
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const Bytes bytes = ReadFile(file);
+        const Bytes audio(bytes.begin() + static_cast<std::ptrdiff_t>(ID3v2Size(bytes)), bytes.end());
+        EXPECT_TRUE(audio == UntaggedMp3());
+        EXPECT_EQ(Tags(file)["v2"].value("TIT2", ""), title);
+    }
+}
+
+TEST_F(Cli, AnErrorLineNamesTheFileOnce)
+{
+    Bytes truncated = SampleMp3();
+    truncated[7] = 0x06; // the tag claims more bytes than the file holds
+    struct Case {
+        const char* name;
+        std::string file;
+        const char* line; // after "kestrel: FILE: "
+    };
+    const Case cases[] = {
+        {"truncated", Put("truncated.mp3", truncated), "error 57: the ID3v2 tag runs past the end of the file\n"},
+        {"read-only", Put("readonly.mp3"), "error 70: Permission denied\n"},
+    };
+    const ReadOnlyFile readOnly(cases[1].file);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = RunTool({"set", "-q", "--v2", "-t", "X", c.file}, Privileges::PermissionBitsBind);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "kestrel: " + c.file + ": " + c.line);
+    }
 }
 
 TEST_F(Cli, ProgressBarShowsOnlyOnATerminalOnceARunIsLong)

@@ -12,8 +12,10 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -74,6 +76,33 @@ private:
     std::size_t done_ = 0;
 };
 
+// Names that reach one file (given twice, or linked) share a lock, so that
+// the file is worked on by one thread at a time: two writers of one file
+// would mix their tags. Empty for a name that reaches no file.
+class FileLocks {
+public:
+    explicit FileLocks(const std::vector<FileEntry>& files) : lockOf_(files.size(), kNone)
+    {
+        std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            struct stat st {};
+            if (files[i].error == 0 && ::stat(files[i].path.c_str(), &st) == 0)
+                lockOf_[i] = seen.try_emplace({st.st_dev, st.st_ino}, seen.size()).first->second;
+        }
+        locks_ = std::vector<std::mutex>(seen.size());
+    }
+
+    std::unique_lock<std::mutex> Lock(std::size_t index)
+    {
+        return lockOf_[index] == kNone ? std::unique_lock<std::mutex>() : std::unique_lock(locks_[lockOf_[index]]);
+    }
+
+private:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> lockOf_;
+    std::vector<std::mutex> locks_;
+};
+
 } // namespace
 
 FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message)
@@ -89,14 +118,19 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(count, 1)));
 
     OutcomeBoard board(count);
+    FileLocks locks(files);
     std::atomic<std::size_t> next{0};
     std::vector<std::jthread> pool;
     pool.reserve(workers);
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
             ID3Tag tag;
-            for (std::size_t i = next++; i < count; i = next++)
-                board.Post(i, RunJob(job, tag, files[i]));
+            for (std::size_t i = next++; i < count; i = next++) {
+                std::unique_lock lock = locks.Lock(i);
+                FileOutcome outcome = RunJob(job, tag, files[i]);
+                lock = {};
+                board.Post(i, std::move(outcome));
+            }
         });
     }
 

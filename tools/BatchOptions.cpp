@@ -7,7 +7,7 @@ namespace kestrel::tool {
 void BatchOptions::AddTo(CLI::App& command)
 {
     command.add_option("FILE", paths, "MP3 files, or folders with -r")->required();
-    command.add_flag("-r,--recursive", recursive, "Walk folders and take every .mp3 file in them");
+    command.add_flag("-r,--recursive", recursive, "Walk folders and take every .mp3 file in them, but hidden ones");
     command.add_option("-j,--jobs", jobs, "Worker threads (default: one per core)")->check(CLI::Range(1u, 1024u));
     command.add_flag("-q,--quiet", quiet, "No summary line at the end");
 }

@@ -1,6 +1,7 @@
 #include "CommentCommand.h"
 
 #include "Batch.h"
+#include "CommentText.h"
 #include "TagReads.h"
 
 #include <kestrel/CommentsV2.h>
@@ -16,7 +17,7 @@ CommentCommand::CommentCommand(CLI::App& parent)
     app_ = parent.add_subcommand("comment", "Add or remove the ID3v2 comments of a file");
     app_->require_subcommand(1);
 
-    add_ = app_->add_subcommand("add", "Add a comment");
+    add_ = app_->add_subcommand("add", "Add a comment, or give the one with the same description the new text");
     add_->add_option("FILE", file_, "MP3 file")->required();
     add_->add_option("TEXT", text_, "Comment text")->required();
     add_->add_option("-d,--description", description_, "Description of the comment");
@@ -37,7 +38,7 @@ int CommentCommand::Add()
         throw CLI::ValidationError("TEXT", "a comment needs a text");
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
-            t.CommentsV2()->Add(text_, description_);
+            SetCommentText(*t.CommentsV2(), description_, text_);
             return std::nullopt;
         });
     });

@@ -3,6 +3,8 @@
 #include <kestrel/Error.h>
 
 #include <array>
+#include <filesystem>
+#include <system_error>
 #include <utility>
 
 namespace kestrel::tool {
@@ -24,6 +26,20 @@ constexpr std::array<std::pair<std::int32_t, const char*>, 11> kMessages = {{
     {kFileTooShort, "file too short for an ID3v1 trailer"},
 }};
 
+// The library's messages start with the name of the file they are about,
+// as given or made absolute; the line names the file already.
+std::string WithoutFileName(const std::string& file, const std::string& message)
+{
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(file, ec).lexically_normal().string();
+    for (const std::string& name : {file, absolute}) {
+        if (!name.empty() && message.size() > name.size() + 2 && message.compare(0, name.size(), name) == 0 &&
+            message.compare(name.size(), 2, ": ") == 0)
+            return message.substr(name.size() + 2);
+    }
+    return message;
+}
+
 } // namespace
 
 std::string ErrorMessage(std::int32_t number)
@@ -40,7 +56,7 @@ std::string FileErrorLine(const std::string& file, std::int32_t number, const st
     std::string line = "kestrel: " + file + ": ";
     if (number != 0)
         line += "error " + std::to_string(number) + ": ";
-    return line + (message.empty() ? ErrorMessage(number) : message) + "\n";
+    return line + (message.empty() ? ErrorMessage(number) : WithoutFileName(file, message)) + "\n";
 }
 
 } // namespace kestrel::tool

@@ -34,6 +34,10 @@ void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
     std::sort(children.begin(), children.end(),
               [](const fs::directory_entry& a, const fs::directory_entry& b) { return a.path() < b.path(); });
     for (const fs::directory_entry& child : children) {
+        // Hidden files and folders are passed over, as a shell's *.mp3
+        // does: "._song.mp3" beside a song is no audio.
+        if (child.path().filename().string().starts_with('.'))
+            continue;
         std::error_code statError;
         if (child.symlink_status(statError).type() == fs::file_type::directory) {
             WalkFolder(child.path(), out);

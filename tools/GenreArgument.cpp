@@ -30,6 +30,9 @@ Genre ParseGenre(const std::string& argument)
         const unsigned long number = argument.size() <= 3 ? std::stoul(argument) : 256;
         if (number > 255)
             throw CLI::ValidationError("--genre", "a genre number goes from 0 to 255");
+        // 255 is the trailer's "no genre": no TCON frame either.
+        if (number == kNoGenre)
+            return {kNoGenre, ""};
         return {static_cast<std::uint8_t>(number), number < names.size() ? names[number] : argument};
     }
     for (std::size_t i = 0; i < names.size(); ++i) {

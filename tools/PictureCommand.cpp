@@ -55,7 +55,7 @@ PictureCommand::PictureCommand(CLI::App& parent)
     extract_ = app_->add_subcommand("extract", "Write the data of one picture into a file");
     extract_->add_option("FILE", file_, "MP3 file")->required();
     extract_->add_option("N", position_, "Position of the picture, from 1 (default 1)");
-    extract_->add_option("-o,--output", output_, "Image file to write")->required();
+    extract_->add_option("-o,--output", output_, "Image file to write; - for standard output")->required();
 
     remove_ = app_->add_subcommand("remove", "Remove one picture or all of them");
     remove_->add_option("FILE", file_, "MP3 file")->required();
@@ -95,9 +95,11 @@ int PictureCommand::Extract()
         const std::shared_ptr<PicturesV2> pictures = tag.PicturesV2();
         if (position_ > pictures->Count())
             return Failed(file, kIndexOutOfRange, NoSuchItem("picture", position_, pictures->Count()));
+        const ByteString bytes = pictures->Item(Value(position_))->Bytes();
+        if (output_ == "-")
+            return FileOutcome{FileOutcome::Kind::Read, std::string(bytes.begin(), bytes.end()), {}};
         std::string message;
-        if (const std::int32_t r = WriteFileAtomically(output_, pictures->Item(Value(position_))->Bytes(), message);
-            r != 0)
+        if (const std::int32_t r = WriteFileAtomically(output_, bytes, message); r != 0)
             return Failed(output_, r, message);
         return FileOutcome{};
     });

@@ -34,6 +34,41 @@ std::uint8_t TrackByte(const std::string& track)
     return static_cast<std::uint8_t>(std::stoul(number));
 }
 
+// "2026" or "2026-05-01". An ID3v2.3 tag holds the year in TYER, four
+// digits and nothing else, and the day in TDAT as DDMM; the trailer takes
+// the year.
+struct Date {
+    std::string year;
+    std::string dayMonth; // empty: no day given
+};
+
+Date DateArgument(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    const std::string year = text.substr(0, 4);
+    if (AllDigits(year) && text.size() == 4)
+        return {year, ""};
+    if (AllDigits(year) && text.size() == 10 && text[4] == '-' && text[7] == '-' && AllDigits(text.substr(5, 2)) &&
+        AllDigits(text.substr(8, 2))) {
+        const int month = std::stoi(text.substr(5, 2));
+        const int day = std::stoi(text.substr(8, 2));
+        if (month >= 1 && month <= 12 && day >= 1 && day <= 31)
+            return {year, text.substr(8, 2) + text.substr(5, 2)};
+    }
+    throw CLI::ValidationError("--year", "expected a year (2026) or a date (2026-05-01), got '" + text + "'");
+}
+
+// The frames whose whole content is the one value that --frame gives: text
+// and URL frames, the lyrics and the play counter. TXXX needs a description
+// and the others hold structured data, which a write would pass over.
+bool SettableByName(const std::string& name)
+{
+    if (name == "TXXX")
+        return false;
+    return name[0] == 'T' || name[0] == 'W' || name == "USLT" || name == "PCNT";
+}
+
 // NAME=VALUE for a frame reached by name; the play counter takes a number.
 std::pair<std::string, Value> FrameArgument(const std::string& argument)
 {
@@ -47,8 +82,15 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
         throw CLI::ValidationError("--frame", name + " frames are edited with 'kestrel picture' and 'kestrel comment'");
     if (!FindFrameName(name))
         throw CLI::ValidationError("--frame", "unknown frame name '" + name + "'");
-    if (name == "PCNT" && AllDigits(value))
+    if (!value.empty() && !SettableByName(name))
+        throw CLI::ValidationError("--frame",
+                                   name + " cannot be set with --frame, which writes text frames other than TXXX, "
+                                          "URL frames, USLT and PCNT; an empty value removes any frame");
+    if (name == "PCNT" && !value.empty()) {
+        if (!AllDigits(value))
+            throw CLI::ValidationError("--frame", "PCNT takes a play count (digits), got '" + value + "'");
         return {name, Value(std::stod(value))};
+    }
     return {name, Value(value)};
 }
 
@@ -71,7 +113,7 @@ SetCommand::SetCommand(CLI::App& parent)
     text(title_, "-t,--title", "Title (TIT2)");
     text(artist_, "-a,--artist", "Artist (TPE1)");
     text(album_, "-A,--album", "Album (TALB)");
-    text(year_, "-y,--year", "Year (TYER)");
+    text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT)");
     text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
     text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
     text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
@@ -79,7 +121,9 @@ SetCommand::SetCommand(CLI::App& parent)
     text(mood_, "--mood", "MusicMatch mood (ID3v2 only)");
     text(situation_, "--situation", "MusicMatch situation (ID3v2 only)");
     text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
-    app_->add_option("--frame", frames_, "Any ID3v2 text or URL frame, NAME=VALUE (repeatable; empty VALUE removes)")
+    app_->add_option("--frame", frames_,
+                     "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE (repeatable; empty VALUE removes "
+                     "any frame)")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
 }
@@ -102,7 +146,13 @@ int SetCommand::Run()
     both(title_, v1.title, "TIT2");
     both(artist_, v1.artist, "TPE1");
     both(album_, v1.album, "TALB");
-    both(year_, v1.year, "TYER");
+    if (year_.given()) {
+        const Date date = DateArgument(year_.value);
+        v1.year = date.year;
+        v2.frames.emplace_back("TYER", Value(date.year));
+        // A day left from an older date would go with the new year.
+        v2.frames.emplace_back("TDAT", Value(date.dayMonth));
+    }
     if (comment_.given())
         v1.comment = v2.comment = comment_.value;
     if (track_.given()) {
@@ -112,6 +162,9 @@ int SetCommand::Run()
     }
     if (genre_.given()) {
         const Genre genre = ParseGenre(genre_.value);
+        if (genre.byte == kNoGenre && !genre_.value.empty() && v1Wanted)
+            throw CLI::ValidationError("--genre", "a trailer keeps its genre when given 255 (no genre); with --v2 "
+                                                  "alone, 255 removes the ID3v2 genre");
         // A trailer that exists keeps its genre byte when it is given 255,
         // so an empty genre leaves it as it is.
         if (!genre_.value.empty())

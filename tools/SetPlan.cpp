@@ -1,32 +1,10 @@
 #include "SetPlan.h"
 
-#include <kestrel/CommentsV2.h>
+#include "CommentText.h"
+
 #include <kestrel/ID3Tag.h>
 
 namespace kestrel::tool {
-
-namespace {
-
-// The comment of `set -c` is the one without description, as in other tag
-// editors; an empty text removes it.
-void SetPlainComment(CommentsV2& comments, const std::string& text)
-{
-    std::int32_t position = 1;
-    for (const auto& comment : comments) {
-        if (comment->Description().empty()) {
-            if (text.empty())
-                comments.Remove(Value(position));
-            else
-                comment->Comment(text);
-            return;
-        }
-        ++position;
-    }
-    if (!text.empty())
-        comments.Add(text, "");
-}
-
-} // namespace
 
 void SetPlan::Apply(const V1& v1, ID3Tag& tag)
 {
@@ -51,7 +29,7 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag)
     for (const auto& [name, value] : v2.frames)
         tag.SetFrameV2(name, value);
     if (v2.comment)
-        SetPlainComment(*tag.CommentsV2(), *v2.comment);
+        SetCommentText(*tag.CommentsV2(), "", *v2.comment); // the comment without description
     if (v2.tempo)
         tag.TempoV2(*v2.tempo);
     if (v2.mood)

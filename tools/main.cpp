@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -76,6 +77,9 @@ int main(int argc, char** argv)
     } catch (const CLI::CallForVersion& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
+        // CLI11 takes a word that is no command for a missing command.
+        if (app.get_subcommands().empty() && argc > 1 && argv[1][0] != '-')
+            return UsageError(app, CLI::ValidationError("unknown command '" + std::string(argv[1]) + "'"));
         return UsageError(app, e);
     }
     return kestrel::tool::kExitUsage;
