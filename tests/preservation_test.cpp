@@ -9,11 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 #include "support/Fixtures.h"
+#include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
 #include "support/TrailerBuilder.h"
 
@@ -26,6 +31,7 @@ using test::Concat;
 using test::FromText;
 using test::ID3v2Builder;
 using test::kLatin1;
+using test::ShellQuote;
 using test::TempDir;
 
 // The layout of a file as the formats define it, worked out here on its
@@ -604,6 +610,184 @@ print(t.version[1], t["TIT2"], t["TPE1"], p.mime, int(p.type), p.desc, p.data.he
                                                   {path});
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.output, "3 New Artist image/png 3 desc ffd8ffe00010ff00ffffe1\n");
+}
+
+// The tool on a real MPEG stream with an ID3v2.4 tag, an APEv2 tag that
+// mutagen puts before the ID3v1 trailer, and the trailer: every command
+// keeps the audio and the APEv2 tag byte for byte and mutagen reads both
+// tags and the value written.
+struct ToolCase {
+    const char* name;
+    std::string arguments; // FILE stands for the file
+    Touches touches;
+    std::string check; // Python condition on t (ID3), v1 (ID3v1 frames)
+};
+
+TEST(Preservation, ToolCommandsKeepTheAudioAndAnAPEv2Tag)
+{
+    TempDir dir;
+    const std::string source = dir.file("source.mp3");
+    test::MakeMp3(source, {1});
+    const test::CommandResult tagged = test::RunPython(R"(
+import sys
+from mutagen.id3 import ID3, TIT2
+from mutagen.apev2 import APEv2
+t = ID3()
+t.add(TIT2(encoding=3, text=['Old v2 title']))
+t.save(sys.argv[1], v1=0, v2_version=4)
+a = APEv2()
+a['Title'] = 'APE title'
+a.save(sys.argv[1])
+)",
+                                                       {source});
+    ASSERT_EQ(tagged.status, 0);
+    const Bytes before = Concat({test::ReadFile(source), OldTrailer()});
+    ASSERT_EQ(LayoutOf(before).trailer, 128u);
+    ASSERT_EQ(Slice(before, before.size() - 160, before.size() - 152), FromText("APETAGEX"));
+    test::MakeImage(dir.file("cover.png"));
+
+    const std::vector<ToolCase> cases = {
+        {"set_v2", "set --v2 -t 'New title' FILE", Touches::V2, "str(t['TIT2']) == 'New title'"},
+        {"set_v1", "set --v1 -t 'New title' FILE", Touches::V1, "str(v1['TIT2']) == 'New title'"},
+        {"set_both", "set -t 'Both' FILE", Touches::Both, "str(t['TIT2']) == 'Both' and str(v1['TIT2']) == 'Both'"},
+        {"comment", "comment add -d note FILE 'A comment'", Touches::V2, "str(t.getall('COMM')[0]) == 'A comment'"},
+        {"picture", "picture add -d cover FILE " + ShellQuote(dir.file("cover.png")), Touches::V2,
+         "t.getall('APIC')[0].desc == 'cover'"},
+        {"remove_v2", "remove --v2 FILE", Touches::RemoveV2, "t is None"},
+        {"remove_v1", "remove --v1 FILE", Touches::RemoveV1, "v1 is None"},
+    };
+    std::string program = R"(
+import sys
+from mutagen.id3 import ID3, ID3NoHeaderError
+from mutagen.id3._id3v1 import ParseID3v1
+from mutagen.apev2 import APEv2
+from mutagen.mp3 import MP3
+for path, check in zip(sys.argv[1::2], sys.argv[2::2]):
+    try:
+        t = ID3(path, load_v1=False)
+    except ID3NoHeaderError:
+        t = None
+    v1 = ParseID3v1(open(path, 'rb').read()[-128:])
+    ok = eval(check) and str(APEv2(path)['Title']) == 'APE title' and MP3(path).info.length > 0.5
+    print(path, 'ok' if ok else 'FAILED')
+)";
+    std::vector<std::string> args;
+    for (const ToolCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(std::string(c.name) + ".mp3");
+        test::WriteFile(path, before);
+        std::string line = c.arguments;
+        line.replace(line.find("FILE"), 4, ShellQuote(path));
+        const test::CommandResult r = test::RunCommand(std::string(KESTREL_TOOL_PATH) + " " + line);
+        EXPECT_EQ(r.status, 0) << r.output;
+        CheckPreserved(before, test::ReadFile(path), c.touches, 0, true);
+        args.push_back(path);
+        args.push_back(c.check);
+    }
+    const test::CommandResult seen = test::RunPython(program, args);
+    ASSERT_EQ(seen.status, 0);
+    EXPECT_EQ(seen.output.find("FAILED"), std::string::npos) << seen.output;
+}
+
+// The same file under several names, or with extended attributes: a write
+// that changes the tag's size keeps the file itself, so every name sees the
+// new content and the attributes stay. A symbolic link stays a link; a
+// read-only file is refused and left as it was.
+struct Identity {
+    const char* name;
+    std::function<std::string(const TempDir&, const std::string&)> prepare; // returns the name written through
+    std::function<void(const TempDir&, const std::string&)> check;
+    bool readOnly = false;
+};
+
+TEST(Preservation, WritesKeepTheFileItself)
+{
+    const std::vector<Identity> identities = {
+        {"hard_link",
+         [](const TempDir& d, const std::string& f) {
+             const std::string other = d.file("other-name.mp3");
+             EXPECT_EQ(::link(f.c_str(), other.c_str()), 0);
+             return other;
+         },
+         [](const TempDir& d, const std::string& f) {
+             EXPECT_EQ(test::ReadFile(f), test::ReadFile(d.file("other-name.mp3")));
+         }},
+        {"extended_attribute",
+         [](const TempDir&, const std::string& f) {
+             if (::setxattr(f.c_str(), "user.kestrel.note", "keep", 4, 0) != 0)
+                 ADD_FAILURE() << "no extended attributes here";
+             return f;
+         },
+         [](const TempDir&, const std::string& f) {
+             char value[8] = {};
+             EXPECT_EQ(::getxattr(f.c_str(), "user.kestrel.note", value, sizeof value), 4);
+             EXPECT_STREQ(value, "keep");
+         }},
+        {"symbolic_link",
+         [](const TempDir& d, const std::string&) {
+             EXPECT_EQ(::symlink("song.mp3", d.file("link.mp3").c_str()), 0);
+             return d.file("link.mp3");
+         },
+         [](const TempDir& d, const std::string&) { EXPECT_TRUE(std::filesystem::is_symlink(d.file("link.mp3"))); }},
+        {"read_only",
+         [](const TempDir&, const std::string& f) {
+             EXPECT_EQ(::chmod(f.c_str(), 0444), 0);
+             return f;
+         },
+         [](const TempDir&, const std::string&) {}, true},
+    };
+    const std::vector<std::pair<const char*, std::function<std::int32_t(ID3Tag&, const std::string&)>>> writes = {
+        {"grow_v2",
+         [](ID3Tag& t, const std::string& f) {
+             t.SetFrameV2("TIT2", Value(std::string(3000, 'x')));
+             return t.UpdateID3v2Tag(f);
+         }},
+        {"remove_v2", [](ID3Tag& t, const std::string& f) { return t.RemoveID3v2Tag(f); }},
+        {"set_v1",
+         [](ID3Tag& t, const std::string& f) {
+             t.TitleV1("New v1");
+             return t.UpdateID3v1Tag(f);
+         }},
+        {"remove_v1", [](ID3Tag& t, const std::string& f) { return t.RemoveID3v1Tag(f); }},
+    };
+    const Bytes before = Concat({SimpleTag(3, "Old"), Audio(), OldTrailer()});
+    for (const Identity& identity : identities) {
+        for (const auto& [writeName, write] : writes) {
+            SCOPED_TRACE(std::string(identity.name) + "/" + writeName);
+            TempDir dir;
+            const std::string file = dir.file("song.mp3");
+            test::WriteFile(file, before);
+            const std::string name = identity.prepare(dir, file);
+            struct stat was {};
+            ASSERT_EQ(::stat(file.c_str(), &was), 0);
+            std::int32_t result = 0;
+            {
+                const test::PermissionsEnforced enforced;
+                ID3Tag tag;
+                tag.GetID3v2Tag(name);
+                try {
+                    result = write(tag, name);
+                } catch (const Error& e) {
+                    result = e.number();
+                }
+            }
+            if (identity.readOnly) {
+                EXPECT_EQ(result, kPermissionDenied);
+                EXPECT_EQ(test::ReadFile(file), before);
+                continue;
+            }
+            EXPECT_EQ(result, 0);
+            EXPECT_NE(test::ReadFile(file), before);
+            struct stat is {};
+            ASSERT_EQ(::stat(file.c_str(), &is), 0);
+            if (std::string(identity.name) != "symbolic_link") {
+                EXPECT_EQ(is.st_ino, was.st_ino) << "the name stands for another file now";
+            }
+            identity.check(dir, file);
+            EXPECT_EQ(test::Entries(dir.path()).size(), std::string(identity.name) == "extended_attribute" ? 1u : 2u)
+                << "a temporary file stayed behind";
+        }
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
             ThrowFileError(errno, target);
         ::close(fd);
         name_ = pattern;
-        file_ = PosixFile(name_, PosixFile::Mode::Write);
+        file_ = PosixFile(name_, PosixFile::Mode::ReadWrite); // read back when copied in place
     }
     ~SiblingFile()
     {
@@ -129,6 +130,36 @@ void CopyData(const PosixFile& from, std::int64_t offset, std::int64_t end, cons
     }
 }
 
+// A rename would give the name a new file: other hard links would keep the
+// old content, and the extended attributes (access control lists, labels,
+// the user's own) would stay with the old file.
+bool KeepsItsIdentity(const PosixFile& file, const struct stat& st)
+{
+    if (st.st_nlink > 1)
+        return true;
+    const ssize_t names = ::flistxattr(file.fd(), nullptr, 0);
+    return names != 0 && !(names < 0 && (errno == ENOTSUP || errno == ENOSYS));
+}
+
+// Room for a longer file, taken before the file is written so that a full
+// disk stops the copy before it starts.
+void ReserveRoom(const PosixFile& file, const std::string& target, std::int64_t length, std::int64_t newLength)
+{
+    if (newLength > length && ::fallocate(file.fd(), FALLOC_FL_KEEP_SIZE, length, newLength - length) != 0 &&
+        errno != EOPNOTSUPP)
+        ThrowFileError(errno, target);
+}
+
+// Puts the complete new content of `out` into the file itself.
+void CopyBackInPlace(const SiblingFile& out, const PosixFile& file, const std::string& target, std::int64_t newLength,
+                     std::vector<char>& block)
+{
+    CopyBlocks(out.file(), 0, file, 0, newLength, block);
+    if (::ftruncate(file.fd(), newLength) != 0)
+        ThrowFileError(errno, target);
+    Flush(file, target);
+}
+
 } // namespace
 
 void SpliceTag(const std::string& FileName, std::int64_t OldTagSize, const std::string& TagFileName,
@@ -166,10 +197,25 @@ void SpliceTag(const std::string& FileName, std::int64_t OldTagSize, const std::
     const bool owned = ::fchown(out.file().fd(), st.st_uid, st.st_gid) == 0;
     if (::fchmod(out.file().fd(), st.st_mode & (owned ? 07777 : 0777)) != 0)
         ThrowFileError(errno, out.name());
+    const std::int64_t newLength = NewTagSize + (length - OldTagSize);
     CopyBlocks(tag, 0, out.file(), 0, NewTagSize, block);
     CopyData(file, OldTagSize, length, out.file(), NewTagSize, block);
-    if (::ftruncate(out.file().fd(), NewTagSize + (length - OldTagSize)) != 0)
+    if (::ftruncate(out.file().fd(), newLength) != 0)
         ThrowFileError(errno, out.name());
+    if (KeepsItsIdentity(file, st)) {
+        Flush(out.file(), out.name());
+        ReserveRoom(file, target, length, newLength);
+        try {
+            CopyBackInPlace(out, file, target, newLength, block);
+            return;
+        } catch (const Error&) {
+            // The file may be half written now: the complete content takes
+            // its name, and the error tells that the other names may be damaged.
+            file.close();
+            out.RenameOver(target);
+            throw;
+        }
+    }
     file.close();
     out.RenameOver(target);
 }
