@@ -130,6 +130,20 @@ Bytes SimpleTag(int version, const std::string& title)
     return ID3v2Builder(version).frame("TIT2", test::TextBody(kLatin1, title)).padding(32).build();
 }
 
+// A tag without padding whose last bytes hold `marker` at `fromEnd` bytes
+// before the end of the tag and the byte after it: where a trailer or an
+// APEv2 footer would sit in a file that ends there.
+Bytes TagEndingWith(const std::string& marker, std::size_t fromEnd)
+{
+    Bytes tag = ID3v2Builder(3)
+                    .frame("TIT2", test::TextBody(kLatin1, "Marker"))
+                    .frame("TXXX", test::UserTextBody(kLatin1, "note", std::string(300, 'a')))
+                    .build();
+    const Bytes bytes = FromText(marker);
+    std::copy(bytes.begin(), bytes.end(), tag.end() + 1 - static_cast<std::ptrdiff_t>(fromEnd));
+    return tag;
+}
+
 struct FileCase {
     const char* name;
     std::function<Bytes()> build;
@@ -222,6 +236,15 @@ const std::vector<FileCase>& FileCases()
              return Concat({SimpleTag(3, "Before"), FromText("TAGjunk"), Audio(), OldTrailer()});
          }},
         {"no_tags", [] { return Audio(); }},
+        {"tag_ends_like_a_trailer",
+         [] {
+             return Concat({TagEndingWith("TAG", 128), Audio(), OldTrailer()});
+         }},
+        {"tag_ends_like_an_APEv2_footer",
+         [] {
+             const std::string footer = std::string("APETAGEX\xD0\x07\0\0\x40\0\0\0\x01\0\0\0", 20);
+             return Concat({TagEndingWith(footer, 32), Audio(), OldTrailer()});
+         }},
     };
     return cases;
 }
@@ -294,6 +317,7 @@ for path in sys.argv[1:]:
         r['v2'] = str(tag['TIT2']) if 'TIT2' in tag else None
         r['comments'] = [str(c) for c in tag.getall('COMM')]
         r['pictures'] = [p.desc for p in tag.getall('APIC')]
+        r['pictureData'] = [p.data.hex() for p in tag.getall('APIC')]
     except ID3NoHeaderError:
         r['v2'] = None
     except Exception as e:
@@ -419,6 +443,10 @@ TEST(Preservation, EveryWriteKeepsTheAudioAndTheOtherTag)
         }
         if (!w.op->comment.empty()) {
             EXPECT_EQ(s.value("comments", json::array()), json::array({w.op->comment}));
+        }
+        // The picture of an unsynchronised tag comes back decoded.
+        if (w.label.find("unsynchronised/") != std::string::npos && w.op->touches != Touches::V1) {
+            EXPECT_EQ(s.value("pictureData", json::array()).at(0), json("ffd8ffe00010ff00ffffe1"));
         }
         if (!w.op->picture.empty()) {
             EXPECT_NE(s.value("pictures", json::array()).dump().find(w.op->picture), std::string::npos);
