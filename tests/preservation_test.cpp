@@ -808,7 +808,7 @@ TEST(Preservation, WritesKeepTheFileItself)
             EXPECT_NE(test::ReadFile(file), before);
             struct stat is {};
             ASSERT_EQ(::stat(file.c_str(), &is), 0);
-            if (std::string(identity.name) != "symbolic_link") {
+            if (std::string(identity.name) == "hard_link") {
                 EXPECT_EQ(is.st_ino, was.st_ino) << "the name stands for another file now";
             }
             identity.check(dir, file);

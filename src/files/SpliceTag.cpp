@@ -130,15 +130,62 @@ void CopyData(const PosixFile& from, std::int64_t offset, std::int64_t end, cons
     }
 }
 
-// A rename would give the name a new file: other hard links would keep the
-// old content, and the extended attributes (access control lists, labels,
-// the user's own) would stay with the old file.
-bool KeepsItsIdentity(const PosixFile& file, const struct stat& st)
+// The names of the extended attributes of an open file; empty where the
+// file system has none. False when they cannot be listed.
+bool AttributeNames(int fd, std::vector<std::string>& names)
 {
-    if (st.st_nlink > 1)
-        return true;
-    const ssize_t names = ::flistxattr(file.fd(), nullptr, 0);
-    return names != 0 && !(names < 0 && (errno == ENOTSUP || errno == ENOSYS));
+    names.clear();
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP || errno == ENOSYS;
+    std::vector<char> list(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
+    if (got < 0)
+        return false;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += names.back().size() + 1)
+        names.emplace_back(list.data() + at);
+    return true;
+}
+
+bool AttributeValue(int fd, const std::string& name, std::vector<char>& value)
+{
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0)
+        return false;
+    value.resize(static_cast<std::size_t>(size));
+    return size == 0 || ::fgetxattr(fd, name.c_str(), value.data(), value.size()) == size;
+}
+
+// Gives the new file the extended attributes of the old one (access control
+// lists, security labels, the user's own); false when they do not come out
+// the same, e.g. a label that only root may set.
+bool CopyAttributes(int from, int to)
+{
+    std::vector<std::string> names, present;
+    if (!AttributeNames(from, names) || !AttributeNames(to, present))
+        return false;
+    std::vector<char> value, existing;
+    for (const std::string& name : names) {
+        if (!AttributeValue(from, name, value))
+            return false;
+        if (AttributeValue(to, name, existing) && existing == value)
+            continue;
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    // Attributes that the new file took from its folder (a default access
+    // control list) and the old one lacks.
+    for (const std::string& name : present)
+        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    return true;
+}
+
+// A rename would give the name a new file: other hard links would keep the
+// old content, and attributes that cannot be copied would be lost.
+bool KeepsItsIdentity(const PosixFile& file, const SiblingFile& out, const struct stat& st)
+{
+    return st.st_nlink > 1 || !CopyAttributes(file.fd(), out.file().fd());
 }
 
 // Room for a longer file, taken before the file is written so that a full
@@ -202,7 +249,7 @@ void SpliceTag(const std::string& FileName, std::int64_t OldTagSize, const std::
     CopyData(file, OldTagSize, length, out.file(), NewTagSize, block);
     if (::ftruncate(out.file().fd(), newLength) != 0)
         ThrowFileError(errno, out.name());
-    if (KeepsItsIdentity(file, st)) {
+    if (KeepsItsIdentity(file, out, st)) {
         Flush(out.file(), out.name());
         ReserveRoom(file, target, length, newLength);
         try {
