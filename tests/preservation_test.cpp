@@ -236,6 +236,12 @@ const std::vector<FileCase>& FileCases()
              return Concat({SimpleTag(3, "Before"), FromText("TAGjunk"), Audio(), OldTrailer()});
          }},
         {"no_tags", [] { return Audio(); }},
+        // TagLib reads a 2.5 header as 2.4 and writes the tag as 2.3; mutagen refuses to read it.
+        {"unknown_major_version",
+         [] {
+             return Concat({SimpleTag(5, "Future"), Audio(), OldTrailer()});
+         },
+         true, true, false},
         {"tag_ends_like_a_trailer",
          [] {
              return Concat({TagEndingWith("TAG", 128), Audio(), OldTrailer()});
