@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
             ThrowFileError(errno, target);
         ::close(fd);
         name_ = pattern;
-        file_ = PosixFile(name_, PosixFile::Mode::Write);
+        file_ = PosixFile(name_, PosixFile::Mode::ReadWrite); // read back when copied in place
     }
     ~SiblingFile()
     {
@@ -129,6 +130,83 @@ void CopyData(const PosixFile& from, std::int64_t offset, std::int64_t end, cons
     }
 }
 
+// The names of the extended attributes of an open file; empty where the
+// file system has none. False when they cannot be listed.
+bool AttributeNames(int fd, std::vector<std::string>& names)
+{
+    names.clear();
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP || errno == ENOSYS;
+    std::vector<char> list(static_cast<std::size_t>(size));
+    const ssize_t got = size == 0 ? 0 : ::flistxattr(fd, list.data(), list.size());
+    if (got < 0)
+        return false;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += names.back().size() + 1)
+        names.emplace_back(list.data() + at);
+    return true;
+}
+
+bool AttributeValue(int fd, const std::string& name, std::vector<char>& value)
+{
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0)
+        return false;
+    value.resize(static_cast<std::size_t>(size));
+    return size == 0 || ::fgetxattr(fd, name.c_str(), value.data(), value.size()) == size;
+}
+
+// Gives the new file the extended attributes of the old one (access control
+// lists, security labels, the user's own); false when they do not come out
+// the same, e.g. a label that only root may set.
+bool CopyAttributes(int from, int to)
+{
+    std::vector<std::string> names, present;
+    if (!AttributeNames(from, names) || !AttributeNames(to, present))
+        return false;
+    std::vector<char> value, existing;
+    for (const std::string& name : names) {
+        if (!AttributeValue(from, name, value))
+            return false;
+        if (AttributeValue(to, name, existing) && existing == value)
+            continue;
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    // Attributes that the new file took from its folder (a default access
+    // control list) and the old one lacks.
+    for (const std::string& name : present)
+        if (std::find(names.begin(), names.end(), name) == names.end() && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    return true;
+}
+
+// A rename would give the name a new file: other hard links would keep the
+// old content, and attributes that cannot be copied would be lost.
+bool KeepsItsIdentity(const PosixFile& file, const SiblingFile& out, const struct stat& st)
+{
+    return st.st_nlink > 1 || !CopyAttributes(file.fd(), out.file().fd());
+}
+
+// Room for a longer file, taken before the file is written so that a full
+// disk stops the copy before it starts.
+void ReserveRoom(const PosixFile& file, const std::string& target, std::int64_t length, std::int64_t newLength)
+{
+    if (newLength > length && ::fallocate(file.fd(), FALLOC_FL_KEEP_SIZE, length, newLength - length) != 0 &&
+        errno != EOPNOTSUPP)
+        ThrowFileError(errno, target);
+}
+
+// Puts the complete new content of `out` into the file itself.
+void CopyBackInPlace(const SiblingFile& out, const PosixFile& file, const std::string& target, std::int64_t newLength,
+                     std::vector<char>& block)
+{
+    CopyBlocks(out.file(), 0, file, 0, newLength, block);
+    if (::ftruncate(file.fd(), newLength) != 0)
+        ThrowFileError(errno, target);
+    Flush(file, target);
+}
+
 } // namespace
 
 void SpliceTag(const std::string& FileName, std::int64_t OldTagSize, const std::string& TagFileName,
@@ -166,10 +244,25 @@ void SpliceTag(const std::string& FileName, std::int64_t OldTagSize, const std::
     const bool owned = ::fchown(out.file().fd(), st.st_uid, st.st_gid) == 0;
     if (::fchmod(out.file().fd(), st.st_mode & (owned ? 07777 : 0777)) != 0)
         ThrowFileError(errno, out.name());
+    const std::int64_t newLength = NewTagSize + (length - OldTagSize);
     CopyBlocks(tag, 0, out.file(), 0, NewTagSize, block);
     CopyData(file, OldTagSize, length, out.file(), NewTagSize, block);
-    if (::ftruncate(out.file().fd(), NewTagSize + (length - OldTagSize)) != 0)
+    if (::ftruncate(out.file().fd(), newLength) != 0)
         ThrowFileError(errno, out.name());
+    if (KeepsItsIdentity(file, out, st)) {
+        Flush(out.file(), out.name());
+        ReserveRoom(file, target, length, newLength);
+        try {
+            CopyBackInPlace(out, file, target, newLength, block);
+            return;
+        } catch (const Error&) {
+            // The file may be half written now: the complete content takes
+            // its name, and the error tells that the other names may be damaged.
+            file.close();
+            out.RenameOver(target);
+            throw;
+        }
+    }
     file.close();
     out.RenameOver(target);
 }

@@ -407,6 +407,7 @@ struct LinkedTag::Impl {
     {
         if (hasTag()) {
             RestoreGenreFrames(*file.ID3v2Tag());
+            KeepFlaggedKnownFrames(*file.ID3v2Tag());
             if (file.ID3v2Tag()->header()->majorVersion() == 4)
                 saveVersion = 4;
         }
@@ -427,16 +428,15 @@ struct LinkedTag::Impl {
         return !hasTag() || file.ID3v2Tag()->header()->completeTagSize() <= static_cast<unsigned long>(file.length());
     }
 
-    // An ID3v2.3 tag with genre frames, at the start of the file or new,
-    // is rendered here and written over the old one; false leaves the
+    // An ID3v2.3 tag with genre frames or frames that 2.3 lacks, at the
+    // start of the file or new, is rendered here and written over the old one; false leaves the
     // writing to TagLib.
-    bool writeV23KeepingGenres()
+    bool writeV23KeepingFrames()
     {
         id3::Tag* tag = file.ID3v2Tag();
         if (saveVersion != 3 || !tag)
             return false;
-        const id3::FrameList& frames = tag->frameList();
-        if (std::none_of(frames.begin(), frames.end(), [](id3::Frame* f) { return dynamic_cast<GenreFrame*>(f); }))
+        if (!HoldsFramesV23Changes(*tag))
             return false;
         if (file.hasID3v2Tag()) {
             file.seek(0);
@@ -445,7 +445,7 @@ struct LinkedTag::Impl {
         }
         // The size of the tag in the file, before the rendering sets the new one.
         const unsigned long replaced = file.hasID3v2Tag() ? tag->header()->completeTagSize() : 0;
-        file.insert(RenderV23KeepingGenres(*tag), 0, replaced);
+        file.insert(RenderV23KeepingFrames(*tag), 0, replaced);
         return true;
     }
 
@@ -569,7 +569,10 @@ std::int32_t LinkedTag::Update()
 {
     if (const std::int32_t error = impl_->writable())
         return error;
-    if (impl_->writeV23KeepingGenres())
+    // Refused rather than written with frames that would come out damaged.
+    if (impl_->hasTag() && HoldsUnwritableFrames(*impl_->file.ID3v2Tag()))
+        return kInvalidArgument;
+    if (impl_->writeV23KeepingFrames())
         return 0;
     const auto version = impl_->saveVersion == 4 ? id3::v4 : id3::v3;
     if (!impl_->file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))

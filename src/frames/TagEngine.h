@@ -88,7 +88,9 @@ public:
     void AddFrame(Frame& frame);
     // Writes the ID3v2 tag into the file and nothing else: ID3v1 and APE
     // tags stay. An ID3v2.4 tag stays 2.4, any other is written as 2.3; a
-    // tag without frames is removed. 0 or an error number.
+    // tag without frames is removed. A tag with frames that cannot be
+    // written back as they are (encrypted, grouped, 2.2 frames without a
+    // 2.3 form) is refused with kInvalidArgument. 0 or an error number.
     std::int32_t Update();
 
 private:

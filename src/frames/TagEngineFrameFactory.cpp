@@ -8,6 +8,7 @@
 
 #include <taglib/id3v2synchdata.h>
 #include <taglib/textidentificationframe.h>
+#include <taglib/unknownframe.h>
 
 namespace kestrel::engine {
 
@@ -51,29 +52,70 @@ TagLib::ID3v2::Frame* GenreFrameFrom(const TagLib::ID3v2::Frame& placeholder)
     return new GenreFrame(data);
 }
 
-// The genre frames of the tag under the placeholder id while it lives.
-class HiddenGenres {
+// Frames that TagLib's ID3v2.3 rendering drops (sort orders, mood, set
+// subtitle, signatures ...) or turns into 2.3 frames (recording time into
+// year, date and time; involved people) when a 2.3 tag holds them.
+constexpr std::array<const char*, 18> kV24OnlyIds = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN",
+                                                     "TDOR", "TDRC", "TDRL", "TDTG", "TIPL", "TMCL",
+                                                     "TMOO", "TPRO", "TSOA", "TSOP", "TSOT", "TSST"};
+
+bool IsV24OnlyId(const TagLib::ByteVector& id)
+{
+    return std::any_of(kV24OnlyIds.begin(), kV24OnlyIds.end(), [&](const char* v24) { return id == v24; });
+}
+
+// A member pointer formed in a derived class reaches the protected header
+// of any frame.
+struct FrameHeaderAccess : TagLib::ID3v2::Frame {
+    static auto* HeaderOf(const TagLib::ID3v2::Frame& frame) { return (frame.*(&FrameHeaderAccess::header))(); }
+};
+
+// The id a frame is rendered under while it is hidden: the last letter in
+// lower case, which no tag can carry (ids are upper case and digits).
+TagLib::ByteVector HiddenId(const TagLib::ByteVector& id)
+{
+    TagLib::ByteVector hidden = id;
+    hidden[3] = static_cast<char>(hidden[3] - 'A' + 'a');
+    return hidden;
+}
+
+bool IsHiddenId(const TagLib::ByteVector& data, unsigned offset)
+{
+    for (unsigned i = 0; i < 3; ++i)
+        if ((data[offset + i] < 'A' || data[offset + i] > 'Z') && (data[offset + i] < '0' || data[offset + i] > '9'))
+            return false;
+    return data[offset + 3] >= 'a' && data[offset + 3] <= 'z';
+}
+
+bool IsGenre(TagLib::ID3v2::Frame* frame)
+{
+    auto* genre = dynamic_cast<GenreFrame*>(frame);
+    return genre && genre->frameID() == "TCON";
+}
+
+// The frames that the 2.3 rendering would fold, drop or convert, under
+// hidden ids while the object lives.
+class HiddenFrames {
 public:
-    explicit HiddenGenres(const TagLib::ID3v2::Tag& tag)
+    explicit HiddenFrames(const TagLib::ID3v2::Tag& tag)
     {
         for (TagLib::ID3v2::Frame* frame : tag.frameList()) {
-            auto* genre = dynamic_cast<GenreFrame*>(frame);
-            if (genre && genre->frameID() == "TCON") {
-                genre->setFrameID(KeepFramesFactory::kGenrePlaceholder);
-                genres_.push_back(genre);
+            if (IsGenre(frame) || IsV24OnlyId(frame->frameID())) {
+                ids_.emplace_back(frame, frame->frameID());
+                FrameHeaderAccess::HeaderOf(*frame)->setFrameID(HiddenId(frame->frameID()));
             }
         }
     }
-    ~HiddenGenres()
+    ~HiddenFrames()
     {
-        for (GenreFrame* genre : genres_)
-            genre->setFrameID("TCON");
+        for (const auto& [frame, id] : ids_)
+            FrameHeaderAccess::HeaderOf(*frame)->setFrameID(id);
     }
-    HiddenGenres(const HiddenGenres&) = delete;
-    HiddenGenres& operator=(const HiddenGenres&) = delete;
+    HiddenFrames(const HiddenFrames&) = delete;
+    HiddenFrames& operator=(const HiddenFrames&) = delete;
 
 private:
-    std::vector<GenreFrame*> genres_;
+    std::vector<std::pair<TagLib::ID3v2::Frame*, TagLib::ByteVector>> ids_;
 };
 
 } // namespace
@@ -134,11 +176,18 @@ void RestoreGenreFrames(TagLib::ID3v2::Tag& tag)
     }
 }
 
-TagLib::ByteVector RenderV23KeepingGenres(TagLib::ID3v2::Tag& tag)
+bool HoldsFramesV23Changes(const TagLib::ID3v2::Tag& tag)
+{
+    const TagLib::ID3v2::FrameList& frames = tag.frameList();
+    return std::any_of(frames.begin(), frames.end(),
+                       [](TagLib::ID3v2::Frame* f) { return IsGenre(f) || IsV24OnlyId(f->frameID()); });
+}
+
+TagLib::ByteVector RenderV23KeepingFrames(TagLib::ID3v2::Tag& tag)
 {
     TagLib::ByteVector data;
     {
-        const HiddenGenres hidden(tag);
+        const HiddenFrames hidden(tag);
         data = tag.render(TagLib::ID3v2::v3);
     }
     // The rendered tag: a 10-byte header, then frames of a 10-byte header
@@ -148,14 +197,37 @@ TagLib::ByteVector RenderV23KeepingGenres(TagLib::ID3v2::Tag& tag)
         return data;
     const std::uint64_t end =
         std::min<std::uint64_t>(data.size(), 10 + TagLib::ID3v2::SynchData::toUInt(data.mid(6, 4)));
-    const TagLib::ByteVector placeholder(KeepFramesFactory::kGenrePlaceholder);
     for (std::uint64_t at = 10; at + 10 <= end && data[static_cast<unsigned>(at)] != '\0';) {
         const auto offset = static_cast<unsigned>(at);
-        if (data.containsAt(placeholder, offset))
-            data[offset + 3] = 'N';
+        if (IsHiddenId(data, offset))
+            data[offset + 3] = static_cast<char>(data[offset + 3] - 'a' + 'A');
         at += 10 + std::uint64_t{data.toUInt(offset + 4, true)};
     }
     return data;
+}
+
+void KeepFlaggedKnownFrames(TagLib::ID3v2::Tag& tag)
+{
+    for (TagLib::ID3v2::Frame* frame : tag.frameList()) {
+        if (!dynamic_cast<TagLib::ID3v2::UnknownFrame*>(frame))
+            FrameHeaderAccess::HeaderOf(*frame)->setTagAlterPreservation(false);
+    }
+}
+
+bool HoldsUnwritableFrames(const TagLib::ID3v2::Tag& tag)
+{
+    const bool v22 = tag.header()->majorVersion() == 2;
+    for (TagLib::ID3v2::Frame* frame : tag.frameList()) {
+        const auto* header = FrameHeaderAccess::HeaderOf(*frame);
+        if (header->encryption() || header->groupingIdentity())
+            return true;
+        // 2.2 frames carry no flags: a discard mark is TagLib's own, set on
+        // the frames it cannot convert to 2.3 (CRM, LNK), and a 2.2 id no
+        // 2.3 frame stands for cannot be written at all.
+        if (v22 && (frame->frameID().size() != 4 || header->tagAlterPreservation()))
+            return true;
+    }
+    return false;
 }
 
 } // namespace kestrel::engine

@@ -45,9 +45,24 @@ public:
 // id back, each in its place in the tag.
 void RestoreGenreFrames(TagLib::ID3v2::Tag& tag);
 
-// The tag rendered as ID3v2.3 with each genre frame as it stands, in its
-// place. TagLib's own rendering folds all TCON frames of a 2.3 tag into one
-// that it puts last: every genre frame but the last would be lost.
-TagLib::ByteVector RenderV23KeepingGenres(TagLib::ID3v2::Tag& tag);
+// True when TagLib's ID3v2.3 rendering would change frames of the tag:
+// genre frames, which it folds into one that it puts last (every genre
+// frame but the last would be lost), and frames that 2.3 lacks, which it
+// drops or converts.
+bool HoldsFramesV23Changes(const TagLib::ID3v2::Tag& tag);
+// The tag rendered as ID3v2.3 with each of those frames as it stands, in
+// its place.
+TagLib::ByteVector RenderV23KeepingFrames(TagLib::ID3v2::Tag& tag);
+
+// TagLib leaves out every frame whose tag-alter-preservation flag is set
+// when it renders a tag. The flag asks to discard a frame that the parser
+// does not know; a frame that it knows is kept, without the flag.
+void KeepFlaggedKnownFrames(TagLib::ID3v2::Tag& tag);
+
+// True when the tag holds frames that TagLib cannot write back as they
+// are: encrypted or grouped frames (it drops their flags, so the method or
+// group byte would become part of the content) and ID3v2.2 frames without
+// a 2.3 form.
+bool HoldsUnwritableFrames(const TagLib::ID3v2::Tag& tag);
 
 } // namespace kestrel::engine
