@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
@@ -734,9 +736,19 @@ struct Identity {
     bool readOnly = false;
 };
 
+// False where the file system of the test folders takes no user attributes
+// (tmpfs before Linux 6.6, for one).
+bool UserAttributesWork()
+{
+    TempDir dir;
+    const std::string probe = dir.file("probe");
+    test::WriteFile(probe, Bytes{0});
+    return ::setxattr(probe.c_str(), "user.kestrel.probe", "1", 1, 0) == 0 || (errno != ENOTSUP && errno != EOPNOTSUPP);
+}
+
 TEST(Preservation, WritesKeepTheFileItself)
 {
-    const std::vector<Identity> identities = {
+    std::vector<Identity> identities = {
         {"hard_link",
          [](const TempDir& d, const std::string& f) {
              const std::string other = d.file("other-name.mp3");
@@ -770,6 +782,10 @@ TEST(Preservation, WritesKeepTheFileItself)
          },
          [](const TempDir&, const std::string&) {}, true},
     };
+    if (!UserAttributesWork()) {
+        std::cout << "[   NOTE   ] no user attributes on this file system: that case left out\n";
+        std::erase_if(identities, [](const Identity& i) { return std::string(i.name) == "extended_attribute"; });
+    }
     const std::vector<std::pair<const char*, std::function<std::int32_t(ID3Tag&, const std::string&)>>> writes = {
         {"grow_v2",
          [](ID3Tag& t, const std::string& f) {
