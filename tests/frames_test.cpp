@@ -532,6 +532,38 @@ TEST_F(SaveTest, ChangedRecordsRewriteTheirFrames)
         EXPECT_TRUE(r->bChanged && !r->bNew && !r->bDeleted);
 }
 
+// A client that sets frames without reading the tag first has fewer records
+// than the tag has frames: a new single text frame takes over the frame of
+// its kind that no record stands for, rather than making a second one.
+TEST_F(SaveTest, NewTextRecordTakesOverAnUnpairedFrameOfItsKind)
+{
+    struct Case {
+        const char* name;
+        std::size_t keptRecords; // records left of the five loaded ones
+        std::int32_t kind;
+        std::size_t frames;  // frames after the save
+        std::size_t titleAt; // where the title frame is then
+    } cases[] = {
+        {"no record read: the title frame is rewritten in its place", 0, 36, 5, 0},
+        {"all records read: a new title is added", 5, 36, 6, 0},
+        {"a new text frame of another kind is added", 0, 49, 6, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        container.ColFrames->resize(c.keptRecords);
+        container.ColFrames->push_back(NewRecord(c.kind, Value("New")));
+        ASSERT_EQ(container.SaveFrames(), 0);
+        const FrameList after = Reload(path);
+        ASSERT_EQ(after.size(), c.frames);
+        EXPECT_EQ(after[c.titleAt]->eType, 36);
+        EXPECT_EQ(after[c.titleAt]->vValue, Value(c.kind == 36 && c.keptRecords == 0 ? "New" : "Title"));
+        if (c.frames == 6) {
+            EXPECT_EQ(after[5]->vValue, Value("New"));
+        }
+    }
+}
+
 TEST_F(SaveTest, NewRecordsBecomeFramesAfterTheOthers)
 {
     Load();

@@ -407,6 +407,22 @@ TEST_P(MutagenRoundTrip, EachEditIsWhatMutagenReads)
     EXPECT_EQ(test::MutagenFrames(otherFile)["frames"].size(), 3u);
 }
 
+// A client that writes without reading first: the text frames it sets take
+// the place of the ones in the file, every other frame stays.
+TEST_P(MutagenRoundTrip, WriteWithoutReadSetsTextFramesOnce)
+{
+    const std::string file = CopyOfFixture("unread.mp3");
+    ID3Tag tag;
+    tag.SetFrameV2("TIT2", Value(texts.edited));
+    tag.SetFrameV2("TPE2", Value(texts.edited));
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    EXPECT_EQ(AfterTag(file), afterTag);
+    json expected = written["frames"];
+    expected["TIT2"]["text"] = {texts.edited};
+    expected["TPE2"] = {{"id", "TPE2"}, {"text", {texts.edited}}};
+    ExpectFrames(test::MutagenFrames(file)["frames"], expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Flavours, MutagenRoundTrip, ::testing::ValuesIn(kFlavours),
                          [](const ::testing::TestParamInfo<Flavour>& info) { return info.param.name; });
 

@@ -94,13 +94,42 @@ void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
     WriteField(Frame, record.vLanguage, engine::kFieldLanguage, true, false);
 }
 
+// A text frame other than TXXX stands at most once in a tag.
+bool IsSingleTextFrame(const std::string& name)
+{
+    return name.size() == 4 && name[0] == 'T' && name != "TXXX";
+}
+
+// The first frame of a kind that no loaded record stands for: a new record
+// of a single text frame's kind then comes from a client that did not read
+// the tag, and takes that frame over rather than make a second one. nullptr
+// when there is none. `taken` marks the frames that records stand for.
+engine::Frame* UnpairedFrameOfKind(const std::vector<engine::Frame*>& frames, std::vector<bool>& taken,
+                                   std::int32_t kind)
+{
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+        if (!taken[j] && modConst::FrameKindFromName(engine::FrameName(*frames[j])) == kind) {
+            taken[j] = true;
+            return frames[j];
+        }
+    }
+    return nullptr;
+}
+
 // A new frame for the record; passed over when the record names no frame
 // of a tag (identifier 0 among them) or a kind without a field for its value.
-void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record)
+void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std::vector<engine::Frame*>& frames,
+                    std::vector<bool>& taken)
 {
     const std::string name = modConst::FrameNameOfKind(record.eType);
     if (name.empty())
         return;
+    if (IsSingleTextFrame(name)) {
+        if (engine::Frame* unpaired = UnpairedFrameOfKind(frames, taken, record.eType)) {
+            WriteRecord(*unpaired, record, false);
+            return;
+        }
+    }
     engine::Frame* Frame = tag.NewFrame(name);
     if (!Frame || !engine::HasField(*Frame, ValueField(record.eType)))
         return;
@@ -149,12 +178,15 @@ std::int32_t clsID3MP3::SaveFrames()
 
         // New records, and changed ones beyond the last frame of the tag,
         // become new frames.
+        std::vector<bool> taken(frames.size(), false);
+        for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i)
+            taken[i] = records[i] && !records[i]->bNew;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const clsID3Frame* record = records[i].get();
             if (!record || record->bDeleted)
                 continue;
             if (record->bNew || (record->bChanged && i >= frames.size()))
-                AddRecordFrame(*lTagHandle, *record);
+                AddRecordFrame(*lTagHandle, *record, frames, taken);
         }
 
         const std::int32_t result = lTagHandle->Update();
