@@ -126,6 +126,31 @@ TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
     EXPECT_EQ(SummaryOf(r.err).read, 1) << r.err;
 }
 
+// Older taggers store the genre as its number: show names it, JSON keeps the text.
+TEST_F(Cli, ShowNamesAGenreGivenByNumber)
+{
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"(17)", "Rock (17)"},    {"17", "Rock (17)"},        {"(0)", "Blues (0)"},
+        {"(17)Rock", "(17)Rock"}, {"Chillwave", "Chillwave"}, {"(200)", "(200)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string file = Put("genre.mp3", UntaggedMp3());
+        MutagenWriteTag(file, std::string("TCON(encoding=0, text=['") + c.stored + "'])", 3);
+        const ToolResult r = RunTool({"show", file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(
+            std::regex_search(r.out, std::regex(std::string("    TCON  Genre +") +
+                                                std::regex_replace(c.shown, std::regex(R"([()+])"), R"(\$&)") + "\n")))
+            << r.out;
+        const ToolResult json = RunTool({"show", "--json", file});
+        EXPECT_TRUE(Contains(json.out, std::string("\"") + c.stored + "\"")) << json.out;
+    }
+}
+
 TEST_F(Cli, ShowJsonGivesOneObjectPerFileAsMutagenReadsIt)
 {
     const std::string tagged = Put("tagged.mp3");

@@ -2,6 +2,8 @@
 
 #include <kestrel/ID3Tag.h>
 
+#include <charconv>
+
 namespace kestrel::tool {
 
 std::vector<std::string> GenreNames()
@@ -16,6 +18,21 @@ std::vector<std::string> GenreNames()
             return names;
         start = bar + 1;
     }
+}
+
+std::string GenreFrameText(const std::string& text)
+{
+    const bool parenthesised = text.size() > 2 && text.front() == '(' && text.back() == ')';
+    const char* begin = text.data() + (parenthesised ? 1 : 0);
+    const char* end = text.data() + text.size() - (parenthesised ? 1 : 0);
+    unsigned number = 0;
+    const auto parsed = std::from_chars(begin, end, number);
+    if (begin == end || parsed.ec != std::errc() || parsed.ptr != end)
+        return text;
+    static const std::vector<std::string> names = GenreNames();
+    if (number >= names.size())
+        return text;
+    return names[number] + " (" + std::to_string(number) + ")";
 }
 
 } // namespace kestrel::tool

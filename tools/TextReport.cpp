@@ -1,5 +1,7 @@
 #include "TextReport.h"
 
+#include "GenreNames.h"
+
 #include <kestrel/Error.h>
 
 #include <algorithm>
@@ -56,8 +58,9 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
     for (const FileTags::Frame& frame : v2.frames)
         width = std::max(width, frame.title.size());
     for (const FileTags::Frame& frame : v2.frames) {
+        const std::string value = ValueText(frame.value);
         out << "    " << frame.name << "  " << frame.title << std::string(width - frame.title.size() + 2, ' ')
-            << ValueText(frame.value) << '\n';
+            << (frame.name == "TCON" ? GenreFrameText(value) : value) << '\n';
     }
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
         const FileTags::Picture& picture = v2.pictures[i];
