@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -62,6 +63,24 @@ std::size_t ID3v2Size(const Bytes& file)
 bool HasComment(const json& comments, const std::string& description, const std::string& text)
 {
     return std::find(comments.begin(), comments.end(), json({description, text})) != comments.end();
+}
+
+// Each frame of a section ("v1", "v2") of mutagen's reading with its text;
+// a nullptr text: the frame is not there.
+struct FieldExpectation {
+    const char* section;
+    const char* frame;
+    const char* text;
+};
+void ExpectFields(const json& tags, std::initializer_list<FieldExpectation> fields)
+{
+    for (const auto& [section, frame, text] : fields) {
+        if (text) {
+            EXPECT_EQ(tags[section].value(frame, ""), text) << section << ": " << tags[section];
+        } else {
+            EXPECT_FALSE(tags[section].contains(frame)) << section << ": " << tags[section];
+        }
+    }
 }
 
 struct Summary {
@@ -412,16 +431,51 @@ TEST_F(Cli, SetYearWritesADateAsTyerAndTdatAndANewYearDropsTheOldDay)
         const ToolResult r = RunTool({"set", "-y", c.year, file});
         ASSERT_EQ(r.status, 0) << r.err;
         const json tags = Tags(file);
-        for (const auto& [section, frame, value] :
-             {std::tuple{"v2", "TYER", c.tyer}, std::tuple{"v2", "TDAT", c.tdat}, std::tuple{"v1", "TDRC", c.tyer}}) {
-            if (value) {
-                EXPECT_EQ(tags[section].value(frame, ""), value) << section << ": " << tags[section];
-            } else {
-                EXPECT_FALSE(tags[section].contains(frame)) << section << ": " << tags[section];
-            }
-        }
+        ExpectFields(tags, {{"v2", "TYER", c.tyer}, {"v2", "TDAT", c.tdat}, {"v1", "TDRC", c.tyer}});
         EXPECT_EQ(tags["v2"].value("TIT2", ""), "Sample Song");
     }
+}
+
+// An ID3v2.4 tag keeps its version, and its year is the recording time
+// TDRC: the whole date goes there, and neither TYER nor TDAT is written.
+TEST_F(Cli, SetYearOnAnID3v24TagWritesTheDateIntoTdrc)
+{
+    struct Case {
+        const char* name;
+        const char* year;
+        const char* tdrc;   // nullptr: no such frame
+        const char* v1Year; // nullptr: none in the trailer
+    };
+    // One after the other on the same file.
+    const Case cases[] = {
+        {"date", "2026-05-01", "2026-05-01", "2026"},
+        {"year alone", "1999", "1999", "1999"},
+        {"cleared", "", nullptr, nullptr},
+        {"added to a tag without date", "2001-12-31", "2001-12-31", "2001"},
+    };
+    const std::string file = Put("song.mp3", UntaggedMp3());
+    MutagenWriteTag(file, "TIT2(encoding=3, text=['Song']), TDRC(encoding=3, text=['2019']), TDAT(text=['0403'])", 4);
+    ASSERT_EQ(Tags(file)["v2"].value("TDAT", ""), "0403");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolResult r = RunTool({"set", "-y", c.year, file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json tags = Tags(file);
+        ExpectFields(
+            tags, {{"v2", "TDRC", c.tdrc}, {"v2", "TYER", nullptr}, {"v2", "TDAT", nullptr}, {"v1", "TDRC", c.v1Year}});
+        EXPECT_EQ(tags["v2"].value("TIT2", ""), "Song");
+        EXPECT_EQ(MutagenFrames(file)["version"][1], 4);
+    }
+}
+
+TEST_F(Cli, ShowGivesTheYearOfAnID3v24Tag)
+{
+    const std::string file = Put("song.mp3", UntaggedMp3());
+    MutagenWriteTag(file, "TIT2(encoding=3, text=['Song']), TDRC(encoding=3, text=['2019-03-04'])", 4);
+    const ToolResult r = RunTool({"show", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TYER  Year +2019-03-04\n)"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TIT2  Title +Song\n)"))) << r.out;
 }
 
 TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesAnyFrame)

@@ -117,6 +117,12 @@ std::string Field(const json& frame, const char* name)
     return frame.contains(name) ? frame[name].get<std::string>() : std::string();
 }
 
+// The kind of a frame's record: an ID3v2.4 tag holds its year in TDRC.
+std::int32_t ExpectedKind(const std::string& id, int version)
+{
+    return modConst::FrameKindFromName(version == 4 && id == "TDRC" ? "TYER" : id);
+}
+
 void ExpectRecordsMatch(const json& dump, const FrameList& records)
 {
     const json& frames = dump["frames"];
@@ -128,7 +134,7 @@ void ExpectRecordsMatch(const json& dump, const FrameList& records)
         const clsID3Frame& r = *records[i];
         const std::string id = f["id"];
         SCOPED_TRACE(id);
-        EXPECT_EQ(r.eType, modConst::FrameKindFromName(id));
+        EXPECT_EQ(r.eType, ExpectedKind(id, dump["version"]));
         EXPECT_EQ(r.lIndex, static_cast<std::int32_t>(i + 1));
         EXPECT_EQ(r.vValue, ExpectedValue(f));
         EXPECT_EQ(r.sDescription, Field(f, "desc"));
@@ -254,6 +260,7 @@ TEST_P(MutagenTest, RewritesDeletionsAndNewFramesAreWhatMutagenReads)
     FindRecord(records, 2, "front")->sMIMEType = "image/png";
     change(16, "", Value(99));
     change(66, "", Value("http://new.example/"));
+    change(62, "", Value("2026"));
     FindRecord(records, 2, "back Ж")->Delete();
     FindRecord(records, 61, "user Δ")->Delete();
     records.push_back(NewRecord(49, Value("Band")));
@@ -284,6 +291,7 @@ TEST_P(MutagenTest, RewritesDeletionsAndNewFramesAreWhatMutagenReads)
         {"APIC", "front", "type", 3},
         {"PCNT", "", "count", 99},
         {"WCOM", "", "url", "http://new.example/"},
+        {GetParam() == 4 ? "TDRC" : "TYER", "", "text", "2026"},
         {"TPE2", "", "text", "Band"},
         {"TPE2", "", "encoding", 0},
         {"TOPE", "", "text", "Оригинал"},
@@ -311,7 +319,7 @@ TEST_P(MutagenTest, RewritesDeletionsAndNewFramesAreWhatMutagenReads)
     EXPECT_FALSE(FindFrame(after, "APIC", "back Ж"));
     EXPECT_FALSE(FindFrame(after, "TXXX", "user Δ"));
     // Every frame that no record touched is as it was.
-    const std::vector<std::string> touched = {"TIT2", "COMM", "APIC", "PCNT", "WCOM", "TXXX", "UFID"};
+    const std::vector<std::string> touched = {"TIT2", "COMM", "APIC", "PCNT", "WCOM", "TXXX", "UFID", "TYER", "TDRC"};
     const auto untouched = [&](const json& dump) {
         json kept = dump;
         kept["frames"] = json::array();

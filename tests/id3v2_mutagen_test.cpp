@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <optional>
 
 #include "collections/CollectionAccess.h"
 #include "files/modID3.h"
+#include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "tag/ID3TagAccess.h"
@@ -179,9 +182,7 @@ TEST_P(MutagenRoundTrip, EveryValueReadsAsMutagenWroteIt)
     EXPECT_EQ(tag.GetFrameV2("talb"), Value(texts.album));
     EXPECT_EQ(tag.GetFrameV2("TRCK"), Value("3/12"));
     EXPECT_EQ(tag.GetFrameV2("TCON"), Value("Jazz"));
-    if (GetParam().version == 3) {
-        EXPECT_EQ(tag.GetFrameV2("TYER"), Value("2021"));
-    }
+    EXPECT_EQ(tag.GetFrameV2("TYER"), Value("2021")); // TDRC in a 2.4 tag
     EXPECT_EQ(tag.GetFrameV2("WOAR"), Value("https://example.org/artist"));
     EXPECT_EQ(tag.GetFrameV2("PCNT"), Value(42));
     EXPECT_EQ(ID3TagAccess::FindFrameValue(tag, 61, "CATALOG"), Value(texts.catalog));
@@ -270,6 +271,10 @@ TEST_P(MutagenRoundTrip, EachEditIsWhatMutagenReads)
         {"frame set to 8-bit text that is not utf-8",
          [](ID3Tag& tag) { tag.SetFrameV2("TIT2", Value("Caf\xE9 \xFF")); },
          [](json& f) { f["TIT2"]["text"] = {"Caf\xC3\xA9 \xC3\xBF"}; }},
+        // mutagen reads a 2.3 year as TDRC too.
+        {"year set", [](ID3Tag& tag) { tag.SetFrameV2("TYER", Value("2026")); },
+         [](json& f) { f["TDRC"]["text"] = {"2026"}; }},
+        {"year cleared", [](ID3Tag& tag) { tag.SetFrameV2("TYER", Value("")); }, [](json& f) { f.erase("TDRC"); }},
         {"frame added", [&](ID3Tag& tag) { tag.SetFrameV2("TPE2", Value(t.edited)); },
          [&](json& f) {
              f["TPE2"] = {{"id", "TPE2"}, {"text", {t.edited}}};
@@ -421,6 +426,142 @@ TEST_P(MutagenRoundTrip, WriteWithoutReadSetsTextFramesOnce)
     expected["TIT2"]["text"] = {texts.edited};
     expected["TPE2"] = {{"id", "TPE2"}, {"text", {texts.edited}}};
     ExpectFrames(test::MutagenFrames(file)["frames"], expected);
+}
+
+// The date frames of a file as it holds them: mutagen's reading without
+// its translation of 2.3 frames into 2.4 ones.
+std::map<std::string, std::string> DateFrames(const std::string& file)
+{
+    std::map<std::string, std::string> dates;
+    const json v2 = test::MutagenTags({file})[file]["v2"];
+    for (const char* id : {"TYER", "TDRC", "TDAT"})
+        if (v2.is_object() && v2.contains(id))
+            dates[id] = v2[id];
+    return dates;
+}
+
+// In an ID3v2.4 tag the year is the recording time TDRC, read and written
+// under the name TYER; a 2.3 tag keeps TYER as TYER and a TDRC as it stands.
+TEST(YearFrame, IsTheRecordingTimeInAnID3v24Tag)
+{
+    struct Case {
+        const char* name;
+        int version;        // of the tag made; 0: no tag
+        std::string frames; // mutagen frame constructors; empty: the raw 2.3 frames
+        std::vector<test::RawFrame> raw;
+        Value read; // GetFrameV2("TYER")
+        std::string set;
+        std::map<std::string, std::string> after; // the date frames then
+        Value reread;
+    };
+    const auto text = [](const char* id, const char* year) {
+        return std::string(id) + "(encoding=3, text=['" + year + "'])";
+    };
+    const std::string title = "TIT2(encoding=3, text=['Song'])";
+    const std::vector<Case> cases = {
+        {"2.4 year rewritten",
+         4,
+         title + "," + text("TDRC", "2019"),
+         {},
+         Value("2019"),
+         "2026",
+         {{"TDRC", "2026"}},
+         Value("2026")},
+        {"2.4 timestamp rewritten with a date",
+         4,
+         text("TDRC", "2019-03-04T10:00"),
+         {},
+         Value("2019-03-04T10:00"),
+         "2026-05-01",
+         {{"TDRC", "2026-05-01"}},
+         Value("2026-05-01")},
+        {"2.4 year added", 4, title, {}, Value(), "2026", {{"TDRC", "2026"}}, Value("2026")},
+        {"2.4 year removed", 4, title + "," + text("TDRC", "2019"), {}, Value("2019"), "", {}, Value()},
+        // A TYER beside TDRC is no 2.4 frame: it stays as it is.
+        {"2.4 TYER and TDRC, year rewritten",
+         4,
+         text("TYER", "2018") + "," + text("TDRC", "2019"),
+         {},
+         Value("2019"),
+         "2026",
+         {{"TYER", "2018"}, {"TDRC", "2026"}},
+         Value("2026")},
+        {"2.4 TYER and TDRC, year removed",
+         4,
+         text("TDRC", "2019") + "," + text("TYER", "2018"),
+         {},
+         Value("2019"),
+         "",
+         {{"TYER", "2018"}},
+         Value("2018")},
+        // Some taggers write TYER into 2.4 tags; without TDRC it is the year.
+        {"2.4 TYER alone",
+         4,
+         title + "," + text("TYER", "2018"),
+         {},
+         Value("2018"),
+         "2026",
+         {{"TYER", "2026"}},
+         Value("2026")},
+        {"2.3 year rewritten",
+         3,
+         title + "," + text("TYER", "2019"),
+         {},
+         Value("2019"),
+         "2026",
+         {{"TYER", "2026"}},
+         Value("2026")},
+        {"2.3 year added", 3, title, {}, Value(), "2026", {{"TYER", "2026"}}, Value("2026")},
+        {"2.3 year removed", 3, text("TYER", "2019") + "," + title, {}, Value("2019"), "", {}, Value()},
+        {"2.3 TDRC kept beside TYER",
+         3,
+         "",
+         {{"TYER", test::TextBody("2019")}, {"TDRC", test::TextBody("2019-03-04")}},
+         Value("2019"),
+         "2026",
+         {{"TYER", "2026"}, {"TDRC", "2019-03-04"}},
+         Value("2026")},
+        {"2.3 TDRC alone is no year",
+         3,
+         "",
+         {{"TIT2", test::TextBody("Song")}, {"TDRC", test::TextBody("2019")}},
+         Value(),
+         "2026",
+         {{"TYER", "2026"}, {"TDRC", "2019"}},
+         Value("2026")},
+        {"no tag: a new 2.3 tag", 0, "", {}, Value(), "2026", {{"TYER", "2026"}}, Value("2026")},
+    };
+    TempDir dir;
+    test::Mp3Options options;
+    options.seconds = 1;
+    test::MakeMp3(dir.file("plain.mp3"), options);
+    const Bytes audio = test::ReadFile(dir.file("plain.mp3"));
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const std::string file = dir.file("year" + std::to_string(i) + ".mp3");
+        test::WriteFile(file, c.raw.empty() ? audio : test::Concat({test::ID3v23Tag(c.raw), audio}));
+        if (!c.frames.empty())
+            test::MutagenWriteTag(file, c.frames, c.version);
+
+        ID3Tag tag;
+        ASSERT_EQ(tag.GetID3v2Tag(file), c.version ? 2 : 1);
+        EXPECT_EQ(tag.GetFrameV2("TYER"), c.read);
+        tag.SetFrameV2("TYER", Value(c.set));
+        ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+        EXPECT_EQ(DateFrames(file), c.after);
+        EXPECT_EQ(test::MutagenFrames(file)["version"][1], c.version ? c.version : 3);
+
+        // The object mirrors the file: a second update writes the same tag.
+        const Bytes written = test::ReadFile(file);
+        ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+        EXPECT_EQ(test::ReadFile(file), written);
+
+        ID3Tag again;
+        ASSERT_EQ(again.GetID3v2Tag(file), 2);
+        EXPECT_EQ(again.GetFrameV2("TYER"), c.reread);
+        EXPECT_EQ(again.GetFrameV2("TIT2"), tag.GetFrameV2("TIT2"));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, MutagenRoundTrip, ::testing::ValuesIn(kFlavours),

@@ -5,6 +5,7 @@
 #include "GenreArgument.h"
 #include "SetPlan.h"
 #include "TagReads.h"
+#include "TagVersion.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -34,27 +35,20 @@ std::uint8_t TrackByte(const std::string& track)
     return static_cast<std::uint8_t>(std::stoul(number));
 }
 
-// "2026" or "2026-05-01". An ID3v2.3 tag holds the year in TYER, four
-// digits and nothing else, and the day in TDAT as DDMM; the trailer takes
-// the year.
-struct Date {
-    std::string year;
-    std::string dayMonth; // empty: no day given
-};
-
-Date DateArgument(const std::string& text)
+// "2026" or "2026-05-01"; the trailer takes the year.
+SetPlan::Date DateArgument(const std::string& text)
 {
     if (text.empty())
         return {};
     const std::string year = text.substr(0, 4);
     if (AllDigits(year) && text.size() == 4)
-        return {year, ""};
+        return {text, year, ""};
     if (AllDigits(year) && text.size() == 10 && text[4] == '-' && text[7] == '-' && AllDigits(text.substr(5, 2)) &&
         AllDigits(text.substr(8, 2))) {
         const int month = std::stoi(text.substr(5, 2));
         const int day = std::stoi(text.substr(8, 2));
         if (month >= 1 && month <= 12 && day >= 1 && day <= 31)
-            return {year, text.substr(8, 2) + text.substr(5, 2)};
+            return {text, year, text.substr(8, 2) + text.substr(5, 2)};
     }
     throw CLI::ValidationError("--year", "expected a year (2026) or a date (2026-05-01), got '" + text + "'");
 }
@@ -113,7 +107,7 @@ SetCommand::SetCommand(CLI::App& parent)
     text(title_, "-t,--title", "Title (TIT2)");
     text(artist_, "-a,--artist", "Artist (TPE1)");
     text(album_, "-A,--album", "Album (TALB)");
-    text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT)");
+    text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT; TDRC in an ID3v2.4 tag)");
     text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
     text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
     text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
@@ -147,11 +141,8 @@ int SetCommand::Run()
     both(artist_, v1.artist, "TPE1");
     both(album_, v1.album, "TALB");
     if (year_.given()) {
-        const Date date = DateArgument(year_.value);
-        v1.year = date.year;
-        v2.frames.emplace_back("TYER", Value(date.year));
-        // A day left from an older date would go with the new year.
-        v2.frames.emplace_back("TDAT", Value(date.dayMonth));
+        v2.date = DateArgument(year_.value);
+        v1.year = v2.date->year;
     }
     if (comment_.given())
         v1.comment = v2.comment = comment_.value;
@@ -202,7 +193,7 @@ int SetCommand::Run()
         if (plan.v2) {
             if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
                 return Failed(file, r);
-            SetPlan::Apply(*plan.v2, tag);
+            SetPlan::Apply(*plan.v2, tag, HoldsID3v24Tag(file));
             if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
                 return Failed(file, r);
         }

@@ -24,10 +24,17 @@ void SetPlan::Apply(const V1& v1, ID3Tag& tag)
         tag.GenreV1(*v1.genre);
 }
 
-void SetPlan::Apply(const V2& v2, ID3Tag& tag)
+void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
 {
     for (const auto& [name, value] : v2.frames)
         tag.SetFrameV2(name, value);
+    if (v2.date) {
+        // ID3v2.3 holds the year in TYER, four digits, and the day in TDAT;
+        // in 2.4 TYER stands for TDRC, which takes the whole date. A day
+        // left from an older date would go with the new year.
+        tag.SetFrameV2("TYER", Value(v24 ? v2.date->text : v2.date->year));
+        tag.SetFrameV2("TDAT", Value(v24 ? "" : v2.date->dayMonth));
+    }
     if (v2.comment)
         SetCommentText(*tag.CommentsV2(), "", *v2.comment); // the comment without description
     if (v2.tempo)

@@ -29,6 +29,7 @@ class Frame {
 public:
     TagLib::ID3v2::Frame* frame = nullptr;
     unsigned saveVersion = 3; // the ID3v2 version that the tag is written in
+    std::string name;         // the id that the frame crosses the boundary with
 };
 
 namespace {
@@ -213,8 +214,7 @@ std::string GetMainText(const id3::Frame* frame, bool& found)
 
 std::string FrameName(const Frame& frame)
 {
-    const ByteVector id = frame.frame->frameID();
-    return std::string(id.data(), id.size());
+    return frame.name;
 }
 
 bool HasField(const Frame& handle, FieldID field)
@@ -415,11 +415,28 @@ struct LinkedTag::Impl {
 
     bool hasTag() { return file.isOpen() && file.hasID3v2Tag() && file.ID3v2Tag(); }
 
-    Frame* handle(id3::Frame* frame)
+    Frame* handle(id3::Frame* frame, std::string name)
     {
-        handles.push_back(Frame{frame, saveVersion});
+        handles.push_back(Frame{frame, saveVersion, std::move(name)});
         return &handles.back();
     }
+
+    // An ID3v2.4 tag holds the year in its recording time TDRC, which then
+    // crosses as "TYER". A TYER frame there (no 2.4 frame, though some
+    // taggers write one) is the year only in a tag without TDRC, else a
+    // frame of no known kind, kept as it is.
+    std::string nameOf(const id3::Frame& frame, bool holdsRecordingTime) const
+    {
+        const ByteVector id = frame.frameID();
+        if (saveVersion == 4 && id == kRecordingTime)
+            return kYear;
+        if (saveVersion == 4 && id == kYear && holdsRecordingTime)
+            return {};
+        return std::string(id.data(), id.size());
+    }
+
+    static constexpr const char* kYear = "TYER";
+    static constexpr const char* kRecordingTime = "TDRC";
 
     // Checked before the tag is written over or cut out: a header that
     // declares more bytes than the file holds would take all of it along.
@@ -509,8 +526,10 @@ std::vector<Frame*> LinkedTag::Frames()
     std::vector<Frame*> frames;
     if (!impl_->hasTag())
         return frames;
-    for (id3::Frame* frame : impl_->file.ID3v2Tag()->frameList())
-        frames.push_back(impl_->handle(frame));
+    const id3::Tag& tag = *impl_->file.ID3v2Tag();
+    const bool holdsRecordingTime = !tag.frameList(Impl::kRecordingTime).isEmpty();
+    for (id3::Frame* frame : tag.frameList())
+        frames.push_back(impl_->handle(frame, impl_->nameOf(*frame, holdsRecordingTime)));
     return frames;
 }
 
@@ -522,10 +541,12 @@ void LinkedTag::RemoveFrame(Frame& frame)
     frame.frame = nullptr;
 }
 
-Frame* LinkedTag::NewFrame(const std::string& frameName)
+Frame* LinkedTag::NewFrame(const std::string& name)
 {
-    if (frameName.size() != 4)
+    if (name.size() != 4)
         return nullptr;
+    // The year of an ID3v2.4 tag is its recording time.
+    const std::string frameName = impl_->saveVersion == 4 && name == Impl::kYear ? Impl::kRecordingTime : name;
     std::unique_ptr<id3::Frame> frame;
     if (frameName == "APIC")
         frame = std::make_unique<id3::AttachedPictureFrame>();
@@ -550,7 +571,7 @@ Frame* LinkedTag::NewFrame(const std::string& frameName)
     else
         return nullptr;
     impl_->unattached.push_back(std::move(frame));
-    return impl_->handle(impl_->unattached.back().get());
+    return impl_->handle(impl_->unattached.back().get(), name);
 }
 
 void LinkedTag::AddFrame(Frame& frame)

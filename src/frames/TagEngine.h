@@ -34,7 +34,8 @@ class Frame;
 
 // The four-character id of the frame as the tag holds it ("TYER" stays
 // "TYER" in an ID3v2.3 tag); three characters for an ID3v2.2 frame that
-// has no four-character equivalent.
+// has no four-character equivalent. In an ID3v2.4 tag the recording time
+// TDRC is the year, "TYER"; a TYER frame beside it gives an empty name.
 std::string FrameName(const Frame& frame);
 // False when the frame kind has no such field.
 bool HasField(const Frame& frame, FieldID field);
@@ -81,9 +82,9 @@ public:
     std::vector<Frame*> Frames();
     // Takes the frame out of the tag and ends it; the handle is dead then.
     void RemoveFrame(Frame& frame);
-    // A new empty frame of the given four-character id, not yet in the tag;
-    // nullptr for a kind that the engine cannot build. Frames that are never
-    // added end with the link.
+    // A new empty frame of the given four-character id, not yet in the tag
+    // (a TDRC frame for "TYER" in an ID3v2.4 tag); nullptr for a kind that
+    // the engine cannot build. Frames that are never added end with the link.
     Frame* NewFrame(const std::string& frameName);
     void AddFrame(Frame& frame);
     // Writes the ID3v2 tag into the file and nothing else: ID3v1 and APE
