@@ -947,26 +947,34 @@ TEST_F(Cli, ProgressBarShowsOnlyOnATerminalOnceARunIsLong)
     std::filesystem::create_directories(dir.file("many"));
     for (int i = 0; i < 200; ++i)
         Put("many/song" + std::to_string(i) + ".mp3");
+    // A short run: few files, so that it stays well under a second also in a
+    // sanitizer build on a busy machine.
+    std::filesystem::create_directories(dir.file("few"));
+    for (int i = 0; i < 3; ++i)
+        Put("few/song" + std::to_string(i) + ".mp3");
     struct Case {
         const char* name;
+        const char* folder;
+        int files;
         int readerDelay;
         ErrorStream errors;
         bool bar;
     };
     const Case cases[] = {
-        {"long run on a terminal", 2, ErrorStream::Terminal, true},
-        {"short run on a terminal", 0, ErrorStream::Terminal, false},
-        {"long run into a file", 2, ErrorStream::File, false},
+        {"long run on a terminal", "many", 200, 2, ErrorStream::Terminal, true},
+        {"short run on a terminal", "few", 3, 0, ErrorStream::Terminal, false},
+        {"long run into a file", "many", 200, 2, ErrorStream::File, false},
     };
-    static const std::regex bar(R"(\r\[#*\.*\] \d+/200 files  \d+\.\d s\x1b\[K)");
+    static const std::regex bar(R"(\r\[#*\.*\] \d+/\d+ files  \d+\.\d s\x1b\[K)");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolResult r = RunToolBehindSlowReader({"show", "-r", dir.file("many")}, c.readerDelay, c.errors);
+        const ToolResult r = RunToolBehindSlowReader({"show", "-r", dir.file(c.folder)}, c.readerDelay, c.errors);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(std::regex_search(r.err, bar), c.bar) << r.err;
         // The bar is taken off the line before the summary, which ends the output.
-        const std::string summary =
-            "200 files: 200 read, 0 changed, 0 failed" + std::string(c.errors == ErrorStream::Terminal ? "\r\n" : "\n");
+        const std::string count = std::to_string(c.files);
+        const std::string summary = count + " files: " + count + " read, 0 changed, 0 failed" +
+                                    std::string(c.errors == ErrorStream::Terminal ? "\r\n" : "\n");
         if (c.bar) {
             const std::string last = "\r\x1b[K" + summary;
             EXPECT_TRUE(r.err.size() > last.size() && r.err.compare(r.err.size() - last.size(), last.size(), last) == 0)
