@@ -9,6 +9,7 @@
 #include "frames/FrameKinds.h"
 #include "frames/TrappedError.h"
 #include "tag/Latin1.h"
+#include "tag/TrimSpaces.h"
 
 namespace kestrel {
 
@@ -42,11 +43,9 @@ std::uint64_t CountOf(const Value& value)
     if (value.kind() == Value::Kind::Number) {
         number = value.number();
     } else if (!value.empty()) {
-        const std::string text = value.text();
-        const auto first = text.find_first_not_of(' ');
-        const auto last = text.find_last_not_of(' ');
-        const char* begin = text.data() + (first == std::string::npos ? text.size() : first);
-        const char* end = text.data() + (last == std::string::npos ? text.size() : last + 1);
+        const std::string digits = TrimSpaces(value.text());
+        const char* begin = digits.data();
+        const char* end = begin + digits.size();
         const auto parsed = std::from_chars(begin, end, number);
         if (begin == end || parsed.ec != std::errc() || parsed.ptr != end)
             throw Error(kTypeMismatch, "Type mismatch");

@@ -10,6 +10,7 @@
 
 #include "frames/FrameCatalogue.h"
 #include "frames/clsID3Frame.h"
+#include "tag/TrimSpaces.h"
 
 namespace kestrel {
 
@@ -20,8 +21,7 @@ namespace {
 // "APIC": comments and pictures are reached through their collections.
 std::optional<std::int32_t> ResolveFrameName(std::string name)
 {
-    const auto first = name.find_first_not_of(' ');
-    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    name = TrimSpaces(name);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (name == "COMM" || name == "APIC")

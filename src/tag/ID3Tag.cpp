@@ -2,22 +2,9 @@
 
 #include "frames/clsID3Frame.h"
 #include "tag/GenreTable.h"
+#include "tag/TrimSpaces.h"
 
 namespace kestrel {
-
-namespace {
-
-// Only U+0020 counts: tabs and NUL characters stay.
-std::string TrimSpaces(std::string text)
-{
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-} // namespace
 
 ID3Tag::ID3Tag()
 {

@@ -2,6 +2,7 @@
 
 #include "id3v1/AccessID3v1Tag.h"
 #include "tag/Latin1.h"
+#include "tag/TrimSpaces.h"
 
 namespace kestrel {
 
@@ -9,12 +10,7 @@ namespace {
 
 template <std::size_t N> std::string FieldText(const std::array<char, N>& field)
 {
-    std::string text(field.begin(), field.end());
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(' ');
-    return latin1::ToUtf8(text.substr(first, last - first + 1));
+    return latin1::ToUtf8(TrimSpaces(std::string_view(field.data(), N)));
 }
 
 // A changed text becomes its ISO-8859-1 bytes, NUL-padded or cut to the
