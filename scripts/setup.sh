@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
-  libtag1-dev libstb-dev libcli11-dev nlohmann-json3-dev
+  zlib1g-dev libutfcpp-dev libstb-dev libcli11-dev nlohmann-json3-dev
+  libtag1-dev  # TagLib: an oracle of the tests and a peer of the benchmarks, never linked by the library
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
   util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
