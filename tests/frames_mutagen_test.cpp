@@ -311,9 +311,9 @@ TEST_P(MutagenTest, RewritesDeletionsAndNewFramesAreWhatMutagenReads)
     const json* front = FindFrame(after, "APIC", "front");
     ASSERT_TRUE(front);
     EXPECT_EQ(FromHex((*front)["data"]), newPicture);
-    // The new identifier, without an owner, in the form with spaces.
+    // The new identifier, without an owner, as it was given.
     const auto identifiers = std::count_if(after["frames"].begin(), after["frames"].end(), [](const json& f) {
-        return f["id"] == "UFID" && f["owner"] == "" && f["data"] == "612062206320";
+        return f["id"] == "UFID" && f["owner"] == "" && f["data"] == "616263";
     });
     EXPECT_EQ(identifiers, 1);
     EXPECT_FALSE(FindFrame(after, "APIC", "back Ж"));

@@ -765,7 +765,7 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
         {"read-only file", tagged, 0444, true, false, 0, kPermissionDenied, 0},
         {"unreadable file", tagged, 0222, true, false, 0, kPermissionDenied, 0},
         {"temporary folder closed", tagged, 0666, true, true, 0, kPermissionDenied, 0},
-        {"copy cannot grow", tagged, 0, false, false, kPictureSize / 2, kDeviceIOError, 0},
+        {"copy cannot grow", tagged, 0, false, false, kPictureSize / 2, 0, kDeviceIOError},
         {"file cannot grow", tagged, 0, false, false, kPictureSize + taggedLength / 2, kDeviceIOError, 0},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frames/clsID3Frame.h"
-#include "tag/Latin1.h"
+#include "text/Latin1.h"
 
 namespace kestrel {
 
