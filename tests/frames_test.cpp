@@ -470,7 +470,6 @@ TEST_F(SaveTest, EveryRecordDeletedStripsTheTag)
              for (auto& r : l)
                  r->Delete();
          }},
-        {"empty list", [](FrameList& l) { l.clear(); }},
         {"new record deleted too",
          [](FrameList& l) {
              for (auto& r : l)
@@ -486,6 +485,17 @@ TEST_F(SaveTest, EveryRecordDeletedStripsTheTag)
         EXPECT_EQ(container.SaveFrames(), 0);
         EXPECT_EQ(ReadFile(path), Concat({audio, trailer}));
     }
+}
+
+// A list with no records (a client that writes without reading) deletes
+// nothing.
+TEST_F(SaveTest, EmptyListKeepsTheTag)
+{
+    Load();
+    const Bytes before = ReadFile(path);
+    container.ColFrames->clear();
+    EXPECT_EQ(container.SaveFrames(), 0);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(SaveTest, DeletedRecordsRemoveTheirFramesOnly)

@@ -126,10 +126,12 @@ struct LinkedTag::Impl {
     // whose body does not parse has no 2.3 form.
     static void AdoptPictureOfV22(Frame& frame)
     {
-        if (const id3v2::FrameBody* body = BodyOf(frame))
+        if (const id3v2::FrameBody* body = BodyOf(frame)) {
             WritableBody(frame).mimeType = MimeTypeOfImageFormat(body->mimeType);
-        else
+            frame.changed = false;
+        } else {
             frame.id.clear();
+        }
         frame.spec = id3v2::SpecFor("APIC");
     }
 
@@ -148,9 +150,10 @@ struct LinkedTag::Impl {
         if (frame.id.size() != 4)
             throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " +
                                               source->header.id + " of " + name + " has no ID3v2.3 form");
-        // An unchanged ID3v2.2 frame keeps its body under a 2.3 header.
+        // An unchanged ID3v2.2 frame keeps its body under a 2.3 header; a
+        // picture gets the body of an APIC.
         ByteString content;
-        if (frame.changed || !source)
+        if (frame.changed || !source || frame.spec == id3v2::SpecFor("APIC"))
             content = id3v2::RenderBody(*frame.spec, *frame.body, saveVersion);
         else
             content.assign(source->raw.begin() + static_cast<std::ptrdiff_t>(source->contentOffset),
@@ -179,6 +182,11 @@ struct LinkedTag::Impl {
             return {};
         const std::uint64_t oldRoom = hasTag() ? tag.header().completeSize() : 0;
         return id3v2::RenderTag(saveVersion, pieces, PaddingFor(framesSize, oldRoom));
+    }
+
+    bool altered() const
+    {
+        return framesRemoved || std::any_of(order.begin(), order.end(), [](const Frame* f) { return f->changed || !f->source; });
     }
 
     std::uint64_t oldTagSize() const { return hasTag() ? tag.header().completeSize() : 0; }
@@ -221,6 +229,7 @@ struct LinkedTag::Impl {
     std::uint8_t saveVersion = 3;
     std::deque<Frame> handles; // a deque keeps handed-out handles in place
     std::vector<Frame*> order; // the frames of the tag, new ones at the end
+    bool framesRemoved = false;
 };
 
 LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
@@ -269,7 +278,7 @@ std::vector<Frame*> LinkedTag::Frames()
 
 void LinkedTag::RemoveFrame(Frame& frame)
 {
-    std::erase(impl_->order, &frame);
+    impl_->framesRemoved |= std::erase(impl_->order, &frame) != 0;
     frame.attached = false;
 }
 
@@ -309,6 +318,10 @@ ByteString LinkedTag::Render()
 
 std::int32_t LinkedTag::Update()
 {
+    // Nothing to write: the tag stays as the file holds it, in whatever
+    // version and form.
+    if (!impl_->altered())
+        return 0;
     if (const std::int32_t error = impl_->writable())
         return error;
     const ByteString tag = impl_->render();

@@ -156,7 +156,8 @@ std::int32_t clsID3MP3::SaveFrames()
         const FrameList& records = *ColFrames;
         const auto DeletedCount = std::count_if(records.begin(), records.end(),
                                                 [](const auto& record) { return record && record->bDeleted; });
-        if (static_cast<std::size_t>(DeletedCount) == records.size())
+        // A list with nothing in it deletes nothing: an empty tag stays.
+        if (DeletedCount > 0 && static_cast<std::size_t>(DeletedCount) == records.size())
             return StripTags(kTagID3v2);
 
         OpenTag(Access::Write);

@@ -20,23 +20,45 @@ std::size_t IdLength(std::uint8_t major)
     return major == 2 ? 3 : 4;
 }
 
-// Walks the frame headers from `start`; true when the walk ends where a tag
-// should: at its end, or in padding.
-bool WalksCleanly(Bytes body, std::size_t start, std::uint8_t major, SizeForm form)
+// Where the next frame could begin: the end, padding, or a frame id.
+bool PlausibleFrameStart(Bytes body, std::size_t at, std::uint8_t major)
+{
+    return at == body.size() || body[at] == 0 ||
+           (body.size() - at >= IdLength(major) && IsValidFrameID(body.subspan(at, IdLength(major))));
+}
+
+// The header of the frame at `at`; nothing where the frames end: padding,
+// a header cut short, a size that runs past the tag (`runsPast` then), or
+// junk. A frame with a broken id whose size leads to the next frame is one
+// (mutagen walks over it the same way).
+std::optional<FrameHeader> FrameAt(Bytes body, std::size_t at, std::uint8_t major, SizeForm form, bool& runsPast)
 {
     const std::size_t headerSize = FrameHeaderSize(major);
-    std::size_t at = start;
-    while (body.size() - at >= headerSize) {
-        if (body[at] == 0)
-            return true;
-        if (!IsValidFrameID(body.subspan(at, IdLength(major))))
-            return false;
-        const std::optional<FrameHeader> header = ParseFrameHeader(body.subspan(at), major, form);
-        if (!header || header->size > body.size() - at - headerSize)
-            return false;
-        at += headerSize + header->size;
+    runsPast = false;
+    if (body.size() - at < headerSize || body[at] == 0)
+        return std::nullopt;
+    const std::optional<FrameHeader> header = ParseFrameHeader(body.subspan(at), major, form);
+    if (!header)
+        return std::nullopt;
+    const bool validId = IsValidFrameID(body.subspan(at, IdLength(major)));
+    if (header->size > body.size() - at - headerSize) {
+        runsPast = validId;
+        return std::nullopt;
     }
-    return at == body.size() || std::all_of(body.begin() + at, body.end(), [](std::uint8_t b) { return b == 0; });
+    if (!validId && !PlausibleFrameStart(body, at + headerSize + header->size, major))
+        return std::nullopt;
+    return header;
+}
+
+// Walks the frame headers from `start`; true when the walk ends where a tag
+// should: at its end, or in zero padding.
+bool WalksCleanly(Bytes body, std::size_t start, std::uint8_t major, SizeForm form)
+{
+    std::size_t at = start;
+    bool runsPast = false;
+    while (const std::optional<FrameHeader> header = FrameAt(body, at, major, form, runsPast))
+        at += FrameHeaderSize(major) + header->size;
+    return std::all_of(body.begin() + static_cast<std::ptrdiff_t>(at), body.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 SizeForm ChooseSizeForm(Bytes body, std::size_t start, std::uint8_t major)
@@ -125,18 +147,10 @@ Tag ParseTag(std::shared_ptr<const ByteString> file)
     const std::size_t headerSize = FrameHeaderSize(major);
     std::size_t at = FramesStart(body, header);
     const SizeForm form = ChooseSizeForm(body, at, major);
-    while (body.size() - at >= headerSize) {
-        // Zero bytes are padding; 0xFF padding and junk after the last frame
-        // end the frames as well.
-        if (body[at] == 0 || !IsValidFrameID(body.subspan(at, IdLength(major))))
-            break;
-        const std::optional<FrameHeader> frameHeader = ParseFrameHeader(body.subspan(at), major, form);
-        if (!frameHeader)
-            break;
-        if (frameHeader->size > body.size() - at - headerSize) {
-            tag.truncated = true;
-            break;
-        }
+    // Zero bytes are padding; 0xFF padding and junk after the last frame
+    // end the frames as well.
+    bool runsPast = false;
+    while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
         const std::size_t length = headerSize + frameHeader->size;
         if (frameHeader->size != 0) {
             if (tag.frames.size() == kMaxFrames) {
@@ -151,6 +165,7 @@ Tag ParseTag(std::shared_ptr<const ByteString> file)
         }
         at += length;
     }
+    tag.truncated = runsPast;
     tag.padding = body.size() - at;
     return tag;
 }

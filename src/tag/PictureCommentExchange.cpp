@@ -131,7 +131,10 @@ clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& te
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame)
         return text.empty() ? nullptr : &AddFrame(frameId, Value(text), description);
-    frame->bChanged = true;
+    // Every comment read from a frame counts as changed; one whose text and
+    // description are still those of its frame stays as the tag holds it.
+    frame->bChanged = frame->bChanged || text.empty() || frame->vValue.text() != text ||
+                      frame->sDescription != description;
     if (text.empty()) {
         frame->Delete();
         return frame;
