@@ -132,9 +132,11 @@ clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& te
     if (!frame)
         return text.empty() ? nullptr : &AddFrame(frameId, Value(text), description);
     // Every comment read from a frame counts as changed; one whose text and
-    // description are still those of its frame stays as the tag holds it.
-    frame->bChanged = frame->bChanged || text.empty() || frame->vValue.text() != text ||
-                      frame->sDescription != description;
+    // description are still those of its frame (an empty text included)
+    // stays as the tag holds it.
+    if (frame->vValue.text() == text && frame->sDescription == description)
+        return frame;
+    frame->bChanged = true;
     if (text.empty()) {
         frame->Delete();
         return frame;
