@@ -141,11 +141,14 @@ struct LinkedTag::Impl {
     {
         const id3v2::Frame* source = frame.source;
         if (source && !frame.changed && source->major != 2) {
-            if (!source->needsOwnUnsyncFlag)
+            ByteString repaired = id3v2::RepairedFrameBytes(*source, tag.sizeForm);
+            if (!source->needsOwnUnsyncFlag && repaired.empty())
                 return source->raw;
-            ByteString& copy = rendered.emplace_back(source->raw.begin(), source->raw.end());
-            copy[9] |= 0x02;
-            return copy;
+            if (repaired.empty())
+                repaired.assign(source->raw.begin(), source->raw.end());
+            if (source->needsOwnUnsyncFlag)
+                repaired[9] |= 0x02;
+            return rendered.emplace_back(std::move(repaired));
         }
         if (frame.id.size() != 4)
             throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " +
@@ -262,16 +265,27 @@ std::int32_t LinkedTag::Strip(std::int32_t tagType)
     return 0;
 }
 
+namespace {
+
+// A frame of size 0 holds nothing: no record stands for it, as mutagen
+// lists none for it, and it stays in its place when the tag is written.
+bool Holds(const Frame& frame)
+{
+    return frame.source && frame.source->header.size != 0;
+}
+
+} // namespace
+
 std::size_t LinkedTag::NumFrames() const
 {
-    return impl_->tag.frames.size();
+    return static_cast<std::size_t>(std::count_if(impl_->handles.begin(), impl_->handles.end(), Holds));
 }
 
 std::vector<Frame*> LinkedTag::Frames()
 {
     std::vector<Frame*> frames;
     for (Frame& frame : impl_->handles)
-        if (frame.source)
+        if (Holds(frame))
             frames.push_back(&frame);
     return frames;
 }

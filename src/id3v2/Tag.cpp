@@ -147,27 +147,35 @@ Tag ParseTag(std::shared_ptr<const ByteString> file)
     const std::size_t headerSize = FrameHeaderSize(major);
     std::size_t at = FramesStart(body, header);
     const SizeForm form = ChooseSizeForm(body, at, major);
+    tag.sizeForm = form;
     // Zero bytes are padding; 0xFF padding and junk after the last frame
     // end the frames as well.
     bool runsPast = false;
     while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
         const std::size_t length = headerSize + frameHeader->size;
-        if (frameHeader->size != 0) {
-            if (tag.frames.size() == kMaxFrames) {
-                tag.tooManyFrames = true;
-                break;
-            }
-            Frame& frame = tag.frames.emplace_back();
-            frame.header = *frameHeader;
-            frame.major = major;
-            frame.raw = body.subspan(at, length);
-            DecodeContent(frame, header.unsynchronised());
+        if (tag.frames.size() == kMaxFrames) {
+            tag.tooManyFrames = true;
+            break;
         }
+        Frame& frame = tag.frames.emplace_back();
+        frame.header = *frameHeader;
+        frame.major = major;
+        frame.raw = body.subspan(at, length);
+        DecodeContent(frame, header.unsynchronised());
         at += length;
     }
     tag.truncated = runsPast;
     tag.padding = body.size() - at;
     return tag;
+}
+
+ByteString RepairedFrameBytes(const Frame& frame, SizeForm form)
+{
+    if (frame.major != 4 || form == SizeForm::SyncSafe)
+        return {};
+    ByteString bytes(frame.raw.begin(), frame.raw.end());
+    RenderSyncSafe32(frame.header.size, bytes.data() + 4);
+    return bytes;
 }
 
 ByteString RenderTag(std::uint8_t major, std::span<const std::span<const std::uint8_t>> frames, std::size_t padding)
