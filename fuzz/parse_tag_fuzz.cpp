@@ -3,7 +3,6 @@
 // same fields' bytes. Nothing may crash, hang or read out of bounds.
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 #include "id3v2/FrameBody.h"
 #include "id3v2/FrameSpec.h"
@@ -13,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace kestrel;
-    const id3v2::Tag tag = id3v2::ParseTag(std::make_shared<const ByteString>(data, data + size));
+    const id3v2::Tag tag = id3v2::ParseTag(std::span(data, size));
     for (const id3v2::Frame& frame : tag.frames) {
         const std::string id =
             frame.major == 2 ? std::string(id3v2::V23FrameID(frame.header.id)) : frame.header.id;

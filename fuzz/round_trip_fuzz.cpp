@@ -3,7 +3,6 @@
 // (a plain frame size of a 2.4 tag made syncsafe).
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "id3v2/Tag.h"
@@ -11,7 +10,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     using namespace kestrel;
-    const id3v2::Tag tag = id3v2::ParseTag(std::make_shared<const ByteString>(data, data + size));
+    const id3v2::Tag tag = id3v2::ParseTag(std::span(data, size));
     if (!tag.valid() || tag.frames.empty())
         return 0;
     std::vector<ByteString> repaired;
@@ -22,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         raws.push_back(repaired.back().empty() ? frame.raw : std::span<const std::uint8_t>(repaired.back()));
     }
     const ByteString rendered = id3v2::RenderTag(tag.header().major, raws, 64);
-    const id3v2::Tag again = id3v2::ParseTag(std::make_shared<const ByteString>(rendered));
+    const id3v2::Tag again = id3v2::ParseTag(rendered);
     if (again.frames.size() != tag.frames.size())
         std::abort();
     for (std::size_t i = 0; i < tag.frames.size(); ++i) {

@@ -28,9 +28,10 @@ Bytes Span(std::span<const std::uint8_t> bytes)
     return Bytes(bytes.begin(), bytes.end());
 }
 
+// The bytes stay with the test's case table, which outlives the tag.
 id3v2::Tag Parse(const Bytes& bytes)
 {
-    return id3v2::ParseTag(std::make_shared<const ByteString>(bytes.begin(), bytes.end()));
+    return id3v2::ParseTag(bytes);
 }
 
 TEST(TagHeaderCodec, FormsOfTheTenBytes)
@@ -384,7 +385,7 @@ TEST(TagWalk, RenderedFramesParseBackByteForByte)
         raws.push_back(frame.raw);
     const ByteString rendered = id3v2::RenderTag(4, raws, tag.padding);
     EXPECT_EQ(Bytes(rendered.begin(), rendered.end()), built);
-    const id3v2::Tag again = Parse(Bytes(rendered.begin(), rendered.end()));
+    const id3v2::Tag again = id3v2::ParseTag(rendered);
     ASSERT_EQ(again.frames.size(), tag.frames.size());
     for (std::size_t i = 0; i < tag.frames.size(); ++i)
         EXPECT_EQ(Span(again.frames[i].raw), Span(tag.frames[i].raw));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/PosixFile.h"
+#include "files/ScratchBuffer.h"
 #include "frames/EngineFrame.h"
 #include "frames/FrameCatalogue.h"
 #include "id3v2/FrameSpec.h"
@@ -73,18 +74,18 @@ struct LinkedTag::Impl {
         : name(fileName), file(fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
     {
         fileSize = file.size();
-        auto bytes = std::make_shared<ByteString>(id3v2::TagHeader::kSize);
-        bytes->resize(file.readAt(0, bytes->data(), bytes->size()));
-        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(*bytes);
+        std::span<std::uint8_t> bytes = buffer.resize(id3v2::TagHeader::kSize);
+        bytes = buffer.resize(file.readAt(0, bytes.data(), bytes.size()));
+        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(bytes);
         if (header.form == id3v2::HeaderForm::Valid) {
             const auto wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
-            bytes->resize(wanted);
-            bytes->resize(id3v2::TagHeader::kSize +
-                          file.readAt(id3v2::TagHeader::kSize, bytes->data() + id3v2::TagHeader::kSize,
-                                      wanted - id3v2::TagHeader::kSize));
+            bytes = buffer.resize(wanted);
+            const std::size_t got = file.readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
+                                                wanted - id3v2::TagHeader::kSize);
+            buffer.resize(id3v2::TagHeader::kSize + got);
         }
-        tag = id3v2::ParseTag(std::move(bytes));
+        tag = id3v2::ParseTag(buffer.bytes());
         if (tag.valid() && tag.header().major == 4)
             saveVersion = 4;
         if (tag.tooManyFrames)
@@ -228,6 +229,7 @@ struct LinkedTag::Impl {
     std::string name;
     PosixFile file;
     std::int64_t fileSize = 0;
+    ScratchBuffer buffer; // the tag's bytes, which the frames point into
     id3v2::Tag tag;
     std::uint8_t saveVersion = 3;
     std::deque<Frame> handles; // a deque keeps handed-out handles in place

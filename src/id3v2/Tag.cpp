@@ -121,22 +121,20 @@ void DecodeContent(Frame& frame, bool tagUnsynchronised)
 
 } // namespace
 
-Tag ParseTag(std::shared_ptr<const ByteString> file)
+Tag ParseTag(std::span<const std::uint8_t> file)
 {
     Tag tag;
-    tag.parsed = ParseTagHeader(*file);
+    tag.parsed = ParseTagHeader(file);
     if (!tag.valid())
         return tag;
     const TagHeader& header = tag.header();
     // What the file holds of the tag, never more than the header declares.
     const std::size_t bodyEnd = static_cast<std::size_t>(
-        std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file->size()));
-    Bytes body = Bytes(*file).subspan(TagHeader::kSize, bodyEnd - TagHeader::kSize);
-    tag.bytes = file;
+        std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file.size()));
+    Bytes body = file.subspan(TagHeader::kSize, bodyEnd - TagHeader::kSize);
     if (header.unsynchronised() && header.major < 4) {
-        auto resynchronised = std::make_shared<const ByteString>(Resynchronise(body));
-        body = *resynchronised;
-        tag.bytes = std::move(resynchronised);
+        tag.resynchronised = std::make_shared<const ByteString>(Resynchronise(body));
+        body = *tag.resynchronised;
     }
     if (header.compressedV22()) {
         tag.padding = body.size();

@@ -21,8 +21,9 @@ constexpr std::size_t kMaxFrames = 32767;
 // but they are written back where they stand).
 struct Tag {
     ParsedHeader parsed;
-    // The bytes the frames point into; kept alive with the tag.
-    std::shared_ptr<const ByteString> bytes;
+    // The tag's bytes with the unsynchronisation of an ID3v2.2 or 2.3 tag
+    // undone, when it was: the frames point into them.
+    std::shared_ptr<const ByteString> resynchronised;
     std::vector<Frame> frames;
     // Bytes after the last frame: zero padding, 0xFF padding, or junk.
     std::size_t padding = 0;
@@ -38,8 +39,8 @@ struct Tag {
 };
 
 // `file` holds the start of a file, the tag header first; it may end before
-// the tag does. The tag keeps `file` (or its resynchronised copy) alive.
-Tag ParseTag(std::shared_ptr<const ByteString> file);
+// the tag does. The frames point into `file`, which must outlive the tag.
+Tag ParseTag(std::span<const std::uint8_t> file);
 
 // The bytes that a frame is written back with: as the tag holds them, but
 // for a plain size in a 2.4 tag, which becomes syncsafe (readers that
