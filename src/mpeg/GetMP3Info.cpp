@@ -61,6 +61,8 @@ std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
         bOriginal = ToFlag(info.Original);
         // FileSize is 32-bit: a file of 2 GiB or more overflows.
         lFileSize = ToNumber<std::int32_t>(info.FileSize);
+        dLengthMs = ToNumber<double>(info.LengthMs);
+        sEncoder = info.Encoder;
         return 0;
     } catch (const Error& e) {
         ClearMP3Info();
