@@ -30,6 +30,8 @@ std::optional<FoundFrameHeader> FindFrameHeader(std::span<const std::uint8_t> by
         const std::size_t next = i + header->frameLength();
         if (endsStream && next == bytes.size())
             return FoundFrameHeader{i, *header, std::nullopt};
+        if (!endsStream && next + FrameHeader::kSize > bytes.size())
+            return std::nullopt;
         if (const auto following = HeaderAt(bytes, next); following && following->sameStream(*header))
             return FoundFrameHeader{i, *header, following};
     }

@@ -60,9 +60,9 @@ std::optional<FirstFrame> FindFirstFrame(const PosixFile& file, std::int64_t sta
         return FirstFrame{start + static_cast<std::int64_t>(found->offset), found->header, found->following,
                           {frame.begin(), frame.end()}};
     };
-    if (auto first = scan(firstBytes, kFirstReach))
+    if (auto first = scan(firstBytes, firstBytes.size()))
         return first;
-    if (audioEnd - start <= static_cast<std::int64_t>(kFirstReach))
+    if (start + std::ssize(firstBytes) == audioEnd)
         return std::nullopt;
     std::vector<std::uint8_t> window(kWindowSize + kBeyondReach);
     return scan(ReadSpan(file, start, audioEnd, window), kWindowSize);
@@ -80,17 +80,19 @@ void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t 
     {
         const PosixFile file(FileName, PosixFile::Mode::Read);
         length = file.size();
-        std::array<std::uint8_t, kFirstReach + kBeyondReach> buffer;
+        std::array<std::uint8_t, kFirstRead> buffer;
         std::int64_t start = StartOffset;
         std::span<const std::uint8_t> bytes = ReadSpan(file, start, length, buffer);
         // Windows Media Player and some taggers put a second ID3v2 tag right
-        // after the first; its frames are no audio.
+        // after the first; its frames are no audio either.
         while (bytes.size() >= kID3v2HeaderSize) {
             const auto tag = ID3v2TagFromHeader(bytes.first<kID3v2HeaderSize>());
             if (!tag)
                 break;
             start += *tag;
-            bytes = ReadSpan(file, start, length, buffer);
+            // A small tag leaves the first frames in the bytes read.
+            bytes = *tag < std::ssize(bytes) ? bytes.subspan(static_cast<std::size_t>(*tag))
+                                             : ReadSpan(file, start, length, buffer);
         }
         audioEnd = TrailingTagsStart(file, std::min(start, length), length);
         if (start < audioEnd) {

@@ -16,15 +16,15 @@ namespace kestrel::modMP3Info {
 // after the tag (behind 65,000 bytes of junk it finds it, behind 66,000 it
 // does not); mutagen looks in the first MiB. The window takes ffmpeg's
 // reach: what it finds is what those players play, and a file without audio
-// costs 64 KiB of reading rather than a MiB. Most files have their header in
-// the first kFirstReach bytes, which are read first; only when they hold
-// none is the rest of the window read.
-inline constexpr std::size_t kFirstReach = 4096;
+// costs 64 KiB of reading rather than a MiB. Most files have their first
+// two frames in the first kFirstRead bytes, which are read first; only when
+// they do not is the whole window read.
+inline constexpr std::size_t kFirstRead = 4096;
 inline constexpr std::size_t kWindowSize = 64 * 1024;
 
 // Fills Info from the first frame header that the following frame confirms
-// and that starts in the kWindowSize bytes after StartOffset (the ID3v2
-// tag size) and any ID3v2 tags right after it. Without a header only
+// and that starts in the kWindowSize bytes after the ID3v2 tags at
+// StartOffset (0: the start of the file) and right after each other. Without a header only
 // FileSize is set. Throws kestrel::Error: a file error, 11 for a VBR header
 // without frames, 6 for an overflow.
 void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t StartOffset);
