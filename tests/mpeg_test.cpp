@@ -413,7 +413,8 @@ TEST_F(MpegFile, ConfirmsAHeaderByTheFrameThatFollows)
         {"one frame before a trailer", Concat({FH().layer(2).frame(), ID3v1Trailer("Song")}), "2", "1.0"},
         {"a truncated last frame", Concat({FH().stream(2), Bytes(100, 0x55)}), "3", "1.0"},
         {"frames whose bit rate changes",
-         Concat({FH().bitRateIndex(5).frame(), FH().bitRateIndex(14).frame(), FH().bitRateIndex(1).frame()}), "3", "1.0"},
+         Concat({FH().bitRateIndex(5).frame(), FH().bitRateIndex(14).frame(), FH().bitRateIndex(1).frame()}), "3",
+         "1.0"},
         {"frames with padding", FH().padding(true).stream(2), "3", "1.0"},
     };
     for (const Case& c : cases) {
@@ -745,7 +746,8 @@ import sys, json, mutagen.mp3
 for path in sys.argv[1:]:
     try:
         i = mutagen.mp3.MP3(path).info
-        info = {'layer': i.layer, 'sample_rate': i.sample_rate, 'mode': i.mode, 'bitrate': i.bitrate, 'length': i.length}
+        info = {'layer': i.layer, 'sample_rate': i.sample_rate, 'mode': i.mode,
+                'bitrate': i.bitrate, 'length': i.length}
     except Exception:
         info = None
     print(json.dumps({'file': path, 'info': info}))

@@ -15,8 +15,7 @@ std::optional<FrameHeader> HeaderAt(std::span<const std::uint8_t> bytes, std::si
 
 } // namespace
 
-std::optional<FoundFrameHeader> FindFrameHeader(std::span<const std::uint8_t> bytes, std::size_t reach,
-                                                bool endsStream)
+std::optional<FoundFrameHeader> FindFrameHeader(std::span<const std::uint8_t> bytes, std::size_t reach, bool endsStream)
 {
     // Two bytes that merely look like a sync are common in junk, in a tag that
     // declares too little and in the frame data itself; a wrong one misreads

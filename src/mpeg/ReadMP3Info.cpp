@@ -55,9 +55,11 @@ std::optional<FirstFrame> FindFirstFrame(const PosixFile& file, std::int64_t sta
         const auto found = FindFrameHeader(bytes, reach, endsStream);
         if (!found)
             return std::nullopt;
-        const auto frame = bytes.subspan(found->offset).first(
-            std::min(found->header.frameLength(), bytes.size() - found->offset));
-        return FirstFrame{start + static_cast<std::int64_t>(found->offset), found->header, found->following,
+        const auto frame =
+            bytes.subspan(found->offset).first(std::min(found->header.frameLength(), bytes.size() - found->offset));
+        return FirstFrame{start + static_cast<std::int64_t>(found->offset),
+                          found->header,
+                          found->following,
                           {frame.begin(), frame.end()}};
     };
     if (auto first = scan(firstBytes, firstBytes.size()))
@@ -129,11 +131,12 @@ void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t 
         if (vbr->vbr() && !counted)
             throw Error(kDivisionByZero, "Division by zero: the VBR header gives no frame count");
         if (counted) {
-            // The frame count leaves out the header's own frame, and so do
-            // the bytes. Those the encoder counted outlast a cut file, as
-            // the count does.
+            // The frame count leaves out the header's own frame, which the
+            // bytes hold: it is taken off them. The bytes the encoder
+            // counted outlast a cut file, as the frame count does.
             const auto frameLength = static_cast<std::int64_t>(first->header.frameLength());
-            const std::int64_t streamBytes = vbr->bytes && *vbr->bytes > frameLength ? std::int64_t{*vbr->bytes} : audioBytes;
+            const std::int64_t streamBytes =
+                vbr->bytes && *vbr->bytes > frameLength ? std::int64_t{*vbr->bytes} : audioBytes;
             const LAMETag::Gap gap = vbr->lame && vbr->lame->gap ? *vbr->lame->gap : LAMETag::Gap{};
             const VBRTexts texts =
                 VBRInfo(first->header, *vbr->frames, std::max<std::int64_t>(streamBytes - frameLength, 0), gap);

@@ -7,8 +7,7 @@
 
 namespace kestrel::modMP3Info {
 
-VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes,
-                 const LAMETag::Gap& Gap)
+VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes, const LAMETag::Gap& Gap)
 {
     if (XingFrames == 0)
         throw Error(kDivisionByZero, "Division by zero: the VBR header counts no frames");
