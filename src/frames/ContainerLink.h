@@ -9,6 +9,9 @@ namespace kestrel {
 // operations runs.
 struct clsID3MP3::Link : engine::LinkedTag {
     Link(const std::string& fileName, Access access) : engine::LinkedTag(fileName, access == Access::Write) {}
+    Link(std::shared_ptr<const ByteString> tagBytes, ByteString& output) : engine::LinkedTag(std::move(tagBytes), output)
+    {
+    }
 };
 
 } // namespace kestrel

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <utility>
 
@@ -71,25 +72,37 @@ bool DiscardedWhenTagAltered(const Frame& frame)
 
 struct LinkedTag::Impl {
     Impl(const std::string& fileName, bool forWriting)
-        : name(fileName), file(fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
+        : name(fileName), file(std::in_place, fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
     {
-        fileSize = file.size();
+        fileSize = file->size();
         std::span<std::uint8_t> bytes = buffer.resize(id3v2::TagHeader::kSize);
-        bytes = buffer.resize(file.readAt(0, bytes.data(), bytes.size()));
+        bytes = buffer.resize(file->readAt(0, bytes.data(), bytes.size()));
         const id3v2::ParsedHeader header = id3v2::ParseTagHeader(bytes);
         if (header.form == id3v2::HeaderForm::Valid) {
             const auto wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
             bytes = buffer.resize(wanted);
-            const std::size_t got = file.readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
-                                                wanted - id3v2::TagHeader::kSize);
+            const std::size_t got = file->readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
+                                                 wanted - id3v2::TagHeader::kSize);
             buffer.resize(id3v2::TagHeader::kSize + got);
         }
-        tag = id3v2::ParseTag(buffer.bytes());
+        load(buffer.bytes());
+    }
+
+    Impl(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
+        : name("the ID3v2 tag in memory"), memory(std::move(tagBytes)), memoryOutput(&output)
+    {
+        fileSize = static_cast<std::int64_t>(memory->size());
+        load(*memory);
+    }
+
+    void load(std::span<const std::uint8_t> bytes)
+    {
+        tag = id3v2::ParseTag(bytes);
         if (tag.valid() && tag.header().major == 4)
             saveVersion = 4;
         if (tag.tooManyFrames)
-            throw Error(kOverflow, "Overflow: " + fileName + " holds more ID3v2 frames than a tag may");
+            throw Error(kOverflow, "Overflow: " + name + " holds more ID3v2 frames than a tag may");
         link();
     }
 
@@ -204,30 +217,39 @@ struct LinkedTag::Impl {
         return 0;
     }
 
-    // Everything after the first `cut` bytes follows `head`; the file ends there.
+    // Everything after the first `cut` bytes follows `head`; the file ends
+    // there. A tag in memory gives the result to its output instead.
     void replaceHead(std::uint64_t cut, const ByteString& head)
     {
+        if (!file) {
+            *memoryOutput = head;
+            memoryOutput->insert(memoryOutput->end(), memory->begin() + static_cast<std::ptrdiff_t>(cut),
+                                 memory->end());
+            return;
+        }
         ByteString rest(static_cast<std::size_t>(fileSize - static_cast<std::int64_t>(cut)));
-        rest.resize(file.readAt(static_cast<std::int64_t>(cut), rest.data(), rest.size()));
-        file.writeAt(0, head.data(), head.size());
-        file.writeAt(static_cast<std::int64_t>(head.size()), rest.data(), rest.size());
+        rest.resize(file->readAt(static_cast<std::int64_t>(cut), rest.data(), rest.size()));
+        file->writeAt(0, head.data(), head.size());
+        file->writeAt(static_cast<std::int64_t>(head.size()), rest.data(), rest.size());
         const auto length = static_cast<off_t>(head.size() + rest.size());
-        if (::ftruncate(file.fd(), length) != 0)
+        if (::ftruncate(file->fd(), length) != 0)
             ThrowFileError(errno, name);
         fileSize = length;
     }
 
     bool hasTrailer() const
     {
-        if (fileSize < static_cast<std::int64_t>(kTrailerSize))
+        if (!file || fileSize < static_cast<std::int64_t>(kTrailerSize))
             return false;
         char magic[3] = {};
-        return file.readAt(fileSize - static_cast<std::int64_t>(kTrailerSize), magic, 3) == 3 &&
+        return file->readAt(fileSize - static_cast<std::int64_t>(kTrailerSize), magic, 3) == 3 &&
                std::equal(magic, magic + 3, "TAG");
     }
 
     std::string name;
-    PosixFile file;
+    std::optional<PosixFile> file; // none for a tag in memory
+    std::shared_ptr<const ByteString> memory;
+    ByteString* memoryOutput = nullptr;
     std::int64_t fileSize = 0;
     ScratchBuffer buffer; // the tag's bytes, which the frames point into
     id3v2::Tag tag;
@@ -238,6 +260,11 @@ struct LinkedTag::Impl {
 };
 
 LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
+{
+}
+
+LinkedTag::LinkedTag(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
+    : impl_(std::make_unique<Impl>(std::move(tagBytes), output))
 {
 }
 
@@ -261,7 +288,7 @@ std::int32_t LinkedTag::Strip(std::int32_t tagType)
         return error;
     if (tagType == 2) {
         impl_->replaceHead(impl_->oldTagSize(), {});
-    } else if (::ftruncate(impl_->file.fd(), impl_->fileSize - static_cast<off_t>(kTrailerSize)) != 0) {
+    } else if (::ftruncate(impl_->file->fd(), impl_->fileSize - static_cast<off_t>(kTrailerSize)) != 0) {
         ThrowFileError(errno, impl_->name);
     }
     return 0;
@@ -336,8 +363,11 @@ std::int32_t LinkedTag::Update()
 {
     // Nothing to write: the tag stays as the file holds it, in whatever
     // version and form.
-    if (!impl_->altered())
+    if (!impl_->altered()) {
+        if (impl_->memoryOutput)
+            *impl_->memoryOutput = *impl_->memory;
         return 0;
+    }
     if (const std::int32_t error = impl_->writable())
         return error;
     const ByteString tag = impl_->render();

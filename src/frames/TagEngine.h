@@ -70,6 +70,10 @@ void SetBinary(Frame& frame, FieldID field, const ByteString& data);
 class LinkedTag {
 public:
     LinkedTag(const std::string& fileName, bool forWriting);
+    // A tag held in memory: the bytes of a file's tag region, header first.
+    // Strip and Update write no file: they leave the region's new bytes in
+    // `output` (empty for no tag; the old bytes when nothing changed).
+    LinkedTag(std::shared_ptr<const ByteString> tagBytes, ByteString& output);
     ~LinkedTag();
     LinkedTag(const LinkedTag&) = delete;
     LinkedTag& operator=(const LinkedTag&) = delete;

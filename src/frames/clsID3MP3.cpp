@@ -31,6 +31,11 @@ clsID3MP3::~clsID3MP3()
 
 void clsID3MP3::OpenTag(Access access)
 {
+    if (sTagBytes) {
+        lTagHandle = std::make_unique<Link>(sTagBytes, sRenderedTag);
+        lFramesSize = lTagHandle->TagSize();
+        return;
+    }
     if (sFileName.empty())
         return;
     try {
@@ -90,9 +95,19 @@ void clsID3MP3::ClearValues()
     ColFrames = std::make_shared<FrameList>();
 }
 
+std::int32_t clsID3MP3::SetTagBytes(std::shared_ptr<const ByteString> TagBytes, bool KindsOnly)
+{
+    ClearValues();
+    sFileName.clear();
+    sTagBytes = std::move(TagBytes);
+    sRenderedTag = *sTagBytes;
+    return LoadFrames(KindsOnly);
+}
+
 std::int32_t clsID3MP3::SetFileName(const std::string& NewName, bool KindsOnly)
 {
     ClearValues();
+    sTagBytes.reset();
     if (!modID3::FileExists(NewName))
         return 0;
     sFileName = NewName;

@@ -42,6 +42,11 @@ public:
     const std::string& FileName() const { return sFileName; }
     // 0 file not found, 1 no ID3v2 tag, 2 tag present, else an error number.
     std::int32_t SetFileName(const std::string& NewName, bool KindsOnly = false);
+    // The same for a file's tag region held in memory (1 or 2, else an error
+    // number). The saving and stripping then write no file: RenderedTag
+    // gives the region's new bytes.
+    std::int32_t SetTagBytes(std::shared_ptr<const ByteString> TagBytes, bool KindsOnly = false);
+    const ByteString& RenderedTag() const { return sRenderedTag; }
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
 
@@ -55,6 +60,8 @@ private:
 
     std::unique_ptr<Link> lTagHandle; // the engine's tag while a file is linked
     std::string sFileName;
+    std::shared_ptr<const ByteString> sTagBytes; // a tag region in memory
+    ByteString sRenderedTag;
     std::int16_t iFrameCount = 0;
     std::int32_t lFramesSize = 0;
 };
