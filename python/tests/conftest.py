@@ -64,7 +64,7 @@ def png(tmp_path):
 def mutagen_tags(path: str):
     import mutagen.id3
 
-    return mutagen.id3.ID3(path, load_v1=False)
+    return mutagen.id3.ID3(path, translate=False, load_v1=False)
 
 
 def mutagen_v1(path: str) -> dict:
