@@ -41,6 +41,16 @@ private:
     py::dict dict_;
 };
 
+// Frame names are few: one interned text each.
+py::handle FrameKey(const std::string& name)
+{
+    static std::unordered_map<std::string, PyObject*> keys;
+    PyObject*& key = keys[name];
+    if (!key)
+        key = ToPyText(name).release().ptr(); // kept for the life of the process
+    return key;
+}
+
 py::object V1(const tool::FileTags& tags)
 {
     if (!tags.v1)
@@ -65,7 +75,7 @@ py::object V2(const tool::FileTags& tags)
     const tool::FileTags::V2& v2 = *tags.v2;
     py::dict frames;
     for (const auto& frame : v2.frames)
-        frames[ToPyText(frame.name)] = py::cast(frame.value);
+        frames[FrameKey(frame.name)] = py::cast(frame.value);
     py::list pictures;
     for (const auto& picture : v2.pictures)
         pictures.append(Dict()
