@@ -248,11 +248,10 @@ class _Pictures(_Items):
 
     def add(self, path: PathLike, description: str = "") -> AttachedPicture:
         """Attaches an image file (JPEG, PNG, GIF, BMP, WebP)."""
-        path = os.fspath(path)
         if not os.path.isfile(path):
-            raise error(53, _kestrel.ErrorMessage(53), path)
+            raise error(53, _kestrel.ErrorMessage(53), os.fsdecode(path))
         self._file._changed = True
-        return AttachedPicture(self._collection.Add(path, description), self._file)
+        return AttachedPicture(self._collection.Add(os.fsencode(path), description), self._file)
 
 
 class _Comments(_Items):
@@ -288,10 +287,11 @@ class File:
     preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
 
     def __init__(self, path: PathLike) -> None:
-        self.path: str = os.fspath(path)
+        self.path: str = os.fsdecode(path)
+        self._name = os.fsencode(path)  # any name the system allows reaches the library
         self.tag = _kestrel.ID3Tag()
         try:
-            has_mpeg = _kestrel.ReadFile(self.tag, self.path)
+            has_mpeg = _kestrel.ReadFile(self.tag, self._name)
         except Error as e:
             if e.filename is None:
                 raise error(e.number, e.message, self.path) from None
@@ -387,9 +387,9 @@ class File:
     def save(self) -> None:
         """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer."""
         if self._v1_changed:
-            _raise_for(self.tag.UpdateID3v1Tag(self.path), self.path)
+            _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
             self._v1_changed = False
-        _raise_for(self.tag.UpdateID3v2Tag(self.path), self.path)
+        _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
         self._changed = False
 
     def __enter__(self) -> "File":

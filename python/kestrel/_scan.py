@@ -30,7 +30,7 @@ def scan(
     """
     if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
         paths = [paths]
-    names = [os.fsdecode(os.fspath(p)) for p in paths]
+    names = [os.fsencode(p) for p in paths]
     if jobs is None:
         jobs = os.cpu_count() or 1
     if jobs < 1:

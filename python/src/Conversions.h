@@ -28,6 +28,16 @@ inline py::str ToPyText(const std::string& text)
     return py::reinterpret_steal<py::str>(object);
 }
 
+// A file name as the system gave it: bytes that are no UTF-8 survive as
+// surrogates, as os.fsdecode makes them, so the name reaches the file again.
+inline py::str ToPyPath(const std::string& path)
+{
+    PyObject* object = PyUnicode_DecodeFSDefaultAndSize(path.data(), static_cast<Py_ssize_t>(path.size()));
+    if (!object)
+        throw py::error_already_set();
+    return py::reinterpret_steal<py::str>(object);
+}
+
 } // namespace kestrel::python
 
 namespace pybind11::detail {

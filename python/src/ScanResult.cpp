@@ -128,9 +128,9 @@ py::dict ToPython(const ScanResult& result)
         error = py::module_::import("kestrel._errors")
                     .attr("error")(result.error,
                                    result.message.empty() ? tool::ErrorMessage(result.error) : result.message,
-                                   ToPyText(result.tags.file));
+                                   ToPyPath(result.tags.file));
     return Dict()
-        .text("path", result.tags.file)
+        .set("path", ToPyPath(result.tags.file))
         .set("error", std::move(error))
         .set("v1", V1(result.tags))
         .set("v2", V2(result.tags))

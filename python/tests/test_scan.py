@@ -69,6 +69,15 @@ class TestScan:
         del scanner  # joins its threads
         assert threading.active_count() == before
 
+    def test_file_names_that_are_no_utf8(self, mp3, tmp_path):
+        name = os.fsdecode(b"caf\xe9.mp3")  # Latin-1 bytes: a surrogate in the str
+        path = mp3("tagged", name)
+        (result,) = kestrel.scan(tmp_path)
+        assert result["path"] == path and result["error"] is None
+        with kestrel.File(result["path"]) as f:
+            f.title = "found"
+        assert kestrel.File(os.fsencode(path)).title == "found"
+
     def test_bad_arguments(self, mp3):
         with pytest.raises(ValueError):
             kestrel.scan(mp3("plain"), jobs=0)
