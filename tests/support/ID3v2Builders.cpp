@@ -70,6 +70,15 @@ Bytes ZlibCompress(const Bytes& bytes)
     return FromHex(r.output);
 }
 
+Bytes ZlibCompressedZeros(std::size_t count)
+{
+    const CommandResult r =
+        RunPython("import sys, zlib; print(zlib.compress(bytes(int(sys.argv[1])), 9).hex())", {std::to_string(count)});
+    if (r.status != 0)
+        throw std::runtime_error("python zlib failed");
+    return FromHex(r.output);
+}
+
 Bytes EncodeText(TextEncoding encoding, const std::string& utf8, bool terminated)
 {
     const TagLib::String text(utf8, TagLib::String::UTF8);

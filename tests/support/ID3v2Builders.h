@@ -18,6 +18,8 @@ Bytes BigEndian(std::uint64_t value, int byteCount);
 Bytes Unsynchronise(const Bytes& bytes);
 // zlib's deflate format, made by python's zlib module.
 Bytes ZlibCompress(const Bytes& bytes);
+// `count` zero bytes deflated: a zlib bomb when count is large.
+Bytes ZlibCompressedZeros(std::size_t count);
 
 // Text encodings of ID3v2 fields.
 enum TextEncoding : std::uint8_t { kLatin1 = 0, kUtf16 = 1, kUtf16BE = 2, kUtf8 = 3 };
