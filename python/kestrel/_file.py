@@ -3,8 +3,7 @@
 from __future__ import annotations
 
 import os
-from dataclasses import dataclass
-from typing import Iterator, List, Optional, Union
+from typing import Iterator, NamedTuple, Optional, Union
 
 from . import _kestrel
 from ._errors import Error, error
@@ -12,9 +11,9 @@ from ._errors import Error, error
 FrameValue = Union[str, float, bytes, None]
 PathLike = Union[str, "os.PathLike[str]"]
 
-# MPEG audio properties; the same names as the "mpeg" dict of kestrel.scan.
-@dataclass(frozen=True)
-class Mpeg:
+class Mpeg(NamedTuple):
+    """MPEG audio properties; the same names as the "mpeg" dict of kestrel.scan."""
+
     version: str  # "1.0", "2.0", "2.5"
     layer: str  # "1", "2", "3"
     bitrate: int  # kbit/s; the average one of a VBR stream
@@ -291,21 +290,14 @@ class File:
         self._name = os.fsencode(path)  # any name the system allows reaches the library
         self.tag = _kestrel.ID3Tag()
         try:
-            has_mpeg = _kestrel.ReadFile(self.tag, self._name)
+            mpeg = _kestrel.ReadFile(self.tag, self._name)
         except Error as e:
             if e.filename is None:
                 raise error(e.number, e.message, self.path) from None
             raise
-        self._mpeg = self._read_mpeg() if has_mpeg else None
+        self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
-
-    def _read_mpeg(self) -> Mpeg:
-        t = self.tag
-        encoding = t.Encoding
-        digits = encoding.split(" ")[0]
-        return Mpeg(t.Version, t.Layer, int(digits) if digits.isdigit() else 0, "VBR" in encoding, t.Audio,
-                    t.Length, t.ChannelMode, t.Emphasis, t.CRCProtection, t.Copyrighted, t.Original, t.FileSize)
 
     @property
     def mpeg(self) -> Optional[Mpeg]:

@@ -11,10 +11,10 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
-def ReadFile(tag: ID3Tag, FileName: str) -> bool:
+def ReadFile(tag: ID3Tag, FileName: Union[str, bytes]) -> Optional[tuple]:
     """Reads both tags and the MPEG audio properties into the tag object;
-    raises kestrel.Error when the file cannot be read. True when the file
-    has MPEG audio frames."""
+    raises kestrel.Error when the file cannot be read. Gives the fields of
+    kestrel.Mpeg, or None when the file has no MPEG audio frame."""
 
 class ID3Tag:
     """The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the

@@ -39,7 +39,7 @@ class TestScan:
         assert result["v2"]["comments"] == [{"description": "", "text": "made by lame"}]
         assert result["v2"]["pictures"] == [{"mime": "image/png", "description": "Front", "size": f.pictures[0].size}]
         mpeg = f.mpeg
-        assert result["mpeg"] == {name: getattr(mpeg, name) for name in mpeg.__dataclass_fields__}
+        assert result["mpeg"] == mpeg._asdict()
 
     def test_errors_per_file_and_order_kept(self, mp3, tmp_path):
         good = mp3("plain")
