@@ -24,9 +24,15 @@ void BindScan(py::module_& module)
     scanner.def("__next__", [](Scanner& self) {
         // Python threads may share the iterator: one takes a result at a
         // time, and each releases the GIL before it waits for its turn.
-        std::unique_lock<std::mutex> turn(self.consumer, std::defer_lock);
+        // Mostly the threads are ahead and the result is there: then the
+        // GIL is kept, which spares two switches of it per file.
+        std::unique_lock<std::mutex> turn(self.consumer, std::try_to_lock);
         const ScanResult* result = nullptr;
-        {
+        if (turn.owns_lock() && self.Ready()) {
+            result = self.Next();
+        } else {
+            if (turn.owns_lock())
+                turn.unlock();
             py::gil_scoped_release released;
             turn.lock();
             result = self.Next();

@@ -105,6 +105,12 @@ void Scanner::Work()
     }
 }
 
+bool Scanner::Ready()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nextToTake_ >= files_.size() || ready_.count(nextToTake_) != 0;
+}
+
 const ScanResult* Scanner::Next()
 {
     std::unique_lock<std::mutex> lock(mutex_);

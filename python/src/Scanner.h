@@ -30,6 +30,8 @@ public:
     // back to the workers to be freed: memory is best freed by the thread
     // that allocated it. One caller at a time.
     const ScanResult* Next();
+    // True when Next would not wait.
+    bool Ready();
 
     std::mutex consumer; // held by the caller of Next while it uses the result
 
