@@ -170,6 +170,19 @@ class TestFrames:
         assert tag.GetID3v2Tag(path) == 1 and tag.GetID3v1Tag(path) == 1
 
 
+class TestCombined:
+    def test_update_both_tags_reads_back_in_mutagen(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        tag.TitleV1 = "Both"
+        tag.SetFrameV2("TIT2", "Beide ☃")
+        assert tag.UpdateID3v1v2Tag(path) == 0
+        assert str(mutagen_v1(path)["TIT2"]) == "Both"
+        assert mutagen_tags(path)["TIT2"].text == ["Beide ☃"]
+        again = read(path)
+        assert (again.TitleV1, again.GetFrameV2("TIT2"), again.TagPresentV2) == ("Both", "Beide ☃", True)
+
+
 class TestMpeg:
     @pytest.mark.parametrize("kind", ["plain", "vbr"])
     def test_properties_match_mutagen(self, mp3, kind):
