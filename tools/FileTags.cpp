@@ -60,7 +60,7 @@ FileTags::Mpeg ReadMpeg(const ID3Tag& tag)
 
 } // namespace
 
-std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out)
+std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, bool collectV2)
 {
     out.file = file;
     const std::int32_t r1 = tag.GetID3v1Tag(file);
@@ -73,9 +73,11 @@ std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out)
 
     if (const std::int32_t r2 = ReadID3v2(tag, file); r2 != 0)
         return r2;
-    FileTags::V2 v2 = ReadV2(tag);
-    if (tag.TagPresentV2() || !v2.frames.empty() || !v2.pictures.empty() || !v2.comments.empty())
-        out.v2 = std::move(v2);
+    if (collectV2) {
+        FileTags::V2 v2 = ReadV2(tag);
+        if (tag.TagPresentV2() || !v2.frames.empty() || !v2.pictures.empty() || !v2.comments.empty())
+            out.v2 = std::move(v2);
+    }
 
     // Last, since every tag read empties the MPEG members. No audio frame
     // (13), an unknown bit rate (11) and an overflow (6) describe the

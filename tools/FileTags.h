@@ -60,8 +60,9 @@ struct FileTags {
 
 // Reads both tags and the MPEG audio properties of a file. Returns 0, or the
 // error number that made the file unreadable; a file without tags or
-// without an MPEG audio frame is no error.
-std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out);
+// without an MPEG audio frame is no error. Without collectV2, out.v2 stays
+// empty, for a caller that takes the frames from the tag object itself.
+std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, bool collectV2 = true);
 
 // "m:ss" for whole seconds.
 std::string LengthText(double seconds);

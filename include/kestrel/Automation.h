@@ -13,6 +13,7 @@
 //   tag->Call("UpdateID3v1v2Tag", {"song.mp3"});
 
 #include <kestrel/Error.h>
+#include <kestrel/Export.h>
 #include <kestrel/Value.h>
 
 #include <cstddef>
@@ -49,7 +50,7 @@ using ObjectRef = std::shared_ptr<Object>;
 // Any "any value".
 enum class VarType { Empty, Flag, Byte, Long, Double, Text, Bytes, Object, Any };
 
-std::string_view TypeName(VarType type);
+KESTREL_API std::string_view TypeName(VarType type);
 
 // A script's value: empty, a flag (true is -1), an 8-bit or 32-bit integer,
 // a double, a text (UTF-8), byte data, or an object reference (an absent
@@ -57,7 +58,7 @@ std::string_view TypeName(VarType type);
 // text where a number is wanted, a number's text where a text is wanted,
 // integers rounded half to even; error 6 (overflow) when the number does
 // not fit, error 13 (type mismatch) where no conversion makes sense.
-class Variant {
+class KESTREL_API Variant {
 public:
     Variant() = default;
     Variant(bool flag) : data_(static_cast<std::int16_t>(flag ? -1 : 0)) {}
@@ -98,7 +99,7 @@ public:
 
     // Same type and content; object references are equal when they refer
     // to the same object (Object::Is).
-    friend bool operator==(const Variant& a, const Variant& b);
+    friend KESTREL_API bool operator==(const Variant& a, const Variant& b);
 
 private:
     std::variant<std::monostate, std::int16_t, std::uint8_t, std::int32_t, double, std::string, ByteString, ObjectRef>
@@ -118,7 +119,7 @@ constexpr bool Includes(CallKind kinds, CallKind kind)
     return (static_cast<std::uint8_t>(kinds) & static_cast<std::uint8_t>(kind)) != 0;
 }
 // "method", "property get", "method or property get", ...
-std::string KindName(CallKind kinds);
+KESTREL_API std::string KindName(CallKind kinds);
 
 using DispId = std::int32_t;
 inline constexpr DispId kDispIdValue = 0;    // the default member (Item of the collections)
@@ -170,14 +171,14 @@ struct TypeLibraryInfo {
 
 // Every late-bound class: ID3Tag, the collections and their items, the
 // decoded picture and the enumerator.
-const TypeLibraryInfo& TypeLibrary();
+KESTREL_API const TypeLibraryInfo& TypeLibrary();
 
 // A late-bound object: a reference to one C++ object of a public class.
 // Objects handed out by members (a collection, an item) refer to the very
 // objects that the tag object holds, so a change through them is a change
 // of the tag object. Failures reach the caller as kestrel::Error carrying
 // the number and description of the underlying failure.
-class Object {
+class KESTREL_API Object {
 public:
     virtual ~Object() = default;
 
@@ -222,9 +223,9 @@ private:
 
 // Walks a collection in Item order. It reads the collection as it is at
 // each step, so items added or removed meanwhile are seen.
-class Enumerator {
+class KESTREL_API Enumerator {
 public:
-    class Source {
+    class KESTREL_API Source {
     public:
         virtual ~Source() = default;
         virtual std::int32_t Count() const = 0;
@@ -251,9 +252,9 @@ private:
 // The class factory: "Kestrel.ID3Tag" (case-insensitive) gives a new
 // late-bound ID3Tag. It is the only creatable class; any other name fails
 // with error 429 (automation::kCannotCreateObject).
-automation::ObjectRef CreateObject(std::string_view progId);
+KESTREL_API automation::ObjectRef CreateObject(std::string_view progId);
 
 // The type description of every class as IDL-like text.
-std::string TypeLibraryText();
+KESTREL_API std::string TypeLibraryText();
 
 } // namespace kestrel

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/Export.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -15,7 +16,7 @@ struct CollectionAccess;
 }
 
 // One ID3v2 comment: its text and its description (content descriptor).
-class CommentV2 {
+class KESTREL_API CommentV2 {
 public:
     void Description(std::string sDescription);
     std::string Description() const;
@@ -42,7 +43,7 @@ private:
 };
 
 // The comments of one tag object, in the order they were added (1-based).
-class CommentsV2 {
+class KESTREL_API CommentsV2 {
 public:
     using Items = std::vector<std::shared_ptr<CommentV2>>;
 

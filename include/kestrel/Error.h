@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <kestrel/Export.h>
+
 namespace kestrel {
 
 // Error numbers shared by result codes and exceptions.
@@ -22,7 +24,7 @@ enum ErrorNumber : std::int32_t {
 };
 
 // A failure that reaches the client: an error number and its description.
-class Error : public std::runtime_error {
+class KESTREL_API Error : public std::runtime_error {
 public:
     Error(std::int32_t number, const std::string& description) : std::runtime_error(description), number_(number) {}
 
@@ -33,6 +35,6 @@ private:
 };
 
 // The error number for the errno value of a failed file operation.
-std::int32_t ErrorNumberFromErrno(int err);
+KESTREL_API std::int32_t ErrorNumberFromErrno(int err);
 
 } // namespace kestrel

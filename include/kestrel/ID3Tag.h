@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <kestrel/CommentsV2.h>
+#include <kestrel/Export.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Value.h>
 
@@ -22,7 +23,7 @@ using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 // Result codes: 2 a tag was found, 1 the file has no such tag, 0 an update
 // or removal succeeded, 10000 a file too short for the ID3v1 trailer, any
 // other value the error number (kestrel::ErrorNumber) that stopped it.
-class ID3Tag {
+class KESTREL_API ID3Tag {
 public:
     ID3Tag();
     ~ID3Tag();

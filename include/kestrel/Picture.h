@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/Export.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
 
 // A decoded image: what the picture service makes of an image file.
-struct Picture {
+struct KESTREL_API Picture {
     int width = 0;
     int height = 0;
     int channels = 0;                 // as stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA

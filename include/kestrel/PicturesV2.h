@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/Export.h>
 #include <kestrel/Picture.h>
 #include <kestrel/Value.h>
 
@@ -16,7 +17,7 @@ struct CollectionAccess;
 }
 
 // One attached picture (APIC frame): image data, MIME type, description.
-class PictureV2 : public std::enable_shared_from_this<PictureV2> {
+class KESTREL_API PictureV2 : public std::enable_shared_from_this<PictureV2> {
 public:
     // The decoded image: the one loaded by Add or Change, else decoded anew
     // from the data on every call; nullptr when there is none.
@@ -57,7 +58,7 @@ private:
 };
 
 // The attached pictures of one tag object, in the order they were added (1-based).
-class PicturesV2 {
+class KESTREL_API PicturesV2 {
 public:
     using Items = std::vector<std::shared_ptr<PictureV2>>;
 

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include <kestrel/Export.h>
+
 namespace kestrel {
 
 // Byte data: one element per byte, exactly as a file holds it.
@@ -15,7 +17,7 @@ using ByteString = std::vector<std::uint8_t>;
 // A value never changes in place, so copies share their byte data: a
 // picture held by a frame record, its item and a rollback copy of the
 // record is in memory once.
-class Value {
+class KESTREL_API Value {
 public:
     enum class Kind { Empty, Text, Number, Bytes };
 
@@ -38,7 +40,7 @@ public:
     // True when the text form is empty; the number 0 is not empty.
     bool empty() const;
 
-    friend bool operator==(const Value& a, const Value& b);
+    friend KESTREL_API bool operator==(const Value& a, const Value& b);
 
 private:
     using SharedBytes = std::shared_ptr<const ByteString>;

@@ -1,12 +1,41 @@
 #!/usr/bin/env bash
-# Installs the built library into a scratch prefix, then builds and runs a
-# client that finds it with find_package(Kestrel).
+# Installs the built library into a scratch prefix and uses it from outside
+# the source tree, as a new developer would: a client found with
+# find_package(Kestrel), one built with pkg-config, and the installed tool.
+# Nothing here sets LD_LIBRARY_PATH: the installed files must find each other.
 set -euo pipefail
 build_dir=$1
 source_dir=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-cmake --install "$build_dir" --prefix "$work/prefix" > /dev/null
-cmake -S "$source_dir" -B "$work/client" -DCMAKE_PREFIX_PATH="$work/prefix" > /dev/null
-cmake --build "$work/client" > /dev/null
-LD_LIBRARY_PATH="$work/prefix/lib:$work/prefix/lib/x86_64-linux-gnu" "$work/client/client"
+prefix=$work/prefix
+cmake --install "$build_dir" --prefix "$prefix" > /dev/null
+libdir=$(dirname "$(find "$prefix" -name 'libkestrel.so' -print -quit)")
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Only the public API leaves the shared library.
+internal='(kestrel::(cls|mod|detail::)|kestrel::[A-Za-z]*Binding|TagLib::)'
+internals=$(nm -D --defined-only -C "$libdir/libkestrel.so" |
+  grep -E "^[0-9a-f]+ [A-Za-z] ((typeinfo|typeinfo name|vtable|VTT) for )?$internal" || true)
+[ -z "$internals" ] || fail "internal symbols exported: $(echo "$internals" | head -5)"
+soname=$(readelf -d "$libdir/libkestrel.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ -e "$libdir/$soname" ] || fail "no file for the soname $soname"
+
+cmake -S "$source_dir" -B "$work/client" -DCMAKE_PREFIX_PATH="$prefix" > /dev/null
+cmake --build "$work/client" > /dev/null || fail "find_package client does not build"
+"$work/client/client" > /dev/null || fail "find_package client failed"
+
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+[ "$(pkg-config --modversion kestrel)" = "$(sed -n 's/^Version: //p' "$libdir/pkgconfig/kestrel.pc")" ]
+# shellcheck disable=SC2046
+c++ -o "$work/pc-client" "$source_dir/client.cpp" $(pkg-config --cflags --libs kestrel) \
+  -Wl,-rpath,"$(pkg-config --variable=libdir kestrel)" || fail "pkg-config client does not build"
+"$work/pc-client" > /dev/null || fail "pkg-config client failed"
+
+tool=$prefix/bin/kestrel
+runpath=$(readelf -d "$tool" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$(cd "$prefix/bin/$(echo "$runpath" | sed 's/^\$ORIGIN//')" && pwd)" = "$(cd "$libdir" && pwd)" ] ||
+  fail "tool RUNPATH '$runpath' does not lead to $libdir"
+env -u LD_LIBRARY_PATH "$tool" genres | grep -qx ' *17 Rock' || fail "installed tool does not run"
+echo "installed package: find_package, pkg-config and tool all work ($soname)"

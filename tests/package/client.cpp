@@ -1,3 +1,7 @@
+// A client of the installed library, built on the compiler's default language
+// standard: the package has to bring C++20 along. It crosses the library
+// boundary with each kind of thing the public API hands out: plain calls,
+// an exception, an automation object and a class recognised by As<T>().
 #include <kestrel/kestrel.h>
 
 #include <iostream>
@@ -5,6 +9,19 @@
 int main()
 {
     kestrel::ID3Tag tag;
-    std::cout << tag.GetGenreFromByte(17) << '\n';
-    return tag.GetGenreFromByte(17) == "Rock" ? 0 : 1;
+    if (tag.GetGenreFromByte(17) != "Rock")
+        return 1;
+    try {
+        kestrel::CreateObject("Kestrel.NoSuchClass");
+        return 2;
+    } catch (const kestrel::Error& e) {
+        if (e.number() != kestrel::automation::kCannotCreateObject)
+            return 3;
+    }
+    auto object = kestrel::CreateObject("Kestrel.ID3Tag");
+    if (!object->As<kestrel::ID3Tag>())
+        return 4;
+    object->Let("TitleV1", "Client");
+    std::cout << object->Get("TitleV1").ToText() << '\n';
+    return object->Get("TitleV1").ToText() == "Client" ? 0 : 5;
 }

@@ -1,0 +1,45 @@
+"""Kestrel: read and edit the tags of MP3 files (ID3v1, ID3v2, MPEG audio).
+
+Two layers:
+
+- the library's classes under their own names: ``kestrel.ID3Tag()``,
+  ``tag.GetID3v1v2Tag(path, True)``, ``tag.GetFrameV2("TIT2")``,
+  ``tag.TitleV1``, ``tag.PicturesV2``, ... (result codes as in C++);
+- a Pythonic face: ``kestrel.File(path)`` with ``.title``, ``f["TPE1"]``,
+  ``.pictures``, ``.comments``, ``.mpeg``, ``.save()``, and
+  ``kestrel.scan(paths)`` to read many files on C++ threads.
+
+Failures raise ``kestrel.Error`` (``number``, ``message``); those of file
+operations are ``kestrel.FileError``, also an ``OSError``.
+"""
+
+from ._kestrel import (
+    CommentsV2,
+    CommentV2,
+    ID3Tag,
+    Picture,
+    PicturesV2,
+    PictureV2,
+    ErrorNumberFromErrno,
+)
+from ._errors import Error, FileError
+from ._file import Comment, File, Mpeg
+from ._file import AttachedPicture
+from ._scan import scan
+
+__all__ = [
+    "ID3Tag",
+    "CommentsV2",
+    "CommentV2",
+    "PicturesV2",
+    "PictureV2",
+    "Picture",
+    "ErrorNumberFromErrno",
+    "Error",
+    "FileError",
+    "File",
+    "AttachedPicture",
+    "Comment",
+    "Mpeg",
+    "scan",
+]

@@ -1,0 +1,395 @@
+"""kestrel.File: the Pythonic face of a tag object."""
+
+from __future__ import annotations
+
+import os
+from typing import Iterator, NamedTuple, Optional, Union
+
+from . import _kestrel
+from ._errors import Error, error
+
+FrameValue = Union[str, float, bytes, None]
+PathLike = Union[str, "os.PathLike[str]"]
+
+class Mpeg(NamedTuple):
+    """MPEG audio properties; the same names as the "mpeg" dict of kestrel.scan."""
+
+    version: str  # "1.0", "2.0", "2.5"
+    layer: str  # "1", "2", "3"
+    bitrate: int  # kbit/s; the average one of a VBR stream
+    vbr: bool
+    sample_rate: float  # Hz
+    length: float  # whole seconds
+    channel_mode: str
+    emphasis: str
+    crc: bool
+    copyrighted: bool
+    original: bool
+    file_size: int  # bytes
+
+
+def _raise_for(number: int, path: str) -> None:
+    if number != 0:
+        raise error(number, _kestrel.ErrorMessage(number), path)
+
+
+def _text(value: FrameValue) -> Optional[str]:
+    """A frame value as text: numbers without a point when whole, bytes as
+    ISO-8859-1; None when empty."""
+    if value is None:
+        return None
+    if isinstance(value, float):
+        value = str(int(value)) if value.is_integer() else repr(value)
+    elif isinstance(value, bytes):
+        value = value.decode("latin-1")
+    return value or None
+
+
+class _Field:
+    """A field that both tags hold: read from the ID3v2 frame, else from the
+    ID3v1 trailer; set in the frame and, when the file has a trailer, in the
+    trailer too (which keeps Latin-1: other characters become "?")."""
+
+    def __init__(self, frame: str, v1: str, doc: str) -> None:
+        self.frame = frame
+        self.v1 = v1
+        self.__doc__ = doc
+
+    def __set_name__(self, owner, name) -> None:
+        self.name = name
+
+    def frame_for(self, tag: _kestrel.ID3Tag) -> str:
+        return self.frame
+
+    def __get__(self, file: Optional["File"], owner=None):
+        if file is None:
+            return self
+        tag = file.tag
+        text = _text(tag.GetFrameV2(self.frame_for(tag)))
+        if text is None and tag.TagPresentV1:
+            text = self.v1_text(tag) or None
+        return text
+
+    def v1_text(self, tag: _kestrel.ID3Tag) -> str:
+        return getattr(tag, self.v1)
+
+    def __set__(self, file: "File", value: Optional[str]) -> None:
+        tag = file.tag
+        text = "" if value is None else str(value)
+        tag.SetFrameV2(self.frame_for(tag), text)
+        if tag.TagPresentV1:
+            self.set_v1(tag, text)
+            file._v1_changed = True
+        file._changed = True
+
+    def __delete__(self, file: "File") -> None:
+        self.__set__(file, None)
+
+    def set_v1(self, tag: _kestrel.ID3Tag, text: str) -> None:
+        setattr(tag, self.v1, text)
+
+
+class _YearField(_Field):
+    """An ID3v2.4 tag holds the year in the recording time TDRC."""
+
+    def frame_for(self, tag: _kestrel.ID3Tag) -> str:
+        if tag.GetFrameV2("TYER") is None and tag.GetFrameV2("TDRC") is not None:
+            return "TDRC"
+        return "TYER"
+
+
+class _TrackField(_Field):
+    def v1_text(self, tag: _kestrel.ID3Tag) -> str:
+        return str(tag.TrackV1) if tag.TrackV1 else ""
+
+    def set_v1(self, tag: _kestrel.ID3Tag, text: str) -> None:
+        number = text.split("/")[0].strip()
+        tag.TrackV1 = int(number) if number.isdigit() and int(number) < 256 else 0
+
+
+class _GenreField(_Field):
+    def v1_text(self, tag: _kestrel.ID3Tag) -> str:
+        return tag.GetGenreFromByte(tag.GenreV1)
+
+    def set_v1(self, tag: _kestrel.ID3Tag, text: str) -> None:
+        tag.GenreV1 = _genre_number(tag, text)
+
+
+def _genre_number(tag: _kestrel.ID3Tag, name: str) -> int:
+    """The ID3v1 genre number of a name (any case); 255, "none", otherwise."""
+    wanted = name.strip().lower()
+    for number in range(256):
+        genre = tag.GetGenreFromByte(number)
+        if not genre:
+            break
+        if genre.lower() == wanted:
+            return number
+    return 255
+
+
+class _MusicMatch:
+    def __init__(self, member: str, doc: str) -> None:
+        self.member = member
+        self.__doc__ = doc
+
+    def __get__(self, file: Optional["File"], owner=None):
+        if file is None:
+            return self
+        return getattr(file.tag, self.member) or None
+
+    def __set__(self, file: "File", value: Optional[str]) -> None:
+        setattr(file.tag, self.member, "" if value is None else str(value))
+        file._changed = True
+
+
+class _Item:
+    """An item of one of a File's collections, with its description."""
+
+    __slots__ = ("_item", "_file")
+
+    def __init__(self, item, file: "File") -> None:
+        self._item = item
+        self._file = file
+
+    @property
+    def description(self) -> str:
+        return self._item.Description
+
+    @description.setter
+    def description(self, text: str) -> None:
+        self._item.Description = text
+        self._file._changed = True
+
+
+class AttachedPicture(_Item):
+    """An attached picture of a File: data (bytes), mime, description."""
+
+    __slots__ = ()
+
+    @property
+    def data(self) -> bytes:
+        return self._item.Bytes
+
+    @property
+    def mime(self) -> str:
+        return self._item.MIMEType
+
+    @property
+    def size(self) -> int:
+        return self._item.Size
+
+    def image(self) -> Optional[_kestrel.Picture]:
+        """The decoded image (width, height, channels, pixels), or None."""
+        return self._item.Picture
+
+    def __repr__(self) -> str:
+        return f"<kestrel.AttachedPicture {self.mime} {self.size} bytes {self.description!r}>"
+
+
+class Comment(_Item):
+    """An ID3v2 comment of a File: text and description."""
+
+    __slots__ = ()
+
+    @property
+    def text(self) -> str:
+        return self._item.Comment
+
+    @text.setter
+    def text(self, text: str) -> None:
+        self._item.Comment = text
+        self._file._changed = True
+
+    def __repr__(self) -> str:
+        return f"<kestrel.Comment {self.description!r}: {self.text!r}>"
+
+
+class _Items:
+    """A list view (0-based) of one of the tag's collections."""
+
+    _wrap = None
+
+    def __init__(self, file: "File", collection) -> None:
+        self._file = file
+        self._collection = collection
+
+    def __len__(self) -> int:
+        return self._collection.Count
+
+    def _position(self, index: int) -> int:
+        count = self._collection.Count
+        if index < 0:
+            index += count
+        if not 0 <= index < count:
+            raise IndexError(f"{type(self).__name__[1:].lower()} index out of range")
+        return index + 1
+
+    def __getitem__(self, index: int):
+        return self._wrap(self._collection.Item(self._position(index)), self._file)
+
+    def __iter__(self) -> Iterator:
+        return (self._wrap(item, self._file) for item in self._collection)
+
+    def __delitem__(self, index: int) -> None:
+        self._collection.Remove(self._position(index))
+        self._file._changed = True
+
+    def clear(self) -> None:
+        self._collection.Clear()
+        self._file._changed = True
+
+    def __repr__(self) -> str:
+        return repr(list(self))
+
+
+class _Pictures(_Items):
+    _wrap = AttachedPicture
+
+    def add(self, path: PathLike, description: str = "") -> AttachedPicture:
+        """Attaches an image file (JPEG, PNG, GIF, BMP, WebP)."""
+        if not os.path.isfile(path):
+            raise error(53, _kestrel.ErrorMessage(53), os.fsdecode(path))
+        self._file._changed = True
+        return AttachedPicture(self._collection.Add(os.fsencode(path), description), self._file)
+
+
+class _Comments(_Items):
+    _wrap = Comment
+
+    def add(self, text: str, description: str = "") -> Comment:
+        self._collection.Add(text, description)
+        self._file._changed = True
+        return self[-1]
+
+
+class File:
+    """An MP3 file's tags, read when it is opened.
+
+    ``title``, ``artist``, ``album``, ``year``, ``track``, ``genre`` and
+    ``comment`` come from the ID3v2 tag, else from the ID3v1 trailer (None
+    when neither has them); ``f["TPE1"]`` reaches any frame by name;
+    ``pictures`` and ``comments`` are lists; ``mpeg`` the audio properties.
+    Changes are written by ``save()``; as a context manager the file saves
+    on a clean exit when a change was made through it. ``tag`` is the
+    underlying kestrel.ID3Tag.
+    """
+
+    title = _Field("TIT2", "TitleV1", "Title (TIT2).")
+    artist = _Field("TPE1", "ArtistV1", "Artist (TPE1).")
+    album = _Field("TALB", "AlbumV1", "Album (TALB).")
+    year = _YearField("TYER", "YearV1", "Year (TYER, or TDRC in an ID3v2.4 tag).")
+    track = _TrackField("TRCK", "TrackV1", 'Track, as text ("7" or "7/12") (TRCK).')
+    genre = _GenreField("TCON", "GenreV1", "Genre (TCON); from the trailer, its name.")
+    tempo = _MusicMatch("TempoV2", "MusicMatch tempo.")
+    mood = _MusicMatch("MoodV2", "MusicMatch mood.")
+    situation = _MusicMatch("SituationV2", "MusicMatch situation.")
+    preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
+
+    def __init__(self, path: PathLike) -> None:
+        self.path: str = os.fsdecode(path)
+        self._name = os.fsencode(path)  # any name the system allows reaches the library
+        self.tag = _kestrel.ID3Tag()
+        try:
+            mpeg = _kestrel.ReadFile(self.tag, self._name)
+        except Error as e:
+            if e.filename is None:
+                raise error(e.number, e.message, self.path) from None
+            raise
+        self._mpeg = None if mpeg is None else Mpeg(*mpeg)
+        self._changed = False
+        self._v1_changed = False
+
+    @property
+    def mpeg(self) -> Optional[Mpeg]:
+        """The MPEG audio properties; None when the file has no audio frame."""
+        return self._mpeg
+
+    @property
+    def has_v1(self) -> bool:
+        """The file has an ID3v1 trailer."""
+        return self.tag.TagPresentV1
+
+    @property
+    def has_v2(self) -> bool:
+        """The file has an ID3v2 tag."""
+        return self.tag.TagPresentV2
+
+    @property
+    def pictures(self) -> _Pictures:
+        return _Pictures(self, self.tag.PicturesV2)
+
+    @property
+    def comments(self) -> _Comments:
+        return _Comments(self, self.tag.CommentsV2)
+
+    @property
+    def comment(self) -> Optional[str]:
+        """The comment without description, else the trailer's comment."""
+        for item in self.tag.CommentsV2:
+            if item.Description == "":
+                return item.Comment or None
+        if self.tag.TagPresentV1:
+            return self.tag.CommentsV1 or None
+        return None
+
+    @comment.setter
+    def comment(self, text: Optional[str]) -> None:
+        text = text or ""
+        comments = self.tag.CommentsV2
+        for position, item in enumerate(comments, 1):
+            if item.Description == "":
+                if text:
+                    item.Comment = text
+                else:
+                    comments.Remove(position)
+                break
+        else:
+            if text:
+                comments.Add(text, "")
+        if self.tag.TagPresentV1:
+            self.tag.CommentsV1 = text
+            self._v1_changed = True
+        self._changed = True
+
+    def __getitem__(self, frame: str) -> FrameValue:
+        """The frame's value by its four-character name: str, float or bytes;
+        KeyError when the tag has no such frame."""
+        value = self.tag.GetFrameV2(frame)
+        if value is None:
+            raise KeyError(frame)
+        return value
+
+    def get(self, frame: str, default: FrameValue = None) -> FrameValue:
+        value = self.tag.GetFrameV2(frame)
+        return default if value is None else value
+
+    def __setitem__(self, frame: str, value: FrameValue) -> None:
+        self.tag.SetFrameV2(frame, value)
+        self._changed = True
+
+    def __delitem__(self, frame: str) -> None:
+        if self.tag.GetFrameV2(frame) is None:
+            raise KeyError(frame)
+        self.tag.SetFrameV2(frame, None)
+        self._changed = True
+
+    def __contains__(self, frame: object) -> bool:
+        return isinstance(frame, str) and self.tag.GetFrameV2(frame) is not None
+
+    def save(self) -> None:
+        """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer."""
+        if self._v1_changed:
+            _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
+            self._v1_changed = False
+        _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
+        self._changed = False
+
+    def __enter__(self) -> "File":
+        return self
+
+    def __exit__(self, kind, value, traceback) -> None:
+        if kind is None and (self._changed or self._v1_changed):
+            self.save()
+
+    def __repr__(self) -> str:
+        return f"<kestrel.File {self.path!r}>"

@@ -1,0 +1,167 @@
+#include "Bindings.h"
+#include "Conversions.h"
+#include "TagBox.h"
+
+#include <kestrel/CommentsV2.h>
+#include <kestrel/ID3Tag.h>
+#include <kestrel/PicturesV2.h>
+
+#include <cstdint>
+#include <string>
+
+namespace kestrel::python {
+
+namespace {
+
+using TagClass = py::class_<TagBox>;
+template <class T> using Getter = T (kestrel::ID3Tag::*)() const;
+template <class T> using Setter = void (kestrel::ID3Tag::*)(T);
+using FileCall = std::int32_t (kestrel::ID3Tag::*)(const std::string&);
+using ReadCall = std::int32_t (kestrel::ID3Tag::*)(const std::string&, bool);
+
+// Texts go out through ToPyText; numbers and flags as they are.
+template <class T> decltype(auto) Out(T&& value)
+{
+    if constexpr (std::is_same_v<std::decay_t<T>, std::string>)
+        return ToPyText(value);
+    else
+        return std::forward<T>(value);
+}
+
+template <class T> void ReadOnly(TagClass& tag, const char* name, Getter<T> get, const char* doc)
+{
+    tag.def_property_readonly(
+        name, [get](TagBox& box) { return Out(Quick(box.lock, [&] { return (box.tag.*get)(); })); }, doc);
+}
+
+template <class T> void ReadWrite(TagClass& tag, const char* name, Getter<T> get, Setter<T> set, const char* doc)
+{
+    tag.def_property(
+        name, [get](TagBox& box) { return Out(Quick(box.lock, [&] { return (box.tag.*get)(); })); },
+        [set](TagBox& box, T value) { Quick(box.lock, [&] { (box.tag.*set)(std::move(value)); }); }, doc);
+}
+
+void FileMethod(TagClass& tag, const char* name, FileCall call, const char* doc)
+{
+    tag.def(
+        name,
+        [call](TagBox& box, const std::string& fileName) {
+            return FileOperation(box.lock, [&] { return (box.tag.*call)(fileName); });
+        },
+        py::arg("FileName"), doc);
+}
+
+void ReadMethod(TagClass& tag, const char* name, ReadCall call, const char* doc)
+{
+    tag.def(
+        name,
+        [call](TagBox& box, const std::string& fileName, bool includeMP3Info) {
+            return FileOperation(box.lock, [&] { return (box.tag.*call)(fileName, includeMP3Info); });
+        },
+        py::arg("FileName"), py::arg("IncludeMP3Info") = false, doc);
+}
+
+// PicturesV2 and CommentsV2: the tag's own collection; setting copies the
+// items of the one given (None empties it).
+template <class Collection>
+void CollectionProperty(TagClass& tag, const char* name, std::shared_ptr<Collection> (kestrel::ID3Tag::*get)(),
+                        void (kestrel::ID3Tag::*set)(std::shared_ptr<Collection>), const char* doc)
+{
+    tag.def_property(
+        name,
+        [get](TagBox& box) { return Ref<Collection>{Quick(box.lock, [&] { return (box.tag.*get)(); }), box.lock}; },
+        [set](TagBox& box, const Ref<Collection>* other) {
+            if (!other)
+                return Quick(box.lock, [&] { (box.tag.*set)(nullptr); });
+            QuickBoth(box.lock, other->lock, [&] { (box.tag.*set)(other->object); });
+        },
+        doc);
+}
+
+} // namespace
+
+void BindID3Tag(py::module_& module)
+{
+    TagClass tag(module, "ID3Tag",
+                 "The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the properties of its MPEG audio "
+                 "stream. Every operation takes a file name, opens, works and closes; changes are pending until an "
+                 "update. Result codes: 2 a tag was found, 1 the file has no such tag, 0 an update or removal "
+                 "succeeded, 10000 a file too short for an ID3v1 trailer, any other value an error number.");
+    tag.def(py::init<>());
+
+    tag.def(
+        "GetFrameV2",
+        [](TagBox& box, const std::string& frameName) {
+            return Quick(box.lock, [&] { return box.tag.GetFrameV2(frameName); });
+        },
+        py::arg("FrameName"),
+        "The value of the ID3v2 frame by its four-character name (or catalogue number): str, float, bytes, or "
+        "None when the tag has no such frame.");
+    tag.def(
+        "SetFrameV2",
+        [](TagBox& box, const std::string& frameName, const kestrel::Value& value) {
+            return Quick(box.lock, [&] { return box.tag.SetFrameV2(frameName, value); });
+        },
+        py::arg("FrameName"), py::arg("Value"),
+        "Sets the frame's value (pending until UpdateID3v2Tag); an empty value (None, \"\") removes the frame.");
+    FileMethod(tag, "UpdateID3v2Tag", &kestrel::ID3Tag::UpdateID3v2Tag, "Writes the pending ID3v2 changes.");
+    FileMethod(tag, "UpdateID3v1Tag", &kestrel::ID3Tag::UpdateID3v1Tag, "Writes the ID3v1 trailer.");
+    ReadMethod(tag, "GetID3v1Tag", &kestrel::ID3Tag::GetID3v1Tag, "Reads the ID3v1 trailer.");
+    FileMethod(tag, "RemoveID3v1Tag", &kestrel::ID3Tag::RemoveID3v1Tag, "Removes the ID3v1 trailer.");
+    FileMethod(tag, "RemoveID3v2Tag", &kestrel::ID3Tag::RemoveID3v2Tag, "Removes the ID3v2 tag.");
+    FileMethod(tag, "RemoveID3v1v2Tag", &kestrel::ID3Tag::RemoveID3v1v2Tag, "Removes both tags, ID3v1 first.");
+    ReadMethod(tag, "GetID3v2Tag", &kestrel::ID3Tag::GetID3v2Tag,
+               "Reads the ID3v2 tag; 0 when the file does not exist.");
+    ReadMethod(tag, "GetID3v1v2Tag", &kestrel::ID3Tag::GetID3v1v2Tag, "Reads both tags, ID3v1 first.");
+    FileMethod(tag, "GetMP3Info", &kestrel::ID3Tag::GetMP3Info, "Reads the properties of the MPEG audio stream.");
+    FileMethod(tag, "UpdateID3v1v2Tag", &kestrel::ID3Tag::UpdateID3v1v2Tag, "Writes both tags, ID3v1 first.");
+    tag.def(
+        "GetGenreFromByte",
+        [](TagBox& box, std::uint8_t genreIndex) {
+            return ToPyText(Quick(box.lock, [&] { return box.tag.GetGenreFromByte(genreIndex); }));
+        },
+        py::arg("GenreIndex"), "The name of an ID3v1 genre number; \"\" for a number without one.");
+
+    ReadOnly<bool>(tag, "TagPresentV1", &kestrel::ID3Tag::TagPresentV1, "True when the last read found a trailer.");
+    ReadWrite<std::string>(tag, "TitleV1", &kestrel::ID3Tag::TitleV1, &kestrel::ID3Tag::TitleV1, "ID3v1 title.");
+    ReadWrite<std::string>(tag, "ArtistV1", &kestrel::ID3Tag::ArtistV1, &kestrel::ID3Tag::ArtistV1, "ID3v1 artist.");
+    ReadWrite<std::string>(tag, "AlbumV1", &kestrel::ID3Tag::AlbumV1, &kestrel::ID3Tag::AlbumV1, "ID3v1 album.");
+    ReadWrite<std::string>(tag, "YearV1", &kestrel::ID3Tag::YearV1, &kestrel::ID3Tag::YearV1, "ID3v1 year.");
+    ReadWrite<std::string>(tag, "CommentsV1", &kestrel::ID3Tag::CommentsV1, &kestrel::ID3Tag::CommentsV1,
+                           "ID3v1 comment.");
+    ReadWrite<std::uint8_t>(tag, "TrackV1", &kestrel::ID3Tag::TrackV1, &kestrel::ID3Tag::TrackV1,
+                            "ID3v1.1 track number (0: none), 0..255.");
+    ReadWrite<std::uint8_t>(tag, "GenreV1", &kestrel::ID3Tag::GenreV1, &kestrel::ID3Tag::GenreV1,
+                            "ID3v1 genre number, 0..255.");
+
+    ReadOnly<std::int32_t>(tag, "FileSize", &kestrel::ID3Tag::FileSize, "File size in bytes.");
+    ReadOnly<double>(tag, "Length", &kestrel::ID3Tag::Length, "Play length in whole seconds.");
+    ReadOnly<std::string>(tag, "Layer", &kestrel::ID3Tag::Layer, "MPEG layer: \"1\", \"2\" or \"3\".");
+    ReadOnly<std::string>(tag, "Version", &kestrel::ID3Tag::Version, "MPEG version: \"1.0\", \"2.0\" or \"2.5\".");
+    ReadOnly<std::string>(tag, "Encoding", &kestrel::ID3Tag::Encoding, "Bit rate in kbit/s, as text.");
+    ReadOnly<double>(tag, "Audio", &kestrel::ID3Tag::Audio, "Sampling rate in Hz.");
+    ReadOnly<bool>(tag, "CRCProtection", &kestrel::ID3Tag::CRCProtection, "The frames carry a CRC.");
+    ReadOnly<bool>(tag, "Copyrighted", &kestrel::ID3Tag::Copyrighted, "The copyright bit.");
+    ReadOnly<bool>(tag, "Original", &kestrel::ID3Tag::Original, "The original bit.");
+    ReadOnly<std::string>(tag, "Emphasis", &kestrel::ID3Tag::Emphasis, "Emphasis, in words.");
+    ReadOnly<std::string>(tag, "ChannelMode", &kestrel::ID3Tag::ChannelMode, "Channel mode, in words.");
+    ReadOnly<std::string>(tag, "GenreList", &kestrel::ID3Tag::GenreList, "Every ID3v1 genre name, in one text.");
+    ReadOnly<bool>(tag, "TagPresentV2", &kestrel::ID3Tag::TagPresentV2, "True when the last read found an ID3v2 tag.");
+
+    ReadWrite<std::string>(tag, "TempoV2", &kestrel::ID3Tag::TempoV2, &kestrel::ID3Tag::TempoV2,
+                           "MusicMatch tempo.");
+    ReadWrite<std::string>(tag, "MoodV2", &kestrel::ID3Tag::MoodV2, &kestrel::ID3Tag::MoodV2, "MusicMatch mood.");
+    ReadWrite<std::string>(tag, "SituationV2", &kestrel::ID3Tag::SituationV2, &kestrel::ID3Tag::SituationV2,
+                           "MusicMatch situation.");
+    ReadWrite<std::string>(tag, "PreferenceV2", &kestrel::ID3Tag::PreferenceV2, &kestrel::ID3Tag::PreferenceV2,
+                           "MusicMatch preference.");
+
+    CollectionProperty<kestrel::PicturesV2>(tag, "PicturesV2", &kestrel::ID3Tag::PicturesV2,
+                                            &kestrel::ID3Tag::PicturesV2,
+                                            "The attached pictures; setting copies the pictures given.");
+    CollectionProperty<kestrel::CommentsV2>(tag, "CommentsV2", &kestrel::ID3Tag::CommentsV2,
+                                            &kestrel::ID3Tag::CommentsV2,
+                                            "The comments; setting copies the comments given.");
+}
+
+} // namespace kestrel::python

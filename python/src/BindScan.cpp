@@ -1,0 +1,46 @@
+#include "Bindings.h"
+#include "Scanner.h"
+
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel::python {
+
+void BindScan(py::module_& module)
+{
+    py::class_<Scanner> scanner(module, "Scanner",
+                                "An iterator over the results of kestrel.scan, one per file in file order.");
+    scanner.def(py::init([](const std::vector<std::string>& paths, bool recursive, unsigned jobs,
+                            std::size_t window) {
+                    py::gil_scoped_release released;
+                    return std::make_unique<Scanner>(paths, recursive, jobs, window);
+                }),
+                py::arg("paths"), py::arg("recursive"), py::arg("jobs"), py::arg("window"));
+    scanner.def("__len__", &Scanner::size, "The number of files the scan reads.");
+    scanner.def("__iter__", [](py::object self) { return self; });
+    scanner.def("__next__", [](Scanner& self) {
+        // Python threads may share the iterator: one takes a result at a
+        // time, and each releases the GIL before it waits for its turn.
+        // Mostly the threads are ahead and the result is there: then the
+        // GIL is kept, which spares two switches of it per file.
+        std::unique_lock<std::mutex> turn(self.consumer, std::try_to_lock);
+        const ScanResult* result = nullptr;
+        if (turn.owns_lock() && self.Ready()) {
+            result = self.Next();
+        } else {
+            if (turn.owns_lock())
+                turn.unlock();
+            py::gil_scoped_release released;
+            turn.lock();
+            result = self.Next();
+        }
+        if (!result)
+            throw py::stop_iteration();
+        return ToPython(*result);
+    });
+}
+
+} // namespace kestrel::python

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace kestrel::python {
+
+namespace py = pybind11;
+
+// The library's classes under their own names.
+void BindErrors(py::module_& module);
+void BindID3Tag(py::module_& module);
+void BindCollections(py::module_& module);
+// What kestrel.File reads with, and the texts of error numbers.
+void BindReadFile(py::module_& module);
+// kestrel.scan: files read on C++ threads ahead of the caller.
+void BindScan(py::module_& module);
+
+} // namespace kestrel::python

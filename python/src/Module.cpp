@@ -1,0 +1,11 @@
+#include "Bindings.h"
+
+PYBIND11_MODULE(_kestrel, module)
+{
+    module.doc() = "Kestrel's C++ classes (ID3Tag, CommentsV2, PicturesV2, ...) under their own names.";
+    kestrel::python::BindErrors(module);
+    kestrel::python::BindCollections(module);
+    kestrel::python::BindID3Tag(module);
+    kestrel::python::BindReadFile(module);
+    kestrel::python::BindScan(module);
+}

@@ -1,0 +1,141 @@
+#include "ScanResult.h"
+
+#include "Conversions.h"
+#include "ErrorText.h"
+
+#include <unordered_map>
+
+namespace kestrel::python {
+
+namespace {
+
+// Results are made at the rate the threads read files, so the dicts are
+// built directly, with interned keys made once.
+class Dict {
+public:
+    Dict() : dict_(py::reinterpret_steal<py::dict>(PyDict_New())) {}
+
+    Dict& set(const char* key, py::object value)
+    {
+        if (PyDict_SetItem(dict_.ptr(), Key(key), value.ptr()) != 0)
+            throw py::error_already_set();
+        return *this;
+    }
+    Dict& text(const char* key, const std::string& value) { return set(key, ToPyText(value)); }
+    Dict& number(const char* key, long value) { return set(key, py::reinterpret_steal<py::object>(PyLong_FromLong(value))); }
+    Dict& real(const char* key, double value) { return set(key, py::reinterpret_steal<py::object>(PyFloat_FromDouble(value))); }
+    Dict& flag(const char* key, bool value) { return set(key, py::bool_(value)); }
+    py::dict done() { return std::move(dict_); }
+
+private:
+    // Keys are string literals: their address names them. Used with the GIL held.
+    static PyObject* Key(const char* name)
+    {
+        static std::unordered_map<const char*, PyObject*> keys;
+        PyObject*& key = keys[name];
+        if (!key)
+            key = PyUnicode_InternFromString(name); // kept for the life of the process
+        return key;
+    }
+
+    py::dict dict_;
+};
+
+// Frame names are few: one interned text each.
+py::handle FrameKey(const std::string& name)
+{
+    static std::unordered_map<std::string, PyObject*> keys;
+    PyObject*& key = keys[name];
+    if (!key)
+        key = ToPyText(name).release().ptr(); // kept for the life of the process
+    return key;
+}
+
+py::object V1(const tool::FileTags& tags)
+{
+    if (!tags.v1)
+        return py::none();
+    const tool::FileTags::V1& v1 = *tags.v1;
+    return Dict()
+        .text("title", v1.title)
+        .text("artist", v1.artist)
+        .text("album", v1.album)
+        .text("year", v1.year)
+        .text("comment", v1.comment)
+        .number("track", v1.track)
+        .number("genre", v1.genre)
+        .text("genre_name", v1.genreName)
+        .done();
+}
+
+py::object V2(const tool::FileTags& tags)
+{
+    if (!tags.v2)
+        return py::none();
+    const tool::FileTags::V2& v2 = *tags.v2;
+    py::dict frames;
+    for (const auto& frame : v2.frames)
+        frames[FrameKey(frame.name)] = py::cast(frame.value);
+    py::list pictures;
+    for (const auto& picture : v2.pictures)
+        pictures.append(Dict()
+                            .text("mime", picture.mimeType)
+                            .text("description", picture.description)
+                            .number("size", picture.size)
+                            .done());
+    py::list comments;
+    for (const auto& comment : v2.comments)
+        comments.append(Dict().text("description", comment.description).text("text", comment.text).done());
+    return Dict()
+        .set("frames", std::move(frames))
+        .set("pictures", std::move(pictures))
+        .set("comments", std::move(comments))
+        .text("tempo", v2.tempo)
+        .text("mood", v2.mood)
+        .text("situation", v2.situation)
+        .text("preference", v2.preference)
+        .done();
+}
+
+// The same keys as kestrel.File's .mpeg.
+py::object Mpeg(const tool::FileTags& tags)
+{
+    if (!tags.mpeg)
+        return py::none();
+    const tool::FileTags::Mpeg& mpeg = *tags.mpeg;
+    return Dict()
+        .text("version", mpeg.version)
+        .text("layer", mpeg.layer)
+        .number("bitrate", mpeg.bitRate)
+        .flag("vbr", mpeg.vbr)
+        .real("sample_rate", mpeg.samplingRate)
+        .real("length", mpeg.length)
+        .text("channel_mode", mpeg.channelMode)
+        .text("emphasis", mpeg.emphasis)
+        .flag("crc", mpeg.crc)
+        .flag("copyrighted", mpeg.copyrighted)
+        .flag("original", mpeg.original)
+        .number("file_size", mpeg.size)
+        .done();
+}
+
+} // namespace
+
+py::dict ToPython(const ScanResult& result)
+{
+    py::object error = py::none();
+    if (result.error != 0)
+        error = py::module_::import("kestrel._errors")
+                    .attr("error")(result.error,
+                                   result.message.empty() ? tool::ErrorMessage(result.error) : result.message,
+                                   ToPyPath(result.tags.file));
+    return Dict()
+        .set("path", ToPyPath(result.tags.file))
+        .set("error", std::move(error))
+        .set("v1", V1(result.tags))
+        .set("v2", V2(result.tags))
+        .set("mpeg", Mpeg(result.tags))
+        .done();
+}
+
+} // namespace kestrel::python

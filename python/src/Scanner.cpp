@@ -1,0 +1,138 @@
+#include "Scanner.h"
+
+#include <kestrel/Automation.h>
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <algorithm>
+#include <exception>
+
+namespace kestrel::python {
+
+namespace {
+
+ScanResult ReadOne(kestrel::ID3Tag& tag, const tool::FileEntry& file)
+{
+    ScanResult result;
+    result.tags.file = file.path;
+    if (file.error != 0) {
+        result.error = file.error;
+        result.message = file.message;
+        return result;
+    }
+    try {
+        result.error = tool::ReadFileTags(tag, file.path, result.tags);
+    } catch (const kestrel::Error& e) {
+        result.error = e.number();
+        result.message = e.what();
+    } catch (const std::bad_alloc&) {
+        result.error = kestrel::automation::kOutOfMemory;
+    }
+    if (result.error != 0) {
+        const std::string path = result.tags.file;
+        result.tags = tool::FileTags();
+        result.tags.file = path;
+    }
+    return result;
+}
+
+} // namespace
+
+Scanner::Scanner(const std::vector<std::string>& paths, bool recursive, unsigned jobs, std::size_t window)
+    : files_(tool::CollectFiles(paths, recursive)), window_(std::max<std::size_t>(window, 1))
+{
+    jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(files_.size(), 1)));
+    workers_.reserve(jobs);
+    try {
+        for (unsigned i = 0; i < jobs; ++i)
+            workers_.emplace_back(&Scanner::Work, this);
+    } catch (...) {
+        Stop();
+        throw;
+    }
+}
+
+Scanner::~Scanner()
+{
+    Stop();
+}
+
+// The workers finish the file they read and take no other.
+void Scanner::Stop()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    taken_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+    workers_.clear();
+}
+
+void Scanner::Work()
+{
+    kestrel::ID3Tag tag;
+    std::vector<Taken> spent;
+    for (;;) {
+        std::size_t index = 0;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!stopping_ && nextToRead_ < files_.size() && nextToRead_ >= nextToTake_ + window_) {
+                ++idleWorkers_;
+                taken_.wait(lock, [&] {
+                    return stopping_ || nextToRead_ >= files_.size() || nextToRead_ < nextToTake_ + window_;
+                });
+                --idleWorkers_;
+            }
+            if (stopping_ || nextToRead_ >= files_.size())
+                return;
+            index = nextToRead_++;
+            spent.swap(spent_);
+        }
+        spent.clear();
+        ScanResult result = ReadOne(tag, files_[index]);
+        bool awaited = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ready_.emplace(index, std::move(result));
+            awaited = consumerWaiting_ && index == nextToTake_;
+        }
+        // A wake-up costs more than reading a small file: the consumer is
+        // woken only when it waits for this very result.
+        if (awaited)
+            done_.notify_all();
+    }
+}
+
+bool Scanner::Ready()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return nextToTake_ >= files_.size() || ready_.count(nextToTake_) != 0;
+}
+
+const ScanResult* Scanner::Next()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (current_)
+        spent_.push_back(std::move(current_));
+    if (nextToTake_ >= files_.size())
+        return nullptr;
+    auto found = ready_.find(nextToTake_);
+    if (found == ready_.end()) {
+        consumerWaiting_ = true;
+        done_.wait(lock, [&] { return ready_.count(nextToTake_) != 0; });
+        consumerWaiting_ = false;
+        found = ready_.find(nextToTake_);
+    }
+    current_ = ready_.extract(found);
+    ++nextToTake_;
+    // Idle workers start again when half the window is free, all at once.
+    const bool wake = idleWorkers_ > 0 && nextToRead_ - nextToTake_ <= window_ / 2;
+    lock.unlock();
+    if (wake)
+        taken_.notify_all();
+    return &current_.mapped();
+}
+
+} // namespace kestrel::python

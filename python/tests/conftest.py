@@ -1,0 +1,79 @@
+"""Fixtures: real MPEG streams made once by ffmpeg and lame, copied into
+each test's folder, and mutagen as the independent reader and writer."""
+
+from __future__ import annotations
+
+import shutil
+import subprocess
+from pathlib import Path
+
+import pytest
+
+# A PNG of one red pixel, with bytes of every value after it so that byte
+# data must survive untouched.
+PNG = bytes.fromhex(
+    "89504e470d0a1a0a0000000d49484452000000010000000108020000009077"
+    "53de0000000c4944415408d763f8cfc000000301010018dd8db00000000049454e44ae426082"
+)
+
+
+def _lame(tmp: Path, name: str, *args: str) -> bytes:
+    wav = tmp / "tone.wav"
+    if not wav.exists():
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=2", "-ac", "2", "-ar", "44100", str(wav)], check=True)
+    out = tmp / name
+    subprocess.run(["lame", "--quiet", *args, str(wav), str(out)], check=True)
+    return out.read_bytes()
+
+
+@pytest.fixture(scope="session")
+def streams(tmp_path_factory):
+    """Bytes of real MP3 files: "plain" (no tags), "tagged" (lame's ID3v1
+    trailer and ID3v2 tag), "vbr" (a VBR stream with a Xing header)."""
+    tmp = tmp_path_factory.mktemp("streams")
+    return {
+        "plain": _lame(tmp, "plain.mp3", "-b", "128"),
+        "tagged": _lame(tmp, "tagged.mp3", "-b", "128", "--tt", "Sample Song", "--ta", "Kestrel", "--tl",
+                        "Demo Album", "--ty", "2026", "--tc", "made by lame", "--tn", "7", "--tg", "Jazz",
+                        "--add-id3v2"),
+        "vbr": _lame(tmp, "vbr.mp3", "-V", "4", "--noreplaygain"),
+    }
+
+
+@pytest.fixture
+def mp3(streams, tmp_path):
+    """mp3(kind="plain", name="song.mp3"): a fresh copy of a stream in the test's folder."""
+
+    def make(kind: str = "plain", name: str = "song.mp3") -> str:
+        path = tmp_path / name
+        path.parent.mkdir(parents=True, exist_ok=True)
+        path.write_bytes(streams[kind])
+        return str(path)
+
+    return make
+
+
+@pytest.fixture
+def png(tmp_path):
+    path = tmp_path / "cover.png"
+    path.write_bytes(PNG)
+    return str(path)
+
+
+def mutagen_tags(path: str):
+    import mutagen.id3
+
+    return mutagen.id3.ID3(path, translate=False, load_v1=False)
+
+
+def mutagen_v1(path: str) -> dict:
+    """The ID3v1 trailer as mutagen parses it: frame name -> frame."""
+    import mutagen.id3
+
+    return mutagen.id3.ParseID3v1(Path(path).read_bytes()[-128:]) or {}
+
+
+def copy(src: str, dst: str) -> str:
+    shutil.copyfile(src, dst)
+    return dst

@@ -1,0 +1,212 @@
+"""kestrel.File, the Pythonic face, against mutagen on files each one writes
+for the other."""
+
+from __future__ import annotations
+
+import os
+
+import mutagen.id3
+import mutagen.mp3
+import pytest
+
+import kestrel
+from conftest import PNG, mutagen_tags, mutagen_v1
+
+
+class TestReading:
+    def test_fields_of_lames_tags(self, mp3):
+        f = kestrel.File(mp3("tagged"))
+        assert (f.title, f.artist, f.album, f.year) == ("Sample Song", "Kestrel", "Demo Album", "2026")
+        assert (f.track, f.genre, f.comment) == ("7", "Jazz", "made by lame")
+        assert f.has_v1 and f.has_v2
+        assert f["TPE1"] == "Kestrel" and f.get("TCOM") is None and f.get("TCOM", "-") == "-"
+        assert "TIT2" in f and "TCOM" not in f and 42 not in f
+        with pytest.raises(KeyError):
+            f["TCOM"]
+
+    def test_fields_fall_back_to_the_trailer(self, mp3):
+        path = mp3("tagged")
+        kestrel.ID3Tag().RemoveID3v2Tag(path)
+        f = kestrel.File(path)
+        assert not f.has_v2
+        assert (f.title, f.track, f.genre, f.comment) == ("Sample Song", "7", "Jazz", "made by lame")
+
+    def test_file_without_tags(self, mp3):
+        f = kestrel.File(mp3("plain"))
+        assert (f.title, f.artist, f.track, f.genre, f.comment) == (None, None, None, None, None)
+        assert len(f.pictures) == 0 and list(f.comments) == []
+
+    def test_version_24_year_from_recording_time(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TDRC(encoding=3, text=["2021-05-01"]))
+        tags.save(path, v2_version=4)
+        f = kestrel.File(path)
+        assert f.year.startswith("2021")
+        f.year = "2022"
+        f.save()
+        assert str(mutagen_tags(path)["TDRC"]) == "2022"
+
+    @pytest.mark.parametrize("kind", ["plain", "vbr"])
+    def test_mpeg_matches_mutagen(self, mp3, kind):
+        path = mp3(kind)
+        mpeg = kestrel.File(path).mpeg
+        info = mutagen.mp3.MP3(path).info
+        assert (mpeg.version, mpeg.layer, mpeg.sample_rate) == ("1.0", "3", info.sample_rate)
+        assert abs(mpeg.bitrate - info.bitrate // 1000) <= 1 and mpeg.vbr == (kind == "vbr")
+        assert mpeg.length == int(info.length) and mpeg.file_size == os.path.getsize(path)
+
+    def test_no_mpeg_audio(self, tmp_path):
+        path = tmp_path / "text.mp3"
+        path.write_bytes(b"not audio at all " * 20)
+        assert kestrel.File(path).mpeg is None
+
+
+class TestErrors:
+    def test_missing_file(self, tmp_path):
+        missing = tmp_path / "missing.mp3"
+        with pytest.raises(FileNotFoundError) as failure:
+            kestrel.File(missing)
+        error = failure.value
+        assert isinstance(error, kestrel.Error) and isinstance(error, kestrel.FileError)
+        assert error.number == 53 and error.message == "file not found" and error.filename == str(missing)
+
+    def test_folder(self, tmp_path):
+        with pytest.raises(kestrel.Error) as failure:
+            kestrel.File(tmp_path)
+        assert failure.value.number != 0
+
+    @pytest.mark.skipif(os.geteuid() == 0, reason="root reads every file")
+    def test_unreadable_file(self, mp3):
+        path = mp3("plain")
+        os.chmod(path, 0)
+        with pytest.raises(PermissionError) as failure:
+            kestrel.File(path)
+        assert failure.value.number == 70
+
+    def test_save_to_a_file_gone_meanwhile(self, mp3):
+        path = mp3("plain")
+        f = kestrel.File(path)
+        f.title = "x"
+        os.remove(path)
+        with pytest.raises(FileNotFoundError):
+            f.save()
+
+    def test_picture_from_a_missing_file(self, mp3, tmp_path):
+        f = kestrel.File(mp3("plain"))
+        with pytest.raises(FileNotFoundError):
+            f.pictures.add(tmp_path / "missing.png")
+        assert len(f.pictures) == 0
+
+
+class TestWriting:
+    def test_fields_read_back_in_mutagen(self, mp3):
+        path = mp3("plain")
+        f = kestrel.File(path)
+        f.title, f.artist, f.album = "Tïtle ☃", "Артист", "日本のアルバム"
+        f.year, f.track, f.genre, f.comment = 2024, "3/9", "Ambient", "Kommentar ✓"
+        f.tempo = "Fast"
+        f["TCOM"] = "Composer"
+        f["PCNT"] = 5
+        f.save()
+        tags = mutagen_tags(path)
+        assert tags["TIT2"].text == ["Tïtle ☃"] and tags["TPE1"].text == ["Артист"]
+        assert tags["TALB"].text == ["日本のアルバム"] and str(tags["TYER"]) == "2024"
+        assert tags["TRCK"].text == ["3/9"] and tags["TCON"].text == ["Ambient"]
+        assert tags["TCOM"].text == ["Composer"] and tags["PCNT"].count == 5
+        assert {c.desc: c.text[0] for c in tags.getall("COMM")}[""] == "Kommentar ✓"
+        assert not kestrel.File(path).has_v1  # no trailer is added
+
+    def test_trailer_follows_when_the_file_has_one(self, mp3):
+        path = mp3("tagged")
+        with kestrel.File(path) as f:
+            f.title, f.track, f.genre, f.comment = "Neu", "11/12", "rock", "neu"
+        v1 = mutagen_v1(path)
+        assert str(v1["TIT2"]) == "Neu" and str(v1["TRCK"]) == "11" and v1["TCON"].genres == ["Rock"]
+        assert mutagen_tags(path)["TIT2"].text == ["Neu"]
+
+    def test_deleting_fields_and_frames(self, mp3):
+        path = mp3("tagged")
+        f = kestrel.File(path)
+        del f.album
+        f.comment = None
+        del f["TPE1"]
+        with pytest.raises(KeyError):
+            del f["TCOM"]
+        f.save()
+        tags = mutagen_tags(path)
+        assert "TALB" not in tags and "TPE1" not in tags
+        assert tags.getall("COMM") == []
+        again = kestrel.File(path)
+        assert again.album is None and again.artist == "Kestrel"  # the trailer still has the artist
+
+    def test_reads_what_mutagen_writes(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["Ünïcödé ☃"]))
+        tags.add(mutagen.id3.TPE1(encoding=3, text=["UTF-8 artist"]))
+        tags.add(mutagen.id3.TRCK(encoding=0, text=["4/10"]))
+        tags.add(mutagen.id3.COMM(encoding=1, lang="eng", desc="", text=["mutagen comment"]))
+        tags.add(mutagen.id3.COMM(encoding=1, lang="eng", desc="other", text=["second"]))
+        tags.add(mutagen.id3.APIC(encoding=1, mime="image/png", type=3, desc="Front ☃", data=PNG))
+        tags.save(path, v2_version=4)
+        f = kestrel.File(path)
+        assert (f.title, f.artist, f.track, f.comment) == ("Ünïcödé ☃", "UTF-8 artist", "4/10", "mutagen comment")
+        assert sorted((c.description, c.text) for c in f.comments) == [("", "mutagen comment"), ("other", "second")]
+        (picture,) = f.pictures
+        assert (picture.mime, picture.description, picture.data) == ("image/png", "Front ☃", PNG)
+        assert picture.image().width == 1
+
+    def test_rewrite_keeps_what_mutagen_wrote(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["Keep ☃"]))
+        tags.add(mutagen.id3.TXXX(encoding=3, desc="REPLAYGAIN_TRACK_GAIN", text=["-6.5 dB"]))
+        tags.add(mutagen.id3.APIC(encoding=0, mime="image/png", type=3, desc="", data=PNG))
+        tags.save(path, v2_version=3)
+        with kestrel.File(path) as f:
+            f.artist = "Added"
+        after = mutagen_tags(path)
+        assert after["TIT2"].text == ["Keep ☃"] and after["TPE1"].text == ["Added"]
+        assert after["TXXX:REPLAYGAIN_TRACK_GAIN"].text == ["-6.5 dB"]
+        assert after.getall("APIC")[0].data == PNG
+
+    def test_pictures_and_comments_lists(self, mp3, png):
+        path = mp3("plain")
+        with kestrel.File(path) as f:
+            added = f.pictures.add(png, "Front")
+            assert (added.mime, added.size, added.data) == ("image/png", len(PNG), PNG)
+            f.pictures.add(png, "Back")
+            f.pictures[1].description = "Rückseite"
+            f.comments.add("eins", "1")
+            f.comments.add("zwei", "2")
+            f.comments[-1].text = "deux"
+            del f.comments[0]
+        tags = mutagen_tags(path)
+        assert sorted(a.desc for a in tags.getall("APIC")) == ["Front", "Rückseite"]
+        assert [(c.desc, c.text[0]) for c in tags.getall("COMM")] == [("2", "deux")]
+        f = kestrel.File(path)
+        with pytest.raises(IndexError):
+            f.comments[1]
+        f.pictures.clear()
+        f.comments.clear()
+        f.save()
+        again = kestrel.File(path)
+        assert len(again.pictures) == 0 and len(again.comments) == 0
+        with pytest.raises(mutagen.id3.ID3NoHeaderError):  # no frame left: no tag either
+            mutagen_tags(path)
+
+    def test_context_manager_saves_only_on_a_clean_exit(self, mp3):
+        path = mp3("tagged")
+        before = open(path, "rb").read()
+        with pytest.raises(RuntimeError):
+            with kestrel.File(path) as f:
+                f.title = "never written"
+                raise RuntimeError("stop")
+        with kestrel.File(path):
+            pass  # no change: the file is not written
+        assert open(path, "rb").read() == before
+
+    def test_raw_tag_is_reachable(self, mp3):
+        f = kestrel.File(mp3("tagged"))
+        assert isinstance(f.tag, kestrel.ID3Tag) and f.tag.TitleV1 == "Sample Song"

@@ -1,0 +1,319 @@
+"""The library's classes under their own names: every member of ID3Tag,
+checked against what mutagen reads and writes."""
+
+from __future__ import annotations
+
+import mutagen.id3
+import pytest
+
+import kestrel
+from conftest import PNG, mutagen_tags, mutagen_v1
+
+
+def read(path: str, include_mp3: bool = True) -> kestrel.ID3Tag:
+    tag = kestrel.ID3Tag()
+    tag.GetID3v1v2Tag(path, include_mp3)
+    return tag
+
+
+class TestResultCodes:
+    def test_reads_of_a_file_with_both_tags(self, mp3):
+        path = mp3("tagged")
+        tag = kestrel.ID3Tag()
+        assert tag.GetID3v1Tag(path) == 2
+        assert tag.GetID3v2Tag(path) == 2
+        assert tag.GetMP3Info(path) == 0
+        assert tag.GetID3v1v2Tag(FileName=path, IncludeMP3Info=False) == 2
+
+    def test_reads_of_a_file_without_tags(self, mp3):
+        path = mp3("plain")
+        tag = kestrel.ID3Tag()
+        assert tag.GetID3v1Tag(path) == 1
+        assert tag.GetID3v2Tag(path) == 1
+        assert not tag.TagPresentV1 and not tag.TagPresentV2
+
+    def test_missing_file(self, tmp_path):
+        tag = kestrel.ID3Tag()
+        missing = str(tmp_path / "missing.mp3")
+        assert tag.GetID3v1Tag(missing) == 53
+        assert tag.GetID3v2Tag(missing) == 0  # the ID3v2 read answers 0 for no such file
+        with pytest.raises(FileNotFoundError) as failure:  # an untrapped failure of the write path
+            tag.UpdateID3v2Tag(missing)
+        assert failure.value.number == 53 and isinstance(failure.value, kestrel.Error)
+
+    def test_file_too_short_for_a_trailer(self, tmp_path):
+        path = tmp_path / "short.mp3"
+        path.write_bytes(b"\xff\xfb\x90")
+        assert kestrel.ID3Tag().GetID3v1Tag(str(path)) == 10000
+
+    def test_wrong_argument_types_are_type_errors(self):
+        tag = kestrel.ID3Tag()
+        with pytest.raises(TypeError):
+            tag.GetID3v1Tag(42)
+        with pytest.raises(TypeError):
+            tag.TrackV1 = 256
+        with pytest.raises(TypeError):
+            tag.GenreV1 = -1
+        with pytest.raises(TypeError):
+            tag.SetFrameV2("TIT2", object())
+
+
+class TestID3v1:
+    def test_reads_lames_trailer(self, mp3):
+        tag = read(mp3("tagged"))
+        assert tag.TagPresentV1
+        assert (tag.TitleV1, tag.ArtistV1, tag.AlbumV1, tag.YearV1) == ("Sample Song", "Kestrel", "Demo Album", "2026")
+        assert tag.CommentsV1 == "made by lame"
+        assert tag.TrackV1 == 7
+        assert tag.GetGenreFromByte(tag.GenreV1) == "Jazz"
+
+    def test_written_trailer_reads_back_in_mutagen(self, mp3):
+        path = mp3("plain")
+        tag = read(path)
+        tag.TitleV1, tag.ArtistV1, tag.AlbumV1 = "Titel", "Künstler", "Album"
+        tag.YearV1, tag.CommentsV1, tag.TrackV1, tag.GenreV1 = "1999", "note", 12, 17
+        assert tag.UpdateID3v1Tag(path) == 0
+        v1 = mutagen_v1(path)
+        assert (str(v1["TIT2"]), str(v1["TPE1"]), str(v1["TALB"])) == ("Titel", "Künstler", "Album")
+        assert str(v1["TDRC"]) == "1999" and str(v1["TRCK"]) == "12" and v1["TCON"].genres == ["Rock"]
+        again = read(path)
+        assert (again.TitleV1, again.ArtistV1, again.TrackV1, again.GenreV1) == ("Titel", "Künstler", 12, 17)
+
+    def test_characters_outside_latin1_become_question_marks(self, mp3):
+        path = mp3("plain")
+        tag = read(path)
+        tag.TitleV1 = "Ωmega"
+        assert tag.UpdateID3v1Tag(path) == 0
+        assert read(path).TitleV1 == "?mega"
+
+    def test_genre_table(self):
+        tag = kestrel.ID3Tag()
+        assert tag.GetGenreFromByte(0) == "Blues"
+        assert tag.GetGenreFromByte(17) == "Rock"
+        assert tag.GetGenreFromByte(255) == ""
+        assert "Rock" in tag.GenreList
+
+    def test_removal(self, mp3):
+        path = mp3("tagged")
+        tag = kestrel.ID3Tag()
+        assert tag.RemoveID3v1Tag(path) == 0
+        assert tag.GetID3v1Tag(path) == 1
+        assert mutagen_tags(path)["TIT2"].text == ["Sample Song"]  # the ID3v2 tag stays
+
+
+class TestFrames:
+    def test_values_by_kind(self, mp3):
+        path = mp3("tagged")
+        tags = mutagen_tags(path)
+        tags.add(mutagen.id3.PCNT(count=42))
+        tags.add(mutagen.id3.TBPM(encoding=3, text=["120"]))
+        tags.save(path, v2_version=3)
+        tag = read(path)
+        assert tag.GetFrameV2("TIT2") == "Sample Song"
+        assert tag.GetFrameV2(" tit2 ") == "Sample Song"  # any case, spaces around
+        assert tag.GetFrameV2("PCNT") == 42.0 and isinstance(tag.GetFrameV2("PCNT"), float)
+        assert tag.GetFrameV2("TBPM") == "120"
+        assert tag.GetFrameV2("TCOM") is None
+        assert tag.GetFrameV2("APIC") is None  # pictures and comments have their collections
+
+    def test_set_frames_read_back_in_mutagen(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        assert tag.SetFrameV2("TPE1", "Артист ☃") == 0
+        assert tag.SetFrameV2("TCOM", "Composer") == 0
+        assert tag.SetFrameV2("PCNT", 7) == 0
+        assert tag.SetFrameV2("TALB", None) == 0  # empty: removed
+        assert tag.UpdateID3v2Tag(path) == 0
+        tags = mutagen_tags(path)
+        assert tags["TPE1"].text == ["Артист ☃"]
+        assert tags["TCOM"].text == ["Composer"]
+        assert tags["PCNT"].count == 7
+        assert "TALB" not in tags
+        assert tags["TIT2"].text == ["Sample Song"]
+
+    def test_bytes_as_a_frame_value(self, mp3):
+        tag = kestrel.ID3Tag()
+        tag.SetFrameV2("TIT2", b"ab\xff")
+        assert tag.GetFrameV2("TIT2") == b"ab\xff"
+        tag.SetFrameV2("TIT2", bytearray(b"\x00z"))
+        assert tag.GetFrameV2("TIT2") == b"\x00z"
+
+    @pytest.mark.parametrize("version", [3, 4])
+    @pytest.mark.parametrize("encoding", [0, 1, 2, 3])
+    def test_reads_every_text_encoding_mutagen_writes(self, mp3, version, encoding):
+        if version == 3 and encoding > 1:
+            pytest.skip("ID3v2.3 has ISO-8859-1 and UTF-16 only")
+        text = "Café" if encoding == 0 else "Café ☕ 日本"
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=encoding, text=[text]))
+        tags.add(mutagen.id3.COMM(encoding=encoding, lang="eng", desc="d", text=[text]))
+        tags.save(path, v2_version=version)
+        tag = read(path)
+        assert tag.GetFrameV2("TIT2") == text
+        assert [(c.Description, c.Comment) for c in tag.CommentsV2] == [("d", text)]
+
+    def test_musicmatch_fields(self, mp3):
+        path = mp3("plain")
+        tag = read(path)
+        tag.TempoV2, tag.MoodV2, tag.SituationV2, tag.PreferenceV2 = "Fast", "Calm", "Party", "Good"
+        assert tag.UpdateID3v2Tag(path) == 0
+        again = read(path)
+        assert (again.TempoV2, again.MoodV2, again.SituationV2, again.PreferenceV2) == ("Fast", "Calm", "Party", "Good")
+        comments = {c.desc: c.text[0] for c in mutagen_tags(path).getall("COMM")}
+        assert comments["MusicMatch_Mood"] == "Calm"
+
+    def test_removal(self, mp3):
+        path = mp3("tagged")
+        tag = kestrel.ID3Tag()
+        assert tag.RemoveID3v1v2Tag(path) == 0
+        assert tag.GetID3v2Tag(path) == 1 and tag.GetID3v1Tag(path) == 1
+
+
+class TestCombined:
+    def test_update_both_tags_reads_back_in_mutagen(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        tag.TitleV1 = "Both"
+        tag.SetFrameV2("TIT2", "Beide ☃")
+        assert tag.UpdateID3v1v2Tag(path) == 0
+        assert str(mutagen_v1(path)["TIT2"]) == "Both"
+        assert mutagen_tags(path)["TIT2"].text == ["Beide ☃"]
+        again = read(path)
+        assert (again.TitleV1, again.GetFrameV2("TIT2"), again.TagPresentV2) == ("Both", "Beide ☃", True)
+
+
+class TestMpeg:
+    @pytest.mark.parametrize("kind", ["plain", "vbr"])
+    def test_properties_match_mutagen(self, mp3, kind):
+        import mutagen.mp3
+
+        path = mp3(kind)
+        tag = read(path)
+        info = mutagen.mp3.MP3(path).info
+        assert tag.Version == "1.0" and tag.Layer == "3"
+        assert tag.Audio == info.sample_rate
+        assert tag.Length == int(info.length)
+        assert abs(int(tag.Encoding.split(" ")[0]) - info.bitrate // 1000) <= 1
+        assert ("VBR" in tag.Encoding) == (kind == "vbr")
+        assert tag.ChannelMode == "Joint Stereo"
+        assert tag.FileSize == len(open(path, "rb").read())
+        assert not tag.CRCProtection and not tag.Copyrighted
+        assert isinstance(tag.Original, bool) and isinstance(tag.Emphasis, str)
+
+    def test_not_read_unless_asked(self, mp3):
+        tag = read(mp3("plain"), include_mp3=False)
+        assert tag.Version == "" and tag.FileSize == 0
+
+
+class TestComments:
+    def test_collection_members(self):
+        comments = kestrel.ID3Tag().CommentsV2
+        assert comments.Add("one") == "one"
+        assert comments.Add(Comment="two", Description="second") == "two"
+        assert comments.Count == 2 and len(comments) == 2
+        assert comments.Item(2).Description == "second"
+        comments.Item(1).Comment = "uno"
+        assert [c.Comment for c in comments] == ["uno", "two"]
+        comments.Remove(1)
+        assert [c.Comment for c in comments] == ["two"]
+        comments.Clear()
+        assert comments.Count == 0
+
+    @pytest.mark.parametrize("position, number", [(0, 9), (3, 9), ("first", 5)])
+    def test_bad_positions(self, position, number):
+        comments = kestrel.ID3Tag().CommentsV2
+        comments.Add("one")
+        with pytest.raises(kestrel.Error) as failure:
+            comments.Item(position)
+        assert failure.value.number == number
+        assert not isinstance(failure.value, OSError)
+        assert failure.value.message
+
+    def test_written_comments_read_back_in_mutagen(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        tag.CommentsV2.Add("Zweiter ☃", "notes")
+        assert tag.UpdateID3v2Tag(path) == 0
+        comments = {c.desc: c.text[0] for c in mutagen_tags(path).getall("COMM")}
+        assert comments == {"": "made by lame", "notes": "Zweiter ☃"}
+
+    def test_setting_the_collection_copies_it(self, mp3):
+        source = kestrel.ID3Tag()
+        source.CommentsV2.Add("copied", "c")
+        target = kestrel.ID3Tag()
+        target.CommentsV2 = source.CommentsV2
+        source.CommentsV2.Item(1).Comment = "changed later"
+        assert [(c.Description, c.Comment) for c in target.CommentsV2] == [("c", "copied")]
+        target.CommentsV2 = None
+        assert target.CommentsV2.Count == 0
+
+
+class TestPictures:
+    def test_added_picture_reads_back_in_mutagen(self, mp3, png):
+        path = mp3("plain")
+        tag = read(path)
+        picture = tag.PicturesV2.Add(png, "Front")
+        assert (picture.MIMEType, picture.Description, picture.Size) == ("image/png", "Front", len(PNG))
+        assert picture.Bytes == PNG
+        assert tag.UpdateID3v2Tag(path) == 0
+        (apic,) = mutagen_tags(path).getall("APIC")
+        assert (apic.mime, apic.desc, apic.data) == ("image/png", "Front", PNG)
+
+    def test_reads_mutagens_picture_bytes_exactly(self, mp3):
+        path = mp3("plain")
+        data = b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="Cover ☃", data=data))
+        tags.save(path, v2_version=4)
+        picture = read(path).PicturesV2.Item(1)
+        assert picture.Bytes == data and isinstance(picture.Bytes, bytes)
+        assert picture.Description == "Cover ☃"
+
+    def test_decoded_image(self, png):
+        tag = kestrel.ID3Tag()
+        picture = tag.PicturesV2.Add(png)
+        image = picture.Picture
+        assert (image.width, image.height, image.channels) == (1, 1, 3)
+        assert image.pixels == b"\xff\x00\x00"
+        assert kestrel.Picture.FromBytes(PNG).width == 1
+        assert kestrel.Picture.FromBytes(b"no image") is None
+        assert kestrel.Picture.FromFile("/nonexistent.png") is None
+
+    def test_change_remove_clear(self, png, tmp_path):
+        pictures = kestrel.ID3Tag().PicturesV2
+        first = pictures.Add(png, "a")
+        assert first.Change(str(tmp_path / "missing.png")) is None
+        changed = first.Change(png, "b")
+        assert changed.Description == "b"
+        first.Description = "c"
+        assert pictures.Item(1).Description == "c"
+        pictures.Add(png)
+        pictures.Remove(1)
+        assert pictures.Count == 1
+        pictures.Clear()
+        assert len(pictures) == 0 and list(pictures) == []
+
+
+class TestErrors:
+    def test_error_numbers_and_classes(self):
+        missing = kestrel._errors.error(53, "file not found", "x.mp3")
+        assert isinstance(missing, FileNotFoundError) and isinstance(missing, kestrel.Error)
+        assert isinstance(missing, kestrel.FileError)
+        assert missing.number == 53 and missing.errno == 2 and missing.filename == "x.mp3"
+        denied = kestrel._errors.error(70, "permission denied")
+        assert isinstance(denied, PermissionError)
+        other = kestrel._errors.error(13, "type mismatch")
+        assert not isinstance(other, OSError) and str(other) == "error 13: type mismatch"
+
+    def test_errors_pickle(self):
+        import pickle
+
+        error = pickle.loads(pickle.dumps(kestrel._errors.error(53, "file not found", "x.mp3")))
+        assert isinstance(error, FileNotFoundError) and error.number == 53
+
+    def test_errno_translation(self):
+        import errno
+
+        assert kestrel.ErrorNumberFromErrno(errno.ENOENT) == 53
+        assert kestrel.ErrorNumberFromErrno(errno.EACCES) == 70

@@ -1,0 +1,128 @@
+"""kestrel.scan: many files on C++ threads, and Python threads sharing the
+library while the GIL is released."""
+
+from __future__ import annotations
+
+import os
+import threading
+
+import pytest
+
+import kestrel
+
+
+def make_library(mp3) -> str:
+    """A folder with files at several depths, hidden ones, a name in upper
+    case and a file that is no MP3; the folder's name."""
+    for name in ["a.mp3", "b/c.MP3", "b/d/e.mp3", "b/.hidden.mp3", ".hid/f.mp3", "b/notes.txt", "z.mp3"]:
+        path = mp3("tagged", name)
+    return os.path.dirname(path)
+
+
+class TestScan:
+    def test_walks_folders_as_the_tool_does(self, mp3):
+        root = make_library(mp3)
+        found = [os.path.relpath(r["path"], root) for r in kestrel.scan(root)]
+        assert found == ["a.mp3", "b/c.MP3", "b/d/e.mp3", "z.mp3"]
+        assert [os.path.relpath(r["path"], root) for r in kestrel.scan([root], recursive=False)] == [os.curdir]
+
+    def test_results_are_plain_data_matching_file(self, mp3, png):
+        path = mp3("tagged")
+        with kestrel.File(path) as f:
+            f.pictures.add(png, "Front")
+        (result,) = kestrel.scan(path)
+        f = kestrel.File(path)
+        assert result["error"] is None and result["path"] == path
+        assert result["v1"]["title"] == f.tag.TitleV1 and result["v1"]["genre_name"] == "Jazz"
+        frames = result["v2"]["frames"]
+        assert frames["TIT2"] == f.title and frames["TRCK"] == f.track
+        assert result["v2"]["comments"] == [{"description": "", "text": "made by lame"}]
+        assert result["v2"]["pictures"] == [{"mime": "image/png", "description": "Front", "size": f.pictures[0].size}]
+        mpeg = f.mpeg
+        assert result["mpeg"] == mpeg._asdict()
+
+    def test_errors_per_file_and_order_kept(self, mp3, tmp_path):
+        good = mp3("plain")
+        missing = str(tmp_path / "missing.mp3")
+        results = list(kestrel.scan([good, missing, good], jobs=3))
+        assert [r["path"] for r in results] == [good, missing, good]
+        error = results[1]["error"]
+        assert isinstance(error, FileNotFoundError) and error.number == 53 and error.filename == missing
+        assert results[1]["v2"] is None and results[1]["mpeg"] is None
+        assert results[0]["error"] is None and results[2]["error"] is None
+
+    @pytest.mark.parametrize("jobs", [1, 2, 8])
+    def test_same_results_on_any_number_of_threads(self, mp3, jobs):
+        paths = [mp3("tagged" if i % 3 else "vbr", f"{i}.mp3") for i in range(40)]
+        single = list(kestrel.scan(paths, jobs=1))
+        assert list(kestrel.scan(paths, jobs=jobs)) == single
+        assert len(kestrel.scan(paths, jobs=jobs)) == 40
+
+    def test_stopping_early_stops_the_threads(self, mp3):
+        paths = [mp3("plain")] * 500
+        for i, _ in enumerate(kestrel.scan(paths, jobs=4)):
+            if i == 3:
+                break
+        before = threading.active_count()
+        scanner = kestrel.scan(paths, jobs=4)
+        next(scanner)
+        del scanner  # joins its threads
+        assert threading.active_count() == before
+
+    def test_file_names_that_are_no_utf8(self, mp3, tmp_path):
+        name = os.fsdecode(b"caf\xe9.mp3")  # Latin-1 bytes: a surrogate in the str
+        path = mp3("tagged", name)
+        (result,) = kestrel.scan(tmp_path)
+        assert result["path"] == path and result["error"] is None
+        with kestrel.File(result["path"]) as f:
+            f.title = "found"
+        assert kestrel.File(os.fsencode(path)).title == "found"
+
+    def test_bad_arguments(self, mp3):
+        with pytest.raises(ValueError):
+            kestrel.scan(mp3("plain"), jobs=0)
+        with pytest.raises(TypeError):
+            kestrel.scan([42])
+
+
+class TestThreads:
+    def test_python_threads_read_and_write_at_once(self, mp3):
+        paths = [mp3("tagged", f"t{i}.mp3") for i in range(8)]
+        failures = []
+
+        def work(path, n):
+            try:
+                for round in range(5):
+                    with kestrel.File(path) as f:
+                        f.title = f"{n}-{round}"
+                    assert kestrel.File(path).title == f"{n}-{round}"
+            except Exception as e:  # reported to the main thread
+                failures.append(e)
+
+        threads = [threading.Thread(target=work, args=(p, n)) for n, p in enumerate(paths)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        assert failures == []
+
+    def test_one_tag_shared_by_threads(self, mp3):
+        path = mp3("tagged")
+        tag = kestrel.ID3Tag()
+        failures = []
+
+        def work():
+            try:
+                for _ in range(50):
+                    assert tag.GetID3v1v2Tag(path, True) == 0
+                    tag.CommentsV2.Add("x")
+                    assert tag.TitleV1 == "Sample Song"
+            except Exception as e:
+                failures.append(e)
+
+        threads = [threading.Thread(target=work) for _ in range(4)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        assert failures == []
