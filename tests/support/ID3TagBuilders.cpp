@@ -138,6 +138,42 @@ nlohmann::json MutagenFrames(const std::string& file)
     return MutagenFrames(std::vector<std::string>{file})[file];
 }
 
+nlohmann::json MutagenViews(const std::vector<std::string>& files)
+{
+    static const char* kProgram = R"(
+import hashlib, json, sys
+import mutagen.id3 as id3
+result = {}
+for name in sys.argv[1:]:
+    try:
+        tag = id3.ID3(name, load_v1=False)
+    except id3.ID3NoHeaderError:
+        result[name] = None
+        continue
+    except Exception as e:
+        result[name] = {'error': repr(e)}
+        continue
+    frames = {}
+    for key, frame in tag.items():
+        text = repr(frame)
+        frames[key] = text if len(text) <= 2000 else 'sha256 ' + hashlib.sha256(text.encode()).hexdigest()
+    result[name] = {'version': tag.version[1], 'frames': frames,
+                    'unknown': [bytes(f).hex() for f in tag.unknown_frames]}
+print(json.dumps(result))
+)";
+    nlohmann::json views = nlohmann::json::object();
+    // Batches keep the command line well below the system's limit.
+    for (std::size_t from = 0; from < files.size(); from += 200) {
+        const std::vector<std::string> batch(files.begin() + static_cast<std::ptrdiff_t>(from),
+                                             files.begin() + static_cast<std::ptrdiff_t>(std::min(from + 200, files.size())));
+        const CommandResult r = RunPython(kProgram, batch);
+        if (r.status != 0)
+            throw std::runtime_error("mutagen could not read the files");
+        views.update(nlohmann::json::parse(r.output));
+    }
+    return views;
+}
+
 std::string Sha256OfFile(const std::string& file)
 {
     static const char* kProgram = R"(
@@ -215,6 +251,16 @@ Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_
             std::signal(SIGXFSZ, SIG_IGN);
             const struct rlimit limit = {static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        call);
+}
+
+Outcome RunIsolated(const std::function<std::int32_t()>& call, unsigned timeoutSeconds)
+{
+    return RunInChild(
+        [timeoutSeconds] {
+            ::alarm(timeoutSeconds);
+            return true;
         },
         call);
 }
