@@ -19,6 +19,7 @@
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
+#include "support/Preserved.h"
 
 namespace kestrel {
 namespace {
@@ -475,23 +476,14 @@ std::int32_t Trapped(const std::function<std::int32_t()>& call)
     }
 }
 
-// A written file: a new tag that its header covers, then everything that
-// followed the old tag byte for byte. Gives the new tag.
+// A written file in the version it must have; gives the new tag.
 Bytes ExpectSpliced(const Bytes& before, const Bytes& after, int writtenVersion)
 {
-    const test::Layout old = LayoutOf(before);
-    const Bytes rest = Slice(before, std::min(old.tag, before.size()), before.size());
-    if (after.size() < rest.size() || Slice(after, after.size() - rest.size(), after.size()) != rest) {
-        ADD_FAILURE() << "the audio or the trailer changed";
-        return {};
+    const Bytes tag = test::ExpectSpliced(before, after);
+    if (tag.size() > 3) {
+        EXPECT_EQ(tag[3], writtenVersion) << "written in another version";
     }
-    const std::size_t newTag = after.size() - rest.size();
-    EXPECT_GT(newTag, 0u) << "the tag is gone";
-    if (newTag == 0)
-        return {};
-    EXPECT_EQ(LayoutOf(after).tag, newTag) << "the new tag's header does not cover it";
-    EXPECT_EQ(after[3], writtenVersion) << "written in another version";
-    return Slice(after, 0, newTag);
+    return tag;
 }
 
 bool IsTitleFrame(const Bytes& frame)
@@ -509,44 +501,6 @@ void ExpectFramesKept(const std::vector<Bytes>& frames, int version, const Bytes
         EXPECT_TRUE(test::Contains(newTag, frame))
             << "frame " << std::string(frame.begin(), frame.begin() + 4) << " not kept byte for byte";
     }
-}
-
-const json& Frames(const json& view)
-{
-    static const json none = json::object();
-    return view.is_null() ? none : view.at("frames");
-}
-
-const json& Unknown(const json& view)
-{
-    static const json none = json::array();
-    return view.is_null() ? none : view.at("unknown");
-}
-
-// What mutagen read before is there after, unchanged; with `title` the
-// title frame holds that text instead.
-void ExpectMutagenKept(const json& before, const json& after, const std::string& title = "")
-{
-    ASSERT_FALSE(after.is_object() && after.contains("error")) << after.dump();
-    json expected = Frames(before);
-    json seen = Frames(after);
-    if (!title.empty()) {
-        ASSERT_TRUE(seen.contains("TIT2")) << seen.dump();
-        const std::string titleFrame = seen["TIT2"];
-        EXPECT_NE(titleFrame.find("text=['" + title + "']"), std::string::npos) << titleFrame;
-        expected.erase("TIT2");
-        seen.erase("TIT2");
-    }
-    for (const auto& [key, frame] : expected.items()) {
-        if (!seen.contains(key)) {
-            ADD_FAILURE() << key << " is gone: " << frame;
-        } else {
-            EXPECT_EQ(seen[key], frame) << key << " changed";
-        }
-    }
-    for (const auto& [key, frame] : seen.items())
-        EXPECT_TRUE(expected.contains(key)) << key << " is new: " << frame;
-    EXPECT_EQ(Unknown(after), Unknown(before)) << "the frames mutagen keeps unparsed changed";
 }
 
 class ByteBuiltTags : public ::testing::TestWithParam<TagCase> {};
@@ -618,11 +572,11 @@ TEST_P(ByteBuiltTags, ReadUpdateAndEditKeepWhatTheFileHolds)
     ASSERT_FALSE(seen.contains("error")) << "mutagen cannot read the case's file: " << seen.dump();
     {
         SCOPED_TRACE("mutagen after the update without change");
-        ExpectMutagenKept(seen, views.at(unchanged));
+        test::ExpectMutagenKept(seen, views.at(unchanged));
     }
     {
         SCOPED_TRACE("mutagen after the title edit");
-        ExpectMutagenKept(seen, views.at(edited), "Edited title");
+        test::ExpectMutagenKept(seen, views.at(edited), "Edited title");
     }
     ID3Tag reread;
     ASSERT_EQ(reread.GetID3v2Tag(edited), 2);
