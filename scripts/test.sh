@@ -25,3 +25,16 @@ rm -rf build-fuzz/seeds && mkdir -p build-fuzz/corpus
 KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter=FramesTest.FuzzSeedsLoad
 build-fuzz/fuzz/load_frames_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
   -artifact_prefix=build-fuzz/ build-fuzz/corpus build-fuzz/seeds
+
+# The update-path fuzzer (read, set the title, update, read again) for a
+# bounded time, seeded with the tag fixtures of the tests and, where the
+# folder is there, the test files of other tag libraries (libFuzzer reads
+# seed folders recursively; they are read where they lie).
+cmake --build build-fuzz -j"$jobs" --target update_path_fuzz
+rm -rf build-fuzz/update-seeds && mkdir -p build-fuzz/update-seeds build-fuzz/update-corpus
+KESTREL_FUZZ_SEED_DIR=build-fuzz/update-seeds build/tests/kestrel_tests \
+  --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*'
+peers=()
+if [ -d ../shared/peer-files ]; then peers=(../shared/peer-files); fi
+build-fuzz/fuzz/update_path_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix=build-fuzz/update- build-fuzz/update-corpus build-fuzz/update-seeds "${peers[@]}"
