@@ -146,10 +146,12 @@ TEST(HostileTags, AMillionTinyFrames)
     const std::string file = dir.file("many.mp3");
     test::WriteFile(file, before);
 
-    const Outcome read = RunIsolated([&] { return ReadChecked(file, "TIT2", "Many frames"); });
-    ASSERT_FALSE(read.crashed) << "the read crashed or did not return";
-    const Outcome edited = RunIsolated([&] { return EditTitle(file); });
-    ExpectSoundWrite(edited, before, test::ReadFile(file), run);
+    // One child for both calls, with room for a slow engine under the
+    // sanitizers: a tag this size is a few seconds' work there.
+    const std::vector<Outcome> outcomes =
+        RunIsolated({[&] { return ReadChecked(file, "TIT2", "Many frames"); }, [&] { return EditTitle(file); }}, 250);
+    ASSERT_FALSE(outcomes[0].crashed) << "the read crashed or did not return";
+    ExpectSoundWrite(outcomes[1], before, test::ReadFile(file), run);
 }
 
 } // namespace

@@ -101,22 +101,23 @@ TEST(PeerFiles, ReadsUpdatesAndEditsKeepWhatMutagenReads)
             // The peer folder's files are read-only; the copies are for writing.
             std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
-        w.read = RunIsolated([&] { return ReadEverything(w.original); }, 60);
-        w.noop = RunIsolated(
-            [&] {
-                ID3Tag tag;
-                tag.GetID3v2Tag(w.unchanged);
-                return tag.UpdateID3v2Tag(w.unchanged);
-            },
-            60);
-        w.edit = RunIsolated(
-            [&] {
-                ID3Tag tag;
-                tag.GetID3v2Tag(w.edited);
-                tag.SetFrameV2("TIT2", Value("Edited title"));
-                return tag.UpdateID3v2Tag(w.edited);
-            },
-            60);
+        const std::vector<Outcome> outcomes = RunIsolated(
+            {[&] { return ReadEverything(w.original); },
+             [&] {
+                 ID3Tag tag;
+                 tag.GetID3v2Tag(w.unchanged);
+                 return tag.UpdateID3v2Tag(w.unchanged);
+             },
+             [&] {
+                 ID3Tag tag;
+                 tag.GetID3v2Tag(w.edited);
+                 tag.SetFrameV2("TIT2", Value("Edited title"));
+                 return tag.UpdateID3v2Tag(w.edited);
+             }},
+            120);
+        w.read = outcomes[0];
+        w.noop = outcomes[1];
+        w.edit = outcomes[2];
         all.push_back(w);
     }
 

@@ -194,9 +194,12 @@ void MakeImage(const std::string& name, int width, int height, const std::string
 
 namespace {
 
-// Runs `call` in a child process after `prepare`. The outcome crosses the
-// pipe field by field: the struct's padding is never written.
-Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std::int32_t()>& call)
+// Runs `calls` one after another in a child process after `prepare`. Each
+// outcome crosses the pipe field by field as soon as its call returns (the
+// struct's padding is never written); a call whose outcome never came, or
+// the last one when the child did not exit cleanly, crashed.
+std::vector<Outcome> RunInChild(const std::function<bool()>& prepare,
+                                const std::vector<std::function<std::int32_t()>>& calls)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -208,26 +211,40 @@ Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std
         ::close(channel[0]);
         if (!prepare())
             ::_exit(2);
-        std::int32_t fields[2] = {0, 0};
-        try {
-            fields[0] = call();
-        } catch (const Error& e) {
-            fields[1] = e.number();
+        for (const auto& call : calls) {
+            std::int32_t fields[2] = {0, 0};
+            try {
+                fields[0] = call();
+            } catch (const Error& e) {
+                fields[1] = e.number();
+            }
+            if (::write(channel[1], fields, sizeof fields) != sizeof fields)
+                ::_exit(3);
         }
-        const bool written = ::write(channel[1], fields, sizeof fields) == sizeof fields;
-        ::_exit(written ? 0 : 3);
+        ::_exit(0);
     }
     ::close(channel[1]);
-    std::int32_t fields[2] = {0, 0};
-    const bool complete = ::read(channel[0], fields, sizeof fields) == sizeof fields;
+    std::vector<Outcome> outcomes(calls.size());
+    std::size_t complete = 0;
+    for (; complete < calls.size(); ++complete) {
+        std::int32_t fields[2] = {0, 0};
+        if (::read(channel[0], fields, sizeof fields) != sizeof fields)
+            break;
+        outcomes[complete].result = fields[0];
+        outcomes[complete].error = fields[1];
+    }
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.result = fields[0];
-    outcome.error = fields[1];
-    outcome.crashed = !complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    return outcome;
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+        outcomes[i].crashed = i >= complete || (!clean && i + 1 == outcomes.size());
+    return outcomes;
+}
+
+Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std::int32_t()>& call)
+{
+    return RunInChild(prepare, std::vector<std::function<std::int32_t()>>{call}).front();
 }
 
 } // namespace
@@ -255,14 +272,19 @@ Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_
         call);
 }
 
-Outcome RunIsolated(const std::function<std::int32_t()>& call, unsigned timeoutSeconds)
+std::vector<Outcome> RunIsolated(const std::vector<std::function<std::int32_t()>>& calls, unsigned timeoutSeconds)
 {
     return RunInChild(
         [timeoutSeconds] {
             ::alarm(timeoutSeconds);
             return true;
         },
-        call);
+        calls);
+}
+
+Outcome RunIsolated(const std::function<std::int32_t()>& call, unsigned timeoutSeconds)
+{
+    return RunIsolated(std::vector<std::function<std::int32_t()>>{call}, timeoutSeconds).front();
 }
 
 void OpenToAll(const std::string& folder)

@@ -97,6 +97,10 @@ Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_
 // Runs `call` in a child process, so that a crash or a stack overflow ends
 // only the child; after `timeoutSeconds` the child is killed (crashed).
 Outcome RunIsolated(const std::function<std::int32_t()>& call, unsigned timeoutSeconds = 120);
+// The calls one after another in one child process (the time limit is for
+// all of them); a call after one that crashed counts as crashed too.
+std::vector<Outcome> RunIsolated(const std::vector<std::function<std::int32_t()>>& calls,
+                                 unsigned timeoutSeconds = 120);
 // Opens a folder to every user, so that the unprivileged child can work in it.
 void OpenToAll(const std::string& folder);
 
