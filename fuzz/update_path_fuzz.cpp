@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "WriteInput.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -55,12 +57,7 @@ std::int32_t Trapped(kestrel::ID3Tag& tag, const std::string& name)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string name = Folder() + "/input.mp3";
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written)
+    if (!WriteInput(name, data, size))
         return 0;
 
     kestrel::ID3Tag tag;

@@ -95,9 +95,11 @@ tag.save(sys.argv[1], v1=1, v2_version=int(sys.argv[4]))
         throw std::runtime_error("mutagen could not write " + file + " with frames " + frames);
 }
 
-nlohmann::json MutagenFrames(const std::vector<std::string>& files)
-{
-    static const char* kProgram = R"(
+// The start of a Python program over the files named in its arguments:
+// `tag` is each one's ID3v2 tag, `result` maps file names to what the
+// program finds (None for a file without a tag). What follows is the body of
+// the loop, or more except clauses of the load.
+constexpr const char* kForEachTag = R"(
 import hashlib, json, sys
 import mutagen.id3 as id3
 result = {}
@@ -107,6 +109,11 @@ for name in sys.argv[1:]:
     except id3.ID3NoHeaderError:
         result[name] = None
         continue
+)";
+
+nlohmann::json MutagenFrames(const std::vector<std::string>& files)
+{
+    static const std::string kProgram = std::string(kForEachTag) + R"(
     frames = {}
     for key, frame in tag.items():
         d = {'id': frame.FrameID}
@@ -140,16 +147,7 @@ nlohmann::json MutagenFrames(const std::string& file)
 
 nlohmann::json MutagenViews(const std::vector<std::string>& files)
 {
-    static const char* kProgram = R"(
-import hashlib, json, sys
-import mutagen.id3 as id3
-result = {}
-for name in sys.argv[1:]:
-    try:
-        tag = id3.ID3(name, load_v1=False)
-    except id3.ID3NoHeaderError:
-        result[name] = None
-        continue
+    static const std::string kProgram = std::string(kForEachTag) + R"(
     except Exception as e:
         result[name] = {'error': repr(e)}
         continue
