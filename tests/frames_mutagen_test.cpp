@@ -303,9 +303,9 @@ TEST_P(MutagenTest, RewritesDeletionsAndNewFramesAreWhatMutagenReads)
     const json* front = FindFrame(after, "APIC", "front");
     ASSERT_TRUE(front);
     EXPECT_EQ(FromHex((*front)["data"]), newPicture);
-    // The new identifier, without an owner, in the form with spaces.
+    // The new identifier, without an owner, as it was given.
     const auto identifiers = std::count_if(after["frames"].begin(), after["frames"].end(), [](const json& f) {
-        return f["id"] == "UFID" && f["owner"] == "" && f["data"] == "612062206320";
+        return f["id"] == "UFID" && f["owner"] == "" && f["data"] == "616263";
     });
     EXPECT_EQ(identifiers, 1);
     EXPECT_FALSE(FindFrame(after, "APIC", "back Ж"));
@@ -445,11 +445,14 @@ TEST(MutagenBuiltTags, V22TagIsWrittenAsV23)
                             AudioFrames(2)}));
     clsID3MP3 container;
     ASSERT_EQ(container.SetFileName(path), 2);
+    // A save without a change writes nothing; one change writes the tag.
+    (*container.ColFrames)[0]->vValue = Value("New title");
+    (*container.ColFrames)[0]->bChanged = true;
     ASSERT_EQ(container.SaveFrames(), 0);
     const json after = Dump(path);
     EXPECT_EQ(after["version"], 3);
     ASSERT_TRUE(FindFrame(after, "TT2") == nullptr);
-    const std::pair<const char*, const char*> texts[] = {{"TIT2", "Old title"}, {"TYER", "1998"}, {"TDAT", "0305"}};
+    const std::pair<const char*, const char*> texts[] = {{"TIT2", "New title"}, {"TYER", "1998"}, {"TDAT", "0305"}};
     for (const auto& [id, text] : texts) {
         SCOPED_TRACE(id);
         const json* f = FindFrame(after, id);

@@ -462,7 +462,6 @@ TEST_F(SaveTest, EveryRecordDeletedStripsTheTag)
              for (auto& r : l)
                  r->Delete();
          }},
-        {"empty list", [](FrameList& l) { l.clear(); }},
         {"new record deleted too",
          [](FrameList& l) {
              for (auto& r : l)
@@ -478,6 +477,17 @@ TEST_F(SaveTest, EveryRecordDeletedStripsTheTag)
         EXPECT_EQ(container.SaveFrames(), 0);
         EXPECT_EQ(ReadFile(path), Concat({audio, trailer}));
     }
+}
+
+// A list with no records (a client that writes without reading) deletes
+// nothing.
+TEST_F(SaveTest, EmptyListKeepsTheTag)
+{
+    Load();
+    const Bytes before = ReadFile(path);
+    container.ColFrames->clear();
+    EXPECT_EQ(container.SaveFrames(), 0);
+    EXPECT_EQ(ReadFile(path), before);
 }
 
 TEST_F(SaveTest, DeletedRecordsRemoveTheirFramesOnly)
@@ -590,10 +600,11 @@ TEST_F(SaveTest, NewRecordsBecomeFramesAfterTheOthers)
     EXPECT_EQ(after[10]->vValue, Value("http://artist.example/"));
     EXPECT_EQ(after[11]->vValue, Value("user value"));
     EXPECT_EQ(after[11]->sDescription, "user key");
-    // The identifier is stored with a space after every byte.
+    // The identifier is stored as given: the old form with a space after
+    // every byte made other readers see "a b c ".
     const Bytes file = ReadFile(path);
     const Bytes spaced = FromText("a b c ");
-    EXPECT_NE(std::search(file.begin(), file.end(), spaced.begin(), spaced.end()), file.end());
+    EXPECT_EQ(std::search(file.begin(), file.end(), spaced.begin(), spaced.end()), file.end());
 }
 
 TEST_F(SaveTest, NewRecordsThatMakeNoValidFrameArePassedOver)
@@ -770,16 +781,18 @@ TEST_F(SaveTest, GenreFramesOfAV23TagKeepTheirPlaces)
     records[1]->Delete();
     records.push_back(NewRecord(27, Value("(8)")));
     ASSERT_EQ(saver.SaveFrames(), 0);
+    // The genre that was set is the only one left at the place of the
+    // frames of its kind (readers that take the last genre frame would show
+    // another); the new record is a frame of its own, at the end.
     const FrameList after = Reload(file);
-    const std::pair<std::int32_t, Value> expected[] = {
-        {27, Value("(17)Rock")}, {27, Value("Jazz")}, {48, Value("Artist")}, {27, Value("(8)")}};
+    const std::pair<std::int32_t, Value> expected[] = {{27, Value("Jazz")}, {48, Value("Artist")}, {27, Value("(8)")}};
     ASSERT_EQ(after.size(), std::size(expected));
     for (std::size_t i = 0; i < after.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(after[i]->eType, expected[i].first);
         EXPECT_EQ(after[i]->vValue, expected[i].second);
     }
-    EXPECT_TRUE(after[1]->bUNICODE);
+    EXPECT_TRUE(after[0]->bUNICODE);
     const Bytes written = ReadFile(file);
     EXPECT_EQ(written[3], 3);
     EXPECT_EQ(Bytes(written.end() - 128, written.end()), trailer);

@@ -214,7 +214,8 @@ const std::vector<FileCase>& FileCases()
          [] {
              return Concat({SimpleTag(5, "Future"), Audio(), OldTrailer()});
          },
-         true, true, false},
+         // No tag can be written in front of it or cut out: where it ends is unknown.
+         true, false, false},
         {"tag_ends_like_a_trailer",
          [] {
              return Concat({TagEndingWith("TAG", 128), Audio(), OldTrailer()});
@@ -453,9 +454,8 @@ const std::vector<FlaggedFrame>& FlaggedFrames()
         {"file_alter_preservation", "TALB", 0x4000, 0x2000, test::TextBody(kLatin1, "Album kept")},
         {"read_only", "TPUB", 0x2000, 0x1000, test::TextBody(kLatin1, "Read only")},
         {"unknown_id", "XKST", 0, 0, FromText("opaque \x01\x02 payload")},
-        {"grouped", "TCOM", 0x0020, 0x0040, Concat({Bytes{0x81}, test::TextBody(kLatin1, "Grouped")}),
-         Outcome::Refused},
-        {"encrypted", "TENC", 0x0040, 0x0004, Concat({Bytes{0x80}, FromText("\x9c\x11secret\xff")}), Outcome::Refused},
+        {"grouped", "TCOM", 0x0020, 0x0040, Concat({Bytes{0x81}, test::TextBody(kLatin1, "Grouped")})},
+        {"encrypted", "TENC", 0x0040, 0x0004, Concat({Bytes{0x80}, FromText("\x9c\x11secret\xff")})},
         {"tag_alter_unknown", "XKSU", 0x8000, 0x4000, FromText("drop me when altered"), Outcome::Discarded},
     };
     return frames;
@@ -512,11 +512,8 @@ TEST(Preservation, ChangingOneFrameKeepsFlaggedAndUnknownFrames)
                 EXPECT_FALSE(Contains(newTag, FromText(frame.id)));
                 continue;
             }
-            // TagLib writes no frame flags: the frame comes back with its
-            // id and body, its flags cleared.
-            Bytes unflagged = RawFrame(version, frame);
-            unflagged[8] = unflagged[9] = 0;
-            EXPECT_TRUE(Contains(newTag, unflagged)) << "the frame was not carried over";
+            // An unchanged frame comes back byte for byte, flags included.
+            EXPECT_TRUE(Contains(newTag, RawFrame(version, frame))) << "the frame was not carried over";
         }
     }
 }

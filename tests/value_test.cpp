@@ -5,7 +5,7 @@
 
 #include <taglib/tstring.h>
 
-#include "tag/Latin1.h"
+#include "text/Latin1.h"
 
 using kestrel::ByteString;
 using kestrel::Value;

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "binding/ScriptNumber.h"
-#include "tag/Latin1.h"
+#include "text/Latin1.h"
 
 namespace kestrel::automation {
 

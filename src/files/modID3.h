@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "id3v2/TagHeader.h"
+
 namespace kestrel::modID3 {
 
 // A file or folder of that name exists; false for an empty name. Never fails.
@@ -19,6 +21,11 @@ void CutFile(const std::string& FileName, std::int32_t ByteCount);
 // footer included, as its header declares; 0 for a missing, unreadable or
 // untagged file. Reads only the 10-byte header.
 std::int32_t ID3v2TagSize(const std::string& FileName);
+// The 10-byte header at the start of the file; form None for a missing,
+// unreadable or untagged file. A header of form Invalid ("ID3" with a
+// version or size that no tag has) is no tag, and no tag can be written
+// in front of it without hiding it from readers that skip it.
+id3v2::ParsedHeader ReadID3v2Header(const std::string& FileName);
 // Copies the ID3v2 tag and the byte after it (n + 1 bytes, zero past the end
 // of the file) into a new temporary file and returns its name; the file is
 // empty when there is no tag. Empty text on failure, and then no file stays.

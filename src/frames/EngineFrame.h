@@ -1,27 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include <taglib/id3v2frame.h>
-#include <taglib/tbytevector.h>
+#include "frames/TagEngine.h"
+#include "id3v2/Frame.h"
+#include "id3v2/FrameBody.h"
+#include "id3v2/FrameSpec.h"
 
-// What the two halves of the engine share: the frame handle behind
-// engine::Frame and the makings of frames of our own.
+// What the two halves of the engine share: the frame handle of the field
+// access (FrameFields.cpp) and of the linked tag (LinkedTag.cpp).
 namespace kestrel::engine {
 
 class Frame {
 public:
-    TagLib::ID3v2::Frame* frame = nullptr;
-    unsigned saveVersion = 3; // the ID3v2 version that the tag is written in
-    std::string name;         // the id that the frame crosses the boundary with
+    std::string name;  // the id that the frame crosses the boundary with
+    std::string id;    // the four-character id a rendered frame gets
+    std::uint8_t major = 3; // the version that the tag is written in
+    // The frame as the tag holds it; nullptr for a new frame.
+    const id3v2::Frame* source = nullptr;
+    const id3v2::FrameSpec* spec = nullptr;
+    // The fields, once read; nothing when the content does not parse by the
+    // spec (or cannot be read at all), so the frame reads as empty.
+    mutable std::optional<id3v2::FrameBody> body;
+    mutable bool parsed = false;
+    // The data field lives in body.data rather than in the source's bytes.
+    bool ownsData = false;
+    // A field was written: the frame is rendered instead of copied.
+    bool changed = false;
+    bool attached = false;
 };
 
-// The complete data of a frame of our own making: an ID3v2.4 header
-// (TagLib parses new frames as 2.4) and the fields.
-TagLib::ByteVector FrameData(const std::string& frameName, const TagLib::ByteVector& fields);
-
-// A play counter holds at least four bytes, big-endian.
-TagLib::ByteVector CounterBytes(std::uint64_t count);
+// The fields of the frame, parsed on first use (the data field left in the
+// source's bytes); nullptr when it has none.
+const id3v2::FrameBody* BodyOf(const Frame& frame);
+// The data field's bytes, wherever they are.
+std::span<const std::uint8_t> DataOf(const Frame& frame);
+// "image/jpeg" for the "JPG" of an ID3v2.2 picture.
+std::string MimeTypeOfImageFormat(const std::string& format);
+// The fields for writing; a frame whose content did not parse starts anew.
+id3v2::FrameBody& WritableBody(Frame& frame);
 
 } // namespace kestrel::engine

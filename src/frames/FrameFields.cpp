@@ -1,202 +1,117 @@
 // The fields of a frame: what the loading reads and the saving writes,
-// through the frame kinds of TagLib.
+// through the field specs of the codec.
 #include "frames/TagEngine.h"
 
-#include <kestrel/Error.h>
-
 #include <algorithm>
-#include <limits>
-#include <utility>
-
-#include <taglib/attachedpictureframe.h>
-#include <taglib/commentsframe.h>
-#include <taglib/id3v2synchdata.h>
-#include <taglib/textidentificationframe.h>
-#include <taglib/uniquefileidentifierframe.h>
-#include <taglib/unknownframe.h>
-#include <taglib/unsynchronizedlyricsframe.h>
-#include <taglib/urllinkframe.h>
+#include <cctype>
 
 #include "frames/EngineFrame.h"
-#include "tag/Latin1.h"
+#include "id3v2/TextEncoding.h"
+#include "text/Latin1.h"
 
 namespace kestrel::engine {
 
 namespace {
 
-namespace id3 = TagLib::ID3v2;
-using TagLib::ByteVector;
-using TagLib::String;
+using id3v2::Field;
 
-// A client's text, also one that is not valid UTF-8 (see latin1::RepairUtf8).
-String FromClientText(const std::string& utf8)
+bool SpecHas(const Frame& frame, Field field)
 {
-    return String(latin1::RepairUtf8(utf8), String::UTF8);
+    return frame.spec && frame.spec->has(field);
+}
+
+bool HasTextField(const Frame& frame)
+{
+    return SpecHas(frame, Field::Text) || SpecHas(frame, Field::TextList);
 }
 
 // The strings of a text frame cross as one text, joined by NUL characters.
-std::string JoinFields(const TagLib::StringList& fields, unsigned first)
+std::string Joined(const std::vector<std::string>& texts)
 {
     std::string joined;
-    unsigned index = 0;
-    for (const String& field : fields) {
-        if (index++ < first)
-            continue;
-        if (index > first + 1)
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i > 0)
             joined.push_back('\0');
-        joined += field.to8Bit(true);
+        joined += texts[i];
     }
     return joined;
 }
 
-TagLib::StringList SplitFields(const std::string& text)
+std::vector<std::string> Split(const std::string& text)
 {
-    TagLib::StringList fields;
+    std::vector<std::string> fields;
     std::size_t start = 0;
     for (;;) {
         const std::size_t end = text.find('\0', start);
-        fields.append(FromClientText(text.substr(start, end - start)));
+        fields.push_back(text.substr(start, end - start));
         if (end == std::string::npos)
             return fields;
         start = end + 1;
     }
 }
 
-String Latin1Only(const std::string& utf8)
+// URLs, MIME types and languages are ISO-8859-1 by format.
+std::string Latin1Only(const std::string& utf8)
 {
-    return String(latin1::FromUtf8(utf8), String::Latin1);
-}
-
-std::string FromLatin1(const ByteVector& bytes)
-{
-    return latin1::ToUtf8(std::string(bytes.data(), bytes.size()));
-}
-
-bool IsCounter(const id3::Frame* frame)
-{
-    return frame->frameID() == "PCNT" && dynamic_cast<const id3::UnknownFrame*>(frame);
-}
-
-std::uint64_t CounterValue(const ByteVector& bytes)
-{
-    std::uint64_t count = 0;
-    for (const char byte : bytes) {
-        if (count > (std::numeric_limits<std::uint64_t>::max() >> 8))
-            return std::numeric_limits<std::uint64_t>::max();
-        count = (count << 8) | static_cast<std::uint8_t>(byte);
-    }
-    return count;
-}
-
-// The text encoding byte of the frame kinds that have one. TagLib keeps
-// the byte as it found it, so it is no valid String::Type in every file.
-bool GetEncoding(const id3::Frame* frame, int& encoding)
-{
-    if (auto* text = dynamic_cast<const id3::TextIdentificationFrame*>(frame))
-        encoding = static_cast<int>(text->textEncoding());
-    else if (auto* comment = dynamic_cast<const id3::CommentsFrame*>(frame))
-        encoding = static_cast<int>(comment->textEncoding());
-    else if (auto* lyrics = dynamic_cast<const id3::UnsynchronizedLyricsFrame*>(frame))
-        encoding = static_cast<int>(lyrics->textEncoding());
-    else if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(frame))
-        encoding = static_cast<int>(picture->textEncoding());
-    else if (auto* url = dynamic_cast<const id3::UserUrlLinkFrame*>(frame))
-        encoding = static_cast<int>(url->textEncoding());
-    else
-        return false;
-    return true;
-}
-
-void SetEncoding(id3::Frame* frame, String::Type encoding)
-{
-    if (auto* text = dynamic_cast<id3::TextIdentificationFrame*>(frame))
-        text->setTextEncoding(encoding);
-    else if (auto* comment = dynamic_cast<id3::CommentsFrame*>(frame))
-        comment->setTextEncoding(encoding);
-    else if (auto* lyrics = dynamic_cast<id3::UnsynchronizedLyricsFrame*>(frame))
-        lyrics->setTextEncoding(encoding);
-    else if (auto* picture = dynamic_cast<id3::AttachedPictureFrame*>(frame))
-        picture->setTextEncoding(encoding);
-    else if (auto* url = dynamic_cast<id3::UserUrlLinkFrame*>(frame))
-        url->setTextEncoding(encoding);
+    return latin1::ToUtf8(latin1::FromUtf8(utf8));
 }
 
 // An ISO-8859-1 frame becomes Unicode when the text needs it; a Unicode
 // frame keeps its encoding, so that its other texts stay as they are.
-void MakeRoomFor(const Frame& handle, const String& text, bool unicode)
+void MakeRoomFor(const Frame& frame, id3v2::FrameBody& body, const std::string& text, bool unicode)
 {
-    int encoding = 0;
-    if (!GetEncoding(handle.frame, encoding) || encoding != String::Latin1)
+    if (!SpecHas(frame, Field::Encoding) || body.encoding != id3v2::kLatin1)
         return;
-    if (unicode || !text.isLatin1())
-        SetEncoding(handle.frame, handle.saveVersion == 4 ? String::UTF8 : String::UTF16);
-}
-
-String GetDescription(const id3::Frame* frame, bool& found)
-{
-    found = true;
-    if (auto* text = dynamic_cast<const id3::UserTextIdentificationFrame*>(frame))
-        return text->description();
-    if (auto* comment = dynamic_cast<const id3::CommentsFrame*>(frame))
-        return comment->description();
-    if (auto* lyrics = dynamic_cast<const id3::UnsynchronizedLyricsFrame*>(frame))
-        return lyrics->description();
-    if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(frame))
-        return picture->description();
-    if (auto* url = dynamic_cast<const id3::UserUrlLinkFrame*>(frame))
-        return url->description();
-    found = false;
-    return {};
-}
-
-ByteVector GetLanguage(const id3::Frame* frame, bool& found)
-{
-    found = true;
-    if (auto* comment = dynamic_cast<const id3::CommentsFrame*>(frame))
-        return comment->language();
-    if (auto* lyrics = dynamic_cast<const id3::UnsynchronizedLyricsFrame*>(frame))
-        return lyrics->language();
-    found = false;
-    return {};
-}
-
-std::string GetMainText(const id3::Frame* frame, bool& found)
-{
-    found = true;
-    // The first string of a user-defined text frame is its description.
-    if (auto* user = dynamic_cast<const id3::UserTextIdentificationFrame*>(frame))
-        return JoinFields(user->fieldList(), 1);
-    if (auto* text = dynamic_cast<const id3::TextIdentificationFrame*>(frame))
-        return JoinFields(text->fieldList(), 0);
-    if (auto* comment = dynamic_cast<const id3::CommentsFrame*>(frame))
-        return comment->text().to8Bit(true);
-    if (auto* lyrics = dynamic_cast<const id3::UnsynchronizedLyricsFrame*>(frame))
-        return lyrics->text().to8Bit(true);
-    found = false;
-    return {};
+    if (unicode || !latin1::Fits(text))
+        body.encoding = frame.major == 4 ? id3v2::kUtf8 : id3v2::kUtf16;
 }
 
 } // namespace
 
-TagLib::ByteVector FrameData(const std::string& frameName, const TagLib::ByteVector& fields)
+const id3v2::FrameBody* BodyOf(const Frame& frame)
 {
-    TagLib::ByteVector data(frameName.data(), static_cast<unsigned>(frameName.size()));
-    data.append(TagLib::ID3v2::SynchData::fromUInt(fields.size()));
-    data.append(TagLib::ByteVector(2, '\0'));
-    data.append(fields);
-    return data;
+    if (!frame.parsed) {
+        frame.parsed = true;
+        if (frame.spec && frame.source && frame.source->readable)
+            frame.body = id3v2::ParseBody(*frame.spec, frame.source->content(), false);
+    }
+    return frame.body ? &*frame.body : nullptr;
 }
 
-TagLib::ByteVector CounterBytes(std::uint64_t count)
+id3v2::FrameBody& WritableBody(Frame& frame)
 {
-    TagLib::ByteVector bytes;
-    for (int shift = 56; shift >= 0; shift -= 8) {
-        const auto byte = static_cast<char>((count >> shift) & 0xFF);
-        if (bytes.isEmpty() && byte == 0 && shift >= 32)
-            continue;
-        bytes.append(byte);
+    BodyOf(frame);
+    if (!frame.body) {
+        frame.body.emplace();
+        frame.ownsData = true;
     }
-    return bytes;
+    if (!frame.ownsData) {
+        const std::span<const std::uint8_t> data = DataOf(frame);
+        frame.body->data.assign(data.begin(), data.end());
+        frame.ownsData = true;
+    }
+    frame.changed = true;
+    return *frame.body;
+}
+
+std::span<const std::uint8_t> DataOf(const Frame& frame)
+{
+    const id3v2::FrameBody* body = BodyOf(frame);
+    if (!body || !SpecHas(frame, Field::Data))
+        return {};
+    if (frame.ownsData || !frame.source)
+        return body->data;
+    return frame.source->content().subspan(body->dataOffset);
+}
+
+std::string MimeTypeOfImageFormat(const std::string& format)
+{
+    std::string lower = format;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (lower == "jpg")
+        return "image/jpeg";
+    return lower.empty() ? std::string() : "image/" + lower;
 }
 
 std::string FrameName(const Frame& frame)
@@ -204,170 +119,139 @@ std::string FrameName(const Frame& frame)
     return frame.name;
 }
 
-bool HasField(const Frame& handle, FieldID field)
+std::string FrameID(const Frame& frame)
 {
-    const id3::Frame* frame = handle.frame;
-    bool found = false;
-    int encoding = 0;
+    return frame.source ? frame.source->header.id : std::string();
+}
+
+bool HasField(const Frame& frame, FieldID field)
+{
     switch (field) {
     case kFieldTextEncoding:
-        return GetEncoding(frame, encoding);
+        return SpecHas(frame, Field::Encoding);
     case kFieldText:
-        GetMainText(frame, found);
-        return found;
+        return HasTextField(frame);
     case kFieldUrl:
-        return dynamic_cast<const id3::UrlLinkFrame*>(frame) != nullptr;
+        return SpecHas(frame, Field::Url);
     case kFieldData:
-        return dynamic_cast<const id3::AttachedPictureFrame*>(frame) ||
-               dynamic_cast<const id3::UniqueFileIdentifierFrame*>(frame);
+        return SpecHas(frame, Field::Data);
     case kFieldDescription:
-        GetDescription(frame, found);
-        return found;
+        return SpecHas(frame, Field::Description);
     case kFieldLanguage:
-        GetLanguage(frame, found);
-        return found;
+        return SpecHas(frame, Field::Language);
     case kFieldPictureType:
+        return SpecHas(frame, Field::PictureType);
     case kFieldMimeType:
-        return dynamic_cast<const id3::AttachedPictureFrame*>(frame) != nullptr;
+        return SpecHas(frame, Field::MimeType) || SpecHas(frame, Field::ImageFormat);
     case kFieldCounter:
-        return IsCounter(frame);
+        return SpecHas(frame, Field::Counter);
     case kFieldNone:
         break;
     }
     return false;
 }
 
-std::uint64_t GetInteger(const Frame& handle, FieldID field)
+std::uint64_t GetInteger(const Frame& frame, FieldID field)
 {
-    const id3::Frame* frame = handle.frame;
-    int encoding = 0;
+    const id3v2::FrameBody* body = HasField(frame, field) ? BodyOf(frame) : nullptr;
+    if (!body)
+        return 0;
     switch (field) {
     case kFieldTextEncoding:
-        return GetEncoding(frame, encoding) ? static_cast<std::uint8_t>(encoding) : 0;
+        return body->encoding;
     case kFieldPictureType:
-        if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(frame))
-            // The type is one byte of the frame; TagLib keeps it as a signed char.
-            return static_cast<std::uint8_t>(picture->type());
-        return 0;
+        return body->pictureType;
     case kFieldCounter:
-        return IsCounter(frame) ? CounterValue(static_cast<const id3::UnknownFrame*>(frame)->data()) : 0;
+        return body->counter.value_or(0);
     default:
         return 0;
     }
 }
 
-std::string GetText(const Frame& handle, FieldID field)
+std::string GetText(const Frame& frame, FieldID field)
 {
-    const id3::Frame* frame = handle.frame;
-    bool found = false;
+    const id3v2::FrameBody* body = HasField(frame, field) ? BodyOf(frame) : nullptr;
+    if (!body)
+        return {};
     switch (field) {
     case kFieldText:
-        return GetMainText(frame, found);
+        return Joined(body->texts);
     case kFieldUrl:
-        if (auto* url = dynamic_cast<const id3::UrlLinkFrame*>(frame))
-            return url->url().to8Bit(true);
-        return {};
+        return body->url;
     case kFieldDescription:
-        return GetDescription(frame, found).to8Bit(true);
+        return body->description;
     case kFieldLanguage: {
         // Unset languages are often three NUL bytes.
-        ByteVector language = GetLanguage(frame, found);
-        while (!language.isEmpty() && language[language.size() - 1] == '\0')
-            language.resize(language.size() - 1);
-        return FromLatin1(language);
+        std::string language = body->language;
+        while (!language.empty() && language.back() == '\0')
+            language.pop_back();
+        return language;
     }
     case kFieldMimeType:
-        if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(frame))
-            return picture->mimeType().to8Bit(true);
-        return {};
+        return body->mimeType;
     default:
         return {};
     }
 }
 
-ByteString GetBinary(const Frame& handle, FieldID field)
+ByteString GetBinary(const Frame& frame, FieldID field)
 {
     if (field != kFieldData)
         return {};
-    ByteVector data;
-    if (auto* picture = dynamic_cast<const id3::AttachedPictureFrame*>(handle.frame))
-        data = picture->picture();
-    else if (auto* identifier = dynamic_cast<const id3::UniqueFileIdentifierFrame*>(handle.frame))
-        data = identifier->identifier();
-    // Through the const view: a non-const begin() would first copy the data
-    // that the vector shares with the frame.
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(std::as_const(data).data());
-    return ByteString(bytes, bytes + data.size());
+    const std::span<const std::uint8_t> data = DataOf(frame);
+    return ByteString(data.begin(), data.end());
 }
 
-void SetInteger(Frame& handle, FieldID field, std::uint64_t value)
+void SetInteger(Frame& frame, FieldID field, std::uint64_t value)
 {
-    id3::Frame* frame = handle.frame;
+    if (!HasField(frame, field))
+        return;
     switch (field) {
     case kFieldTextEncoding:
-        if (value <= static_cast<std::uint64_t>(String::UTF8))
-            SetEncoding(frame, static_cast<String::Type>(value));
+        if (id3v2::IsKnownEncoding(static_cast<std::uint8_t>(value)) && value <= 0xFF)
+            WritableBody(frame).encoding = static_cast<std::uint8_t>(value);
         break;
     case kFieldPictureType:
-        if (auto* picture = dynamic_cast<id3::AttachedPictureFrame*>(frame))
-            picture->setType(static_cast<id3::AttachedPictureFrame::Type>(value & 0xFF));
+        WritableBody(frame).pictureType = static_cast<std::uint8_t>(value & 0xFF);
         break;
     case kFieldCounter:
-        if (IsCounter(frame))
-            frame->setData(FrameData("PCNT", CounterBytes(value)));
+        WritableBody(frame).counter = value;
         break;
     default:
         break;
     }
 }
 
-void SetText(Frame& handle, FieldID field, const std::string& text, bool unicode)
+void SetText(Frame& frame, FieldID field, const std::string& utf8, bool unicode)
 {
-    id3::Frame* frame = handle.frame;
-    const String value = FromClientText(text);
+    if (!HasField(frame, field))
+        return;
+    // A client's text, also one that is not valid UTF-8 (see latin1::RepairUtf8).
+    const std::string text = latin1::RepairUtf8(utf8);
     switch (field) {
-    case kFieldText:
-        if (!HasField(handle, kFieldText))
-            return;
-        MakeRoomFor(handle, value, unicode);
-        if (auto* user = dynamic_cast<id3::UserTextIdentificationFrame*>(frame))
-            user->setText(SplitFields(text));
-        else if (auto* textFrame = dynamic_cast<id3::TextIdentificationFrame*>(frame))
-            textFrame->setText(SplitFields(text));
-        else
-            frame->setText(value);
+    case kFieldText: {
+        id3v2::FrameBody& body = WritableBody(frame);
+        MakeRoomFor(frame, body, text, unicode);
+        body.texts = SpecHas(frame, Field::TextList) ? Split(text) : std::vector<std::string>{text};
         break;
-    case kFieldDescription:
-        if (!HasField(handle, kFieldDescription))
-            return;
-        MakeRoomFor(handle, value, unicode);
-        if (auto* user = dynamic_cast<id3::UserTextIdentificationFrame*>(frame))
-            user->setDescription(value);
-        else if (auto* comment = dynamic_cast<id3::CommentsFrame*>(frame))
-            comment->setDescription(value);
-        else if (auto* lyrics = dynamic_cast<id3::UnsynchronizedLyricsFrame*>(frame))
-            lyrics->setDescription(value);
-        else if (auto* picture = dynamic_cast<id3::AttachedPictureFrame*>(frame))
-            picture->setDescription(value);
-        else if (auto* url = dynamic_cast<id3::UserUrlLinkFrame*>(frame))
-            url->setDescription(value);
+    }
+    case kFieldDescription: {
+        id3v2::FrameBody& body = WritableBody(frame);
+        MakeRoomFor(frame, body, text, unicode);
+        body.description = text;
         break;
+    }
     case kFieldUrl:
-        if (auto* url = dynamic_cast<id3::UrlLinkFrame*>(frame))
-            url->setUrl(Latin1Only(text));
+        WritableBody(frame).url = Latin1Only(text);
         break;
     case kFieldMimeType:
-        if (auto* picture = dynamic_cast<id3::AttachedPictureFrame*>(frame))
-            picture->setMimeType(Latin1Only(text));
+        WritableBody(frame).mimeType = Latin1Only(text);
         break;
     case kFieldLanguage: {
         // Three bytes by format; a shorter code is padded with NUL bytes.
-        ByteVector language = Latin1Only(text).data(String::Latin1);
+        std::string language = latin1::FromUtf8(text);
         language.resize(3, '\0');
-        if (auto* comment = dynamic_cast<id3::CommentsFrame*>(frame))
-            comment->setLanguage(language);
-        else if (auto* lyrics = dynamic_cast<id3::UnsynchronizedLyricsFrame*>(frame))
-            lyrics->setLanguage(language);
+        WritableBody(frame).language = latin1::ToUtf8(language);
         break;
     }
     default:
@@ -375,15 +259,10 @@ void SetText(Frame& handle, FieldID field, const std::string& text, bool unicode
     }
 }
 
-void SetBinary(Frame& handle, FieldID field, const ByteString& data)
+void SetBinary(Frame& frame, FieldID field, const ByteString& data)
 {
-    if (field != kFieldData)
-        return;
-    const ByteVector bytes(reinterpret_cast<const char*>(data.data()), static_cast<unsigned>(data.size()));
-    if (auto* picture = dynamic_cast<id3::AttachedPictureFrame*>(handle.frame))
-        picture->setPicture(bytes);
-    else if (auto* identifier = dynamic_cast<id3::UniqueFileIdentifierFrame*>(handle.frame))
-        identifier->setIdentifier(bytes);
+    if (field == kFieldData && HasField(frame, field))
+        WritableBody(frame).data = data;
 }
 
 } // namespace kestrel::engine

@@ -1,5 +1,5 @@
-// A file linked to its ID3v2 tag: opening, the frame list, new frames,
-// stripping and writing, all through TagLib's MPEG::File.
+// A file linked to its ID3v2 tag: reading it, the frame list, new frames,
+// rendering, stripping and writing, through the codec of src/id3v2/.
 #include "frames/TagEngine.h"
 
 #include <kestrel/Error.h>
@@ -7,116 +7,229 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <unistd.h>
 #include <utility>
 
-#include <taglib/attachedpictureframe.h>
-#include <taglib/commentsframe.h>
-#include <taglib/id3v2header.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/textidentificationframe.h>
-#include <taglib/tfilestream.h>
-#include <taglib/uniquefileidentifierframe.h>
-#include <taglib/unknownframe.h>
-#include <taglib/unsynchronizedlyricsframe.h>
-#include <taglib/urllinkframe.h>
-
+#include "files/PosixFile.h"
 #include "frames/EngineFrame.h"
-#include "frames/TagEngineFrameFactory.h"
+#include "frames/FrameCatalogue.h"
+#include "id3v2/FrameSpec.h"
+#include "id3v2/Tag.h"
+#include "id3v2/V22FrameIDs.h"
 
 namespace kestrel::engine {
 
 namespace {
 
-namespace id3 = TagLib::ID3v2;
-using TagLib::ByteVector;
-using TagLib::String;
+constexpr const char* kYear = "TYER";
+constexpr const char* kRecordingTime = "TDRC";
+constexpr std::size_t kTrailerSize = 128;
+
+// Room for later edits when a tag grows: 1 KiB, and enough to end the tag
+// on a 4 KiB boundary, so that the next few edits fit in place.
+std::size_t GrowthPadding(std::size_t tagSize)
+{
+    constexpr std::size_t kBlock = 4096;
+    const std::size_t least = tagSize + 1024;
+    return ((least + kBlock - 1) / kBlock) * kBlock - tagSize;
+}
+
+// A tag that shrinks keeps its room as padding, unless more than this would
+// be padding: then the file is rewritten with a tag of the growth rule.
+constexpr std::size_t kLargestKeptPadding = std::size_t{16} << 10;
+
+std::size_t PaddingFor(std::size_t framesSize, std::uint64_t oldRoom)
+{
+    const std::size_t tagSize = id3v2::TagHeader::kSize + framesSize;
+    if (tagSize <= oldRoom && oldRoom - tagSize <= kLargestKeptPadding)
+        return static_cast<std::size_t>(oldRoom - tagSize);
+    return GrowthPadding(tagSize);
+}
+
+// The 2.3 id that a frame of the tag takes, for the catalogue and when it is
+// rendered: 2.2 ids and 2.2 ids padded into a 2.3 tag are mapped.
+std::string V23Name(const id3v2::Frame& frame)
+{
+    if (frame.major == 2 || id3v2::TrimmedFrameID(frame.header.id).size() == 3)
+        return std::string(id3v2::V23FrameID(id3v2::TrimmedFrameID(frame.header.id)));
+    return frame.header.id;
+}
+
+// The tag-alter-preservation flag asks that a frame unknown to the writer be
+// discarded when the tag is altered; a frame that it knows stays, flag and all.
+bool DiscardedWhenTagAltered(const Frame& frame)
+{
+    const id3v2::Frame* source = frame.source;
+    if (!source || frame.changed || source->major == 2)
+        return false;
+    const std::uint16_t flag = source->major == 3 ? 0x8000 : 0x4000;
+    return (source->header.flags & flag) != 0 && modConst::FrameKindFromName(frame.name) == 0;
+}
 
 } // namespace
 
 struct LinkedTag::Impl {
-    // A read opens the file read-only: a file opened for writing reports a
-    // write when it is closed, which wakes every watcher of a music folder.
     Impl(const std::string& fileName, bool forWriting)
-        : stream(fileName.c_str(), !forWriting), file(&stream, &KeepFramesFactory::Instance(), false)
+        : name(fileName), file(fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
     {
-        if (hasTag()) {
-            RestoreGenreFrames(*file.ID3v2Tag());
-            KeepFlaggedKnownFrames(*file.ID3v2Tag());
-            if (file.ID3v2Tag()->header()->majorVersion() == 4)
-                saveVersion = 4;
+        fileSize = file.size();
+        auto bytes = std::make_shared<ByteString>(id3v2::TagHeader::kSize);
+        bytes->resize(file.readAt(0, bytes->data(), bytes->size()));
+        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(*bytes);
+        if (header.form == id3v2::HeaderForm::Valid) {
+            const auto wanted = static_cast<std::size_t>(
+                std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
+            bytes->resize(wanted);
+            bytes->resize(id3v2::TagHeader::kSize +
+                          file.readAt(id3v2::TagHeader::kSize, bytes->data() + id3v2::TagHeader::kSize,
+                                      wanted - id3v2::TagHeader::kSize));
+        }
+        tag = id3v2::ParseTag(std::move(bytes));
+        if (tag.valid() && tag.header().major == 4)
+            saveVersion = 4;
+        if (tag.tooManyFrames)
+            throw Error(kOverflow, "Overflow: " + fileName + " holds more ID3v2 frames than a tag may");
+        link();
+    }
+
+    bool hasTag() const { return tag.valid(); }
+
+    // One handle a frame of the tag, in tag order.
+    void link()
+    {
+        const bool holdsRecordingTime =
+            saveVersion == 4 && std::any_of(tag.frames.begin(), tag.frames.end(),
+                                            [](const id3v2::Frame& f) { return f.header.id == kRecordingTime; });
+        for (const id3v2::Frame& source : tag.frames) {
+            Frame& frame = handles.emplace_back();
+            frame.source = &source;
+            frame.major = saveVersion;
+            frame.id = V23Name(source);
+            frame.name = frame.id.empty() ? id3v2::TrimmedFrameID(source.header.id) : frame.id;
+            // An ID3v2.4 tag holds the year in its recording time TDRC. A
+            // TYER frame there (no 2.4 frame, though some taggers write
+            // one) is the year only in a tag without TDRC.
+            if (saveVersion == 4 && source.header.id == kRecordingTime)
+                frame.name = kYear;
+            else if (saveVersion == 4 && source.header.id == kYear && holdsRecordingTime)
+                frame.name.clear();
+            frame.spec = id3v2::SpecFor(source.major == 2 && frame.id == "APIC" ? "PIC" : frame.id);
+            if (frame.spec && frame.spec->has(id3v2::Field::ImageFormat))
+                AdoptPictureOfV22(frame);
+            frame.attached = true;
+            order.push_back(&frame);
         }
     }
 
-    bool hasTag() { return file.isOpen() && file.hasID3v2Tag() && file.ID3v2Tag(); }
-
-    Frame* handle(id3::Frame* frame, std::string name)
+    // An ID3v2.2 picture names its image format with three letters; it
+    // becomes an APIC with a MIME type, as the tag is written as 2.3. One
+    // whose body does not parse has no 2.3 form.
+    static void AdoptPictureOfV22(Frame& frame)
     {
-        handles.push_back(Frame{frame, saveVersion, std::move(name)});
-        return &handles.back();
+        if (const id3v2::FrameBody* body = BodyOf(frame)) {
+            WritableBody(frame).mimeType = MimeTypeOfImageFormat(body->mimeType);
+            frame.changed = false;
+        } else {
+            frame.id.clear();
+        }
+        frame.spec = id3v2::SpecFor("APIC");
     }
 
-    // An ID3v2.4 tag holds the year in its recording time TDRC, which then
-    // crosses as "TYER". A TYER frame there (no 2.4 frame, though some
-    // taggers write one) is the year only in a tag without TDRC, else a
-    // frame of no known kind, kept as it is.
-    std::string nameOf(const id3::Frame& frame, bool holdsRecordingTime) const
+    // The frame as it goes into the new tag: copied as the tag holds it
+    // unless it was changed or comes from an ID3v2.2 tag.
+    std::span<const std::uint8_t> frameBytes(const Frame& frame, std::deque<ByteString>& rendered) const
     {
-        const ByteVector id = frame.frameID();
-        if (saveVersion == 4 && id == kRecordingTime)
-            return kYear;
-        if (saveVersion == 4 && id == kYear && holdsRecordingTime)
+        const id3v2::Frame* source = frame.source;
+        if (source && !frame.changed && source->major != 2) {
+            if (!source->needsOwnUnsyncFlag)
+                return source->raw;
+            ByteString& copy = rendered.emplace_back(source->raw.begin(), source->raw.end());
+            copy[9] |= 0x02;
+            return copy;
+        }
+        if (frame.id.size() != 4)
+            throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " +
+                                              source->header.id + " of " + name + " has no ID3v2.3 form");
+        // An unchanged ID3v2.2 frame keeps its body under a 2.3 header; a
+        // picture gets the body of an APIC.
+        ByteString content;
+        if (frame.changed || !source || frame.spec == id3v2::SpecFor("APIC"))
+            content = id3v2::RenderBody(*frame.spec, *frame.body, saveVersion);
+        else
+            content.assign(source->raw.begin() + static_cast<std::ptrdiff_t>(source->contentOffset),
+                           source->raw.end());
+        const std::optional<ByteString> header = id3v2::RenderFrameHeader(
+            id3v2::FrameHeader{frame.id, static_cast<std::uint32_t>(content.size()), 0}, saveVersion);
+        if (!header || content.size() > 0xFFFFFFFFu)
+            throw Error(kOverflow, "Overflow: the frame " + frame.id + " of " + name + " is too large");
+        ByteString& out = rendered.emplace_back(*header);
+        out.insert(out.end(), content.begin(), content.end());
+        return out;
+    }
+
+    ByteString render() const
+    {
+        std::deque<ByteString> rendered;
+        std::vector<std::span<const std::uint8_t>> pieces;
+        std::size_t framesSize = 0;
+        for (const Frame* frame : order) {
+            if (DiscardedWhenTagAltered(*frame))
+                continue;
+            pieces.push_back(frameBytes(*frame, rendered));
+            framesSize += pieces.back().size();
+        }
+        if (pieces.empty())
             return {};
-        return std::string(id.data(), id.size());
+        const std::uint64_t oldRoom = hasTag() ? tag.header().completeSize() : 0;
+        return id3v2::RenderTag(saveVersion, pieces, PaddingFor(framesSize, oldRoom));
     }
 
-    static constexpr const char* kYear = "TYER";
-    static constexpr const char* kRecordingTime = "TDRC";
+    bool altered() const
+    {
+        return framesRemoved || std::any_of(order.begin(), order.end(), [](const Frame* f) { return f->changed || !f->source; });
+    }
+
+    std::uint64_t oldTagSize() const { return hasTag() ? tag.header().completeSize() : 0; }
 
     // Checked before the tag is written over or cut out: a header that
     // declares more bytes than the file holds would take all of it along.
-    bool declaredTagFits()
+    std::int32_t writable() const
     {
-        return !hasTag() || file.ID3v2Tag()->header()->completeTagSize() <= static_cast<unsigned long>(file.length());
-    }
-
-    // An ID3v2.3 tag with genre frames or frames that 2.3 lacks, at the
-    // start of the file or new, is rendered here and written over the old one; false leaves the
-    // writing to TagLib.
-    bool writeV23KeepingFrames()
-    {
-        id3::Tag* tag = file.ID3v2Tag();
-        if (saveVersion != 3 || !tag)
-            return false;
-        if (!HoldsFramesV23Changes(*tag))
-            return false;
-        if (file.hasID3v2Tag()) {
-            file.seek(0);
-            if (file.readBlock(3) != id3::Header::fileIdentifier())
-                return false;
-        }
-        // The size of the tag in the file, before the rendering sets the new one.
-        const unsigned long replaced = file.hasID3v2Tag() ? tag->header()->completeTagSize() : 0;
-        file.insert(RenderV23KeepingFrames(*tag), 0, replaced);
-        return true;
-    }
-
-    std::int32_t writable()
-    {
-        if (!file.isOpen())
-            return kPathFileAccessError;
-        if (file.readOnly())
-            return kPermissionDenied;
-        if (!declaredTagFits())
+        if (oldTagSize() > static_cast<std::uint64_t>(fileSize))
             return kInvalidArgument;
         return 0;
     }
 
-    TagLib::FileStream stream;
-    TagLib::MPEG::File file;
-    unsigned saveVersion = 3;
+    // Everything after the first `cut` bytes follows `head`; the file ends there.
+    void replaceHead(std::uint64_t cut, const ByteString& head)
+    {
+        ByteString rest(static_cast<std::size_t>(fileSize - static_cast<std::int64_t>(cut)));
+        rest.resize(file.readAt(static_cast<std::int64_t>(cut), rest.data(), rest.size()));
+        file.writeAt(0, head.data(), head.size());
+        file.writeAt(static_cast<std::int64_t>(head.size()), rest.data(), rest.size());
+        const auto length = static_cast<off_t>(head.size() + rest.size());
+        if (::ftruncate(file.fd(), length) != 0)
+            ThrowFileError(errno, name);
+        fileSize = length;
+    }
+
+    bool hasTrailer() const
+    {
+        if (fileSize < static_cast<std::int64_t>(kTrailerSize))
+            return false;
+        char magic[3] = {};
+        return file.readAt(fileSize - static_cast<std::int64_t>(kTrailerSize), magic, 3) == 3 &&
+               std::equal(magic, magic + 3, "TAG");
+    }
+
+    std::string name;
+    PosixFile file;
+    std::int64_t fileSize = 0;
+    id3v2::Tag tag;
+    std::uint8_t saveVersion = 3;
     std::deque<Frame> handles; // a deque keeps handed-out handles in place
-    std::vector<std::unique_ptr<id3::Frame>> unattached;
+    std::vector<Frame*> order; // the frames of the tag, new ones at the end
+    bool framesRemoved = false;
 };
 
 LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
@@ -127,53 +240,46 @@ LinkedTag::~LinkedTag() = default;
 
 std::int32_t LinkedTag::TagSize() const
 {
-    if (!impl_->hasTag())
-        return 0;
-    return static_cast<std::int32_t>(impl_->file.ID3v2Tag()->header()->completeTagSize());
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(impl_->oldTagSize(), 0x7FFFFFFF));
 }
 
 bool LinkedTag::HasTagType(std::int32_t tagTypes) const
 {
-    if (!impl_->file.isOpen())
-        return false;
-    return ((tagTypes & 1) && impl_->file.hasID3v1Tag()) || ((tagTypes & 2) && impl_->hasTag());
+    return ((tagTypes & 2) && impl_->hasTag()) || ((tagTypes & 1) && impl_->hasTrailer());
 }
 
 std::int32_t LinkedTag::Strip(std::int32_t tagType)
 {
-    if (tagType != 1 && tagType != 2)
-        return 0;
-    if (!HasTagType(tagType))
+    if ((tagType != 1 && tagType != 2) || !HasTagType(tagType))
         return 0;
     if (const std::int32_t error = impl_->writable())
         return error;
-    const int tags = tagType == 1 ? TagLib::MPEG::File::ID3v1 : TagLib::MPEG::File::ID3v2;
-    return impl_->file.strip(tags) ? 0 : kDeviceIOError;
+    if (tagType == 2) {
+        impl_->replaceHead(impl_->oldTagSize(), {});
+    } else if (::ftruncate(impl_->file.fd(), impl_->fileSize - static_cast<off_t>(kTrailerSize)) != 0) {
+        ThrowFileError(errno, impl_->name);
+    }
+    return 0;
 }
 
 std::size_t LinkedTag::NumFrames() const
 {
-    return impl_->hasTag() ? impl_->file.ID3v2Tag()->frameList().size() : 0;
+    return impl_->tag.frames.size();
 }
 
 std::vector<Frame*> LinkedTag::Frames()
 {
     std::vector<Frame*> frames;
-    if (!impl_->hasTag())
-        return frames;
-    const id3::Tag& tag = *impl_->file.ID3v2Tag();
-    const bool holdsRecordingTime = !tag.frameList(Impl::kRecordingTime).isEmpty();
-    for (id3::Frame* frame : tag.frameList())
-        frames.push_back(impl_->handle(frame, impl_->nameOf(*frame, holdsRecordingTime)));
+    for (Frame& frame : impl_->handles)
+        if (frame.source)
+            frames.push_back(&frame);
     return frames;
 }
 
 void LinkedTag::RemoveFrame(Frame& frame)
 {
-    if (!frame.frame || !impl_->hasTag())
-        return;
-    impl_->file.ID3v2Tag()->removeFrame(frame.frame, true);
-    frame.frame = nullptr;
+    impl_->framesRemoved |= std::erase(impl_->order, &frame) != 0;
+    frame.attached = false;
 }
 
 Frame* LinkedTag::NewFrame(const std::string& name)
@@ -181,58 +287,47 @@ Frame* LinkedTag::NewFrame(const std::string& name)
     if (name.size() != 4)
         return nullptr;
     // The year of an ID3v2.4 tag is its recording time.
-    const std::string frameName = impl_->saveVersion == 4 && name == Impl::kYear ? Impl::kRecordingTime : name;
-    std::unique_ptr<id3::Frame> frame;
-    if (frameName == "APIC")
-        frame = std::make_unique<id3::AttachedPictureFrame>();
-    else if (frameName == "COMM")
-        frame = std::make_unique<id3::CommentsFrame>(String::Latin1);
-    else if (frameName == "USLT")
-        frame = std::make_unique<id3::UnsynchronizedLyricsFrame>(String::Latin1);
-    else if (frameName == "TXXX")
-        frame = std::make_unique<id3::UserTextIdentificationFrame>(String::Latin1);
-    else if (frameName == "TCON")
-        frame = std::make_unique<GenreFrame>(ByteVector("TCON"), String::Latin1);
-    else if (frameName[0] == 'T')
-        frame = std::make_unique<id3::TextIdentificationFrame>(ByteVector(frameName.c_str()), String::Latin1);
-    else if (frameName == "WXXX")
-        frame = std::make_unique<id3::UserUrlLinkFrame>(String::Latin1);
-    else if (frameName[0] == 'W')
-        frame = std::make_unique<id3::UrlLinkFrame>(FrameData(frameName, ByteVector()));
-    else if (frameName == "UFID")
-        frame = std::make_unique<id3::UniqueFileIdentifierFrame>(String(), ByteVector());
-    else if (frameName == "PCNT")
-        frame = std::make_unique<id3::UnknownFrame>(FrameData(frameName, CounterBytes(0)));
-    else
+    const std::string id = impl_->saveVersion == 4 && name == kYear ? kRecordingTime : name;
+    const id3v2::FrameSpec* spec = id3v2::SpecFor(id);
+    if (!spec)
         return nullptr;
-    impl_->unattached.push_back(std::move(frame));
-    return impl_->handle(impl_->unattached.back().get(), name);
+    Frame& frame = impl_->handles.emplace_back();
+    frame.name = name;
+    frame.id = id;
+    frame.major = impl_->saveVersion;
+    frame.spec = spec;
+    frame.parsed = true;
+    frame.body.emplace();
+    frame.ownsData = true;
+    frame.changed = true;
+    return &frame;
 }
 
 void LinkedTag::AddFrame(Frame& frame)
 {
-    auto& unattached = impl_->unattached;
-    const auto it = std::find_if(unattached.begin(), unattached.end(),
-                                 [&](const std::unique_ptr<id3::Frame>& f) { return f.get() == frame.frame; });
-    if (it == unattached.end() || !impl_->file.isOpen())
+    if (frame.attached)
         return;
-    // ID3v2Tag(true) makes the tag of a file that has none.
-    impl_->file.ID3v2Tag(true)->addFrame(it->release());
-    unattached.erase(it);
+    frame.attached = true;
+    impl_->order.push_back(&frame);
+}
+
+ByteString LinkedTag::Render()
+{
+    return impl_->render();
 }
 
 std::int32_t LinkedTag::Update()
 {
+    // Nothing to write: the tag stays as the file holds it, in whatever
+    // version and form.
+    if (!impl_->altered())
+        return 0;
     if (const std::int32_t error = impl_->writable())
         return error;
-    // Refused rather than written with frames that would come out damaged.
-    if (impl_->hasTag() && HoldsUnwritableFrames(*impl_->file.ID3v2Tag()))
-        return kInvalidArgument;
-    if (impl_->writeV23KeepingFrames())
-        return 0;
-    const auto version = impl_->saveVersion == 4 ? id3::v4 : id3::v3;
-    if (!impl_->file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, version, TagLib::File::DoNotDuplicate))
-        return kDeviceIOError;
+    const ByteString tag = impl_->render();
+    if (tag.empty())
+        return Strip(2);
+    impl_->replaceHead(impl_->oldTagSize(), tag);
     return 0;
 }
 

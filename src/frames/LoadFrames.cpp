@@ -84,6 +84,7 @@ std::int32_t clsID3MP3::LoadFrames(bool KindsOnly)
             auto record = std::make_shared<clsID3Frame>();
             record->lIndex = i;
             record->eType = modConst::FrameKindFromName(engine::FrameName(*Frame));
+            record->sFrameID = engine::FrameID(*Frame);
             if (record->eType == kFramePicture)
                 record->Key = "Pic" + std::to_string(++PictureCount);
             else if (record->eType == kFrameComment)

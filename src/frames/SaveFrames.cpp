@@ -8,8 +8,8 @@
 #include "frames/FrameCatalogue.h"
 #include "frames/FrameKinds.h"
 #include "frames/TrappedError.h"
-#include "tag/Latin1.h"
-#include "tag/TrimSpaces.h"
+#include "text/Latin1.h"
+#include "text/TrimSpaces.h"
 
 namespace kestrel {
 
@@ -20,19 +20,6 @@ namespace {
 bool ActsOnItsFrame(const clsID3Frame* record)
 {
     return record && !record->bNew && (record->bChanged || record->bDeleted);
-}
-
-// A unique file identifier is stored with a space after every byte; the
-// loading undoes it.
-ByteString WithSpaceForm(const ByteString& data)
-{
-    ByteString spaced;
-    spaced.reserve(data.size() * 2);
-    for (const std::uint8_t byte : data) {
-        spaced.push_back(byte);
-        spaced.push_back(' ');
-    }
-    return spaced;
 }
 
 // A play count from a number or a text of digits, rounded to the nearest
@@ -56,9 +43,11 @@ std::uint64_t CountOf(const Value& value)
     return static_cast<std::uint64_t>(number);
 }
 
-// One field of a frame from a value. bRaw writes byte data as it stands,
-// otherwise in the space form; bUnicode asks for a Unicode text encoding.
-void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldID, bool bRaw, bool bUnicode)
+// One field of a frame from a value; bUnicode asks for a Unicode text
+// encoding. Byte data is written as it stands: the old form of a unique file
+// identifier with a space after every byte made other readers see "a b c "
+// for "abc".
+void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldID, bool bUnicode)
 {
     if (!engine::HasField(Frame, FieldID))
         return;
@@ -66,14 +55,9 @@ void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldI
     case engine::kFieldCounter:
         engine::SetInteger(Frame, FieldID, CountOf(value));
         break;
-    case engine::kFieldData: {
-        const Value bytes = latin1::AsBytes(value);
-        if (bRaw)
-            engine::SetBinary(Frame, FieldID, bytes.bytes());
-        else
-            engine::SetBinary(Frame, FieldID, WithSpaceForm(bytes.bytes()));
+    case engine::kFieldData:
+        engine::SetBinary(Frame, FieldID, latin1::AsBytes(value).bytes());
         break;
-    }
     default:
         engine::SetText(Frame, FieldID, value.text(), bUnicode);
         break;
@@ -86,11 +70,11 @@ void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldI
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
-    WriteField(Frame, record.vValue, ValueField(record.eType), record.eType != kFrameUniqueFileIdentifier, unicode);
+    WriteField(Frame, record.vValue, ValueField(record.eType), unicode);
     if (record.eType == kFramePicture)
-        WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, true, false);
-    WriteField(Frame, Value(record.sDescription), engine::kFieldDescription, true, false);
-    WriteField(Frame, record.vLanguage, engine::kFieldLanguage, true, false);
+        WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);
+    WriteField(Frame, Value(record.sDescription), engine::kFieldDescription, false);
+    WriteField(Frame, record.vLanguage, engine::kFieldLanguage, false);
 }
 
 // A text frame other than TXXX stands at most once in a tag.
@@ -136,6 +120,32 @@ void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std
     tag.AddFrame(*Frame);
 }
 
+// The ids are compared as well as the kinds: every frame outside the
+// catalogue is of kind 0. A record without an id of its own (one that a
+// client made) is matched by kind alone.
+bool StandsFor(const clsID3Frame& record, const engine::Frame& frame)
+{
+    if (!record.sFrameID.empty() && record.sFrameID != engine::FrameID(frame))
+        return false;
+    return modConst::FrameKindFromName(engine::FrameName(frame)) == record.eType;
+}
+
+// A tag may hold a single text frame twice (a broken compressed TIT2 and a
+// good one, say); readers that take the last one would go on showing the
+// old text. The value that was set is left as the only frame of its kind.
+void RemoveOtherFramesOfKind(engine::LinkedTag& tag, const FrameList& records,
+                             const std::vector<engine::Frame*>& frames, std::size_t written)
+{
+    const std::string name = engine::FrameName(*frames[written]);
+    if (!IsSingleTextFrame(name))
+        return;
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+        const bool ownRecordActs = j < records.size() && ActsOnItsFrame(records[j].get());
+        if (j != written && !ownRecordActs && engine::FrameName(*frames[j]) == name)
+            tag.RemoveFrame(*frames[j]);
+    }
+}
+
 } // namespace
 
 std::int32_t clsID3MP3::SaveFrames()
@@ -146,7 +156,8 @@ std::int32_t clsID3MP3::SaveFrames()
         const FrameList& records = *ColFrames;
         const auto DeletedCount = std::count_if(records.begin(), records.end(),
                                                 [](const auto& record) { return record && record->bDeleted; });
-        if (static_cast<std::size_t>(DeletedCount) == records.size())
+        // A list with nothing in it deletes nothing: an empty tag stays.
+        if (DeletedCount > 0 && static_cast<std::size_t>(DeletedCount) == records.size())
             return StripTags(kTagID3v2);
 
         OpenTag(Access::Write);
@@ -154,12 +165,11 @@ std::int32_t clsID3MP3::SaveFrames()
             return 0;
         const std::vector<engine::Frame*> frames = lTagHandle->Frames();
 
-        // Record i stands for frame i. A record of another kind there means
+        // Record i stands for frame i. A record of another frame there means
         // that the list belongs to another file or the file changed since it
         // was read: nothing is written then.
         for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i) {
-            if (ActsOnItsFrame(records[i].get()) &&
-                modConst::FrameKindFromName(engine::FrameName(*frames[i])) != records[i]->eType) {
+            if (ActsOnItsFrame(records[i].get()) && !StandsFor(*records[i], *frames[i])) {
                 CloseTag();
                 return kInvalidArgument;
             }
@@ -169,10 +179,12 @@ std::int32_t clsID3MP3::SaveFrames()
             const clsID3Frame* record = records[i].get();
             if (!ActsOnItsFrame(record))
                 continue;
-            if (record->bDeleted)
+            if (record->bDeleted) {
                 lTagHandle->RemoveFrame(*frames[i]);
-            else
+            } else {
                 WriteRecord(*frames[i], *record, true);
+                RemoveOtherFramesOfKind(*lTagHandle, records, frames, i);
+            }
         }
 
         // New records, and changed ones beyond the last frame of the tag,

@@ -9,8 +9,9 @@
 #include <vector>
 
 // The ID3v2 engine behind the frame container: links a file to its ID3v2
-// tag, walks its frames, reads and writes their fields and writes the tag.
-// Every call into TagLib lives behind this interface.
+// tag, walks its frames, reads and writes their fields and writes the tag,
+// all through the codec of src/id3v2/. A frame whose fields are not written
+// is written back byte for byte as the tag holds it.
 namespace kestrel::engine {
 
 // Field identifiers, numbered as the classic C interface of ID3 tag
@@ -28,15 +29,19 @@ enum FieldID : std::int32_t {
     kFieldCounter = 14,
 };
 
-// One frame of a linked tag. Opaque: reached only through the functions
-// below, valid while its tag stays linked and the frame in it.
+// One frame of a linked tag. Reached only through the functions below,
+// valid while its tag stays linked.
 class Frame;
 
-// The four-character id of the frame as the tag holds it ("TYER" stays
-// "TYER" in an ID3v2.3 tag); three characters for an ID3v2.2 frame that
-// has no four-character equivalent. In an ID3v2.4 tag the recording time
-// TDRC is the year, "TYER"; a TYER frame beside it gives an empty name.
+// The four-character id that the frame crosses to the catalogue with: its
+// own ("TYER" stays "TYER" in an ID3v2.3 tag), the 2.3 id of an ID3v2.2
+// frame or of a 2.2 id padded into a 2.3 tag ("TT2", "TSA " give "TIT2",
+// "TSOA"), three characters for a 2.2 frame without a 2.3 form. In an
+// ID3v2.4 tag the recording time TDRC is the year, "TYER"; a TYER frame
+// beside it gives an empty name.
 std::string FrameName(const Frame& frame);
+// The id exactly as the tag holds it; empty for a new frame.
+std::string FrameID(const Frame& frame);
 // False when the frame kind has no such field.
 bool HasField(const Frame& frame, FieldID field);
 
@@ -60,7 +65,8 @@ void SetBinary(Frame& frame, FieldID field, const ByteString& data);
 
 // A file linked to its ID3v2 tag for the span of one operation. Opening
 // reads the tag and nothing of the audio; only Strip and Update write, and
-// only through a link opened for writing.
+// only through a link opened for writing. The writes rewrite everything
+// after the tag: they are meant for the small temporary copy of a tag.
 class LinkedTag {
 public:
     LinkedTag(const std::string& fileName, bool forWriting);
@@ -89,10 +95,13 @@ public:
     void AddFrame(Frame& frame);
     // Writes the ID3v2 tag into the file and nothing else: ID3v1 and APE
     // tags stay. An ID3v2.4 tag stays 2.4, any other is written as 2.3; a
-    // tag without frames is removed. A tag with frames that cannot be
-    // written back as they are (encrypted, grouped, 2.2 frames without a
-    // 2.3 form) is refused with kInvalidArgument. 0 or an error number.
+    // tag without frames is removed. A tag with 2.2 frames that have no 2.3
+    // form is refused with kInvalidArgument. 0 or an error number.
     std::int32_t Update();
+    // The tag as Update would write it, padding included; empty when the
+    // tag would have no frames. Throws kestrel::Error when it cannot be
+    // written (as Update refuses it).
+    ByteString Render();
 
 private:
     struct Impl;

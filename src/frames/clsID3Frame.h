@@ -25,8 +25,14 @@ public:
     bool bChanged = false;
     Value vLanguage;
     std::string Key; // "Pic<n>" / "Comm<n>" for loaded pictures and comments
+    // The id of the frame the record was loaded from, as the tag holds it;
+    // empty for a record the client added.
+    std::string sFrameID;
 
     void Delete() { bDeleted = true; }
+    // A loaded frame outside the catalogue has kind 0 but keeps its own id:
+    // it never stands for identifier 0, which names no frame of a tag.
+    bool IsOfKind(std::int32_t kind) const { return eType == kind && (kind != 0 || sFrameID.empty()); }
     std::string FrameAbbr() const;
     std::string FrameTitle() const;
 };

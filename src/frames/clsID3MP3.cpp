@@ -1,5 +1,7 @@
 #include "frames/clsID3MP3.h"
 
+#include <kestrel/Error.h>
+
 #include <array>
 
 #include "files/modID3.h"
@@ -31,7 +33,15 @@ void clsID3MP3::OpenTag(Access access)
 {
     if (sFileName.empty())
         return;
-    lTagHandle = std::make_unique<Link>(sFileName, access);
+    try {
+        lTagHandle = std::make_unique<Link>(sFileName, access);
+    } catch (const Error& e) {
+        // A file that cannot be read shows no tag; only a write reports why.
+        if (access == Access::Write || e.number() == kOverflow)
+            throw;
+        lTagHandle.reset();
+        return;
+    }
     lFramesSize = lTagHandle->TagSize();
 }
 

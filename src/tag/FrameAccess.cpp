@@ -10,7 +10,7 @@
 
 #include "frames/FrameCatalogue.h"
 #include "frames/clsID3Frame.h"
-#include "tag/TrimSpaces.h"
+#include "text/TrimSpaces.h"
 
 namespace kestrel {
 
@@ -84,7 +84,7 @@ Value ID3Tag::FindFrameValue(std::int32_t frameId, const std::string& descriptio
     if (!colFramesV2)
         return {};
     for (const auto& frame : *colFramesV2)
-        if (frame->eType == frameId && frame->sDescription == description)
+        if (frame->IsOfKind(frameId) && frame->sDescription == description)
             return frame->vValue;
     return {};
 }
@@ -93,7 +93,7 @@ void ID3Tag::SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue,
 {
     FrameList& frames = Frames();
     const auto found = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
-        return frame->eType == frameId && frame->sDescription == description;
+        return frame->IsOfKind(frameId) && frame->sDescription == description;
     });
     if (found == frames.end()) {
         if (!newValue.empty())

@@ -2,7 +2,7 @@
 
 #include "frames/clsID3Frame.h"
 #include "tag/GenreTable.h"
-#include "tag/TrimSpaces.h"
+#include "text/TrimSpaces.h"
 
 namespace kestrel {
 

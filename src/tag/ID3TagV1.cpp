@@ -1,8 +1,8 @@
 #include <kestrel/ID3Tag.h>
 
 #include "id3v1/AccessID3v1Tag.h"
-#include "tag/Latin1.h"
-#include "tag/TrimSpaces.h"
+#include "text/Latin1.h"
+#include "text/TrimSpaces.h"
 
 namespace kestrel {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frames/clsID3Frame.h"
-#include "tag/Latin1.h"
+#include "text/Latin1.h"
 
 namespace kestrel {
 
@@ -131,6 +131,11 @@ clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& te
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame)
         return text.empty() ? nullptr : &AddFrame(frameId, Value(text), description);
+    // Every comment read from a frame counts as changed; one whose text and
+    // description are still those of its frame (an empty text included)
+    // stays as the tag holds it.
+    if (frame->vValue.text() == text && frame->sDescription == description)
+        return frame;
     frame->bChanged = true;
     if (text.empty()) {
         frame->Delete();

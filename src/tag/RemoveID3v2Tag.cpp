@@ -12,6 +12,9 @@ namespace kestrel {
 // done; the object keeps what the last read gave it.
 std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
 {
+    // "ID3" with a version or size that no tag has: what it spans is unknown.
+    if (modID3::ReadID3v2Header(FileName).form == id3v2::HeaderForm::Invalid)
+        return kInvalidArgument;
     std::int32_t result = 0;
     {
         clsID3MP3 container;

@@ -83,6 +83,10 @@ private:
 // or written raises kestrel::Error. The copy is deleted on every path.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
+    // A new tag in front of a broken one would hide it from the readers
+    // that skip it, and leave both in the file.
+    if (modID3::ReadID3v2Header(FileName).form == id3v2::HeaderForm::Invalid)
+        return kInvalidArgument;
     const TemporaryCopy copy(modID3::BackupID3v2Tag(FileName));
     if (copy.name().empty())
         ThrowCopyFailure(FileName);

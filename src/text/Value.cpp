@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "tag/Latin1.h"
+#include "text/Latin1.h"
 
 namespace kestrel {
 

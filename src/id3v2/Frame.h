@@ -1,0 +1,40 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "id3v2/FrameHeader.h"
+
+namespace kestrel::id3v2 {
+
+// One frame as a tag holds it: the raw bytes that an unchanged frame is
+// written back with, and its content with unsynchronisation and compression
+// undone, when that can be done.
+struct Frame {
+    FrameHeader header;
+    std::uint8_t major = 3;
+    // Header and body, pointing into the tag's bytes.
+    std::span<const std::uint8_t> raw;
+    // The content is raw[contentOffset...] unless it had to be decoded.
+    std::size_t contentOffset = 0;
+    ByteString decoded;
+    bool isDecoded = false;
+    // False for encrypted and grouped frames and for compressed ones that do
+    // not inflate: those are only ever copied.
+    bool readable = true;
+    // A 2.4 frame that relied on the tag-wide unsynchronisation flag: it is
+    // written back with its own flag, since the new tag has none.
+    bool needsOwnUnsyncFlag = false;
+
+    std::span<const std::uint8_t> content() const
+    {
+        if (isDecoded)
+            return decoded;
+        return raw.subspan(contentOffset);
+    }
+};
+
+} // namespace kestrel::id3v2

@@ -1,0 +1,244 @@
+#include "id3v2/FrameBody.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "id3v2/TextEncoding.h"
+#include "text/Latin1.h"
+
+namespace kestrel::id3v2 {
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::string Latin1Text(Bytes bytes)
+{
+    return latin1::ToUtf8(std::string(bytes.begin(), bytes.end()));
+}
+
+void AppendLatin1(ByteString& out, const std::string& utf8)
+{
+    const std::string latin1 = latin1::FromUtf8(utf8);
+    out.insert(out.end(), latin1.begin(), latin1.end());
+}
+
+void AppendEncoded(ByteString& out, const std::string& utf8, std::uint8_t encoding)
+{
+    const ByteString encoded = EncodeText(utf8, encoding);
+    out.insert(out.end(), encoded.begin(), encoded.end());
+}
+
+// A counter too long for 64 bits saturates rather than wraps.
+std::uint64_t CounterValue(Bytes bytes)
+{
+    std::uint64_t count = 0;
+    for (const std::uint8_t byte : bytes) {
+        if (count > (std::numeric_limits<std::uint64_t>::max() >> 8))
+            return std::numeric_limits<std::uint64_t>::max();
+        count = (count << 8) | byte;
+    }
+    return count;
+}
+
+// Four bytes at least, more only as the count needs them.
+void AppendCounter(ByteString& out, std::uint64_t count)
+{
+    int bytes = 4;
+    while (bytes < 8 && (count >> (8 * bytes)) != 0)
+        ++bytes;
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>((count >> (8 * i)) & 0xFF));
+}
+
+// The text of a field that runs to the end of the frame, without the
+// terminators that many taggers put after it (and the odd zero byte that
+// some put after UTF-16).
+Bytes WithoutTrailingTerminators(Bytes bytes, std::uint8_t encoding)
+{
+    const std::size_t unit = TerminatorSize(encoding);
+    std::size_t size = bytes.size();
+    if (unit == 2 && size % 2 != 0 && bytes[size - 1] == 0)
+        --size;
+    while (size >= unit && size % unit == 0 && bytes[size - 1] == 0 && bytes[size - unit] == 0)
+        size -= unit;
+    return bytes.first(size);
+}
+
+class Reader {
+public:
+    explicit Reader(Bytes bytes) : bytes_(bytes) {}
+
+    std::size_t left() const { return bytes_.size() - at_; }
+    Bytes rest()
+    {
+        const Bytes all = bytes_.subspan(at_);
+        at_ = bytes_.size();
+        return all;
+    }
+    Bytes take(std::size_t count)
+    {
+        const Bytes part = bytes_.subspan(at_, count);
+        at_ += count;
+        return part;
+    }
+    // A terminated string; one without a terminator runs to the end.
+    Bytes terminated(std::uint8_t encoding)
+    {
+        const std::size_t end = FindTerminator(bytes_, at_, encoding);
+        const Bytes text = bytes_.subspan(at_, end - at_);
+        at_ = std::min(bytes_.size(), end + TerminatorSize(encoding));
+        return text;
+    }
+    bool atEnd() const { return at_ == bytes_.size(); }
+    std::size_t position() const { return at_; }
+
+private:
+    Bytes bytes_;
+    std::size_t at_ = 0;
+};
+
+bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData)
+{
+    const std::uint8_t encoding = body.encoding;
+    switch (field) {
+    case Field::Encoding:
+        if (in.left() < 1)
+            return false;
+        body.encoding = in.take(1)[0];
+        return IsKnownEncoding(body.encoding);
+    case Field::Language:
+        if (in.left() < 3)
+            return false;
+        body.language = Latin1Text(in.take(3));
+        return true;
+    case Field::Description:
+        body.description = DecodeText(in.terminated(encoding), encoding);
+        return true;
+    case Field::Text:
+        body.texts = {DecodeText(WithoutTrailingTerminators(in.rest(), encoding), encoding)};
+        return true;
+    case Field::TextList:
+        body.texts.clear();
+        while (!in.atEnd())
+            body.texts.push_back(DecodeText(in.terminated(encoding), encoding));
+        return true;
+    case Field::Url:
+        body.url = Latin1Text(in.terminated(kLatin1));
+        in.rest();
+        return true;
+    case Field::Owner:
+        body.owner = Latin1Text(in.terminated(kLatin1));
+        return true;
+    case Field::MimeType:
+        body.mimeType = Latin1Text(in.terminated(kLatin1));
+        return true;
+    case Field::ImageFormat:
+        if (in.left() < 3)
+            return false;
+        body.mimeType = Latin1Text(in.take(3));
+        return true;
+    case Field::PictureType:
+    case Field::Rating:
+        if (in.left() < 1)
+            return false;
+        (field == Field::Rating ? body.rating : body.pictureType) = in.take(1)[0];
+        return true;
+    case Field::OptionalCounter:
+        if (in.atEnd())
+            return true;
+        [[fallthrough]];
+    case Field::Counter:
+        body.counter = CounterValue(in.rest());
+        return true;
+    case Field::Data: {
+        body.dataOffset = in.position();
+        const Bytes data = in.rest();
+        if (copyData)
+            body.data.assign(data.begin(), data.end());
+        return true;
+    }
+    }
+    return false;
+}
+
+void RenderField(Field field, const FrameBody& body, std::uint8_t encoding, ByteString& out)
+{
+    switch (field) {
+    case Field::Encoding:
+        out.push_back(encoding);
+        break;
+    case Field::Language: {
+        std::string language = latin1::FromUtf8(body.language);
+        language.resize(3, '\0');
+        out.insert(out.end(), language.begin(), language.end());
+        break;
+    }
+    case Field::Description:
+        AppendEncoded(out, body.description, encoding);
+        AppendTerminator(out, encoding);
+        break;
+    case Field::Text:
+    case Field::TextList:
+        for (std::size_t i = 0; i < body.texts.size(); ++i) {
+            if (i > 0)
+                AppendTerminator(out, encoding);
+            AppendEncoded(out, body.texts[i], encoding);
+        }
+        break;
+    case Field::Url:
+        AppendLatin1(out, body.url);
+        break;
+    case Field::Owner:
+    case Field::MimeType:
+        AppendLatin1(out, field == Field::Owner ? body.owner : body.mimeType);
+        out.push_back(0);
+        break;
+    case Field::ImageFormat: {
+        std::string format = latin1::FromUtf8(body.mimeType);
+        format.resize(3, ' ');
+        out.insert(out.end(), format.begin(), format.end());
+        break;
+    }
+    case Field::PictureType:
+        out.push_back(body.pictureType);
+        break;
+    case Field::Rating:
+        out.push_back(body.rating);
+        break;
+    case Field::OptionalCounter:
+        if (body.counter)
+            AppendCounter(out, *body.counter);
+        break;
+    case Field::Counter:
+        AppendCounter(out, body.counter.value_or(0));
+        break;
+    case Field::Data:
+        out.insert(out.end(), body.data.begin(), body.data.end());
+        break;
+    }
+}
+
+} // namespace
+
+std::optional<FrameBody> ParseBody(const FrameSpec& spec, std::span<const std::uint8_t> bytes, bool copyData)
+{
+    FrameBody body;
+    Reader in(bytes);
+    for (const Field field : spec.fields())
+        if (!ParseField(field, in, body, copyData))
+            return std::nullopt;
+    return body;
+}
+
+ByteString RenderBody(const FrameSpec& spec, const FrameBody& body, std::uint8_t major)
+{
+    const std::uint8_t encoding = WritableEncoding(IsKnownEncoding(body.encoding) ? body.encoding : std::uint8_t{kLatin1}, major);
+    ByteString out;
+    out.reserve(body.data.size() + 64);
+    for (const Field field : spec.fields())
+        RenderField(field, body, encoding, out);
+    return out;
+}
+
+} // namespace kestrel::id3v2

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "id3v2/FrameSpec.h"
+
+namespace kestrel::id3v2 {
+
+// The fields of one frame body, decoded; a frame kind fills those that its
+// spec names. Texts are UTF-8.
+struct FrameBody {
+    std::uint8_t encoding = 0;
+    std::string language;           // the three bytes, as ISO-8859-1 text
+    std::string description;
+    std::vector<std::string> texts; // one for Text, each string for TextList
+    std::string url;
+    std::string owner;              // owner of UFID and PRIV, email of POPM
+    std::string mimeType;           // MIME type, or a 2.2 image format
+    std::uint8_t pictureType = 0;
+    std::uint8_t rating = 0;
+    std::optional<std::uint64_t> counter;
+    ByteString data;
+    // Where the data field begins in the parsed bytes: a caller that parses
+    // without copying the data (a picture, say) takes it from there.
+    std::size_t dataOffset = 0;
+};
+
+// Nothing when the bytes do not make a body of that spec (an unknown
+// encoding, a field cut short): such a frame is kept as raw bytes.
+std::optional<FrameBody> ParseBody(const FrameSpec& spec, std::span<const std::uint8_t> bytes, bool copyData = true);
+// The body in the encoding it names, made writable for the version.
+ByteString RenderBody(const FrameSpec& spec, const FrameBody& body, std::uint8_t major);
+
+} // namespace kestrel::id3v2

@@ -1,0 +1,189 @@
+#include "id3v2/Tag.h"
+
+#include <kestrel/Error.h>
+
+#include <algorithm>
+
+#include "id3v2/Compression.h"
+#include "id3v2/ExtendedHeader.h"
+#include "id3v2/SyncSafe.h"
+#include "id3v2/Unsynchronisation.h"
+
+namespace kestrel::id3v2 {
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::size_t IdLength(std::uint8_t major)
+{
+    return major == 2 ? 3 : 4;
+}
+
+// Where the next frame could begin: the end, padding, or a frame id.
+bool PlausibleFrameStart(Bytes body, std::size_t at, std::uint8_t major)
+{
+    return at == body.size() || body[at] == 0 ||
+           (body.size() - at >= IdLength(major) && IsValidFrameID(body.subspan(at, IdLength(major))));
+}
+
+// The header of the frame at `at`; nothing where the frames end: padding,
+// a header cut short, a size that runs past the tag (`runsPast` then), or
+// junk. A frame with a broken id whose size leads to the next frame is one
+// (mutagen walks over it the same way).
+std::optional<FrameHeader> FrameAt(Bytes body, std::size_t at, std::uint8_t major, SizeForm form, bool& runsPast)
+{
+    const std::size_t headerSize = FrameHeaderSize(major);
+    runsPast = false;
+    if (body.size() - at < headerSize || body[at] == 0)
+        return std::nullopt;
+    const std::optional<FrameHeader> header = ParseFrameHeader(body.subspan(at), major, form);
+    if (!header)
+        return std::nullopt;
+    const bool validId = IsValidFrameID(body.subspan(at, IdLength(major)));
+    if (header->size > body.size() - at - headerSize) {
+        runsPast = validId;
+        return std::nullopt;
+    }
+    if (!validId && !PlausibleFrameStart(body, at + headerSize + header->size, major))
+        return std::nullopt;
+    return header;
+}
+
+// Walks the frame headers from `start`; true when the walk ends where a tag
+// should: at its end, or in zero padding.
+bool WalksCleanly(Bytes body, std::size_t start, std::uint8_t major, SizeForm form)
+{
+    std::size_t at = start;
+    bool runsPast = false;
+    while (const std::optional<FrameHeader> header = FrameAt(body, at, major, form, runsPast))
+        at += FrameHeaderSize(major) + header->size;
+    return std::all_of(body.begin() + static_cast<std::ptrdiff_t>(at), body.end(), [](std::uint8_t b) { return b == 0; });
+}
+
+SizeForm ChooseSizeForm(Bytes body, std::size_t start, std::uint8_t major)
+{
+    if (major != 4 || WalksCleanly(body, start, major, SizeForm::SyncSafe))
+        return SizeFormOf(major);
+    return WalksCleanly(body, start, major, SizeForm::Plain) ? SizeForm::Plain : SizeForm::SyncSafe;
+}
+
+// Where the frames begin: after a well-formed extended header. A flag that
+// announces one where a frame starts is taken as set by mistake; a broken
+// one leaves no frames that can be found.
+std::size_t FramesStart(Bytes body, const TagHeader& header)
+{
+    if (!header.hasExtendedHeader() || (body.size() >= 4 && IsValidFrameID(body.first(4))))
+        return 0;
+    return ExtendedHeaderLength(body, header.major).value_or(body.size());
+}
+
+void DecodeContent(Frame& frame, bool tagUnsynchronised)
+{
+    const FrameFlags flags = FlagsOf(frame.header.flags, frame.major);
+    const std::size_t headerSize = FrameHeaderSize(frame.major);
+    frame.contentOffset = headerSize + ExtraHeaderBytes(flags);
+    if (flags.encrypted || flags.grouped || frame.contentOffset > frame.raw.size()) {
+        frame.readable = false;
+        frame.contentOffset = std::min(frame.contentOffset, frame.raw.size());
+        return;
+    }
+    Bytes content = frame.raw.subspan(frame.contentOffset);
+    const bool unsynchronised = flags.unsynchronised || (frame.major == 4 && tagUnsynchronised);
+    frame.needsOwnUnsyncFlag = frame.major == 4 && tagUnsynchronised && !flags.unsynchronised;
+    if (unsynchronised) {
+        frame.decoded = Resynchronise(content);
+        frame.isDecoded = true;
+        content = frame.decoded;
+    }
+    if (!flags.compressed)
+        return;
+    std::size_t declared = InflateLimit(content.size());
+    if (flags.lengthField) {
+        const std::uint8_t* length = frame.raw.data() + headerSize;
+        if (frame.major == 4) {
+            const std::optional<std::uint32_t> syncSafe = SyncSafe32(length);
+            declared = syncSafe ? *syncSafe : declared;
+        } else {
+            declared = BigEndian32(length);
+        }
+    }
+    std::optional<ByteString> inflated = Inflate(content, declared);
+    if (!inflated) {
+        frame.readable = false;
+        frame.decoded.clear();
+        frame.isDecoded = false;
+        return;
+    }
+    frame.decoded = std::move(*inflated);
+    frame.isDecoded = true;
+}
+
+} // namespace
+
+Tag ParseTag(std::shared_ptr<const ByteString> file)
+{
+    Tag tag;
+    tag.parsed = ParseTagHeader(*file);
+    if (!tag.valid())
+        return tag;
+    const TagHeader& header = tag.header();
+    // What the file holds of the tag, never more than the header declares.
+    const std::size_t bodyEnd = static_cast<std::size_t>(
+        std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file->size()));
+    Bytes body = Bytes(*file).subspan(TagHeader::kSize, bodyEnd - TagHeader::kSize);
+    tag.bytes = file;
+    if (header.unsynchronised() && header.major < 4) {
+        auto resynchronised = std::make_shared<const ByteString>(Resynchronise(body));
+        body = *resynchronised;
+        tag.bytes = std::move(resynchronised);
+    }
+    if (header.compressedV22()) {
+        tag.padding = body.size();
+        return tag;
+    }
+
+    const std::uint8_t major = header.major;
+    const std::size_t headerSize = FrameHeaderSize(major);
+    std::size_t at = FramesStart(body, header);
+    const SizeForm form = ChooseSizeForm(body, at, major);
+    // Zero bytes are padding; 0xFF padding and junk after the last frame
+    // end the frames as well.
+    bool runsPast = false;
+    while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
+        const std::size_t length = headerSize + frameHeader->size;
+        if (frameHeader->size != 0) {
+            if (tag.frames.size() == kMaxFrames) {
+                tag.tooManyFrames = true;
+                break;
+            }
+            Frame& frame = tag.frames.emplace_back();
+            frame.header = *frameHeader;
+            frame.major = major;
+            frame.raw = body.subspan(at, length);
+            DecodeContent(frame, header.unsynchronised());
+        }
+        at += length;
+    }
+    tag.truncated = runsPast;
+    tag.padding = body.size() - at;
+    return tag;
+}
+
+ByteString RenderTag(std::uint8_t major, std::span<const std::span<const std::uint8_t>> frames, std::size_t padding)
+{
+    std::uint64_t size = padding;
+    for (const auto& frame : frames)
+        size += frame.size();
+    if (size > kLargestSyncSafe)
+        throw Error(kOverflow, "Overflow: the ID3v2 tag would be larger than the format allows");
+    ByteString out(TagHeader::kSize);
+    out.reserve(TagHeader::kSize + static_cast<std::size_t>(size));
+    RenderTagHeader(TagHeader{major, 0, 0, static_cast<std::uint32_t>(size)}, out.data());
+    for (const auto& frame : frames)
+        out.insert(out.end(), frame.begin(), frame.end());
+    out.resize(out.size() + padding, 0);
+    return out;
+}
+
+} // namespace kestrel::id3v2
