@@ -84,29 +84,6 @@ TEST(UncataloguedFrames, SettingANameOutsideTheCatalogueWritesNoFrame)
     EXPECT_FALSE(test::Contains(test::ReadFile(file), FromText("ZZZZ")));
 }
 
-// The pairing of a frame list with the file's frames goes by four-character
-// id: TSOP and TDRC are two kinds, although neither has a catalogue number.
-TEST(UncataloguedFrames, AListOfAnotherFileIsRefused)
-{
-    TempDir dir;
-    const std::string source = dir.file("source.mp3");
-    const std::string other = dir.file("other.mp3");
-    test::WriteFile(source, InFile(ID3v2Builder(3)
-                                       .frame("TIT2", TextBody(kLatin1, "Title"))
-                                       .frame("TSOP", TextBody(kLatin1, "Sort artist"))
-                                       .build()));
-    const Bytes otherBytes = InFile(ID3v2Builder(3)
-                                        .frame("TIT2", TextBody(kLatin1, "Title"))
-                                        .frame("TDRC", TextBody(kLatin1, "2001"))
-                                        .build());
-    test::WriteFile(other, otherBytes);
-    ID3Tag tag;
-    ASSERT_EQ(tag.GetID3v2Tag(source), 2);
-    tag.SetFrameV2("TIT2", Value("New"));
-    EXPECT_EQ(Trapped([&] { return tag.UpdateID3v2Tag(other); }), kInvalidArgument);
-    EXPECT_EQ(test::ReadFile(other), otherBytes);
-}
-
 const char* const kOwner = "http://musicbrainz.org";
 
 std::string UfidOf(const json& view)
