@@ -20,10 +20,12 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// One folder per fuzzing process, removed with its file when it ends.
+// One folder per fuzzing process, removed with its file when it ends. The
+// name is never freed: the handler that removes the folder runs after the
+// destructors of static objects.
 const std::string& Folder()
 {
-    static const std::string name = [] {
+    static const std::string* const name = [] {
         const char* tmp = std::getenv("TMPDIR");
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrel-update-fuzz-XXXXXX";
         if (!::mkdtemp(pattern.data()))
@@ -32,9 +34,9 @@ const std::string& Folder()
             std::remove((Folder() + "/input.mp3").c_str());
             ::rmdir(Folder().c_str());
         });
-        return pattern;
+        return new std::string(pattern);
     }();
-    return name;
+    return *name;
 }
 
 Bytes Contents(const std::string& name)

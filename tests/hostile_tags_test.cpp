@@ -154,5 +154,32 @@ TEST(HostileTags, AMillionTinyFrames)
     ExpectSoundWrite(outcomes[1], before, test::ReadFile(file), run);
 }
 
+// A header may claim up to 256 MB whatever the file holds. An update of the
+// tiny file needs no more room than a few times its size: in a child that
+// may write no file past 8 MB, it either writes the title, which then reads
+// back, or refuses and leaves the file as it was.
+TEST(HostileTags, HeaderClaimingAHugeTagInATinyFile)
+{
+    const Bytes before = test::ID3v2Builder(3)
+                             .frame("TIT2", TextBody(kLatin1, "Tiny"))
+                             .declaredSize(0x0FFFFFFF)
+                             .build();
+    TempDir dir;
+    const std::string file = dir.file("tiny.mp3");
+    test::WriteFile(file, before);
+    const Outcome write = test::RunWithFileSizeLimit(8 << 20, [&] {
+        const std::int32_t result = EditTitle(file);
+        ID3Tag reread;
+        if (result == 0 && (reread.GetID3v2Tag(file) != 2 || reread.GetFrameV2("TIT2") != Value("Edited title")))
+            return 1000; // reported as written, but not there
+        return result;
+    });
+    ASSERT_FALSE(write.crashed);
+    EXPECT_NE(write.result, 1000) << "the update reported success and did not write the title";
+    if (write.result != 0 || write.error != 0) {
+        EXPECT_EQ(test::ReadFile(file), before) << "a refused update changed the file";
+    }
+}
+
 } // namespace
 } // namespace kestrel
