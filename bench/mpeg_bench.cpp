@@ -1,6 +1,7 @@
-// GetMP3Info beside a bare read of its 4096-byte window, on files without a
-// tag, with a small tag and with a 1 MB cover picture: the difference is what
-// finding the ID3v2 tag size and the trailer costs.
+// GetMP3Info beside a bare open, 4096-byte read and close, on files without
+// a tag, with a small tag and with a 1 MB cover picture: the difference is
+// what finding the ID3v2 tag, the trailing tags and the confirming frame
+// costs.
 #include <benchmark/benchmark.h>
 
 #include <kestrel/ID3Tag.h>
@@ -71,9 +72,12 @@ class Files {
 public:
     Files()
     {
+        // Frames of 417 bytes, each with its header, as the analysis asks
+        // the frame after the first to confirm it.
         Bytes audio(1 << 20, '\0');
         const std::array<char, 4> header = {'\xFF', '\xFB', '\x90', '\x64'};
-        std::copy(header.begin(), header.end(), audio.begin());
+        for (std::size_t at = 0; at + header.size() <= audio.size(); at += 417)
+            std::copy(header.begin(), header.end(), audio.begin() + static_cast<std::ptrdiff_t>(at));
         const std::array<Bytes, kKinds> tags = {Bytes{}, Tag(0), Tag(1 << 20)};
         for (int kind = 0; kind < kKinds; ++kind) {
             paths_[kind] = folder_.path() + "/file" + std::to_string(kind) + ".mp3";

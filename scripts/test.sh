@@ -16,25 +16,25 @@ cmake --build build-asan -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
-# The ID3v2 loading fuzzer (libFuzzer, clang) for a bounded time, seeded with
-# the tag fixtures that the tests build.
+# The libFuzzer targets (clang) for a bounded time each, seeded with the tag
+# fixtures that the tests build and the heads of the peer files (when the
+# folder is there): the tag parser down to the fields, the round trip of
+# unchanged frames, the loading and saving of frames through files, and a
+# client's whole path (read, set the title, update, read again).
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DKESTREL_BENCH=OFF
-cmake --build build-fuzz -j"$jobs" --target load_frames_fuzz
-rm -rf build-fuzz/seeds && mkdir -p build-fuzz/corpus
-KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter=FramesTest.FuzzSeedsLoad
-build-fuzz/fuzz/load_frames_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix=build-fuzz/ build-fuzz/corpus build-fuzz/seeds
-
-# The update-path fuzzer (read, set the title, update, read again) for a
-# bounded time, seeded with the tag fixtures of the tests and, where the
-# folder is there, the test files of other tag libraries (libFuzzer reads
-# seed folders recursively; they are read where they lie).
-cmake --build build-fuzz -j"$jobs" --target update_path_fuzz
-rm -rf build-fuzz/update-seeds && mkdir -p build-fuzz/update-seeds build-fuzz/update-corpus
-KESTREL_FUZZ_SEED_DIR=build-fuzz/update-seeds build/tests/kestrel_tests \
-  --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*'
-peers=()
-if [ -d ../shared/peer-files ]; then peers=(../shared/peer-files); fi
-build-fuzz/fuzz/update_path_fuzz -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
-  -artifact_prefix=build-fuzz/update- build-fuzz/update-corpus build-fuzz/update-seeds "${peers[@]}"
+fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz)
+cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
+rm -rf build-fuzz/seeds && mkdir -p build-fuzz/seeds
+KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*'
+if [ -d ../shared/peer-files ]; then
+  n=0
+  find ../shared/peer-files -type f -size -4M | while read -r f; do
+    n=$((n + 1)); head -c 65536 "$f" > "build-fuzz/seeds/peer-$n"
+  done
+fi
+for fuzzer in "${fuzzers[@]}"; do
+  mkdir -p "build-fuzz/corpus-$fuzzer"
+  build-fuzz/fuzz/"$fuzzer" -max_total_time=60 -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix=build-fuzz/"$fuzzer"- build-fuzz/corpus-"$fuzzer" build-fuzz/seeds
+done

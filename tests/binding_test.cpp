@@ -373,7 +373,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 27 + 2 + 2 + 5 + 2 + 4);
+    EXPECT_EQ(checked, 27 + 2 + 2 + 2 + 5 + 2 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -408,7 +408,7 @@ TEST(AutomationInvoke, RefusesWhatTheMemberDoesNotTake)
     } cases[] = {
         {"unknown name", [&] { tag->Get("Title"); }, automation::kMemberNotFound, "ID3Tag has no member named Title"},
         {"unknown method", [&] { tag->Call("Save", {"x.mp3"}); }, automation::kMemberNotFound, "Save"},
-        {"unknown dispatch id", [&] { tag->Invoke(54, kGet); }, automation::kMemberNotFound, "dispatch id 54"},
+        {"unknown dispatch id", [&] { tag->Invoke(56, kGet); }, automation::kMemberNotFound, "dispatch id 56"},
         {"no default member", [&] { tag->Invoke("", kGet); }, automation::kMemberNotFound, "default member"},
         {"no enumerator", [&] { tag->NewEnum(); }, automation::kMemberNotFound, "enumerator"},
         {"let of a read-only property", [&] { tag->Let("TagPresentV1", true); }, automation::kWrongArgumentsOrKind,
@@ -820,6 +820,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {51, "PicturesV2", kSet, "newPicturesV2:Object(PicturesV2)", VarType::Empty},
                               {52, "CommentsV2", kGet, "", VarType::Object, "CommentsV2"},
                               {53, "CommentsV2", kSet, "newCommentsV2:Object(CommentsV2)", VarType::Empty},
+                              {54, "LengthMs", kGet, "", D},
+                              {55, "Encoder", kGet, "", T},
                           });
 }
 
@@ -912,7 +914,8 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.ChannelMode()); },   [](ID3Tag& t) { return Variant(t.GenreList()); },
         [](ID3Tag& t) { return Variant(t.TagPresentV2()); },  [](ID3Tag& t) { return Variant(t.TempoV2()); },
         [](ID3Tag& t) { return Variant(t.MoodV2()); },        [](ID3Tag& t) { return Variant(t.SituationV2()); },
-        [](ID3Tag& t) { return Variant(t.PreferenceV2()); },
+        [](ID3Tag& t) { return Variant(t.PreferenceV2()); },  [](ID3Tag& t) { return Variant(t.LengthMs()); },
+        [](ID3Tag& t) { return Variant(t.Encoder()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

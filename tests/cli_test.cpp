@@ -208,6 +208,9 @@ TEST_F(Cli, ShowJsonGivesOneObjectPerFileAsMutagenReadsIt)
         EXPECT_EQ(mpeg["sampling_rate"], audio["sample_rate"]);
         EXPECT_EQ(mpeg["channel_mode"], "Joint Stereo");
         EXPECT_LT(std::abs(mpeg["length"].get<double>() - audio["length"].get<double>()), 1.0);
+        // lame's tag: the length without its delay and padding, as mutagen gives it.
+        EXPECT_LE(std::abs(mpeg["length_ms"].get<double>() - audio["length"].get<double>() * 1000), 1.0);
+        EXPECT_EQ(mpeg["encoder"].get<std::string>().rfind("LAME", 0), 0u) << mpeg["encoder"];
         EXPECT_EQ(mpeg["size"], std::filesystem::file_size(file));
     }
     EXPECT_TRUE(second["id3v1"].is_null());

@@ -79,7 +79,7 @@ void ExpectSoundWrite(const Outcome& write, const Bytes& before, const Bytes& af
 // never inflated.
 TEST(HostileTags, CompressedFrameThatInflatesAThousandfold)
 {
-    const Bytes deflated = test::ZlibCompressZeros(64u << 20);
+    const Bytes deflated = test::ZlibCompressedZeros(64u << 20);
     ASSERT_LT(deflated.size(), 100u * 1024);
     for (const int version : {3, 4}) {
         SCOPED_TRACE("2." + std::to_string(version));

@@ -69,7 +69,8 @@ TEST(FrameAccess, NamesResolveByCatalogueOrNumber)
     Loaded(tag, 3, Value("plain comment"), "", "Comm1");
     Loaded(tag, 2, Value(ByteString{1, 2}), "", "Pic1");
     Loaded(tag, 61, Value("catalog"), "CATALOG");
-    Loaded(tag, 0, Value("unknown kind"));
+    // A frame outside the catalogue keeps its own id and stands for no name.
+    Loaded(tag, 0, Value("sort order")).sFrameID = "TSOP";
     struct Case {
         const char* name;
         Value value;
@@ -90,8 +91,10 @@ TEST(FrameAccess, NamesResolveByCatalogueOrNumber)
         {"37.5", Value("Key")},
         {"TXXX", Value()}, // only one with a description
         {"TALB", Value()},
-        {"XYZW", Value("unknown kind")}, // unknown names are identifier 0
-        {"", Value("unknown kind")},
+        {"XYZW", Value()}, // unknown names are identifier 0, which no frame of a tag has
+        {"", Value()},
+        {"0", Value()},
+        {"TSOP", Value()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

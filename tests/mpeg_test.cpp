@@ -6,14 +6,17 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <limits>
+#include <map>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -77,7 +80,9 @@ protected:
 
 TEST_F(MpegFile, DecodesAPlainLayerThreeHeader)
 {
-    const std::string path = Write("plain.mp3", {0xFF, 0xFB, 0x90, 0x64}, 5'000'000);
+    // The next frame's header 417 bytes later confirms it.
+    const Bytes header = {0xFF, 0xFB, 0x90, 0x64};
+    const std::string path = Write("plain.mp3", Concat({header, Repeat(0, 413), header}), 5'000'000);
     ASSERT_EQ(tag.GetMP3Info(path), 0);
     const Mp3Properties expected{"1.0", "3", "128", 44100, "Joint Stereo", false, false, true, "None", 312, 5000000};
     EXPECT_EQ(PropertiesOf(tag), expected);
@@ -87,7 +92,7 @@ TEST_F(MpegFile, DecodesEachFieldOfTheHeader)
 {
     struct Case {
         const char* name;
-        Bytes header;
+        FH header;
         const char* version;
         const char* layer;
         bool crc;
@@ -96,29 +101,29 @@ TEST_F(MpegFile, DecodesEachFieldOfTheHeader)
         bool original;
         const char* emphasis;
     } cases[] = {
-        {"MPEG-1 layer III", FH().bytes(), "1.0", "3", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-1 layer II", FH().layer(2).bytes(), "1.0", "2", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-1 layer I", FH().layer(3).bytes(), "1.0", "1", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-2 layer III", FH().version(2).bytes(), "2.0", "3", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-2 layer II", FH().version(2).layer(2).bytes(), "2.0", "2", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-2 layer I", FH().version(2).layer(3).bytes(), "2.0", "1", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-2.5 layer III", FH().version(0).bytes(), "2.5", "3", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-2.5 layer II", FH().version(0).layer(2).bytes(), "2.5", "2", false, "Joint Stereo", false, true, "None"},
-        {"MPEG-2.5 layer I", FH().version(0).layer(3).bytes(), "2.5", "1", false, "Joint Stereo", false, true, "None"},
-        {"CRC", FH().crc(true).bytes(), "1.0", "3", true, "Joint Stereo", false, true, "None"},
-        {"stereo", FH().channelMode(0).bytes(), "1.0", "3", false, "Stereo", false, true, "None"},
-        {"dual channel", FH().channelMode(2).bytes(), "1.0", "3", false, "2 Channel", false, true, "None"},
-        {"mono", FH().channelMode(3).bytes(), "1.0", "3", false, "Mono", false, true, "None"},
-        {"copyrighted copy", FH().copyright(true).original(false).bytes(), "1.0", "3", false, "Joint Stereo", true,
+        {"MPEG-1 layer III", FH(), "1.0", "3", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-1 layer II", FH().layer(2), "1.0", "2", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-1 layer I", FH().layer(3), "1.0", "1", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-2 layer III", FH().version(2), "2.0", "3", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-2 layer II", FH().version(2).layer(2), "2.0", "2", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-2 layer I", FH().version(2).layer(3), "2.0", "1", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-2.5 layer III", FH().version(0), "2.5", "3", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-2.5 layer II", FH().version(0).layer(2), "2.5", "2", false, "Joint Stereo", false, true, "None"},
+        {"MPEG-2.5 layer I", FH().version(0).layer(3), "2.5", "1", false, "Joint Stereo", false, true, "None"},
+        {"CRC", FH().crc(true), "1.0", "3", true, "Joint Stereo", false, true, "None"},
+        {"stereo", FH().channelMode(0), "1.0", "3", false, "Stereo", false, true, "None"},
+        {"dual channel", FH().channelMode(2), "1.0", "3", false, "2 Channel", false, true, "None"},
+        {"mono", FH().channelMode(3), "1.0", "3", false, "Mono", false, true, "None"},
+        {"copyrighted copy", FH().copyright(true).original(false), "1.0", "3", false, "Joint Stereo", true,
          false, "None"},
-        {"50/15", FH().emphasis(1).bytes(), "1.0", "3", false, "Joint Stereo", false, true, "50/15 microsec"},
-        {"reserved emphasis", FH().emphasis(2).bytes(), "1.0", "3", false, "Joint Stereo", false, true, "invalid"},
-        {"J.17", FH().emphasis(3).bytes(), "1.0", "3", false, "Joint Stereo", false, true, "CITT j. 17"},
-        {"padding changes nothing", FH().padding(true).bytes(), "1.0", "3", false, "Joint Stereo", false, true, "None"},
+        {"50/15", FH().emphasis(1), "1.0", "3", false, "Joint Stereo", false, true, "50/15 microsec"},
+        {"reserved emphasis", FH().emphasis(2), "1.0", "3", false, "Joint Stereo", false, true, "invalid"},
+        {"J.17", FH().emphasis(3), "1.0", "3", false, "Joint Stereo", false, true, "CITT j. 17"},
+        {"padding changes nothing", FH().padding(true), "1.0", "3", false, "Joint Stereo", false, true, "None"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = Write("header.mp3", c.header, 100'000);
+        const std::string path = Write("header.mp3", c.header.stream(2), 100'000);
         ASSERT_EQ(tag.GetMP3Info(path), 0);
         EXPECT_EQ(tag.Version(), c.version);
         EXPECT_EQ(tag.Layer(), c.layer);
@@ -155,7 +160,7 @@ TEST_F(MpegFile, BitRateComesFromTheTableOfVersionAndLayer)
             SCOPED_TRACE(std::string(c.name) + ", index " + std::to_string(index));
             const int rate = c.rates[static_cast<std::size_t>(index - 1)];
             // Ten seconds of audio at that rate, plus a little that does not fill an eleventh.
-            const std::string path = Write("rate.mp3", c.header.bitRateIndex(index).bytes(), rate * 1250 + 999);
+            const std::string path = Write("rate.mp3", c.header.bitRateIndex(index).stream(2), rate * 1250 + 999);
             ASSERT_EQ(tag.GetMP3Info(path), 0);
             EXPECT_EQ(tag.Encoding(), std::to_string(rate));
             EXPECT_EQ(tag.Length(), 10);
@@ -175,7 +180,7 @@ TEST_F(MpegFile, SamplingRateByVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rate);
-        const std::string path = Write("rate.mp3", FH().version(c.version).samplingIndex(c.index).bytes(), 10'000);
+        const std::string path = Write("rate.mp3", FH().version(c.version).samplingIndex(c.index).stream(2), 10'000);
         ASSERT_EQ(tag.GetMP3Info(path), 0);
         EXPECT_EQ(tag.Audio(), c.rate);
     }
@@ -198,7 +203,7 @@ TEST_F(MpegFile, PassesOverPairsThatAreNoHeader)
         {"sync of eleven bits only", {0xFF, 0xDB, 0x90, 0x64}},
     };
     // An MPEG-2 header at 80 kbit/s tells itself from the MPEG-1 decoys.
-    const Bytes real = FH().version(2).bytes();
+    const Bytes real = FH().version(2).stream(2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tag.GetMP3Info(Write("decoy.mp3", c.bytes, 10'000)), kTypeMismatch);
@@ -213,7 +218,7 @@ TEST_F(MpegFile, PassesOverPairsThatAreNoHeader)
 TEST_F(MpegFile, FindsTheFirstHeaderAfterARunOfSyncBytes)
 {
     // FF FF FB would be an MPEG-1 layer I header but for its bit-rate index 15.
-    const std::string path = Write("run.mp3", Concat({Repeat(0xFF, 50), FH().layer(2).bytes()}), 10'000);
+    const std::string path = Write("run.mp3", Concat({Repeat(0xFF, 50), FH().layer(2).stream(2)}), 10'000);
     ASSERT_EQ(tag.GetMP3Info(path), 0);
     EXPECT_EQ(tag.Layer(), "2");
 }
@@ -226,17 +231,20 @@ TEST_F(MpegFile, LooksForTheHeaderInTheWindowAfterTheTag)
         std::size_t gap; // zero bytes between the tag and the header
         std::int32_t result;
     } cases[] = {
+        // The header may start in the 64 KiB after the tag, read 4 KiB first.
         {"at the start", 0, 0, 0},
         {"2048 bytes after a tag", 1000, 2048, 0},
-        {"in the window's last four bytes", 1000, 4092, 0},
-        {"running past the window", 1000, 4093, kTypeMismatch},
-        {"just past the window", 1000, 4096, kTypeMismatch},
-        {"past the window of an untagged file", 0, 4096, kTypeMismatch},
+        {"in the first read's last four bytes", 1000, 4092, 0},
+        {"running past the first read", 1000, 4093, 0},
+        {"just past the first read", 1000, 4096, 0},
+        {"at the window's last byte", 1000, 65535, 0},
+        {"just past the window", 1000, 65536, kTypeMismatch},
+        {"past the window of an untagged file", 0, 65536, kTypeMismatch},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Bytes tagBytes = c.tagSize ? ID3v2Tag(c.tagSize) : Bytes{};
-        const std::string path = Write("window.mp3", Concat({tagBytes, Repeat(0, c.gap), FH().bytes()}), 100'000);
+        const std::string path = Write("window.mp3", Concat({tagBytes, Repeat(0, c.gap), FH().stream(2)}), 200'000);
         EXPECT_EQ(tag.GetMP3Info(path), c.result);
         if (c.result == 0) {
             EXPECT_EQ(tag.Encoding(), "128");
@@ -248,6 +256,8 @@ TEST_F(MpegFile, LooksForTheHeaderInTheWindowAfterTheTag)
 
 TEST_F(MpegFile, NoHeaderGivesTypeMismatchAndResetValues)
 {
+    Bytes shortFrame = FH().frame();
+    shortFrame.pop_back();
     struct Case {
         const char* name;
         Bytes bytes;
@@ -256,8 +266,12 @@ TEST_F(MpegFile, NoHeaderGivesTypeMismatchAndResetValues)
         {"zeros", Repeat(0, 10'000)},
         {"only a tag", ID3v2Tag(3000)},
         {"a tag that declares more than the file holds",
-         Concat({Bytes{'I', 'D', '3', 3, 0, 0, 0, 1, 0, 0}, FH().bytes()})},
+         Concat({Bytes{'I', 'D', '3', 3, 0, 0, 0, 1, 0, 0}, FH().stream(2)})},
         {"a header cut after its third byte", {0xFF, 0xFB, 0x90}},
+        {"a header and zeros", Concat({FH().bytes(), Repeat(0, 10'000)})},
+        {"a frame cut short by the end of the file", shortFrame},
+        {"a frame that runs into the trailer", Concat({shortFrame, ID3v1Trailer("Song")})},
+        {"frames of two streams", Concat({FH().frame(), FH().version(2).frame(), Repeat(0x20, 10)})},
         {"text", FromText("not an mp3 file at all")},
     };
     for (const Case& c : cases) {
@@ -284,36 +298,40 @@ TEST_F(MpegFile, FifoIsNotOpened)
     EXPECT_EQ(PropertiesOf(tag), kReset);
 }
 
-TEST_F(MpegFile, FreeFormatGivesDivisionByZero)
+TEST_F(MpegFile, FreeFormatHeaderIsPassedOver)
 {
+    // No header gives the length of a free-format frame, so none confirms it.
     for (int version : {3, 2, 0}) {
         SCOPED_TRACE(version);
-        EXPECT_EQ(tag.GetMP3Info(Write("free.mp3", FH().version(version).bitRateIndex(0).bytes(), 10'000)),
-                  kDivisionByZero);
+        const Bytes free = Concat({FH().version(version).bitRateIndex(0).bytes(), Repeat(0, 500)});
+        EXPECT_EQ(tag.GetMP3Info(Write("free.mp3", Concat({free, free, free}), 10'000)), kTypeMismatch);
         EXPECT_EQ(PropertiesOf(tag), kReset);
+        ASSERT_EQ(tag.GetMP3Info(Write("free.mp3", Concat({free, FH().layer(2).stream(2)}), 10'000)), 0);
+        EXPECT_EQ(tag.Layer(), "2");
     }
 }
 
 TEST_F(MpegFile, SecondReadOfAFileWithoutHeaderLeavesResetValues)
 {
-    ASSERT_EQ(tag.GetMP3Info(Write("good.mp3", FH().crc(true).copyright(true).emphasis(1).bytes(), 100'000)), 0);
+    ASSERT_EQ(tag.GetMP3Info(Write("good.mp3", FH().crc(true).copyright(true).emphasis(1).stream(2), 100'000)), 0);
     ASSERT_NE(PropertiesOf(tag), kReset);
     EXPECT_EQ(tag.GetMP3Info(Write("bad.mp3", Repeat(0, 5000))), kTypeMismatch);
     EXPECT_EQ(PropertiesOf(tag), kReset);
 
     ASSERT_EQ(tag.GetMP3Info(dir.file("good.mp3")), 0);
-    EXPECT_EQ(tag.GetMP3Info(Write("free.mp3", FH().bitRateIndex(0).bytes(), 100'000)), kDivisionByZero);
+    EXPECT_EQ(tag.GetMP3Info(Write("uncounted.mp3", XingFrame(FH(), 36, "Xing", std::nullopt), 100'000)),
+              kDivisionByZero);
     EXPECT_EQ(PropertiesOf(tag), kReset);
 }
 
 TEST_F(MpegFile, VbrHeaderGivesLengthAndAverageBitRate)
 {
-    const Bytes mpeg1 = FH().bytes();
-    const Bytes mpeg1Mono = FH().channelMode(3).bytes();
-    const Bytes mpeg2 = FH().version(2).bytes();
-    const Bytes mpeg2Mono = FH().version(2).channelMode(3).bytes();
-    const Bytes mpeg25Mono = FH().version(0).samplingIndex(2).channelMode(3).bytes();
-    const Bytes layer1 = FH().layer(3).bitRateIndex(4).bytes(); // 128 kbit/s
+    const FH mpeg1 = FH();
+    const FH mpeg1Mono = FH().channelMode(3);
+    const FH mpeg2 = FH().version(2);
+    const FH mpeg2Mono = FH().version(2).channelMode(3);
+    const FH mpeg25Mono = FH().version(0).samplingIndex(2).channelMode(3);
+    const FH layer1 = FH().layer(3).bitRateIndex(4); // 128 kbit/s
     struct Case {
         const char* name;
         Bytes frame;
@@ -355,37 +373,178 @@ TEST_F(MpegFile, VbrHeaderGivesLengthAndAverageBitRate)
 
 TEST_F(MpegFile, VbrFileShorterThanASecondKeepsItsBitRate)
 {
-    // 30 frames are 0.78 s: 20,000 bytes over them are 204.2 kbit/s, not a
-    // division by the rounded-down length.
-    ASSERT_EQ(tag.GetMP3Info(Write("short.mp3", XingFrame(FH().bytes(), 36, "Xing", 30), 20'000)), 0);
+    // 30 frames are 0.78 s: the 19,583 bytes after the Xing frame over them
+    // are 199.9 kbit/s, not a division by the rounded-down length.
+    ASSERT_EQ(tag.GetMP3Info(Write("short.mp3", XingFrame(FH(), 36, "Xing", 30), 20'000)), 0);
     EXPECT_EQ(tag.Length(), 0);
-    EXPECT_EQ(tag.Encoding(), "204 Kbit (VBR)");
+    EXPECT_EQ(tag.Encoding(), "199 Kbit (VBR)");
 }
 
-TEST_F(MpegFile, VbrHeaderPastTheWindowIsNotRead)
+TEST_F(MpegFile, VbrHeaderOfAFrameLateInTheWindowIsRead)
 {
-    const Bytes frame = XingFrame(FH().bytes(), 36, "Xing", 12000);
-    // The frame count (offsets 44 to 47) is the last byte of the window and beyond: unknown.
-    const Bytes countCut = Concat({ID3v2Tag(100), Repeat(0, 4096 - 47), frame});
-    EXPECT_EQ(tag.GetMP3Info(Write("cut.mp3", countCut, 5'000'000)), kDivisionByZero);
-    // The count ends on the window's last byte.
-    const Bytes countIn = Concat({ID3v2Tag(100), Repeat(0, 4096 - 48), frame});
-    ASSERT_EQ(tag.GetMP3Info(Write("in.mp3", countIn, 5'000'000)), 0);
-    EXPECT_EQ(tag.Length(), 313);
-    // "Xing" itself past the window: a plain CBR frame.
-    const Bytes idCut = Concat({Repeat(0, 4096 - 38), frame});
-    ASSERT_EQ(tag.GetMP3Info(Write("id.mp3", idCut, 5'000'000)), 0);
+    // The frame and the one after it are read whole wherever the header starts.
+    for (const std::size_t gap : {4096 - 47, 4096 - 38, 65535}) {
+        SCOPED_TRACE(gap);
+        const Bytes file = Concat({ID3v2Tag(100), Repeat(0, gap), XingFrame(FH(), 36, "Xing", 12000)});
+        ASSERT_EQ(tag.GetMP3Info(Write("late.mp3", file, 100 + gap + 5'000'000)), 0);
+        EXPECT_EQ(tag.Length(), 313);
+        EXPECT_EQ(tag.Encoding(), "127 Kbit (VBR)");
+    }
+}
+
+TEST_F(MpegFile, ConfirmsAHeaderByTheFrameThatFollows)
+{
+    // A layer I header (a false sync) where nothing follows at its length.
+    const Bytes decoy = Concat({FH().layer(3).bytes(), Repeat(0, 300)});
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* layer;
+        const char* version;
+    } cases[] = {
+        {"a false sync in junk", Concat({Repeat(0x20, 50), decoy, FH().stream(3)}), "3", "1.0"},
+        {"a false sync in junk past the first read", Concat({ID3v2Tag(200), decoy, Repeat(0x20, 6000), FH().stream(2)}),
+         "3", "1.0"},
+        // MPEG-2 at 80 kbit/s: 261 bytes on, an MPEG-1 frame of another stream starts.
+        {"a frame followed by another stream's", Concat({FH().version(2).frame(), FH().stream(2)}), "3", "1.0"},
+        {"a false sync in the end of a tag that declares too little",
+         Concat({ID3v2Tag(100), FH().layer(3).frame(), Repeat(0, 10), FH().layer(2).stream(2)}), "2", "1.0"},
+        {"one frame that ends the file", FH().frame(), "3", "1.0"},
+        {"one frame before a trailer", Concat({FH().layer(2).frame(), ID3v1Trailer("Song")}), "2", "1.0"},
+        {"a truncated last frame", Concat({FH().stream(2), Bytes(100, 0x55)}), "3", "1.0"},
+        {"frames whose bit rate changes",
+         Concat({FH().bitRateIndex(5).frame(), FH().bitRateIndex(14).frame(), FH().bitRateIndex(1).frame()}), "3",
+         "1.0"},
+        {"frames with padding", FH().padding(true).stream(2), "3", "1.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(tag.GetMP3Info(Write("sync.mp3", c.file)), 0);
+        EXPECT_EQ(tag.Layer(), c.layer);
+        EXPECT_EQ(tag.Version(), c.version);
+    }
+}
+
+TEST_F(MpegFile, SkipsID3v2TagsRightAfterTheFirst)
+{
+    // Each later tag holds the frames of a layer I stream, which a reader
+    // that takes them for audio reports.
+    const Bytes layer1 = ID3v2TagAround(FH().layer(3).stream(4));
+    struct Case {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"a second tag", Concat({ID3v2Tag(1000), layer1, FH().stream(2)})},
+        {"three tags", Concat({ID3v2Tag(1000), layer1, layer1, FH().stream(2)})},
+        {"a second tag of ten bytes", Concat({ID3v2Tag(1000), ID3v2Tag(10), FH().stream(2)})},
+        {"a second tag after a tag with a footer", Concat({ID3v2TagWithFooter(500), layer1, FH().stream(2)})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(tag.GetMP3Info(Write("tags.mp3", c.file)), 0);
+        EXPECT_EQ(tag.Layer(), "3");
+        EXPECT_EQ(tag.Encoding(), "128");
+    }
+}
+
+TEST_F(MpegFile, FrameAfterAVbrHeaderGivesTheStreamsModes)
+{
+    // ffmpeg writes its Xing frame as stereo at the lowest rate that holds
+    // it, whatever the audio frames are.
+    const FH audio = FH().channelMode(3).crc(true).copyright(true).emphasis(1);
+    const FH xing = FH().channelMode(0).bitRateIndex(5);
+    Bytes file = XingFrame(xing, 36, "Info", 1000);
+    file.resize(xing.frameLength());
+    file = Concat({file, audio.stream(3)});
+    ASSERT_EQ(tag.GetMP3Info(Write("modes.mp3", file, 100'000)), 0);
+    EXPECT_EQ(tag.ChannelMode(), "Mono");
     EXPECT_EQ(tag.Encoding(), "128");
-    EXPECT_EQ(tag.Length(), 312);
+    EXPECT_TRUE(tag.CRCProtection());
+    EXPECT_TRUE(tag.Copyrighted());
+    EXPECT_EQ(tag.Emphasis(), "50/15 microsec");
+    EXPECT_EQ(tag.Length(), 26); // 1000 frames of 1152 samples at 44.1 kHz
+}
+
+TEST_F(MpegFile, LameTagGivesExactLengthAndEncoder)
+{
+    XingFields all;
+    all.frames = 12000;
+    all.bytes = 5'000'000;
+    all.toc = true;
+    all.quality = 78;
+    auto with = [](XingFields fields, const Bytes& lame) {
+        fields.lameTag = lame;
+        return fields;
+    };
+    XingFields countOnly;
+    countOnly.frames = 12000;
+    XingFields oneFrame;
+    oneFrame.frames = 1;
+    const Bytes lame = LameTag("LAME3.100", 576, 1000);
+    struct Case {
+        const char* name;
+        Bytes start;
+        double lengthMs;
+        const char* encoder;
+        const char* encoding;
+    } cases[] = {
+        // 12000 × 1152 = 13,824,000 samples at 44.1 kHz, less 1576: 313,433.7 ms.
+        {"LAME tag after all four fields", XingFrame(FH(), 36, "Xing", with(all, lame)), 313434, "LAME3.100",
+         "127 Kbit (VBR)"},
+        {"LAME tag after the count alone", XingFrame(FH(), 36, "Xing", with(countOnly, lame)), 313434, "LAME3.100",
+         "127 Kbit (VBR)"},
+        {"LAME tag in an Info header", XingFrame(FH(), 36, "Info", with(all, lame)), 313434, "LAME3.100", "128"},
+        {"ffmpeg's tag", XingFrame(FH(), 36, "Xing", with(all, LameTag("Lavc59.37", 576, 1000))), 313434, "Lavc59.37",
+         "127 Kbit (VBR)"},
+        {"a short encoder string", XingFrame(FH(), 36, "Xing", with(all, LameTag("LAME3.90", 576, 1000))), 313434,
+         "LAME3.90", "127 Kbit (VBR)"},
+        {"a LAME tag of another revision", XingFrame(FH(), 36, "Xing", with(all, LameTag("LAME3.100", 576, 1000, 1))),
+         313469, "LAME3.100", "127 Kbit (VBR)"},
+        {"an unknown encoder", XingFrame(FH(), 36, "Xing", with(all, LameTag("GOGO3.10", 576, 1000))), 313469, "",
+         "127 Kbit (VBR)"},
+        {"no LAME tag", XingFrame(FH(), 36, "Xing", all), 313469, "", "127 Kbit (VBR)"},
+        {"a gap longer than the stream", XingFrame(FH(), 36, "Info", with(oneFrame, lame)), 0, "LAME3.100", "128"},
+        // Without a count, the bytes at the bit rate: 5,000,000 at 16,000 a second.
+        {"no VBR header", FH().stream(2), 312500, "", "128"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(tag.GetMP3Info(Write("lame.mp3", c.start, 5'000'000)), 0);
+        EXPECT_EQ(tag.LengthMs(), c.lengthMs);
+        EXPECT_EQ(tag.Encoder(), c.encoder);
+        EXPECT_EQ(tag.Encoding(), c.encoding);
+    }
+    // Reset with the other members.
+    EXPECT_EQ(tag.GetMP3Info(Write("none.mp3", Repeat(0, 100))), kTypeMismatch);
+    EXPECT_EQ(tag.LengthMs(), 0);
+    EXPECT_EQ(tag.Encoder(), "");
+}
+
+TEST_F(MpegFile, VbrAverageUsesTheBytesTheEncoderCounted)
+{
+    // A cut file: the header counts 12000 frames in 5,000,000 bytes, of
+    // which 100,000 are left. The average is the encoder's, 127.6 kbit/s.
+    XingFields fields;
+    fields.frames = 12000;
+    fields.bytes = 5'000'000;
+    ASSERT_EQ(tag.GetMP3Info(Write("cut.mp3", XingFrame(FH(), 36, "Xing", fields), 100'000)), 0);
+    EXPECT_EQ(tag.Encoding(), "127 Kbit (VBR)");
+    EXPECT_EQ(tag.Length(), 313);
+    ASSERT_EQ(tag.GetMP3Info(Write("vbri.mp3", VbriFrame(FH(), 12000, 5'000'000), 100'000)), 0);
+    EXPECT_EQ(tag.Encoding(), "127 Kbit (VBR)");
 }
 
 TEST_F(MpegFile, LengthCountsOnlyTheAudioBytes)
 {
     // 159,999 bytes at 128 kbit/s (16,000 bytes a second) are 9.99 s: any tag
     // byte counted as audio would make them 10.
-    const Bytes audio = Concat({FH().bytes(), Repeat(0, 159'999 - 4)});
+    const Bytes audio = Concat({FH().stream(2), Repeat(0, 159'999 - 2 * 417)});
     const Bytes picture = ID3v2Tag(1'000'000);
     const Bytes trailer = ID3v1Trailer("Title");
+    const Bytes ape = APEv2Tag(1000, true);
+    const Bytes apeFooterOnly = APEv2Tag(1000, false);
+    const Bytes lyrics = Lyrics3v2Block("La la la");
+    const Bytes appended = ID3v2TagWithFooter(5000);
     struct Case {
         const char* name;
         Bytes file;
@@ -394,34 +553,75 @@ TEST_F(MpegFile, LengthCountsOnlyTheAudioBytes)
         {"ID3v2 tag of 1 MB", Concat({picture, audio})},
         {"ID3v1 trailer", Concat({audio, trailer})},
         {"both", Concat({picture, audio, trailer})},
+        {"APEv2 tag with its header", Concat({audio, ape})},
+        {"APE tag with a footer alone", Concat({audio, apeFooterOnly})},
+        {"APEv2 tag before the trailer", Concat({audio, ape, trailer})},
+        {"Lyrics3v2 block before the trailer", Concat({audio, lyrics, trailer})},
+        {"Lyrics3v2 block alone", Concat({audio, lyrics})},
+        {"ID3v2 tag with a footer", Concat({audio, appended})},
+        {"ID3v2 tag with a footer after the trailer", Concat({audio, trailer, appended})},
+        {"ID3v2 tag with a footer after an APEv2 tag", Concat({audio, ape, appended})},
+        {"every kind", Concat({picture, audio, ape, lyrics, trailer, appended})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_EQ(tag.GetMP3Info(Write("audio.mp3", c.file)), 0);
         EXPECT_EQ(tag.Length(), 9);
+        EXPECT_EQ(tag.LengthMs(), 10000); // 9999.94 ms
         EXPECT_EQ(tag.FileSize(), static_cast<std::int32_t>(c.file.size()));
     }
 
-    // 1,000,000 bytes of frames over 12000 × 1152 samples at 44.1 kHz: 25.5 kbit/s.
-    const Bytes vbr = Concat({XingFrame(FH().bytes(), 36, "Xing", 12000), Repeat(0, 1'000'000 - 417)});
-    ASSERT_EQ(tag.GetMP3Info(Write("vbr.mp3", Concat({picture, vbr, trailer}))), 0);
+    // 1,000,000 bytes of frames, the Xing frame left out, over 12000 × 1152
+    // samples at 44.1 kHz: 25.5 kbit/s; the 100 KB APEv2 tag would make it 28.
+    const Bytes vbr = Concat({XingFrame(FH(), 36, "Xing", 12000), Repeat(0, 1'000'000 - 2 * 417)});
+    ASSERT_EQ(tag.GetMP3Info(Write("vbr.mp3", Concat({picture, vbr, APEv2Tag(100'000, true), trailer}))), 0);
     EXPECT_EQ(tag.Encoding(), "25 Kbit (VBR)");
     EXPECT_EQ(tag.Length(), 313);
 }
 
+TEST_F(MpegFile, BytesThatOnlyLookLikeATrailingTagAreAudio)
+{
+    const Bytes audio = Concat({FH().stream(2), Repeat(0, 159'999 - 2 * 417)});
+    Bytes apeTooLong = APEv2Tag(10, false);
+    apeTooLong[apeTooLong.size() - 32 + 15] = 0x7F; // size 2 GiB
+    Bytes apeHeaderLast = APEv2Tag(10, true);
+    apeHeaderLast.resize(apeHeaderLast.size() - 32); // ends in its header
+    Bytes lyricsUnopened = Lyrics3v2Block("La la la");
+    lyricsUnopened[0] = 'X';
+    Bytes lyricsBadSize = Lyrics3v2Block("La la la");
+    lyricsBadSize[lyricsBadSize.size() - 10] = 'x';
+    Bytes footerNotSynchsafe = ID3v2TagWithFooter(100);
+    footerNotSynchsafe[footerNotSynchsafe.size() - 1] = 0x80;
+    struct Case {
+        const char* name;
+        Bytes tail;
+    } cases[] = {
+        {"an APE footer that claims more than the file holds", apeTooLong},
+        {"an APE header at the end", apeHeaderLast},
+        {"LYRICS200 without LYRICSBEGIN", lyricsUnopened},
+        {"a Lyrics3v2 size that is no number", lyricsBadSize},
+        {"an ID3v2 footer whose size is not synchsafe", footerNotSynchsafe},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(tag.GetMP3Info(Write("audio.mp3", Concat({audio, c.tail}))), 0);
+        EXPECT_EQ(tag.Length(), 10);
+    }
+}
+
 TEST_F(MpegFile, LargeFilesKeepTheirLength)
 {
-    ASSERT_EQ(tag.GetMP3Info(Write("cbr.mp3", FH().bytes(), 300'000'000)), 0);
+    ASSERT_EQ(tag.GetMP3Info(Write("cbr.mp3", FH().stream(2), 300'000'000)), 0);
     EXPECT_EQ(tag.Length(), 18750);
     EXPECT_EQ(tag.FileSize(), 300'000'000);
 
     // 300,000,000 bytes over 60,000 × 1152 samples at 44.1 kHz (1567 s): 1531.2 kbit/s.
-    ASSERT_EQ(tag.GetMP3Info(Write("vbr.mp3", XingFrame(FH().bytes(), 36, "Xing", 60000), 300'000'000)), 0);
+    ASSERT_EQ(tag.GetMP3Info(Write("vbr.mp3", XingFrame(FH(), 36, "Xing", 60000), 300'000'000)), 0);
     EXPECT_EQ(tag.Encoding(), "1531 Kbit (VBR)");
     EXPECT_EQ(tag.Length(), 1567);
 
     const std::int64_t largest = std::numeric_limits<std::int32_t>::max();
-    ASSERT_EQ(tag.GetMP3Info(Write("largest.mp3", FH().bytes(), largest)), 0);
+    ASSERT_EQ(tag.GetMP3Info(Write("largest.mp3", FH().stream(2), largest)), 0);
     EXPECT_EQ(tag.FileSize(), largest);
     EXPECT_EQ(tag.Length(), 134217);
 }
@@ -429,21 +629,21 @@ TEST_F(MpegFile, LargeFilesKeepTheirLength)
 TEST_F(MpegFile, FileOf2GiBOverflows)
 {
     const std::int64_t size = std::int64_t{1} << 31;
-    EXPECT_EQ(tag.GetMP3Info(Write("huge.mp3", FH().bytes(), size)), kOverflow);
+    EXPECT_EQ(tag.GetMP3Info(Write("huge.mp3", FH().stream(2), size)), kOverflow);
     EXPECT_EQ(PropertiesOf(tag), kReset);
-    EXPECT_EQ(tag.GetMP3Info(Write("huge-vbr.mp3", XingFrame(FH().bytes(), 36, "Xing", 60000), size)), kOverflow);
+    EXPECT_EQ(tag.GetMP3Info(Write("huge-vbr.mp3", XingFrame(FH(), 36, "Xing", 60000), size)), kOverflow);
     EXPECT_EQ(PropertiesOf(tag), kReset);
 }
 
 TEST_F(MpegFile, GetID3v1TagIncludesMP3Info)
 {
     const std::string path =
-        Write("v1.mp3", Concat({FH().channelMode(3).bytes(), Repeat(0, 20'000), ID3v1Trailer("Song")}));
+        Write("v1.mp3", Concat({FH().channelMode(3).stream(2), Repeat(0, 20'000 - 2 * 417), ID3v1Trailer("Song")}));
     ASSERT_EQ(tag.GetID3v1Tag(path, true), 0);
     EXPECT_TRUE(tag.TagPresentV1());
     EXPECT_EQ(tag.TitleV1(), "Song");
     EXPECT_EQ(tag.ChannelMode(), "Mono");
-    EXPECT_EQ(tag.FileSize(), 20'004 + 128);
+    EXPECT_EQ(tag.FileSize(), 20'000 + 128);
 
     EXPECT_EQ(tag.GetID3v1Tag(path), 2);
     EXPECT_EQ(PropertiesOf(tag), kReset);
@@ -474,6 +674,21 @@ tags.save(path)
         throw std::runtime_error("mutagen could not tag " + path);
 }
 
+// Appends an APEv2 tag with a title and a text of `size` bytes, as mutagen writes it.
+void AddApeTag(const std::string& path, std::size_t size)
+{
+    const char* program = R"(
+import sys
+from mutagen.apev2 import APEv2
+tags = APEv2()
+tags['Title'] = 'Song'
+tags['Notes'] = 'n' * int(sys.argv[2])
+tags.save(sys.argv[1])
+)";
+    if (RunPython(program, {path, std::to_string(size)}).status != 0)
+        throw std::runtime_error("mutagen could not add an APEv2 tag to " + path);
+}
+
 void AppendTrailer(const std::string& path)
 {
     WriteFile(path, Concat({ReadFile(path), ID3v1Trailer("Song")}));
@@ -487,7 +702,7 @@ void Ffmpeg(const std::string& path, const std::string& args)
         throw std::runtime_error("could not make " + path + " with: " + line);
 }
 
-// What ffprobe says of a file's audio stream.
+// What ffprobe says of a file's audio stream; nothing when it finds none.
 struct Probe {
     std::string codec;
     int sampleRate = 0;
@@ -496,21 +711,82 @@ struct Probe {
     double duration = 0;
 };
 
-Probe RunFfprobe(const std::string& path)
+std::optional<Probe> FindProbe(const std::string& path)
 {
     const CommandResult r =
         RunCommand("ffprobe -v quiet -print_format json -show_streams -show_format " + ShellQuote(path));
     if (r.status != 0)
-        throw std::runtime_error("ffprobe failed on " + path);
+        return std::nullopt;
     const nlohmann::json json = nlohmann::json::parse(r.output);
-    for (const auto& stream : json.at("streams")) {
+    auto number = [](const nlohmann::json& object, const char* key) {
+        return object.contains(key) ? std::stod(object.at(key).get<std::string>()) : 0.0;
+    };
+    for (const auto& stream : json.value("streams", nlohmann::json::array())) {
         if (stream.at("codec_type") != "audio")
             continue;
-        return {stream.at("codec_name"), std::stoi(stream.at("sample_rate").get<std::string>()), stream.at("channels"),
-                std::stol(stream.at("bit_rate").get<std::string>()),
-                std::stod(json.at("format").at("duration").get<std::string>())};
+        return Probe{stream.at("codec_name"), static_cast<int>(number(stream, "sample_rate")), stream.at("channels"),
+                     static_cast<long>(number(stream, "bit_rate")), number(json.at("format"), "duration")};
     }
+    return std::nullopt;
+}
+
+Probe RunFfprobe(const std::string& path)
+{
+    if (auto probe = FindProbe(path))
+        return *probe;
     throw std::runtime_error("ffprobe found no audio stream in " + path);
+}
+
+// What mutagen says of each file's audio: layer, sample_rate, mode (3 is
+// mono), bitrate (bit/s), length (s); null when it finds none.
+std::map<std::string, nlohmann::json> MutagenAudio(const std::vector<std::string>& files)
+{
+    const char* program = R"(
+import sys, json, mutagen.mp3
+for path in sys.argv[1:]:
+    try:
+        i = mutagen.mp3.MP3(path).info
+        info = {'layer': i.layer, 'sample_rate': i.sample_rate, 'mode': i.mode,
+                'bitrate': i.bitrate, 'length': i.length}
+    except Exception:
+        info = None
+    print(json.dumps({'file': path, 'info': info}))
+)";
+    const CommandResult r = RunPython(program, files);
+    if (r.status != 0)
+        throw std::runtime_error("mutagen could not read the files");
+    std::map<std::string, nlohmann::json> out;
+    std::istringstream lines(r.output);
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json json = nlohmann::json::parse(line);
+        out[json.at("file")] = json.at("info");
+    }
+    return out;
+}
+
+// The milliseconds that ffmpeg decodes, which leave out the encoder delay
+// and padding that a LAME tag gives (ffprobe's duration counts them).
+double DecodedMs(const std::string& path, int sampleRate)
+{
+    const CommandResult r =
+        RunCommand("ffmpeg -nostdin -loglevel quiet -i " + ShellQuote(path) + " -f s16le -ac 1 - | wc -c");
+    if (r.status != 0)
+        throw std::runtime_error("ffmpeg could not decode " + path);
+    return std::stod(r.output) / 2 * 1000 / sampleRate;
+}
+
+// fn over the items, `width` at a time: each call runs processes of its own.
+template <typename Item, typename Fn> auto ParallelMap(const std::vector<Item>& items, Fn fn, std::size_t width = 8)
+{
+    std::vector<decltype(fn(items.front()))> out;
+    for (std::size_t i = 0; i < items.size(); i += width) {
+        std::vector<std::future<decltype(fn(items.front()))>> batch;
+        for (std::size_t j = i; j < std::min(items.size(), i + width); ++j)
+            batch.push_back(std::async(std::launch::async, fn, items[j]));
+        for (auto& future : batch)
+            out.push_back(future.get());
+    }
+    return out;
 }
 
 struct Stream {
@@ -520,11 +796,13 @@ struct Stream {
     const char* channelMode; // ffprobe tells only mono from two channels
     bool vbr = false;
     bool crc = false;
+    const char* encoder = ""; // how the LAME tag's encoder string begins
 };
 
 Stream Lame(const char* name, int rate, int channels, const std::string& args, const char* mode, bool vbr = false)
 {
-    return {name, rate, [=](const std::string& path) { MakeMp3(path, {3, rate, channels, args}); }, mode, vbr};
+    return {name, rate, [=](const std::string& path) { MakeMp3(path, {3, rate, channels, args}); }, mode, vbr, false,
+            "LAME3.100"};
 }
 
 std::vector<Stream> Streams()
@@ -537,8 +815,6 @@ std::vector<Stream> Streams()
         Lame("24 kHz", 24000, 2, "-b 64 -m j", "Joint Stereo"),
         Lame("22.05 kHz VBR", 22050, 2, "-V2 -m j", "Joint Stereo", true),
         Lame("16 kHz mono VBR", 16000, 1, "-V2 -m m", "Mono", true),
-        // Frames of 144 bytes have no room for LAME's Info header.
-        Lame("8 kHz mono CBR", 8000, 1, "-b 16 -m m", "Mono"),
         Lame("8 kHz mono VBR", 8000, 1, "-V2 -m m", "Mono", true),
         Lame("11.025 kHz stereo", 11025, 2, "-b 32 -m s", "Stereo"),
         Lame("dual channel", 44100, 2, "-b 128 -m d", "2 Channel"),
@@ -546,21 +822,26 @@ std::vector<Stream> Streams()
          "Stereo"},
         {"MPEG-2 layer II mono", 24000,
          [](const std::string& path) { Ffmpeg(path, "-ac 1 -ar 24000 -c:a mp2 -b:a 64k -f mp2"); }, "Mono"},
-        // ffmpeg's muxer writes its Xing frame as stereo, whatever mode the audio frames use.
+        // ffmpeg's muxer writes its Xing frame as stereo, whatever mode the
+        // audio frames after it use, and its own LAME tag.
         {"ffmpeg's Xing", 44100,
-         [](const std::string& path) { Ffmpeg(path, "-ac 2 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Stereo", true},
+         [](const std::string& path) { Ffmpeg(path, "-ac 2 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Joint Stereo",
+         true, false, "Lavc"},
+        {"ffmpeg's Xing before mono frames", 44100,
+         [](const std::string& path) { Ffmpeg(path, "-ac 1 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Mono", true,
+         false, "Lavc"},
         {"1 MB picture", 44100,
          [](const std::string& path) {
              MakeMp3(path, {3, 44100, 2, "-b 128 -m j"});
              AddPicture(path, 1 << 20);
          },
-         "Joint Stereo"},
+         "Joint Stereo", false, false, "LAME3.100"},
         {"VBR with a 1 MB picture", 44100,
          [](const std::string& path) {
              MakeMp3(path, {3, 44100, 2, "-V2 -m j"});
              AddPicture(path, 1 << 20);
          },
-         "Joint Stereo", true},
+         "Joint Stereo", true, false, "LAME3.100"},
         // Without Info or Xing the length comes from the audio bytes alone.
         {"layer II with a picture and a trailer", 48000,
          [](const std::string& path) {
@@ -569,7 +850,18 @@ std::vector<Stream> Streams()
              AppendTrailer(path);
          },
          "Stereo"},
+        {"layer II with APEv2 tags by mutagen", 48000,
+         [](const std::string& path) {
+             Ffmpeg(path, "-ac 2 -ar 48000 -c:a mp2 -b:a 192k -f mp2");
+             AddApeTag(path, 60'000);
+             AppendTrailer(path);
+         },
+         "Stereo"},
     };
+    // Frames of 144 bytes have no room for LAME's Info header.
+    Stream small = Lame("8 kHz mono CBR", 8000, 1, "-b 16 -m m", "Mono");
+    small.encoder = "";
+    streams.push_back(small);
     Stream crc = Lame("CRC", 44100, 2, "-b 128 -m j -p", "Joint Stereo");
     crc.crc = true;
     streams.push_back(crc);
@@ -582,24 +874,23 @@ protected:
         Stream stream;
         std::string path;
         Probe probe;
+        nlohmann::json mutagen;
+        double decodedMs = 0;
     };
 
-    // Made once, all at the same time: each maker and ffprobe is a process of its own.
+    // Made once, all at the same time: each maker and peer is a process of its own.
     static void SetUpTestSuite()
     {
         dir_ = std::make_unique<TempDir>();
-        std::vector<std::future<Made>> futures;
-        int n = 0;
-        for (const Stream& stream : Streams()) {
-            const std::string path = dir_->file("stream" + std::to_string(n++) + ".mp3");
-            futures.push_back(std::async(std::launch::async, [stream, path] {
-                stream.make(path);
-                return Made{stream, path, RunFfprobe(path)};
-            }));
-        }
-        made_ = std::make_unique<std::vector<Made>>();
-        for (auto& future : futures)
-            made_->push_back(future.get());
+        std::vector<std::pair<Stream, std::string>> todo;
+        for (const Stream& stream : Streams())
+            todo.emplace_back(stream, dir_->file("stream" + std::to_string(todo.size()) + ".mp3"));
+        made_ = std::make_unique<std::vector<Made>>(ParallelMap(todo, [](const std::pair<Stream, std::string>& s) {
+            s.first.make(s.second);
+            const Probe probe = RunFfprobe(s.second);
+            return Made{s.first, s.second, probe, MutagenAudio({s.second}).at(s.second),
+                        DecodedMs(s.second, probe.sampleRate)};
+        }));
     }
 
     static void TearDownTestSuite()
@@ -635,9 +926,19 @@ TEST_F(RealStreams, AgreeWithFfprobe)
         EXPECT_EQ(tag.Audio(), m.probe.sampleRate);
         EXPECT_EQ(tag.ChannelMode() == "Mono", m.probe.channels == 1);
         EXPECT_EQ(tag.ChannelMode(), m.stream.channelMode);
-        const std::string kbit = std::to_string(m.probe.bitRate / 1000);
+        // ffprobe counts the Xing frame, which holds no audio, into the
+        // average of a VBR stream; mutagen leaves it out.
+        const long bitRate = m.stream.vbr ? m.mutagen.at("bitrate").get<long>() : m.probe.bitRate;
+        const std::string kbit = std::to_string(bitRate / 1000);
         EXPECT_EQ(tag.Encoding(), m.stream.vbr ? kbit + " Kbit (VBR)" : kbit);
-        EXPECT_LE(std::abs(tag.Length() - m.probe.duration), 1.0) << "ffprobe: " << m.probe.duration;
+        // ffprobe counts a trailing APEv2 tag as audio.
+        if (std::abs(m.probe.duration * 1000 - m.decodedMs) < 1000) {
+            EXPECT_LE(std::abs(tag.Length() - m.probe.duration), 1.0) << "ffprobe: " << m.probe.duration;
+        }
+        EXPECT_LE(std::abs(tag.Length() - m.decodedMs / 1000), 1.0) << "ffmpeg decodes " << m.decodedMs << " ms";
+        EXPECT_LE(std::abs(tag.LengthMs() - m.decodedMs), 1.0) << "ffmpeg decodes " << m.decodedMs << " ms";
+        EXPECT_EQ(tag.Encoder().rfind(m.stream.encoder, 0), 0u) << tag.Encoder();
+        EXPECT_EQ(tag.Encoder().empty(), *m.stream.encoder == 0) << tag.Encoder();
         EXPECT_EQ(tag.CRCProtection(), m.stream.crc);
         EXPECT_EQ(tag.FileSize(), static_cast<std::int32_t>(std::filesystem::file_size(m.path)));
     }
@@ -654,6 +955,83 @@ TEST_F(RealStreams, GetID3v1TagIncludesMP3Info)
         ASSERT_EQ(direct.GetMP3Info(m.path), 0);
         EXPECT_EQ(PropertiesOf(withInfo), PropertiesOf(direct));
     }
+}
+
+// The test files of other tag libraries, beside the source folder.
+std::filesystem::path PeerFolder()
+{
+    return std::filesystem::path(KESTREL_SOURCE_DIR).parent_path() / "shared" / "peer-files";
+}
+
+// Where mutagen and ffprobe agree on a property, GetMP3Info gives it too.
+TEST(PeerFiles, AgreeWithMutagenAndFfprobeWhereTheyAgree)
+{
+    const std::filesystem::path folder = PeerFolder();
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no peer files at " << folder;
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file() && entry.path().extension() == ".mp3")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    const auto mutagen = MutagenAudio(files);
+    const auto probes = ParallelMap(files, FindProbe);
+    // Files where the result is another on purpose.
+    const std::map<std::string, std::int32_t> expectedResults = {
+        {"mutagen/bad-xing.mp3", kDivisionByZero}, // its Xing header counts no frames
+    };
+
+    int compared = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = std::filesystem::relative(files[i], folder).string();
+        const nlohmann::json& m = mutagen.at(files[i]);
+        const std::optional<Probe>& f = probes[i];
+        if (m.is_null() || !f)
+            continue; // a peer finds no audio
+        SCOPED_TRACE(name);
+        ID3Tag tag;
+        const auto expected = expectedResults.find(name);
+        const std::int32_t result = tag.GetMP3Info(files[i]);
+        if (expected != expectedResults.end()) {
+            EXPECT_EQ(result, expected->second);
+            continue;
+        }
+        ASSERT_EQ(result, 0);
+        ++compared;
+        if (m.at("sample_rate") == f->sampleRate) {
+            EXPECT_EQ(tag.Audio(), f->sampleRate);
+            EXPECT_EQ(tag.Version(), VersionOfRate(f->sampleRate));
+        }
+        const int probedLayer = f->codec == "mp1" ? 1 : f->codec == "mp2" ? 2 : 3;
+        if (m.at("layer") == probedLayer) {
+            EXPECT_EQ(tag.Layer(), std::to_string(probedLayer));
+        }
+        if ((m.at("mode") == 3) == (f->channels == 1)) {
+            EXPECT_EQ(tag.ChannelMode() == "Mono", f->channels == 1);
+        }
+        const double mutagenKbit = m.at("bitrate").get<double>() / 1000;
+        const double probedKbit = f->bitRate / 1000.0;
+        if (std::abs(mutagenKbit - probedKbit) < 1) {
+            // Whole kbit/s, rounded down, between the two.
+            const int kbit = std::atoi(tag.Encoding().c_str());
+            EXPECT_GE(kbit, std::floor(std::min(mutagenKbit, probedKbit))) << mutagenKbit << ", " << probedKbit;
+            EXPECT_LE(kbit, std::ceil(std::max(mutagenKbit, probedKbit))) << mutagenKbit << ", " << probedKbit;
+        }
+        if (std::abs(m.at("length").get<double>() - f->duration) <= 1) {
+            EXPECT_LE(std::abs(tag.Length() - f->duration), 1.0) << "ffprobe: " << f->duration;
+        }
+        // A cut LAME file decodes to less than its tag says; where mutagen,
+        // which takes LAME's delay and padding off too, matches the decoder,
+        // so must we. (Both peers overlook ffmpeg's own tag after junk.)
+        if (tag.Encoder().rfind("LAME", 0) == 0) {
+            const double frameMs = (tag.Version() == "1.0" ? 1152.0 : 576.0) * 1000 / tag.Audio();
+            const double decoded = DecodedMs(files[i], static_cast<int>(tag.Audio()));
+            if (std::abs(m.at("length").get<double>() * 1000 - decoded) <= frameMs) {
+                EXPECT_LE(std::abs(tag.LengthMs() - decoded), frameMs) << "ffmpeg decodes " << decoded << " ms";
+            }
+        }
+    }
+    EXPECT_GT(compared, 50);
 }
 
 } // namespace

@@ -53,7 +53,9 @@ FileTags::Mpeg ReadMpeg(const ID3Tag& tag)
             tag.FileSize(),
             tag.CRCProtection(),
             tag.Copyrighted(),
-            tag.Original()};
+            tag.Original(),
+            tag.LengthMs(),
+            tag.Encoder()};
 }
 
 } // namespace

@@ -46,6 +46,8 @@ struct FileTags {
         double length = 0; // whole seconds
         std::int32_t size = 0;
         bool crc = false, copyrighted = false, original = false;
+        double lengthMs = 0; // without the encoder's delay and padding
+        std::string encoder; // of the LAME tag; empty without one
     };
 
     std::string file;

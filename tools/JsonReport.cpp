@@ -66,6 +66,8 @@ Json MpegObject(const FileTags::Mpeg& m)
             {"original", m.original},
             {"length", static_cast<long long>(m.length)},
             {"length_text", LengthText(m.length)},
+            {"length_ms", static_cast<long long>(m.lengthMs)},
+            {"encoder", m.encoder},
             {"size", m.size}};
 }
 

@@ -95,6 +95,8 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
     Field(out, "Channels", mpeg.channelMode);
     Field(out, "Length", LengthText(mpeg.length));
     Field(out, "Size", std::to_string(mpeg.size) + " bytes");
+    if (!mpeg.encoder.empty())
+        Field(out, "Encoder", mpeg.encoder);
 }
 
 } // namespace

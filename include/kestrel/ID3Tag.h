@@ -72,6 +72,12 @@ public:
     bool Original() const;
     std::string Emphasis() const;
     std::string ChannelMode() const;
+    // The play length in whole milliseconds, as a gapless player gives it:
+    // without the encoder delay and padding that a LAME tag records.
+    double LengthMs() const;
+    // The encoder string of the LAME tag in the first frame ("LAME3.100");
+    // empty when there is none.
+    std::string Encoder() const;
     std::string GenreList() const;
     bool TagPresentV2() const;
 
@@ -135,6 +141,8 @@ private:
     std::string sVersion;
     bool bOriginal = false;
     std::int32_t lFileSize = 0;
+    double dLengthMs = 0.0;
+    std::string sEncoder;
     bool bTagPresentV1 = false;
     bool bTagPresentV2 = false;
     std::shared_ptr<kestrel::PicturesV2> colPicturesV2;

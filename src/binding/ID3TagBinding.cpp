@@ -66,6 +66,9 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Set("PicturesV2", 51, &T::PicturesV2, ByVal("newPicturesV2")),
             Get("CommentsV2", 52, &T::CommentsV2),
             Set("CommentsV2", 53, &T::CommentsV2, ByVal("newCommentsV2")),
+            // Beyond the first interface, appended so that its ids stay.
+            Get("LengthMs", 54, &T::LengthMs),
+            Get("Encoder", 55, &T::Encoder),
         });
     return binding;
 }

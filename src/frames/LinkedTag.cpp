@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "files/PosixFile.h"
+#include "files/ScratchBuffer.h"
 #include "frames/EngineFrame.h"
 #include "frames/FrameCatalogue.h"
 #include "id3v2/FrameSpec.h"
@@ -73,18 +74,18 @@ struct LinkedTag::Impl {
         : name(fileName), file(fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
     {
         fileSize = file.size();
-        auto bytes = std::make_shared<ByteString>(id3v2::TagHeader::kSize);
-        bytes->resize(file.readAt(0, bytes->data(), bytes->size()));
-        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(*bytes);
+        std::span<std::uint8_t> bytes = buffer.resize(id3v2::TagHeader::kSize);
+        bytes = buffer.resize(file.readAt(0, bytes.data(), bytes.size()));
+        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(bytes);
         if (header.form == id3v2::HeaderForm::Valid) {
             const auto wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
-            bytes->resize(wanted);
-            bytes->resize(id3v2::TagHeader::kSize +
-                          file.readAt(id3v2::TagHeader::kSize, bytes->data() + id3v2::TagHeader::kSize,
-                                      wanted - id3v2::TagHeader::kSize));
+            bytes = buffer.resize(wanted);
+            const std::size_t got = file.readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
+                                                wanted - id3v2::TagHeader::kSize);
+            buffer.resize(id3v2::TagHeader::kSize + got);
         }
-        tag = id3v2::ParseTag(std::move(bytes));
+        tag = id3v2::ParseTag(buffer.bytes());
         if (tag.valid() && tag.header().major == 4)
             saveVersion = 4;
         if (tag.tooManyFrames)
@@ -141,11 +142,14 @@ struct LinkedTag::Impl {
     {
         const id3v2::Frame* source = frame.source;
         if (source && !frame.changed && source->major != 2) {
-            if (!source->needsOwnUnsyncFlag)
+            ByteString repaired = id3v2::RepairedFrameBytes(*source, tag.sizeForm);
+            if (!source->needsOwnUnsyncFlag && repaired.empty())
                 return source->raw;
-            ByteString& copy = rendered.emplace_back(source->raw.begin(), source->raw.end());
-            copy[9] |= 0x02;
-            return copy;
+            if (repaired.empty())
+                repaired.assign(source->raw.begin(), source->raw.end());
+            if (source->needsOwnUnsyncFlag)
+                repaired[9] |= 0x02;
+            return rendered.emplace_back(std::move(repaired));
         }
         if (frame.id.size() != 4)
             throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " +
@@ -225,6 +229,7 @@ struct LinkedTag::Impl {
     std::string name;
     PosixFile file;
     std::int64_t fileSize = 0;
+    ScratchBuffer buffer; // the tag's bytes, which the frames point into
     id3v2::Tag tag;
     std::uint8_t saveVersion = 3;
     std::deque<Frame> handles; // a deque keeps handed-out handles in place
@@ -262,16 +267,27 @@ std::int32_t LinkedTag::Strip(std::int32_t tagType)
     return 0;
 }
 
+namespace {
+
+// A frame of size 0 holds nothing: no record stands for it, as mutagen
+// lists none for it, and it stays in its place when the tag is written.
+bool Holds(const Frame& frame)
+{
+    return frame.source && frame.source->header.size != 0;
+}
+
+} // namespace
+
 std::size_t LinkedTag::NumFrames() const
 {
-    return impl_->tag.frames.size();
+    return static_cast<std::size_t>(std::count_if(impl_->handles.begin(), impl_->handles.end(), Holds));
 }
 
 std::vector<Frame*> LinkedTag::Frames()
 {
     std::vector<Frame*> frames;
     for (Frame& frame : impl_->handles)
-        if (frame.source)
+        if (Holds(frame))
             frames.push_back(&frame);
     return frames;
 }

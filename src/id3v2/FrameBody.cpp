@@ -185,6 +185,10 @@ void RenderField(Field field, const FrameBody& body, std::uint8_t encoding, Byte
                 AppendTerminator(out, encoding);
             AppendEncoded(out, body.texts[i], encoding);
         }
+        // A terminator at the end is dropped when parsed: an empty last
+        // string of a list needs one of its own.
+        if (field == Field::TextList && body.texts.size() > 1 && body.texts.back().empty())
+            AppendTerminator(out, encoding);
         break;
     case Field::Url:
         AppendLatin1(out, body.url);

@@ -121,22 +121,20 @@ void DecodeContent(Frame& frame, bool tagUnsynchronised)
 
 } // namespace
 
-Tag ParseTag(std::shared_ptr<const ByteString> file)
+Tag ParseTag(std::span<const std::uint8_t> file)
 {
     Tag tag;
-    tag.parsed = ParseTagHeader(*file);
+    tag.parsed = ParseTagHeader(file);
     if (!tag.valid())
         return tag;
     const TagHeader& header = tag.header();
     // What the file holds of the tag, never more than the header declares.
     const std::size_t bodyEnd = static_cast<std::size_t>(
-        std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file->size()));
-    Bytes body = Bytes(*file).subspan(TagHeader::kSize, bodyEnd - TagHeader::kSize);
-    tag.bytes = file;
+        std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file.size()));
+    Bytes body = file.subspan(TagHeader::kSize, bodyEnd - TagHeader::kSize);
     if (header.unsynchronised() && header.major < 4) {
-        auto resynchronised = std::make_shared<const ByteString>(Resynchronise(body));
-        body = *resynchronised;
-        tag.bytes = std::move(resynchronised);
+        tag.resynchronised = std::make_shared<const ByteString>(Resynchronise(body));
+        body = *tag.resynchronised;
     }
     if (header.compressedV22()) {
         tag.padding = body.size();
@@ -147,27 +145,35 @@ Tag ParseTag(std::shared_ptr<const ByteString> file)
     const std::size_t headerSize = FrameHeaderSize(major);
     std::size_t at = FramesStart(body, header);
     const SizeForm form = ChooseSizeForm(body, at, major);
+    tag.sizeForm = form;
     // Zero bytes are padding; 0xFF padding and junk after the last frame
     // end the frames as well.
     bool runsPast = false;
     while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
         const std::size_t length = headerSize + frameHeader->size;
-        if (frameHeader->size != 0) {
-            if (tag.frames.size() == kMaxFrames) {
-                tag.tooManyFrames = true;
-                break;
-            }
-            Frame& frame = tag.frames.emplace_back();
-            frame.header = *frameHeader;
-            frame.major = major;
-            frame.raw = body.subspan(at, length);
-            DecodeContent(frame, header.unsynchronised());
+        if (tag.frames.size() == kMaxFrames) {
+            tag.tooManyFrames = true;
+            break;
         }
+        Frame& frame = tag.frames.emplace_back();
+        frame.header = *frameHeader;
+        frame.major = major;
+        frame.raw = body.subspan(at, length);
+        DecodeContent(frame, header.unsynchronised());
         at += length;
     }
     tag.truncated = runsPast;
     tag.padding = body.size() - at;
     return tag;
+}
+
+ByteString RepairedFrameBytes(const Frame& frame, SizeForm form)
+{
+    if (frame.major != 4 || form == SizeForm::SyncSafe)
+        return {};
+    ByteString bytes(frame.raw.begin(), frame.raw.end());
+    RenderSyncSafe32(frame.header.size, bytes.data() + 4);
+    return bytes;
 }
 
 ByteString RenderTag(std::uint8_t major, std::span<const std::span<const std::uint8_t>> frames, std::size_t padding)

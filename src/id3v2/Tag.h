@@ -16,12 +16,14 @@ namespace kestrel::id3v2 {
 // The most frames a tag may have: frame counts cross as 16-bit numbers.
 constexpr std::size_t kMaxFrames = 32767;
 
-// A parsed tag: its header and its frames in tag order. Frames of size 0
-// are dropped, as mutagen drops them: they hold nothing.
+// A parsed tag: its header and its frames in tag order, frames of size 0
+// among them (they hold nothing, and readers such as mutagen pass over them,
+// but they are written back where they stand).
 struct Tag {
     ParsedHeader parsed;
-    // The bytes the frames point into; kept alive with the tag.
-    std::shared_ptr<const ByteString> bytes;
+    // The tag's bytes with the unsynchronisation of an ID3v2.2 or 2.3 tag
+    // undone, when it was: the frames point into them.
+    std::shared_ptr<const ByteString> resynchronised;
     std::vector<Frame> frames;
     // Bytes after the last frame: zero padding, 0xFF padding, or junk.
     std::size_t padding = 0;
@@ -29,14 +31,22 @@ struct Tag {
     bool truncated = false;
     // The walk stopped at kMaxFrames.
     bool tooManyFrames = false;
+    // How the frame sizes were read: plain in a 2.4 tag of iTunes.
+    SizeForm sizeForm = SizeForm::Plain;
 
     bool valid() const { return parsed.form == HeaderForm::Valid; }
     const TagHeader& header() const { return parsed.header; }
 };
 
 // `file` holds the start of a file, the tag header first; it may end before
-// the tag does. The tag keeps `file` (or its resynchronised copy) alive.
-Tag ParseTag(std::shared_ptr<const ByteString> file);
+// the tag does. The frames point into `file`, which must outlive the tag.
+Tag ParseTag(std::span<const std::uint8_t> file);
+
+// The bytes that a frame is written back with: as the tag holds them, but
+// for a plain size in a 2.4 tag, which becomes syncsafe (readers that
+// follow the format would take the frame for another length). Empty when
+// the frame needs no change; the caller then copies `frame.raw`.
+ByteString RepairedFrameBytes(const Frame& frame, SizeForm form);
 
 // A tag of the version (3 or 4) made of the frames in order and `padding`
 // zero bytes; no extended header, no footer, no unsynchronisation. Throws

@@ -38,6 +38,9 @@ constexpr std::array<int, 4> kLayers = {0, 3, 2, 1};
 constexpr std::array<int, 3> kMpeg1Samples = {384, 1152, 1152};
 constexpr std::array<int, 3> kMpeg2Samples = {384, 1152, 576};
 
+// Bytes per slot by layer 1..3: a layer I frame is counted, and padded, in words of four.
+constexpr std::array<int, 3> kSlotBytes = {4, 1, 1};
+
 } // namespace
 
 std::optional<FrameHeader> FrameHeader::Decode(std::span<const std::uint8_t, kSize> bytes)
@@ -81,15 +84,14 @@ int FrameHeader::samplesPerFrame() const
     return (version == MpegVersion::Mpeg1 ? kMpeg1Samples : kMpeg2Samples)[layer - 1];
 }
 
-std::optional<FoundFrameHeader> FindFrameHeader(std::span<const std::uint8_t> window)
+std::size_t FrameHeader::frameLength() const
 {
-    for (std::size_t i = 0; i + FrameHeader::kSize <= window.size(); ++i) {
-        if (window[i] != 0xFF)
-            continue;
-        if (const auto header = FrameHeader::Decode(window.subspan(i).first<FrameHeader::kSize>()))
-            return FoundFrameHeader{i, *header};
-    }
-    return std::nullopt;
+    if (bitRate() == 0)
+        return 0;
+    const int slot = kSlotBytes[layer - 1];
+    // Samples ÷ 8 × bit/s ÷ Hz is the frame's bytes, counted in whole slots.
+    const int slots = samplesPerFrame() / 8 * bitRate() * 1000 / samplingRate() / slot;
+    return static_cast<std::size_t>((slots + (padding ? 1 : 0)) * slot);
 }
 
 } // namespace kestrel::modMP3Info

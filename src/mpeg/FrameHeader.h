@@ -32,15 +32,22 @@ struct FrameHeader {
     int bitRate() const;      // kbit/s; 0 for free format, whose rate no table gives
     int samplingRate() const; // Hz
     int samplesPerFrame() const;
+    // Bytes from this header to the next one, padding included; 0 for free
+    // format, whose frames no header gives the length of.
+    std::size_t frameLength() const;
     bool mono() const { return channelMode == 3; }
+
+    // Frames of one stream keep version, layer and sampling rate; bit rate,
+    // padding and even channel mode change from frame to frame (ffmpeg
+    // writes its Xing frame as stereo before mono frames).
+    bool sameStream(const FrameHeader& other) const
+    {
+        return version == other.version && layer == other.layer && samplingIndex == other.samplingIndex;
+    }
 };
 
-struct FoundFrameHeader {
-    std::size_t offset = 0;
-    FrameHeader header;
-};
-
-// The first frame header whose four bytes all lie in the window.
-std::optional<FoundFrameHeader> FindFrameHeader(std::span<const std::uint8_t> window);
+// The longest frame a header can give: MPEG-2.5 layer II at 160 kbit/s and
+// 8 kHz, 2880 bytes and a padding byte.
+inline constexpr std::size_t kMaxFrameLength = 2881;
 
 } // namespace kestrel::modMP3Info

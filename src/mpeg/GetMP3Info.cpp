@@ -4,8 +4,6 @@
 
 #include <charconv>
 
-#include "files/PosixFile.h"
-#include "files/modID3.h"
 #include "mpeg/modMP3Info.h"
 
 namespace kestrel {
@@ -43,11 +41,11 @@ std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
 {
     ClearMP3Info();
     try {
-        // Opening a FIFO for reading would wait for a writer: only a regular file is opened.
-        (void)RegularFileLength(FileName);
-        const std::int32_t offset = modID3::ID3v2TagSize(FileName);
+        // ReadMP3Info skips the ID3v2 tag at the start and those after it
+        // in the one open it makes; asking the tag size first would open
+        // the file twice.
         modMP3Info::MP3HeaderInfo info;
-        modMP3Info::ReadMP3Info(FileName, info, offset);
+        modMP3Info::ReadMP3Info(FileName, info, 0);
         // A record without a header has an empty Copyrighted: type mismatch.
         sEncoding = info.Encoding;
         sChannelMode = info.ChannelMode;
@@ -61,6 +59,8 @@ std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
         bOriginal = ToFlag(info.Original);
         // FileSize is 32-bit: a file of 2 GiB or more overflows.
         lFileSize = ToNumber<std::int32_t>(info.FileSize);
+        dLengthMs = ToNumber<double>(info.LengthMs);
+        sEncoder = info.Encoder;
         return 0;
     } catch (const Error& e) {
         ClearMP3Info();

@@ -6,7 +6,7 @@ namespace kestrel::modMP3Info {
 
 // What ReadMP3Info found, as texts, one per MPEG property of ID3Tag. Numbers
 // are decimal ("44100"), flags "True" or "False"; a field stays empty when
-// the window held no frame header.
+// the window held no frame header, and Encoder when there is no LAME tag.
 struct MP3HeaderInfo {
     std::string Encoding;
     std::string ChannelMode;
@@ -19,6 +19,8 @@ struct MP3HeaderInfo {
     std::string Version;
     std::string Original;
     std::string FileSize;
+    std::string LengthMs;
+    std::string Encoder;
 };
 
 } // namespace kestrel::modMP3Info

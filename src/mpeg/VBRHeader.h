@@ -5,6 +5,7 @@
 #include <span>
 
 #include "mpeg/FrameHeader.h"
+#include "mpeg/LAMETag.h"
 
 namespace kestrel::modMP3Info {
 
@@ -17,10 +18,14 @@ struct VBRHeader {
     Kind kind = Kind::Xing;
     // Absent when the header's flags leave it out or its bytes lie past the window.
     std::optional<std::uint32_t> frames;
+    // The bytes of the stream as the encoder counted them, this frame included.
+    std::optional<std::uint32_t> bytes;
+    // After the fields of a Xing or Info header, when an encoder wrote one.
+    std::optional<LAMETag> lame;
 
     bool vbr() const { return kind != Kind::Info; }
 
-    // `frame` runs from the frame's 0xFF byte to the end of the window.
+    // `frame` runs from the frame's 0xFF byte to its end or the end of the bytes read.
     static std::optional<VBRHeader> Find(std::span<const std::uint8_t> frame, const FrameHeader& header);
 };
 

@@ -2,11 +2,12 @@
 
 #include <kestrel/Error.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace kestrel::modMP3Info {
 
-VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes)
+VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes, const LAMETag::Gap& Gap)
 {
     if (XingFrames == 0)
         throw Error(kDivisionByZero, "Division by zero: the VBR header counts no frames");
@@ -17,7 +18,10 @@ VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64
     // bytes × 8 × rate ÷ (samples × 1000): the rate over the exact play time,
     // so that a short file is not given the bit rate of its rounded-down length.
     const std::int64_t kbit = AudioBytes * rate / (samples * 125);
-    return {std::to_string(kbit) + " Kbit (VBR)", std::to_string(samples / rate)};
+    // Old LAME versions wrote a gap longer than a very short stream.
+    const std::int64_t played = std::max<std::int64_t>(samples - Gap.delay - Gap.padding, 0);
+    return {std::to_string(kbit) + " Kbit (VBR)", std::to_string(samples / rate),
+            std::to_string((played * 1000 + rate / 2) / rate)};
 }
 
 } // namespace kestrel::modMP3Info

@@ -57,6 +57,8 @@ void ID3Tag::ClearMP3Info()
     dAudio = 0.0;
     dLength = 0.0;
     lFileSize = 0;
+    dLengthMs = 0.0;
+    sEncoder.clear();
     sVersion.clear();
     sLayer.clear();
     sEncoding.clear();
@@ -191,6 +193,14 @@ std::string ID3Tag::Emphasis() const
 std::string ID3Tag::ChannelMode() const
 {
     return sChannelMode;
+}
+double ID3Tag::LengthMs() const
+{
+    return dLengthMs;
+}
+std::string ID3Tag::Encoder() const
+{
+    return sEncoder;
 }
 
 std::shared_ptr<kestrel::PicturesV2> ID3Tag::PicturesV2()

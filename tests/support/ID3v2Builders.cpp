@@ -83,7 +83,7 @@ Bytes ZlibCompress(const Bytes& bytes)
     return FromHex(r.output);
 }
 
-Bytes ZlibCompressZeros(std::size_t count)
+Bytes ZlibCompressedZeros(std::size_t count)
 {
     const CommandResult r =
         RunPython("import sys, zlib; print(zlib.compress(bytes(int(sys.argv[1])), 9).hex())", {std::to_string(count)});

@@ -18,8 +18,8 @@ Bytes BigEndian(std::uint64_t value, int byteCount);
 Bytes Unsynchronise(const Bytes& bytes);
 // zlib's deflate format, made by python's zlib module.
 Bytes ZlibCompress(const Bytes& bytes);
-// `count` zero bytes deflated at the highest level (about 1000 to 1).
-Bytes ZlibCompressZeros(std::size_t count);
+// `count` zero bytes deflated: a zlib bomb when count is large.
+Bytes ZlibCompressedZeros(std::size_t count);
 // The CRC-32 of zlib (and of the ID3v2.3 extended header), big-endian.
 Bytes Crc32(const Bytes& bytes);
 

@@ -25,6 +25,13 @@ public:
     FrameHeaderBuilder& original(bool on);
     FrameHeaderBuilder& emphasis(int emphasis);
     Bytes bytes() const;
+    // Bytes from this header to the next by the tables of ISO 11172-3 and
+    // 13818-3; 0 for free format.
+    std::size_t frameLength() const;
+    // The header followed by zeros to its frame length.
+    Bytes frame() const;
+    // `count` such frames: a stream whose first header the next one confirms.
+    Bytes stream(std::size_t count) const;
 
 private:
     int version_ = 3;
@@ -39,16 +46,40 @@ private:
     int emphasis_ = 0;
 };
 
-// A first frame of frameSize bytes: the header, then "Xing" or "Info" at
-// offset with its flags and, when given, the frame count (flag 1 set).
-Bytes XingFrame(const Bytes& header, std::size_t offset, const std::string& id, std::optional<std::uint32_t> frames,
-                std::size_t frameSize = 417);
-// A first frame of frameSize bytes with a VBRI header at offset 36.
-Bytes VbriFrame(const Bytes& header, std::uint32_t frames, std::size_t frameSize = 417);
+// The fields of a Xing or Info header after its flags, each present when given.
+struct XingFields {
+    std::optional<std::uint32_t> frames;
+    std::optional<std::uint32_t> bytes;
+    bool toc = false; // 100 bytes
+    std::optional<std::uint32_t> quality;
+    Bytes lameTag; // after the fields, as LAME writes it; none when empty
+};
+
+// The start of a stream: a first frame of the header's length with "Xing"
+// or "Info" at offset, its flags and fields, then a plain frame that
+// confirms it. The short form gives only the frame count (flag 1 set).
+Bytes XingFrame(const FrameHeaderBuilder& header, std::size_t offset, const std::string& id, const XingFields& fields);
+Bytes XingFrame(const FrameHeaderBuilder& header, std::size_t offset, const std::string& id,
+                std::optional<std::uint32_t> frames);
+// The same with a VBRI header at offset 36 that counts the stream's bytes and frames.
+Bytes VbriFrame(const FrameHeaderBuilder& header, std::uint32_t frames, std::uint32_t bytes = 0);
+// The 36 bytes of a LAME tag: encoder string (9 bytes), tag revision,
+// encoder delay and padding; the other fields zero.
+Bytes LameTag(const std::string& encoder, int delay, int padding, int revision = 0);
 
 // An ID3v2.3 tag of `size` bytes in all (at least 10), header included, whose body is padding.
 Bytes ID3v2Tag(std::size_t size);
+// An ID3v2.3 tag around the given body.
+Bytes ID3v2TagAround(const Bytes& body);
+// An ID3v2.4 tag of `size` bytes in all (at least 20) with a footer, as
+// taggers append it at the end of a file.
+Bytes ID3v2TagWithFooter(std::size_t size);
 // A 128-byte ID3v1 trailer with a title and nothing else.
 Bytes ID3v1Trailer(const std::string& title);
+// An APEv2 tag with one item "Title" whose value has valueSize bytes; with
+// its 32-byte header or, as APEv1 writes it, with the footer alone.
+Bytes APEv2Tag(std::size_t valueSize, bool withHeader);
+// A Lyrics3v2 block with an IND and a LYR field.
+Bytes Lyrics3v2Block(const std::string& lyrics);
 
 } // namespace kestrel::test
