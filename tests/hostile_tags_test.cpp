@@ -155,9 +155,10 @@ TEST(HostileTags, AMillionTinyFrames)
 }
 
 // A header may claim up to 256 MB whatever the file holds. An update of the
-// tiny file needs no more room than a few times its size: in a child that
-// may write no file past 8 MB, it either writes the title, which then reads
-// back, or refuses and leaves the file as it was.
+// tiny file needs no room beyond a few times its size: where no file may
+// grow past 1 MB it does what it does without that limit (the title written
+// and read back, or a refusal with the file left as it was), rather than
+// failing for want of room to copy the bytes the header only claims.
 TEST(HostileTags, HeaderClaimingAHugeTagInATinyFile)
 {
     const Bytes before = test::ID3v2Builder(3)
@@ -165,19 +166,28 @@ TEST(HostileTags, HeaderClaimingAHugeTagInATinyFile)
                              .declaredSize(0x0FFFFFFF)
                              .build();
     TempDir dir;
-    const std::string file = dir.file("tiny.mp3");
-    test::WriteFile(file, before);
-    const Outcome write = test::RunWithFileSizeLimit(8 << 20, [&] {
+    const auto update = [&](const std::string& file) {
         const std::int32_t result = EditTitle(file);
         ID3Tag reread;
         if (result == 0 && (reread.GetID3v2Tag(file) != 2 || reread.GetFrameV2("TIT2") != Value("Edited title")))
             return 1000; // reported as written, but not there
         return result;
-    });
-    ASSERT_FALSE(write.crashed);
-    EXPECT_NE(write.result, 1000) << "the update reported success and did not write the title";
-    if (write.result != 0 || write.error != 0) {
-        EXPECT_EQ(test::ReadFile(file), before) << "a refused update changed the file";
+    };
+    const std::string free = dir.file("free.mp3");
+    const std::string limited = dir.file("limited.mp3");
+    test::WriteFile(free, before);
+    test::WriteFile(limited, before);
+    const Outcome unlimited = RunIsolated([&] { return update(free); });
+    const Outcome withLimit = test::RunWithFileSizeLimit(1 << 20, [&] { return update(limited); });
+    ASSERT_FALSE(unlimited.crashed);
+    ASSERT_FALSE(withLimit.crashed);
+    EXPECT_NE(unlimited.result, 1000) << "the update reported success and did not write the title";
+    EXPECT_EQ(withLimit.result, unlimited.result);
+    EXPECT_EQ(withLimit.error, unlimited.error) << "the update needed room for the bytes the header claims";
+    for (const std::string& file : {free, limited}) {
+        if (unlimited.result != 0 || unlimited.error != 0) {
+            EXPECT_EQ(test::ReadFile(file), before) << "a refused update changed the file";
+        }
     }
 }
 
