@@ -6,6 +6,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "WriteInput.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 
@@ -31,12 +32,7 @@ const std::string& InputFile()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string& name = InputFile();
-    std::FILE* file = std::fopen(name.c_str(), "wb");
-    if (!file)
-        return 0;
-    const bool written = std::fwrite(data, 1, size, file) == size;
-    std::fclose(file);
-    if (!written)
+    if (!WriteInput(name, data, size))
         return 0;
 
     kestrel::clsID3MP3 container;

@@ -15,14 +15,6 @@
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
 
-namespace kestrel {
-// Values in failure messages (found by argument-dependent lookup).
-[[maybe_unused]] static void PrintTo(const Value& value, std::ostream* os)
-{
-    *os << static_cast<int>(value.kind()) << ":\"" << value.text() << '"';
-}
-} // namespace kestrel
-
 namespace kestrel::test {
 namespace {
 

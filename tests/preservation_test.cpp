@@ -19,6 +19,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "support/FileLayout.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
@@ -30,42 +31,17 @@ namespace {
 using nlohmann::json;
 using test::Bytes;
 using test::Concat;
+using test::Contains;
+using test::FrameBytes;
 using test::FromText;
 using test::ID3v2Builder;
 using test::kLatin1;
 using test::ShellQuote;
 using test::TempDir;
 
-// The layout of a file as the formats define it, worked out here on its
-// own: the declared ID3v2 tag at the start (footer included), the ID3v1
-// trailer at the end and what lies between.
-struct Layout {
-    std::size_t tag = 0;
-    std::size_t trailer = 0;
-    bool tagFits = true;
-};
-
-Layout LayoutOf(const Bytes& file)
-{
-    Layout layout;
-    if (file.size() >= 10 && file[0] == 'I' && file[1] == 'D' && file[2] == '3' &&
-        (file[6] | file[7] | file[8] | file[9]) < 0x80) {
-        const std::size_t size =
-            (std::size_t{file[6]} << 21) | (std::size_t{file[7]} << 14) | (std::size_t{file[8]} << 7) | file[9];
-        const bool footer = file[3] == 4 && (file[5] & 0x10);
-        layout.tag = 10 + size + (footer ? 10 : 0);
-        layout.tagFits = layout.tag <= file.size();
-    }
-    if (file.size() >= 128 && file[file.size() - 128] == 'T' && file[file.size() - 127] == 'A' &&
-        file[file.size() - 126] == 'G')
-        layout.trailer = 128;
-    return layout;
-}
-
-Bytes Slice(const Bytes& bytes, std::size_t from, std::size_t to)
-{
-    return Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
-}
+using test::Layout;
+using test::LayoutOf;
+using test::Slice;
 
 const Bytes& Audio()
 {
@@ -78,15 +54,10 @@ Bytes OldTrailer()
     return test::TrailerBuilder().title("Old v1 title").artist("Old v1 artist").genre(17).bytes();
 }
 
-Bytes Footer(const Bytes& tag)
-{
-    return Concat({FromText("3DI"), Slice(tag, 3, 10)});
-}
-
 Bytes V24WithFooter()
 {
     const Bytes tag = ID3v2Builder(4).frame("TIT2", test::TextBody(kLatin1, "Footer")).headerFlags(0x10).build();
-    return Concat({tag, Footer(tag)});
+    return Concat({tag, test::Footer(tag)});
 }
 
 // Extended headers: 2.3 a 6-byte size, two flag bytes and the padding
@@ -490,14 +461,6 @@ const std::vector<FlaggedFrame>& FlaggedFrames()
     return frames;
 }
 
-// A 2.3 or 2.4 frame as its bytes stand in a tag.
-Bytes FrameBytes(int version, const std::string& id, std::uint16_t flags, const Bytes& body)
-{
-    const auto size = static_cast<std::uint32_t>(body.size());
-    return Concat({FromText(id), version == 3 ? test::BigEndian(size, 4) : test::SynchSafe(size),
-                   test::BigEndian(flags, 2), body});
-}
-
 Bytes RawFrame(int version, const FlaggedFrame& frame)
 {
     return FrameBytes(version, frame.id, version == 3 ? frame.v23Flags : frame.v24Flags, frame.body);
@@ -527,11 +490,6 @@ TitleUpdate UpdateTitle(const std::string& path, const Bytes& before, bool refus
                   Concat({Audio(), OldTrailer()}));
     }
     return update;
-}
-
-bool Contains(const Bytes& haystack, const Bytes& needle)
-{
-    return std::search(haystack.begin(), haystack.end(), needle.begin(), needle.end()) != haystack.end();
 }
 
 TEST(Preservation, ChangingOneFrameKeepsFlaggedAndUnknownFrames)

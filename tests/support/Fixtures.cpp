@@ -16,6 +16,15 @@
 
 #include "files/modID3.h"
 
+namespace kestrel {
+
+void PrintTo(const Value& value, std::ostream* os)
+{
+    *os << static_cast<int>(value.kind()) << ":\"" << value.text() << '"';
+}
+
+} // namespace kestrel
+
 namespace kestrel::test {
 
 TempDir::TempDir()

@@ -3,8 +3,14 @@
 #include <kestrel/Value.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
+
+namespace kestrel {
+// Values in failure messages (found by argument-dependent lookup).
+void PrintTo(const Value& value, std::ostream* os);
+} // namespace kestrel
 
 namespace kestrel::test {
 

@@ -95,9 +95,11 @@ tag.save(sys.argv[1], v1=1, v2_version=int(sys.argv[4]))
         throw std::runtime_error("mutagen could not write " + file + " with frames " + frames);
 }
 
-nlohmann::json MutagenFrames(const std::vector<std::string>& files)
-{
-    static const char* kProgram = R"(
+// The start of a Python program over the files named in its arguments:
+// `tag` is each one's ID3v2 tag, `result` maps file names to what the
+// program finds (None for a file without a tag). What follows is the body of
+// the loop, or more except clauses of the load.
+constexpr const char* kForEachTag = R"(
 import hashlib, json, sys
 import mutagen.id3 as id3
 result = {}
@@ -107,6 +109,11 @@ for name in sys.argv[1:]:
     except id3.ID3NoHeaderError:
         result[name] = None
         continue
+)";
+
+nlohmann::json MutagenFrames(const std::vector<std::string>& files)
+{
+    static const std::string kProgram = std::string(kForEachTag) + R"(
     frames = {}
     for key, frame in tag.items():
         d = {'id': frame.FrameID}
@@ -138,6 +145,33 @@ nlohmann::json MutagenFrames(const std::string& file)
     return MutagenFrames(std::vector<std::string>{file})[file];
 }
 
+nlohmann::json MutagenViews(const std::vector<std::string>& files)
+{
+    static const std::string kProgram = std::string(kForEachTag) + R"(
+    except Exception as e:
+        result[name] = {'error': repr(e)}
+        continue
+    frames = {}
+    for key, frame in tag.items():
+        text = repr(frame)
+        frames[key] = text if len(text) <= 2000 else 'sha256 ' + hashlib.sha256(text.encode()).hexdigest()
+    result[name] = {'version': tag.version[1], 'frames': frames,
+                    'unknown': [bytes(f).hex() for f in tag.unknown_frames]}
+print(json.dumps(result))
+)";
+    nlohmann::json views = nlohmann::json::object();
+    // Batches keep the command line well below the system's limit.
+    for (std::size_t from = 0; from < files.size(); from += 200) {
+        const std::vector<std::string> batch(files.begin() + static_cast<std::ptrdiff_t>(from),
+                                             files.begin() + static_cast<std::ptrdiff_t>(std::min(from + 200, files.size())));
+        const CommandResult r = RunPython(kProgram, batch);
+        if (r.status != 0)
+            throw std::runtime_error("mutagen could not read the files");
+        views.update(nlohmann::json::parse(r.output));
+    }
+    return views;
+}
+
 std::string Sha256OfFile(const std::string& file)
 {
     static const char* kProgram = R"(
@@ -158,9 +192,12 @@ void MakeImage(const std::string& name, int width, int height, const std::string
 
 namespace {
 
-// Runs `call` in a child process after `prepare`. The outcome crosses the
-// pipe field by field: the struct's padding is never written.
-Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std::int32_t()>& call)
+// Runs `calls` one after another in a child process after `prepare`. Each
+// outcome crosses the pipe field by field as soon as its call returns (the
+// struct's padding is never written); a call whose outcome never came, or
+// the last one when the child did not exit cleanly, crashed.
+std::vector<Outcome> RunInChild(const std::function<bool()>& prepare,
+                                const std::vector<std::function<std::int32_t()>>& calls)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -172,26 +209,40 @@ Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std
         ::close(channel[0]);
         if (!prepare())
             ::_exit(2);
-        std::int32_t fields[2] = {0, 0};
-        try {
-            fields[0] = call();
-        } catch (const Error& e) {
-            fields[1] = e.number();
+        for (const auto& call : calls) {
+            std::int32_t fields[2] = {0, 0};
+            try {
+                fields[0] = call();
+            } catch (const Error& e) {
+                fields[1] = e.number();
+            }
+            if (::write(channel[1], fields, sizeof fields) != sizeof fields)
+                ::_exit(3);
         }
-        const bool written = ::write(channel[1], fields, sizeof fields) == sizeof fields;
-        ::_exit(written ? 0 : 3);
+        ::_exit(0);
     }
     ::close(channel[1]);
-    std::int32_t fields[2] = {0, 0};
-    const bool complete = ::read(channel[0], fields, sizeof fields) == sizeof fields;
+    std::vector<Outcome> outcomes(calls.size());
+    std::size_t complete = 0;
+    for (; complete < calls.size(); ++complete) {
+        std::int32_t fields[2] = {0, 0};
+        if (::read(channel[0], fields, sizeof fields) != sizeof fields)
+            break;
+        outcomes[complete].result = fields[0];
+        outcomes[complete].error = fields[1];
+    }
     ::close(channel[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    Outcome outcome;
-    outcome.result = fields[0];
-    outcome.error = fields[1];
-    outcome.crashed = !complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
-    return outcome;
+    const bool clean = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    for (std::size_t i = 0; i < outcomes.size(); ++i)
+        outcomes[i].crashed = i >= complete || (!clean && i + 1 == outcomes.size());
+    return outcomes;
+}
+
+Outcome RunInChild(const std::function<bool()>& prepare, const std::function<std::int32_t()>& call)
+{
+    return RunInChild(prepare, std::vector<std::function<std::int32_t()>>{call}).front();
 }
 
 } // namespace
@@ -217,6 +268,21 @@ Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_
             return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
         },
         call);
+}
+
+std::vector<Outcome> RunIsolated(const std::vector<std::function<std::int32_t()>>& calls, unsigned timeoutSeconds)
+{
+    return RunInChild(
+        [timeoutSeconds] {
+            ::alarm(timeoutSeconds);
+            return true;
+        },
+        calls);
+}
+
+Outcome RunIsolated(const std::function<std::int32_t()>& call, unsigned timeoutSeconds)
+{
+    return RunIsolated(std::vector<std::function<std::int32_t()>>{call}, timeoutSeconds).front();
 }
 
 void OpenToAll(const std::string& folder)

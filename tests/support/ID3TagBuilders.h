@@ -68,6 +68,16 @@ void MutagenWriteTag(const std::string& file, const std::string& frames, int ver
 nlohmann::json MutagenFrames(const std::vector<std::string>& files);
 nlohmann::json MutagenFrames(const std::string& file);
 
+// Every frame of the ID3v2 tag as mutagen reads it, in full: its hash key
+// ("TIT2", "TXXX:desc", "CHAP:id") mapped to mutagen's repr of it (the repr
+// of a frame whose repr is long replaced by the repr's sha256), frames that
+// mutagen keeps without parsing ("unknown": hex of header and body), and the
+// tag's minor "version". Null for a file without an ID3v2 tag; {"error":
+// message} where mutagen fails. One interpreter run for all the files,
+// keyed by file name; the 2.2 and 2.3 frames are read upgraded to 2.4 as
+// mutagen does by default, so that tags of different versions compare.
+nlohmann::json MutagenViews(const std::vector<std::string>& files);
+
 // The sha256 of a file's content, as the dump gives it for byte data.
 std::string Sha256OfFile(const std::string& file);
 
@@ -84,6 +94,13 @@ Outcome RunUnprivileged(const std::function<std::int32_t()>& call);
 // Runs `call` in a child process in which no file may grow past `bytes`:
 // a write beyond that fails as on a full disk.
 Outcome RunWithFileSizeLimit(std::int64_t bytes, const std::function<std::int32_t()>& call);
+// Runs `call` in a child process, so that a crash or a stack overflow ends
+// only the child; after `timeoutSeconds` the child is killed (crashed).
+Outcome RunIsolated(const std::function<std::int32_t()>& call, unsigned timeoutSeconds = 120);
+// The calls one after another in one child process (the time limit is for
+// all of them); a call after one that crashed counts as crashed too.
+std::vector<Outcome> RunIsolated(const std::vector<std::function<std::int32_t()>>& calls,
+                                 unsigned timeoutSeconds = 120);
 // Opens a folder to every user, so that the unprivileged child can work in it.
 void OpenToAll(const std::string& folder);
 

@@ -35,6 +35,19 @@ Bytes Append(Bytes a, const Bytes& b)
 
 } // namespace
 
+Bytes FrameHeader(int version, const std::string& id, std::uint32_t size, std::uint16_t flags)
+{
+    Bytes header = FromText(id);
+    switch (version) {
+    case 2:
+        return Append(header, BigEndian(size, 3));
+    case 3:
+        return Append(Append(header, BigEndian(size, 4)), BigEndian(flags, 2));
+    default:
+        return Append(Append(header, SynchSafe(size)), BigEndian(flags, 2));
+    }
+}
+
 Bytes SynchSafe(std::uint32_t value)
 {
     return {static_cast<std::uint8_t>((value >> 21) & 0x7F), static_cast<std::uint8_t>((value >> 14) & 0x7F),
@@ -79,6 +92,15 @@ Bytes ZlibCompressedZeros(std::size_t count)
     return FromHex(r.output);
 }
 
+Bytes Crc32(const Bytes& bytes)
+{
+    const CommandResult r =
+        RunPython("import sys, zlib; print(zlib.crc32(bytes.fromhex(sys.argv[1])))", {Hex(bytes)});
+    if (r.status != 0)
+        throw std::runtime_error("python zlib failed");
+    return BigEndian(std::stoull(r.output), 4);
+}
+
 Bytes EncodeText(TextEncoding encoding, const std::string& utf8, bool terminated)
 {
     const TagLib::String text(utf8, TagLib::String::UTF8);
@@ -108,6 +130,11 @@ Bytes EncodeText(TextEncoding encoding, const std::string& utf8, bool terminated
             out.push_back(0);
     }
     return out;
+}
+
+Bytes Utf16BigEndianWithBom(const std::string& utf8)
+{
+    return Append({0xFE, 0xFF}, EncodeText(kUtf16BE, utf8));
 }
 
 Bytes TextBody(TextEncoding encoding, const std::string& text)
@@ -156,17 +183,76 @@ Bytes UniqueFileIdentifierBody(const std::string& owner, const Bytes& identifier
     return Append(EncodeText(kLatin1, owner, true), identifier);
 }
 
-Bytes ID3v2Builder::frameHeader(const std::string& id, std::uint32_t size, std::uint16_t flags) const
+Bytes TextListBody(TextEncoding encoding, const std::vector<std::string>& texts)
 {
-    Bytes header = FromText(id);
-    switch (version_) {
-    case 2:
-        return Append(header, BigEndian(size, 3));
-    case 3:
-        return Append(Append(header, BigEndian(size, 4)), BigEndian(flags, 2));
-    default:
-        return Append(Append(header, SynchSafe(size)), BigEndian(flags, 2));
+    Bytes body{encoding};
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        body = Append(body, EncodeText(encoding, texts[i], i + 1 < texts.size()));
+    return body;
+}
+
+Bytes PopularimeterBody(const std::string& email, std::uint8_t rating, std::uint64_t counter, int counterBytes)
+{
+    Bytes body = Append(EncodeText(kLatin1, email, true), {rating});
+    return counterBytes > 0 ? Append(body, BigEndian(counter, counterBytes)) : body;
+}
+
+Bytes Picture22Body(TextEncoding encoding, const std::string& format, std::uint8_t pictureType,
+                    const std::string& description, const Bytes& data)
+{
+    Bytes body = Append({encoding}, FromText(format));
+    body.push_back(pictureType);
+    return Append(Append(body, EncodeText(encoding, description, true)), data);
+}
+
+Bytes ChapterBody(const std::string& elementId, std::uint32_t start, std::uint32_t end, const Bytes& subFrames)
+{
+    Bytes body = EncodeText(kLatin1, elementId, true);
+    for (const std::uint32_t field : {start, end, 0xFFFFFFFFu, 0xFFFFFFFFu})
+        body = Append(body, BigEndian(field, 4));
+    return Append(body, subFrames);
+}
+
+Bytes FrameBytes(int version, const std::string& id, std::uint16_t flags, const Bytes& body)
+{
+    return Append(FrameHeader(version, id, static_cast<std::uint32_t>(body.size()), flags), body);
+}
+
+Bytes ExtendedHeaderV23(std::uint32_t paddingSize, const Bytes& crc)
+{
+    const bool withCrc = !crc.empty();
+    Bytes header = BigEndian(withCrc ? 10 : 6, 4);
+    header = Append(header, {static_cast<std::uint8_t>(withCrc ? 0x80 : 0), 0});
+    return Append(Append(header, BigEndian(paddingSize, 4)), crc);
+}
+
+Bytes ExtendedHeaderV24(std::uint8_t restrictions)
+{
+    // Size, one flag byte: tag is an update (no data), restrictions (one byte).
+    return Append(SynchSafe(9), {1, 0x50, 0, 1, restrictions});
+}
+
+Bytes Footer(const Bytes& tag)
+{
+    return Append(FromText("3DI"), Bytes(tag.begin() + 3, tag.begin() + 10));
+}
+
+Bytes NestedChapterTag(int depth, const std::string& title)
+{
+    // Every CHAP holds the next one as its only embedded frame, so the
+    // frames' headers and fixed fields follow one another and the sizes
+    // shrink by one level's bytes each.
+    const Bytes fixed = ChapterBody("c", 0, 1000, {});
+    const std::size_t level = 10 + fixed.size();
+    Bytes body = FrameBytes(4, "TIT2", 0, TextBody(kLatin1, title));
+    body.reserve(body.size() + level * static_cast<std::size_t>(depth));
+    for (int i = 0; i < depth; ++i) {
+        const auto size = static_cast<std::uint32_t>(level * static_cast<std::size_t>(depth - i) - 10);
+        body = Append(Append(Append(body, FromText("CHAP")), SynchSafe(size)), {0, 0});
+        body = Append(body, fixed);
     }
+    Bytes tag{'I', 'D', '3', 4, 0, 0};
+    return Append(Append(tag, SynchSafe(static_cast<std::uint32_t>(body.size()))), body);
 }
 
 ID3v2Builder& ID3v2Builder::frame(const std::string& id, const Bytes& body, std::uint16_t flags)
@@ -177,10 +263,7 @@ ID3v2Builder& ID3v2Builder::frame(const std::string& id, const Bytes& body, std:
 ID3v2Builder& ID3v2Builder::frameWithSize(const std::string& id, const Bytes& body, std::uint32_t declaredSize,
                                           std::uint16_t flags)
 {
-    const Bytes header = frameHeader(id, declaredSize, flags);
-    body_.insert(body_.end(), header.begin(), header.end());
-    body_.insert(body_.end(), body.begin(), body.end());
-    return *this;
+    return rawFrame(Append(FrameHeader(version_, id, declaredSize, flags), body));
 }
 
 ID3v2Builder& ID3v2Builder::compressedFrame(const std::string& id, const Bytes& body)
@@ -196,6 +279,12 @@ ID3v2Builder& ID3v2Builder::raw(const Bytes& bytes)
 {
     body_.insert(body_.end(), bytes.begin(), bytes.end());
     return *this;
+}
+
+ID3v2Builder& ID3v2Builder::rawFrame(const Bytes& bytes)
+{
+    frames_.push_back(bytes);
+    return raw(bytes);
 }
 
 ID3v2Builder& ID3v2Builder::padding(std::size_t count)
