@@ -21,8 +21,10 @@ std::string BackupID3v2Tag(const std::string& FileName)
     try {
         PosixFile source(FileName, PosixFile::Mode::Read);
         PosixFile target(name, PosixFile::Mode::Write);
-        // The tag and the byte after it; what lies past the end of the file stays zero.
-        const std::int64_t total = static_cast<std::int64_t>(n) + 1;
+        // The tag and the byte after it (zero when the tag ends the file);
+        // of a header that claims more than the file has (256 MB in 22
+        // bytes) only what the file holds.
+        const std::int64_t total = n <= source.size() ? std::int64_t{n} + 1 : source.size();
         std::vector<char> block(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 16)));
         for (std::int64_t offset = 0; offset < total;) {
             const auto want = static_cast<std::size_t>(std::min<std::int64_t>(total - offset, block.size()));

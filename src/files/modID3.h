@@ -27,8 +27,9 @@ std::int32_t ID3v2TagSize(const std::string& FileName);
 // in front of it without hiding it from readers that skip it.
 id3v2::ParsedHeader ReadID3v2Header(const std::string& FileName);
 // Copies the ID3v2 tag and the byte after it (n + 1 bytes, zero past the end
-// of the file) into a new temporary file and returns its name; the file is
-// empty when there is no tag. Empty text on failure, and then no file stays.
+// of the file; no more than the file holds when the tag claims more) into a
+// new temporary file and returns its name; the file is empty when there is
+// no tag. Empty text on failure, and then no file stays.
 std::string BackupID3v2Tag(const std::string& FileName);
 
 } // namespace kestrel::modID3

@@ -87,6 +87,9 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     // that skip it, and leave both in the file.
     if (modID3::ReadID3v2Header(FileName).form == id3v2::HeaderForm::Invalid)
         return kInvalidArgument;
+    // Judged on the header and the file's length: nothing is read past the end.
+    if (const std::int32_t claimed = modID3::ID3v2TagSize(FileName); claimed > 0 && claimed > RegularFileLength(FileName))
+        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
     const TemporaryCopy copy(modID3::BackupID3v2Tag(FileName));
     if (copy.name().empty())
         ThrowCopyFailure(FileName);
