@@ -728,7 +728,7 @@ TEST_F(TagFile, SecondUpdateWithoutReadWritesTheSameFile)
     EXPECT_EQ(comments, 3); // c1, nc and the tempo
 }
 
-// Whatever fails (the file, the temporary folder, the loading of the copy,
+// Whatever fails (the file, the loading of the copy of the tag,
 // a write that stops half way) the file stays as it was, nothing is left in
 // either folder, and the object keeps its pending edits.
 TEST_F(TagFile, UpdateOfBadInputChangesNothing)
@@ -753,28 +753,23 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
         std::string file;
         mode_t mode;       // 0: as it is
         bool unprivileged; // run as a user without rights
-        bool closedTempFolder;
         std::int64_t sizeLimit; // 0: none; else no file may grow past it
         std::int32_t error;     // thrown
         std::int32_t code;      // returned when nothing is thrown
     } cases[] = {
-        {"missing file", dir.file("missing.mp3"), 0, false, false, 0, kFileNotFound, 0},
-        {"folder", dir.file("folder.mp3"), 0, false, false, 0, kPathFileAccessError, 0},
-        {"tag runs past the end", cut, 0, false, false, 0, kDeviceIOError, 0},
-        {"copy cannot be loaded", crowded, 0, false, false, 0, 0, kOverflow},
-        {"read-only file", tagged, 0444, true, false, 0, kPermissionDenied, 0},
-        {"unreadable file", tagged, 0222, true, false, 0, kPermissionDenied, 0},
-        {"temporary folder closed", tagged, 0666, true, true, 0, kPermissionDenied, 0},
-        {"copy cannot grow", tagged, 0, false, false, kPictureSize / 2, kDeviceIOError, 0},
-        {"file cannot grow", tagged, 0, false, false, kPictureSize + taggedLength / 2, kDeviceIOError, 0},
+        {"missing file", dir.file("missing.mp3"), 0, false, 0, kFileNotFound, 0},
+        {"folder", dir.file("folder.mp3"), 0, false, 0, kPathFileAccessError, 0},
+        {"tag runs past the end", cut, 0, false, 0, kDeviceIOError, 0},
+        {"copy cannot be loaded", crowded, 0, false, 0, 0, kOverflow},
+        {"read-only file", tagged, 0444, true, 0, kPermissionDenied, 0},
+        {"unreadable file", tagged, 0222, true, 0, kPermissionDenied, 0},
+        {"copy cannot grow", tagged, 0, false, kPictureSize / 2, kDeviceIOError, 0},
+        {"file cannot grow", tagged, 0, false, kPictureSize + taggedLength / 2, kDeviceIOError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedTempFolder temp;
         test::OpenToAll(temp.path());
-        if (c.closedTempFolder) {
-            ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
-        }
         const bool exists = std::filesystem::is_regular_file(c.file);
         const Bytes before = exists ? test::ReadFile(c.file) : Bytes();
         const auto entries = Entries(dir.path());

@@ -1,30 +1,38 @@
 #include "files/modID3.h"
 
-#include <sys/stat.h>
+#include <kestrel/Error.h>
 
-#include <taglib/id3v2header.h>
-#include <taglib/tfilestream.h>
+#include "files/PosixFile.h"
 
 namespace kestrel::modID3 {
 
-std::int32_t ID3v2TagSize(const std::string& FileName)
+std::int64_t ID3v2TagSizeOfHeader(const std::uint8_t* header, std::size_t count)
 {
-    // Only a regular file is opened: a FIFO would block the open.
-    struct stat st {};
-    if (FileName.empty() || ::stat(FileName.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return 0;
-    TagLib::FileStream stream(FileName.c_str(), true);
-    if (!stream.isOpen())
-        return 0;
-    const TagLib::ByteVector data = stream.readBlock(TagLib::ID3v2::Header::size());
-    if (data.size() < TagLib::ID3v2::Header::size() || !data.startsWith(TagLib::ID3v2::Header::fileIdentifier()))
+    if (count < 10 || header[0] != 'I' || header[1] != 'D' || header[2] != '3')
         return 0;
     // Size bytes that break the synchsafe rule (a high bit set) declare no tag.
-    for (unsigned int i = 6; i < 10; ++i)
-        if (static_cast<unsigned char>(data[i]) & 0x80)
-            return 0;
-    const TagLib::ID3v2::Header header(data);
-    return static_cast<std::int32_t>(header.completeTagSize());
+    if ((header[6] | header[7] | header[8] | header[9]) & 0x80)
+        return 0;
+    const std::int64_t size = (std::int64_t{header[6]} << 21) | (std::int64_t{header[7]} << 14) |
+                              (std::int64_t{header[8]} << 7) | header[9];
+    const bool footer = header[5] & 0x10;
+    return 10 + size + (footer ? 10 : 0);
+}
+
+std::int64_t ID3v2TagSize(const PosixFile& file)
+{
+    std::uint8_t header[10];
+    return ID3v2TagSizeOfHeader(header, file.readAt(0, header, sizeof header));
+}
+
+std::int32_t ID3v2TagSize(const std::string& FileName)
+{
+    try {
+        const PosixFile file(FileName, PosixFile::Mode::Read);
+        return static_cast<std::int32_t>(ID3v2TagSize(file));
+    } catch (const Error&) {
+        return 0;
+    }
 }
 
 } // namespace kestrel::modID3

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +39,14 @@ std::int32_t ErrorNumberFromErrno(int err)
 void ThrowFileError(int err, const std::string& name)
 {
     throw Error(ErrorNumberFromErrno(err), name + ": " + std::strerror(err));
+}
+
+void CheckFileSizeLimit(const std::string& name, std::int64_t end)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(end) > limit.rlim_cur)
+        ThrowFileError(EFBIG, name);
 }
 
 std::int64_t RegularFileLength(const std::string& name)
@@ -140,6 +149,12 @@ void PosixFile::writeAt(std::int64_t offset, const void* buffer, std::size_t cou
         }
         done += static_cast<std::size_t>(n);
     }
+}
+
+void PosixFile::sync() const
+{
+    if (::fsync(fd_) != 0)
+        ThrowFileError(errno, name_);
 }
 
 void PosixFile::close()

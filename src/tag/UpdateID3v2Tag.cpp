@@ -1,12 +1,9 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
-
-#include "files/PosixFile.h"
-#include "files/SpliceTag.h"
+#include "files/LockedFile.h"
+#include "files/MemoryFile.h"
+#include "files/WriteTag.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 
@@ -17,22 +14,6 @@ namespace {
 // The largest tag that the 28-bit size of an ID3v2 header can declare, with
 // the header and a footer.
 constexpr std::int64_t kLargestTag = 0x0FFFFFFF + 20;
-
-class TemporaryCopy {
-public:
-    explicit TemporaryCopy(std::string name) : name_(std::move(name)) {}
-    ~TemporaryCopy()
-    {
-        if (!name_.empty())
-            std::remove(name_.c_str());
-    }
-    TemporaryCopy(const TemporaryCopy&) = delete;
-    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-};
 
 // The collections are folded into a copy of the frame list, which takes the
 // place of the object's list only once the file holds the new tag: a failed
@@ -64,32 +45,35 @@ private:
     bool committed_ = false;
 };
 
-// The copy fails when the file cannot be read (opening it again names the
-// reason) or when the temporary folder takes no file.
-[[noreturn]] void ThrowCopyFailure(const std::string& FileName)
+// The engine edits a copy of the tag in memory: the tag and the byte after
+// it, zero past the end of the file.
+ByteString TagCopy(const modID3::LockedFile& target, std::int64_t tagSize)
 {
-    PosixFile(FileName, PosixFile::Mode::Read).close();
-    const std::string folder = modID3::TempPath();
-    const std::string what = FileName + ": no temporary copy of the ID3v2 tag could be made in " + folder;
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw Error(ErrorNumberFromErrno(errno), what);
-    throw Error(kPathFileAccessError, what);
+    if (tagSize == 0)
+        return {};
+    ByteString copy(static_cast<std::size_t>(tagSize) + 1, 0);
+    target.file().readAt(0, copy.data(), copy.size());
+    return copy;
 }
 
 } // namespace
 
-// 0 written; the number of the failure of loading or saving the temporary
-// copy of the tag (the file is then untouched); a file that cannot be read
-// or written raises kestrel::Error. The copy is deleted on every path.
+// 0 written; the number of the failure of loading or saving the copy of
+// the tag (the file is then untouched); a file that cannot be read or
+// written raises kestrel::Error. The file is locked from the reading of its
+// tag to the end of the write, so that concurrent updates apply one after
+// the other.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
-    const TemporaryCopy copy(modID3::BackupID3v2Tag(FileName));
-    if (copy.name().empty())
-        ThrowCopyFailure(FileName);
-    const std::int64_t oldTagSize = modID3::ID3v2TagSize(copy.name());
+    const modID3::LockedFile target(FileName);
+    const std::int64_t oldTagSize = modID3::ID3v2TagSize(target.file());
+    // Judged on the header and the file's length: nothing is read past the end.
+    if (oldTagSize > target.length())
+        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
+    const modID3::MemoryFile copy(TagCopy(target, oldTagSize));
     // What follows the tag in the copy (the byte after it) stays there when
     // the engine writes the copy's tag.
-    const std::int64_t trailing = RegularFileLength(copy.name()) - oldTagSize;
+    const std::int64_t trailing = copy.file().size() - oldTagSize;
 
     clsID3MP3 container;
     // The frame list to write is the object's: the copy's own records are
@@ -111,13 +95,13 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 
     // Never trust a declared size: the header of the new tag must cover
     // exactly what the engine wrote.
-    const std::int64_t newTagSize = modID3::ID3v2TagSize(copy.name());
-    const std::int64_t written = RegularFileLength(copy.name()) - trailing;
+    const std::int64_t newTagSize = modID3::ID3v2TagSize(copy.file());
+    const std::int64_t written = copy.file().size() - trailing;
     if (written > kLargestTag)
         throw Error(kOverflow, FileName + ": the new ID3v2 tag is larger than the format allows");
     if (written != newTagSize)
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not match its header");
-    modID3::SpliceTag(FileName, oldTagSize, copy.name(), newTagSize);
+    modID3::WriteTag(target, oldTagSize, copy.Read(newTagSize));
     transaction.Commit();
     MirrorWrittenTag(pictures, comments, copy.name());
     return 0;
