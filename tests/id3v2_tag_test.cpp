@@ -29,6 +29,7 @@ using test::Bytes;
 using test::Entries;
 using test::ErrorOf;
 using test::Numbered;
+using test::ScopedTempFolder;
 using test::TempDir;
 
 // A record as the loading makes it: no marks.
@@ -464,34 +465,6 @@ TEST(Exchange, SetWithTheObjectsOwnCollectionKeepsItsItems)
 }
 
 // ---- Files ----
-
-// Points the temporary folder at a fresh folder for one test, so that the
-// test can see what is left in it.
-class ScopedTempFolder {
-public:
-    ScopedTempFolder()
-    {
-        const char* old = std::getenv("TMPDIR");
-        if (old)
-            old_ = old;
-        had_ = old != nullptr;
-        ::setenv("TMPDIR", folder_.path().c_str(), 1);
-    }
-    ~ScopedTempFolder()
-    {
-        if (had_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    const std::string& path() const { return folder_.path(); }
-    bool empty() const { return std::filesystem::is_empty(folder_.path()); }
-
-private:
-    std::string old_;
-    bool had_ = false;
-    TempDir folder_;
-};
 
 class TagFile : public ::testing::Test {
 protected:

@@ -322,8 +322,9 @@ TEST(WriteTag, HardLinkedFileIsCopiedBack)
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"other.mp3", "song.mp3"}));
 }
 
-// A copy back killed at a random moment: the next write's open finishes it
-// from the record beside the file, through either name.
+// A copy back killed at a random moment: the next operation's open (a
+// write's, through either name, or a read's) finishes it from the record
+// beside the file.
 TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
 {
     TempDir dir;
@@ -355,8 +356,10 @@ TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
         ::kill(child, SIGKILL);
         ::waitpid(child, nullptr, 0);
         recovered += std::filesystem::exists(record);
-        {
-            const modID3::LockedFile next(round % 2 ? dir.file("other.mp3") : file);
+        if (round % 3 == 2) {
+            const PosixFile read(file, PosixFile::Mode::Read);
+        } else {
+            const modID3::LockedFile next(round % 3 ? dir.file("other.mp3") : file);
         }
         const Bytes after = test::ReadFile(file);
         EXPECT_TRUE(after == newContent || (after == oldContent && !std::filesystem::exists(record)));
