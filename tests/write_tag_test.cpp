@@ -21,6 +21,7 @@
 #include "files/WriteTag.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
+#include "support/KilledWrites.h"
 
 namespace kestrel {
 namespace {
@@ -340,22 +341,8 @@ TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
             ASSERT_EQ(::link(file.c_str(), dir.file("other.mp3").c_str()), 0);
         }
         const std::string record = dir.file(modID3::CopyBackName(StatOf(file).st_ino));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            try {
-                modID3::WriteTag(file, 100, Numbered(9000, 3));
-            } catch (...) {
-            }
-            ::_exit(0);
-        }
         // Killed once the record is there, a little later each round.
-        while (!std::filesystem::exists(record) && ::waitpid(child, nullptr, WNOHANG) == 0)
-            std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::microseconds(round * 400));
-        ::kill(child, SIGKILL);
-        ::waitpid(child, nullptr, 0);
-        recovered += std::filesystem::exists(record);
+        recovered += test::KillDuringCopyBack(file, 100, Numbered(9000, 3), round * 400);
         if (round % 3 == 2) {
             const PosixFile read(file, PosixFile::Mode::Read);
         } else {

@@ -85,6 +85,27 @@ void ReserveRoom(const LockedFile& target, std::int64_t newLength)
         ThrowFileError(errno, target.path());
 }
 
+// The record at the end of a record file and the name it holds; false when
+// the file holds none that is whole.
+bool ReadRecord(const PosixFile& content, Record& record, std::string& recordedName)
+{
+    struct stat st {};
+    if (::fstat(content.fd(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::int64_t size = st.st_size;
+    std::array<char, kRecordSize> encoded{};
+    if (size < static_cast<std::int64_t>(kRecordSize) ||
+        content.readAt(size - static_cast<std::int64_t>(kRecordSize), encoded.data(), encoded.size()) !=
+            encoded.size() ||
+        !Decode(encoded, record) || record.nameLength == 0 || record.nameLength > 4096 ||
+        static_cast<std::uint64_t>(size) != record.length + record.nameLength + kRecordSize)
+        return false;
+    recordedName.assign(static_cast<std::size_t>(record.nameLength), '\0');
+    return content.readAt(static_cast<std::int64_t>(record.length), recordedName.data(), recordedName.size()) ==
+               recordedName.size() &&
+           record.check == Check(record, recordedName) && recordedName.find('/') == std::string::npos;
+}
+
 } // namespace
 
 std::string CopyBackName(ino_t inode)
@@ -130,29 +151,32 @@ void FinishCopyBack(const LockedFile& target)
     if (fd < 0)
         return;
     const PosixFile content(fd, target.folderPath() + "/" + name);
-    const std::int64_t size = content.size();
-    std::array<char, kRecordSize> encoded{};
     Record record;
-    if (size < static_cast<std::int64_t>(kRecordSize) ||
-        content.readAt(size - static_cast<std::int64_t>(kRecordSize), encoded.data(), encoded.size()) !=
-            encoded.size() ||
-        !Decode(encoded, record) || record.nameLength > 4096 ||
-        static_cast<std::uint64_t>(size) != record.length + record.nameLength + kRecordSize)
+    std::string recordedName;
+    if (!ReadRecord(content, record, recordedName))
         return;
-    std::string recordedName(static_cast<std::size_t>(record.nameLength), '\0');
-    content.readAt(static_cast<std::int64_t>(record.length), recordedName.data(), recordedName.size());
     // The record must be this file's: its device and inode, and the name it
     // was made through standing for it still (an inode number is reused
     // once a file is gone).
     struct stat named {};
-    if (record.check != Check(record, recordedName) || record.device != target.status().st_dev ||
-        record.inode != target.status().st_ino ||
+    if (record.device != target.status().st_dev || record.inode != target.status().st_ino ||
         ::fstatat(target.folder(), recordedName.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         named.st_ino != target.status().st_ino || named.st_dev != target.status().st_dev)
         return;
     CopyInto(target, content, static_cast<std::int64_t>(record.length));
     (void)::unlinkat(target.folder(), name.c_str(), 0);
     SyncFolder(target.folder());
+}
+
+std::string CopyBackTarget(int folder, const std::string& name)
+{
+    const int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const PosixFile content(fd, name);
+    Record record;
+    std::string recordedName;
+    return ReadRecord(content, record, recordedName) ? recordedName : std::string();
 }
 
 } // namespace kestrel::modID3

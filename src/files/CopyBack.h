@@ -27,6 +27,10 @@ void CopyBack(const LockedFile& target, NewFileBeside& content, std::int64_t new
 // there is none, or when it is not this file's.
 void FinishCopyBack(const LockedFile& target);
 
+// The name of the file that the record `name` in the open folder is for;
+// empty when it holds no valid record.
+std::string CopyBackTarget(int folder, const std::string& name);
+
 // ".kestrel-redo-" and the inode in hexadecimal: short, so within NAME_MAX
 // however long the file's name is, and the same for every name of the file
 // in its folder.
