@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "files/CopyAttributes.h"
@@ -18,17 +19,23 @@ namespace {
 
 constexpr std::size_t kCompareBlock = 64 * 1024;
 
-bool HoldsAlready(const LockedFile& target, const ByteString& tag)
+// The bytes [first, last) of the tag region that differ from `tag`; an
+// empty span when the file holds the tag already.
+std::pair<std::size_t, std::size_t> DifferingSpan(const LockedFile& target, const ByteString& tag)
 {
     std::vector<std::uint8_t> block(std::min(tag.size(), kCompareBlock));
+    std::size_t first = tag.size(), last = 0;
     for (std::size_t at = 0; at < tag.size(); at += block.size()) {
         const std::size_t want = std::min(block.size(), tag.size() - at);
-        if (target.file().readAt(static_cast<std::int64_t>(at), block.data(), want) != want ||
-            !std::equal(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(want),
-                        tag.begin() + static_cast<std::ptrdiff_t>(at)))
-            return false;
+        const std::size_t got = target.file().readAt(static_cast<std::int64_t>(at), block.data(), want);
+        for (std::size_t i = 0; i < want; ++i) {
+            if (i >= got || block[i] != tag[at + i]) {
+                first = std::min(first, at + i);
+                last = at + i + 1;
+            }
+        }
     }
-    return true;
+    return {std::min(first, last), last};
 }
 
 // Why the tag cannot be written in place, for the error of a folder that
@@ -90,10 +97,14 @@ TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteS
     if (OldTagSize < 0 || OldTagSize > target.length())
         throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag runs past the end of the file");
     if (static_cast<std::int64_t>(NewTag.size()) == OldTagSize) {
-        if (HoldsAlready(target, NewTag))
+        // Only the bytes that change are written: a title edited to one of
+        // the same length is a write within one page, which a kill cannot
+        // cut in two.
+        const auto [first, last] = DifferingSpan(target, NewTag);
+        if (first == last)
             return TagWrite::Unchanged;
-        CheckFileSizeLimit(target.path(), OldTagSize);
-        target.file().writeAt(0, NewTag.data(), NewTag.size());
+        CheckFileSizeLimit(target.path(), static_cast<std::int64_t>(last));
+        target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
         return TagWrite::InPlace;
     }
     return Rewrite(target, OldTagSize, NewTag);

@@ -22,8 +22,8 @@ enum class TagWrite {
 // tag follows unchanged.
 //
 // - NewTag equals those bytes: nothing is written, the file's times stay.
-// - NewTag is OldTagSize bytes long: one pwrite of the tag's region. No
-//   flush: the audio is never touched on this path.
+// - NewTag is OldTagSize bytes long: one pwrite of the part of the tag's
+//   region that changes. No flush: the audio is never touched on this path.
 // - Otherwise: the complete new file is built next to the old one
 //   (NewFileBeside), the audio copied in the kernel, flushed, given the old
 //   file's mode, owner (where permitted) and extended attributes, and
