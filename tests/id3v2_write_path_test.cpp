@@ -195,8 +195,9 @@ TEST_F(WritePath, LongNameGrows)
 }
 
 // Two processes that read one file and then update it at the same moment,
-// each with its own new frame: the second update applies to what the first
-// wrote, so both frames are there.
+// one growing the ID3v2 tag with a new frame, the other adding another
+// frame (even rounds) or writing the ID3v1 trailer (odd rounds): the second
+// write applies to what the first wrote, so both changes are there.
 TEST_F(WritePath, ConcurrentUpdatesKeepBothChanges)
 {
     constexpr int kRounds = 8;
@@ -212,15 +213,20 @@ TEST_F(WritePath, ConcurrentUpdatesKeepBothChanges)
             children[i] = ::fork();
             ASSERT_GE(children[i], 0);
             if (children[i] == 0) {
+                const bool trailer = i == 1 && round % 2;
                 ID3Tag tag;
+                tag.GetID3v1Tag(file);
                 tag.GetID3v2Tag(file);
                 tag.SetFrameV2(i == 0 ? "TPE1" : "TALB", Value(i == 0 ? "Artist" : "Album"));
+                tag.TitleV1("Trailer title");
                 if (i == 0)
                     tag.PicturesV2()->Add(picture, "big"); // one of them grows the file
                 char byte = 0;
                 (void)!::write(ready[1], &byte, 1);
                 (void)!::read(go[0], &byte, 1);
-                ::_exit(ResultOf([&] { return tag.UpdateID3v2Tag(file); }) == 0 ? 0 : 1);
+                ::_exit(ResultOf([&] { return trailer ? tag.UpdateID3v1Tag(file) : tag.UpdateID3v2Tag(file); }) == 0
+                            ? 0
+                            : 1);
             }
         }
         char bytes[2];
@@ -236,11 +242,18 @@ TEST_F(WritePath, ConcurrentUpdatesKeepBothChanges)
             ::close(fd);
     }
     const nlohmann::json seen = test::MutagenFrames(files);
-    for (const std::string& file : files) {
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string& file = files[static_cast<std::size_t>(round)];
         SCOPED_TRACE(file);
         const nlohmann::json& frames = seen[file]["frames"];
         EXPECT_EQ(frames["TPE1"]["text"], nlohmann::json::array({"Artist"}));
-        EXPECT_EQ(frames["TALB"]["text"], nlohmann::json::array({"Album"}));
+        if (round % 2) {
+            const Bytes content = test::ReadFile(file);
+            ASSERT_GT(content.size(), 128u);
+            EXPECT_EQ(Bytes(content.end() - 128, content.end() - 115), test::FromText("TAGTrailer ti"));
+        } else {
+            EXPECT_EQ(frames["TALB"]["text"], nlohmann::json::array({"Album"}));
+        }
     }
 }
 
