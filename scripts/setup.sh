@@ -7,6 +7,7 @@ packages=(
   libtag1-dev  # TagLib: an oracle of the tests and a peer of the benchmarks, never linked by the library
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
+  strace  # the system calls of the write paths, in the tests
   util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
 )
 missing=()

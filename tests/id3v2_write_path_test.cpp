@@ -257,6 +257,75 @@ TEST_F(WritePath, ConcurrentUpdatesKeepBothChanges)
     }
 }
 
+// The system calls that each path makes, as strace sees the tool make them:
+// nothing written when nothing changed, one pwrite and no flush when the
+// tag fits, and a growing tag built in an unnamed file that is flushed,
+// linked, renamed and never opened by name; none touches $TMPDIR.
+TEST_F(WritePath, SystemCallsOfEachPath)
+{
+    if (test::RunCommand("strace -o /dev/null true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "strace cannot run here";
+    const ScopedTempFolder temp;
+    const std::string file = Tagged("song.mp3", kTitle);
+    const std::string log = other.file("strace.log");
+    // The tool's arguments, FILE standing for the file and LONG for a text
+    // longer than the tag's padding.
+    const std::string longText(3000, 'x');
+    const auto trace = [&](std::string arguments) {
+        for (const auto& [token, value] : {std::pair{"FILE", file}, std::pair{"LONG", longText}})
+            if (const std::size_t at = arguments.find(token); at != std::string::npos)
+                arguments.replace(at, std::string(token).size(), test::ShellQuote(value));
+        const test::CommandResult r = test::RunCommand(
+            "strace -f -qq -o " + test::ShellQuote(log) +
+            " -e trace=openat,pwrite64,write,fsync,fdatasync,rename,renameat,renameat2,linkat,copy_file_range " +
+            std::string(KESTREL_TOOL_PATH) + " " + arguments + " 2>/dev/null");
+        EXPECT_EQ(r.status, 0) << arguments;
+        const Bytes text = test::ReadFile(log);
+        return std::string(text.begin(), text.end());
+    };
+    const auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    // The writes to the song itself: through the descriptor of its O_RDWR open.
+    const auto songWrites = [&](const std::string& text) {
+        const std::size_t open = text.find("\"song.mp3\", O_RDWR");
+        if (open == std::string::npos)
+            return std::size_t{0};
+        const std::size_t equals = text.find("= ", open);
+        const std::string fd = text.substr(equals + 2, text.find('\n', equals) - equals - 2);
+        const std::string after = text.substr(open);
+        return count(after, "pwrite64(" + fd + ",") + count(after, " write(" + fd + ",");
+    };
+    struct Case {
+        const char* name;
+        const char* arguments;
+        std::size_t writes, fsyncs, unnamed; // unnamed: a new file, linked and renamed once
+    } cases[] = {
+        {"the engine's layout, once", "set --v2 -t Song FILE", 0, 2, 1},
+        {"nothing changed", "set --v2 -t Song FILE", 0, 0, 0},
+        {"fits", "set --v2 -t 'A longer title' FILE", 1, 0, 0},
+        {"grows", "set --v2 --frame TPE2=LONG FILE", 0, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = trace(c.arguments);
+        EXPECT_EQ(songWrites(text), c.writes) << text;
+        EXPECT_EQ(count(text, "fsync("), c.fsyncs) << text;
+        EXPECT_EQ(count(text, "O_TMPFILE"), c.unnamed) << text;
+        EXPECT_EQ(count(text, "linkat("), c.unnamed) << text;
+        EXPECT_EQ(count(text, "renameat("), c.unnamed) << text;
+        EXPECT_EQ(count(text, "copy_file_range(") > 0, c.unnamed > 0) << text;
+        // The name given by linkat, and the rename from it: never an open.
+        EXPECT_EQ(count(text, ".kestrel-") - count(text, ".kestrel-redo-"), 2 * c.unnamed) << text;
+        EXPECT_EQ(count(text, temp.path()), 0u) << text;
+    }
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"song.mp3"});
+    EXPECT_EQ(test::MutagenFrames(file)["frames"]["TPE2"]["text"], nlohmann::json::array({longText}));
+}
+
 // A FIFO would block an open or a read, /dev/zero never end: each public
 // operation refuses them at once. Run in a child with an alarm, so that a
 // fault shows as a failure rather than a hung test.
