@@ -291,7 +291,7 @@ TEST_F(WritePath, SystemCallsOfEachPath)
     };
     // The writes to the song itself: through the descriptor of its O_RDWR open.
     const auto songWrites = [&](const std::string& text) {
-        const std::size_t open = text.find("\"song.mp3\", O_RDWR");
+        const std::size_t open = text.find("song.mp3\", O_RDWR");
         if (open == std::string::npos)
             return std::size_t{0};
         const std::size_t equals = text.find("= ", open);

@@ -19,10 +19,17 @@ namespace {
 // the name meanwhile; each round is another file, so this never spins.
 constexpr int kRenamedRounds = 64;
 
-std::string ResolvedPath(const std::string& name)
+// The path of the file that an open descriptor holds, as the kernel keeps
+// it (one readlink); realpath of the name where /proc is not there.
+std::string FinalPath(int fd, const std::string& name)
 {
-    if (name.empty())
-        throw Error(kBadFileName, "Bad file name: the name is empty");
+    std::string path(4096, '\0');
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t n = ::readlink(self.c_str(), path.data(), path.size());
+    if (n > 0 && static_cast<std::size_t>(n) < path.size() && path[0] == '/') {
+        path.resize(static_cast<std::size_t>(n));
+        return path;
+    }
     std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
     if (!resolved)
         ThrowFileError(errno, name);
@@ -50,28 +57,33 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 LockedFile::LockedFile(const std::string& FileName)
 {
-    const std::string path = ResolvedPath(FileName);
-    const std::size_t slash = path.find_last_of('/');
-    folderPath_ = slash == 0 ? "/" : path.substr(0, slash);
-    name_ = path.substr(slash + 1);
-    folder_ = PosixFile(OpenFolder(folderPath_), folderPath_);
-
+    if (FileName.empty())
+        throw Error(kBadFileName, "Bad file name: the name is empty");
     for (int round = 0;; ++round) {
-        // O_NOFOLLOW: a symbolic link put in the place of the resolved name
-        // is refused, never followed out of the folder.
-        const int fd = ::openat(folder(), name_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        // A symbolic link is followed: its target is the file written.
+        const int fd = ::open(FileName.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
-            ThrowFileError(errno, path);
-        file_ = PosixFile(fd, path);
+            ThrowFileError(errno, FileName);
+        file_ = PosixFile(fd, FileName);
         if (::fstat(fd, &status_) != 0)
-            ThrowFileError(errno, path);
+            ThrowFileError(errno, FileName);
         if (!S_ISREG(status_.st_mode))
-            throw Error(kPathFileAccessError, path + ": not a regular file");
+            throw Error(kPathFileAccessError, FileName + ": not a regular file");
         while (::flock(fd, LOCK_EX) != 0)
             if (errno != EINTR)
-                ThrowFileError(errno, path);
-        // While this waited, another write may have renamed a new file over
-        // the name: then that one is the file to write.
+                ThrowFileError(errno, FileName);
+        const std::string path = FinalPath(fd, FileName);
+        const std::size_t slash = path.find_last_of('/');
+        const std::string folderPath = slash == 0 ? "/" : path.substr(0, slash);
+        if (!folder_.isOpen() || folderPath != folderPath_) {
+            folderPath_ = folderPath;
+            folder_ = PosixFile(OpenFolder(folderPath_), folderPath_);
+        }
+        name_ = path.substr(slash + 1);
+        file_ = PosixFile(file_.release(), path);
+        // The name must stand for the file locked: while this waited for the
+        // lock, another write may have renamed a new file over it, and then
+        // that one is the file to write.
         struct stat now {};
         if (::fstatat(folder(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, status_))
             break;

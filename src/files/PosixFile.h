@@ -33,6 +33,13 @@ public:
     void writeAt(std::int64_t offset, const void* buffer, std::size_t count) const;
     void sync() const;
     void close();
+    // Gives up the descriptor without closing it.
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;
