@@ -165,6 +165,22 @@ void BM_Kestrel_SameSize(benchmark::State& state)
 }
 BENCHMARK(BM_Kestrel_SameSize)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The update alone, of a tag object read once.
+void BM_KestrelUpdate_SameSize(benchmark::State& state)
+{
+    const std::string& file = FileOf(static_cast<int>(state.range(0)));
+    ID3Tag tag;
+    tag.GetID3v2Tag(file);
+    bool flip = false;
+    for (auto _ : state) {
+        tag.SetFrameV2("TIT2", Value((flip = !flip) ? "Title B" : "Title A"));
+        if (tag.UpdateID3v2Tag(file) != 0)
+            state.SkipWithError("update failed");
+    }
+    state.SetLabel(std::string(LabelOf(static_cast<int>(state.range(0)))) + ", update only");
+}
+BENCHMARK(BM_KestrelUpdate_SameSize)->Arg(0)->Arg(2)->Unit(benchmark::kMicrosecond);
+
 // The file layer alone: the locked open and the write of the changed bytes.
 void BM_KestrelWriteTag_SameSize(benchmark::State& state)
 {
@@ -323,6 +339,23 @@ void BM_Mutagen_Growing(benchmark::State& state)
     state.SetLabel(std::string(LabelOf(static_cast<int>(state.range(0)))) + ", mean in Python");
 }
 BENCHMARK(BM_Mutagen_Growing)->Arg(1)->Arg(2)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// What a crash-safe replace with cp costs: a copy, its fsync, and the
+// rename over the old file (whose blocks are freed with it).
+void BM_CopyReplace(benchmark::State& state)
+{
+    const Files& f = TheFiles();
+    const std::vector<std::string> copies = f.Copies(FileOf(static_cast<int>(state.range(0))), kGrowingRounds);
+    std::size_t next = 0;
+    const std::string fresh = f.dir + "/cp.mp3";
+    for (auto _ : state) {
+        CopyFile(copies[next], fresh, true);
+        fs::rename(fresh, copies[next++]);
+    }
+    f.Remove(copies);
+    state.SetLabel(std::string(LabelOf(static_cast<int>(state.range(0)))) + ", cp + fsync + rename over the old");
+}
+BENCHMARK(BM_CopyReplace)->Arg(1)->Arg(2)->Iterations(kGrowingRounds)->Unit(benchmark::kMillisecond);
 
 // ---- peak memory ----
 

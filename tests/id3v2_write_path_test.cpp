@@ -275,8 +275,9 @@ TEST_F(WritePath, SystemCallsOfEachPath)
         for (const auto& [token, value] : {std::pair{"FILE", file}, std::pair{"LONG", longText}})
             if (const std::size_t at = arguments.find(token); at != std::string::npos)
                 arguments.replace(at, std::string(token).size(), test::ShellQuote(value));
+        // LeakSanitizer cannot work under ptrace: off for a sanitizer build.
         const test::CommandResult r = test::RunCommand(
-            "strace -f -qq -o " + test::ShellQuote(log) +
+            "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + test::ShellQuote(log) +
             " -e trace=openat,pwrite64,write,fsync,fdatasync,rename,renameat,renameat2,linkat,copy_file_range " +
             std::string(KESTREL_TOOL_PATH) + " " + arguments + " 2>/dev/null");
         EXPECT_EQ(r.status, 0) << arguments;

@@ -103,11 +103,11 @@ NewFileBeside::NewFileBeside(const LockedFile& target) : target_(target)
             else if (errno != EEXIST)
                 break;
         }
-        if (fd >= 0)
-            (void)::flock(fd, LOCK_EX | LOCK_NB);
     }
     if (fd < 0)
         ThrowFileError(errno, target.folderPath());
+    // For the moment between its link and its rename even an unnamed one has a name.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
     file_ = PosixFile(fd, name_.empty() ? target.folderPath() + "/(new file)" : target.folderPath() + "/" + name_);
 }
 

@@ -11,9 +11,9 @@ namespace kestrel::modID3 {
 // descriptor: an unnamed O_TMPFILE file where the file system has them
 // (nothing is left when the process dies), else a file of a unique name
 // ".NAME.kestrel-XXXXXX" (within NAME_MAX, NAME shortened when needed),
-// created with O_EXCL and mode 0600 and locked, so that `kestrel clean`
-// leaves it alone while it is in use. Either is removed again unless it was
-// given a name of its own.
+// created with O_EXCL and mode 0600. Either is locked, so that `kestrel
+// clean` leaves it alone while it is in use, and removed again unless it
+// was given a name of its own.
 class NewFileBeside {
 public:
     explicit NewFileBeside(const LockedFile& target);
