@@ -66,4 +66,3 @@ inline Peak ChildPeak(const std::function<void()>& work)
         throw std::runtime_error("the measuring child failed");
     return {fields[0], fields[1]};
 }
-

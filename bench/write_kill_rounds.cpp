@@ -67,8 +67,8 @@ std::size_t Entries(const std::string& folder)
 // Runs `work` in a child; with a delay, kills it that long after the child
 // began `work` (the fork itself not counted; the wait spins, for a delay of
 // microseconds). Returns how long `work` ran in the child when not killed.
-double RunChild(const std::function<void()>& work, double killAfterSeconds,
-                const std::function<void()>& childSetup = [] {})
+double RunChild(
+    const std::function<void()>& work, double killAfterSeconds, const std::function<void()>& childSetup = [] {})
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -119,10 +119,10 @@ void Report(const char* name, int rounds, const Tally& t, double seconds)
 
 // One case: `prepare` makes the old file, `work` is the write, `settle` what
 // a later operation does (nothing, or an open that finishes a copy back).
-void KillRounds(const char* name, int rounds, const std::string& file, const std::string& folderToWatch,
-                std::size_t entriesExpected, const std::function<void()>& prepare, const std::function<void()>& work,
-                const std::function<void()>& settle, const std::string& temporary,
-                const std::function<void()>& childSetup = [] {})
+void KillRounds(
+    const char* name, int rounds, const std::string& file, const std::string& folderToWatch,
+    std::size_t entriesExpected, const std::function<void()>& prepare, const std::function<void()>& work,
+    const std::function<void()>& settle, const std::string& temporary, const std::function<void()>& childSetup = [] {})
 {
     prepare();
     const Bytes old = ReadAll(file);
@@ -177,9 +177,9 @@ int main(int argc, char** argv)
 
     // Real MPEG audio repeated to 10 MB, under a small tag that Kestrel wrote.
     const std::string sample = work + "/sample.mp3";
-    if (std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=5 -f wav - | lame --quiet - " +
-                     sample)
-                        .c_str()) != 0)
+    if (std::system(
+            ("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=5 -f wav - | lame --quiet - " + sample)
+                .c_str()) != 0)
         return 1;
     Bytes audio = ReadAll(sample);
     const std::size_t block = audio.size();
@@ -249,8 +249,9 @@ int main(int argc, char** argv)
     Bytes otherPicture = before, otherTitle = before;
     {
         const Bytes a = ReadAll(work + "/a.bin");
-        const auto where = std::search(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(tagSize), a.begin(),
-                                       a.end()) - before.begin();
+        const auto where =
+            std::search(before.begin(), before.begin() + static_cast<std::ptrdiff_t>(tagSize), a.begin(), a.end()) -
+            before.begin();
         std::copy(picture.begin(), picture.end(), otherPicture.begin() + where);
         const Bytes title = {'T', 'i', 't', 'l', 'e', ' ', 'A'};
         const auto t = std::search(before.begin(), before.end(), title.begin(), title.end()) - before.begin();
@@ -281,10 +282,10 @@ int main(int argc, char** argv)
     const Bytes& titleFile = otherTitle;
     KillRounds("in place, new picture, whole tag in one pwrite", rounds, file, dir, 1, restore,
                inPlace(pictureFile, true), nothing, temporary);
-    KillRounds("in place, new picture, changed bytes only", rounds, file, dir, 1, restore,
-               inPlace(pictureFile, false), nothing, temporary);
-    KillRounds("in place, new title, whole tag in one pwrite", rounds, file, dir, 1, restore,
-               inPlace(titleFile, true), nothing, temporary);
+    KillRounds("in place, new picture, changed bytes only", rounds, file, dir, 1, restore, inPlace(pictureFile, false),
+               nothing, temporary);
+    KillRounds("in place, new title, whole tag in one pwrite", rounds, file, dir, 1, restore, inPlace(titleFile, true),
+               nothing, temporary);
     KillRounds("in place, new title, changed bytes only", rounds, file, dir, 1, restore, inPlace(titleFile, false),
                nothing, temporary);
 
@@ -315,16 +316,17 @@ int main(int argc, char** argv)
                pwriteOnly(pictureFile, 0, tagSize), nothing, temporary, openFile);
     KillRounds("during the pwrite: new picture, changed bytes", rounds * 5, file, dir, 1, restore,
                pwriteOnly(pictureFile, pictureFirst, pictureLast), nothing, temporary, openFile);
-    KillRounds("during the pwrite: new picture, back to front", rounds * 5, file, dir, 1, restore,
-               [&] {
-                   for (std::size_t end = tagSize; end > 0;) {
-                       const std::size_t from = end > 65536 ? end - 65536 : 0;
-                       if (::pwrite(fd, pictureFile.data() + from, end - from, static_cast<off_t>(from)) < 0)
-                           throw std::runtime_error("write failed");
-                       end = from;
-                   }
-               },
-               nothing, temporary, openFile);
+    KillRounds(
+        "during the pwrite: new picture, back to front", rounds * 5, file, dir, 1, restore,
+        [&] {
+            for (std::size_t end = tagSize; end > 0;) {
+                const std::size_t from = end > 65536 ? end - 65536 : 0;
+                if (::pwrite(fd, pictureFile.data() + from, end - from, static_cast<off_t>(from)) < 0)
+                    throw std::runtime_error("write failed");
+                end = from;
+            }
+        },
+        nothing, temporary, openFile);
     KillRounds("during the pwrite: new title, whole tag", rounds * 5, file, dir, 1, restore,
                pwriteOnly(titleFile, 0, tagSize), nothing, temporary, openFile);
     KillRounds("during the pwrite: new title, changed bytes", rounds * 5, file, dir, 1, restore,

@@ -724,8 +724,8 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
     struct Case {
         const char* name;
         std::string file;
-        mode_t mode;       // 0: as it is
-        bool unprivileged; // run as a user without rights
+        mode_t mode;            // 0: as it is
+        bool unprivileged;      // run as a user without rights
         std::int64_t sizeLimit; // 0: none; else no file may grow past it
         std::int32_t error;     // thrown
         std::int32_t code;      // returned when nothing is thrown

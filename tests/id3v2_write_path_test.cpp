@@ -86,8 +86,8 @@ TEST_F(WritePath, EachPathLeavesOnlyTheFile)
         const char* name;
         const char* frames;
         std::function<std::int32_t(ID3Tag&, const std::string&)> write;
-        bool sameFile;    // the file keeps its inode (written in place)
-        bool grows;       // the file is longer afterwards
+        bool sameFile;     // the file keeps its inode (written in place)
+        bool grows;        // the file is longer afterwards
         const char* title; // what mutagen reads; nullptr: no ID3v2 tag
     } cases[] = {
         {"fits its padding", kTitle,
@@ -109,8 +109,7 @@ TEST_F(WritePath, EachPathLeavesOnlyTheFile)
              return t.UpdateID3v2Tag(f);
          },
          false, false, "Smaller"},
-        {"removal", kTitle, [](ID3Tag& t, const std::string& f) { return t.RemoveID3v2Tag(f); }, false, false,
-         nullptr},
+        {"removal", kTitle, [](ID3Tag& t, const std::string& f) { return t.RemoveID3v2Tag(f); }, false, false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,7 +372,8 @@ TEST_F(WritePath, ClaimedTagLargerThanTheFileIsRefusedUpFront)
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        struct rusage before {}, after {};
+        struct rusage before {
+        }, after{};
         ::getrusage(RUSAGE_SELF, &before);
         ID3Tag tag;
         tag.SetFrameV2("TIT2", Value("x"));

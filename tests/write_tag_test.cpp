@@ -153,11 +153,8 @@ TEST_P(NewFileKinds, AWriteThatStopsAtAnyPointChangesNothing)
         std::int64_t newSize;
         bool hardLink = false;
     } cases[] = {
-        {"grows", 300, 5000},
-        {"shrinks", 5000, 300},
-        {"removal", 900, 0},
-        {"in place", 2000, 2000},
-        {"copy back", 300, 5000, true},
+        {"grows", 300, 5000},     {"shrinks", 5000, 300},         {"removal", 900, 0},
+        {"in place", 2000, 2000}, {"copy back", 300, 5000, true},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -183,8 +180,7 @@ TEST_P(NewFileKinds, AWriteThatStopsAtAnyPointChangesNothing)
             });
             EXPECT_FALSE(outcome.crashed);
             EXPECT_EQ(outcome.error, limit < needed ? kDeviceIOError : 0);
-            EXPECT_EQ(test::ReadFile(file),
-                      limit < needed ? content : test::Concat({newTag, Numbered(4000, 99)}));
+            EXPECT_EQ(test::ReadFile(file), limit < needed ? content : test::Concat({newTag, Numbered(4000, 99)}));
             EXPECT_EQ(Entries(dir.path()), entries);
         }
     }
@@ -218,7 +214,8 @@ TEST(WriteTag, BadInputChangesNothing)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ErrorOf([&] { modID3::WriteTag(c.fileName, c.oldSize, Numbered(50, 5)); }), c.error);
         EXPECT_EQ(test::ReadFile(file), content);
-        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"dangling.mp3", "folder.mp3", "pipe.mp3", "song.mp3"}));
+        EXPECT_EQ(Entries(dir.path()),
+                  (std::vector<std::string>{"dangling.mp3", "folder.mp3", "pipe.mp3", "song.mp3"}));
     }
 }
 
@@ -266,7 +263,8 @@ TEST(WriteTag, ReadOnlyFileOrFolder)
             EXPECT_EQ(message.rfind(dir.path() + ": ", 0), 0u) << message;
             EXPECT_NE(message.find(c.message), std::string::npos) << message;
         }
-        const Bytes expected = c.error ? content : test::Concat({Numbered(20, 7), Bytes(content.begin() + 20, content.end())});
+        const Bytes expected =
+            c.error ? content : test::Concat({Numbered(20, 7), Bytes(content.begin() + 20, content.end())});
         EXPECT_EQ(test::ReadFile(file), expected);
         EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"song.mp3"}));
     }

@@ -126,8 +126,9 @@ void CopyBack(const LockedFile& target, NewFileBeside& content, std::int64_t new
 {
     CheckFileSizeLimit(target.path(), newLength);
     ReserveRoom(target, newLength);
-    Record record{static_cast<std::uint64_t>(target.status().st_dev), static_cast<std::uint64_t>(target.status().st_ino),
-                  static_cast<std::uint64_t>(newLength), target.name().size(), 0};
+    Record record{static_cast<std::uint64_t>(target.status().st_dev),
+                  static_cast<std::uint64_t>(target.status().st_ino), static_cast<std::uint64_t>(newLength),
+                  target.name().size(), 0};
     record.check = Check(record, target.name());
     const auto encoded = Encode(record);
     content.file().writeAt(newLength, target.name().data(), target.name().size());

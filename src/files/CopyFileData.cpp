@@ -40,8 +40,7 @@ void CopyThroughBuffer(const PosixFile& source, std::int64_t from, const PosixFi
     }
 }
 
-void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to,
-               std::int64_t count)
+void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to, std::int64_t count)
 {
     loff_t in = from, out = to;
     while (count > 0) {

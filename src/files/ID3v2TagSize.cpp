@@ -13,8 +13,8 @@ std::int64_t ID3v2TagSizeOfHeader(const std::uint8_t* header, std::size_t count)
     // Size bytes that break the synchsafe rule (a high bit set) declare no tag.
     if ((header[6] | header[7] | header[8] | header[9]) & 0x80)
         return 0;
-    const std::int64_t size = (std::int64_t{header[6]} << 21) | (std::int64_t{header[7]} << 14) |
-                              (std::int64_t{header[8]} << 7) | header[9];
+    const std::int64_t size =
+        (std::int64_t{header[6]} << 21) | (std::int64_t{header[7]} << 14) | (std::int64_t{header[8]} << 7) | header[9];
     const bool footer = header[5] & 0x10;
     return 10 + size + (footer ? 10 : 0);
 }

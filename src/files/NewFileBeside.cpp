@@ -133,7 +133,8 @@ int NewFileBeside::LinkUnnamed(const std::string& name)
 // may write, their file could have taken its place.
 void NewFileBeside::CheckNamed() const
 {
-    struct stat named {}, own {};
+    struct stat named {
+    }, own{};
     if (::fstatat(target_.folder(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
         ::fstat(file_.fd(), &own) != 0 || named.st_dev != own.st_dev || named.st_ino != own.st_ino)
         throw Error(kPathFileAccessError, target_.folderPath() + "/" + name_ + ": the new file was replaced");

@@ -17,8 +17,7 @@ constexpr std::int64_t kLargestTag = 10 + 0x0FFFFFFF;
 std::int64_t TagPadding(std::int64_t tagSize, std::int64_t oldRoom, std::int64_t oldPadding)
 {
     std::int64_t padding = 0;
-    if (oldRoom > 0 && tagSize <= oldRoom &&
-        (oldRoom - tagSize <= kLargePadding || oldRoom - tagSize <= oldPadding))
+    if (oldRoom > 0 && tagSize <= oldRoom && (oldRoom - tagSize <= kLargePadding || oldRoom - tagSize <= oldPadding))
         padding = oldRoom - tagSize;
     else
         padding = (tagSize + kGrowthPadding + kBoundary - 1) / kBoundary * kBoundary - tagSize;
