@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
@@ -12,14 +13,13 @@ namespace kestrel::modID3 {
 namespace {
 
 constexpr std::int64_t kBlockSize = std::int64_t{1} << 20;
+constexpr std::int64_t kWriteBehind = std::int64_t{8} << 20;
 
 [[noreturn]] void ThrowEndedEarly(const PosixFile& source)
 {
     throw Error(kDeviceIOError, source.name() + ": the file ended while it was copied");
 }
 
-// Errors with which copy_file_range says it cannot serve these two files
-// (other file systems, an old kernel, special files).
 bool KernelCannotCopy(int err)
 {
     return err == EXDEV || err == ENOSYS || err == EINVAL || err == EOPNOTSUPP || err == EBADF;
@@ -40,22 +40,42 @@ void CopyThroughBuffer(const PosixFile& source, std::int64_t from, const PosixFi
     }
 }
 
-void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to, std::int64_t count)
+// Copies in the kernel; false (nothing copied) where it cannot serve these
+// two files (other file systems, an old kernel, special files).
+bool CopyInKernel(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to,
+                  std::int64_t count)
 {
     loff_t in = from, out = to;
     while (count > 0) {
         const ssize_t n = ::copy_file_range(source.fd(), &in, target.fd(), &out, static_cast<std::size_t>(count), 0);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && KernelCannotCopy(errno)) {
-            CopyThroughBuffer(source, in, target, out, count);
-            return;
-        }
+        if (n < 0 && KernelCannotCopy(errno) && in == from)
+            return false;
         if (n < 0)
             ThrowFileError(errno, target.name());
         if (n == 0)
             ThrowEndedEarly(source);
         count -= n;
+    }
+    return true;
+}
+
+void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to,
+               std::int64_t count)
+{
+    bool inKernel = true;
+    while (count > 0) {
+        const std::int64_t chunk = std::min(count, kWriteBehind);
+        inKernel = inKernel && CopyInKernel(source, from, target, to, chunk);
+        if (!inKernel)
+            CopyThroughBuffer(source, from, target, to, chunk);
+        // The chunk starts on its way to the disk while the next one is
+        // copied, so that the flush at the end has less to wait for.
+        (void)::sync_file_range(target.fd(), to, chunk, SYNC_FILE_RANGE_WRITE);
+        from += chunk;
+        to += chunk;
+        count -= chunk;
     }
 }
 
