@@ -61,8 +61,7 @@ bool CopyInKernel(const PosixFile& source, std::int64_t from, const PosixFile& t
     return true;
 }
 
-void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to,
-               std::int64_t count)
+void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& target, std::int64_t to, std::int64_t count)
 {
     bool inKernel = true;
     while (count > 0) {
