@@ -10,6 +10,7 @@ packages=(
   # The Python module: its binding, the build through pip without network, its tests.
   pybind11-dev python3-pybind11 python3-dev python3-pytest
   python3-pip python3-setuptools python3-wheel python3-build python3-venv
+  strace  # the system calls of the write paths, in the tests
   util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
 )
 missing=()

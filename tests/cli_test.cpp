@@ -9,17 +9,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <initializer_list>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <tuple>
+#include <unistd.h>
 #include <vector>
 
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
+#include "support/KilledWrites.h"
 
 namespace kestrel::test {
 namespace {
@@ -989,6 +995,59 @@ TEST_F(Cli, ProgressBarShowsOnlyOnATerminalOnceARunIsLong)
 }
 
 // ---- genres, typelib ----
+
+// ---- clean ----
+
+// What killed writes left: old ones are removed, a copy back cut short is
+// finished, and whatever a live process holds, or is too recent to tell,
+// stays.
+TEST_F(Cli, CleanRemovesLeftoversButNothingALiveWriteHolds)
+{
+    const ScopedTempFolder temp;
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0755), 0);
+    const auto old = [](const std::string& path) {
+        const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        EXPECT_EQ(::utimensat(AT_FDCWD, path.c_str(), hourAgo, 0), 0);
+        return path;
+    };
+    const std::string newFile = old(Put(".song.mp3.kestrel-AbC123", Bytes(1000, 1)));
+    const std::string deeper = old(Put("sub/.deep.mp3.kestrel-Zz9Zz9", Bytes(10, 2)));
+    const std::string tagCopy = temp.path() + "/ID3aB3dE5";
+    WriteFile(tagCopy, Bytes(10, 3));
+    old(tagCopy);
+    const std::string recent = Put(".song.mp3.kestrel-young1", Bytes(10, 4));
+    const std::string held = old(Put(".held.mp3.kestrel-hEld00", Bytes(10, 5)));
+    const std::string locked = old(Put(".lock.mp3.kestrel-l0cked", Bytes(10, 6)));
+    const int heldFd = ::open(held.c_str(), O_RDONLY);
+    const int lockedFd = ::open(locked.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(lockedFd, LOCK_EX), 0);
+    const std::string song = Put("linked.mp3", Concat({Numbered(100, 1), Numbered(16u << 20, 2)}));
+    ASSERT_EQ(::link(song.c_str(), dir.file("other.mp3").c_str()), 0);
+    const bool cutShort = KillDuringCopyBack(song, 100, Numbered(5000, 3), 0);
+    const std::string unrelated = Put(".song.mp3.kestrel-toolong", Bytes(10, 7));
+
+    const ToolResult dry = RunTool({"clean", "-r", "-n", dir.path()});
+    EXPECT_EQ(dry.status, 0) << dry.err;
+    EXPECT_TRUE(Contains(dry.out, "would remove " + newFile)) << dry.out;
+    EXPECT_TRUE(std::filesystem::exists(newFile));
+
+    const ToolResult r = RunTool({"clean", "-r", dir.path()});
+    ::close(heldFd);
+    ::close(lockedFd);
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& gone : {newFile, deeper, tagCopy}) {
+        EXPECT_TRUE(Contains(r.out, "removed " + gone)) << r.out;
+        EXPECT_FALSE(std::filesystem::exists(gone)) << gone;
+    }
+    for (const std::string& kept : {recent, held, locked, unrelated})
+        EXPECT_TRUE(std::filesystem::exists(kept)) << kept;
+    EXPECT_EQ(ReadFile(song), Concat({Numbered(5000, 3), Numbered(16u << 20, 2)}))
+        << (cutShort ? "the copy back was not finished" : "the copy back was not cut short");
+    EXPECT_EQ(ReadFile(dir.file("other.mp3")), ReadFile(song));
+    if (cutShort) {
+        EXPECT_TRUE(Contains(r.out, "finished ")) << r.out;
+    }
+}
 
 TEST_F(Cli, GenresListsTheTable)
 {

@@ -29,6 +29,7 @@ using test::Bytes;
 using test::Entries;
 using test::ErrorOf;
 using test::Numbered;
+using test::ScopedTempFolder;
 using test::TempDir;
 
 // A record as the loading makes it: no marks.
@@ -468,34 +469,6 @@ TEST(Exchange, SetWithTheObjectsOwnCollectionKeepsItsItems)
 
 // ---- Files ----
 
-// Points the temporary folder at a fresh folder for one test, so that the
-// test can see what is left in it.
-class ScopedTempFolder {
-public:
-    ScopedTempFolder()
-    {
-        const char* old = std::getenv("TMPDIR");
-        if (old)
-            old_ = old;
-        had_ = old != nullptr;
-        ::setenv("TMPDIR", folder_.path().c_str(), 1);
-    }
-    ~ScopedTempFolder()
-    {
-        if (had_)
-            ::setenv("TMPDIR", old_.c_str(), 1);
-        else
-            ::unsetenv("TMPDIR");
-    }
-    const std::string& path() const { return folder_.path(); }
-    bool empty() const { return std::filesystem::is_empty(folder_.path()); }
-
-private:
-    std::string old_;
-    bool had_ = false;
-    TempDir folder_;
-};
-
 class TagFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -633,7 +606,7 @@ TEST_F(TagFile, UpdateSplicesTheNewTagInFrontOfTheAudio)
 {
     test::WriteFile(dir.file("big.bin"), Numbered(40000, 3));
     const std::string bigPicture = "APIC(encoding=0, mime='image/png', type=3, desc='big', "
-                                   "data=open(values['cover'], 'rb').read() * 200)";
+                                   "data=open(values['cover'], 'rb').read() * 2000)";
     struct Case {
         const char* name;
         std::string frames; // empty: no tag
@@ -731,7 +704,7 @@ TEST_F(TagFile, SecondUpdateWithoutReadWritesTheSameFile)
     EXPECT_EQ(comments, 3); // c1, nc and the tempo
 }
 
-// Whatever fails (the file, the temporary folder, the loading of the copy,
+// Whatever fails (the file, the loading of the copy of the tag,
 // a write that stops half way) the file stays as it was, nothing is left in
 // either folder, and the object keeps its pending edits.
 TEST_F(TagFile, UpdateOfBadInputChangesNothing)
@@ -754,30 +727,25 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
     struct Case {
         const char* name;
         std::string file;
-        mode_t mode;       // 0: as it is
-        bool unprivileged; // run as a user without rights
-        bool closedTempFolder;
+        mode_t mode;            // 0: as it is
+        bool unprivileged;      // run as a user without rights
         std::int64_t sizeLimit; // 0: none; else no file may grow past it
         std::int32_t error;     // thrown
         std::int32_t code;      // returned when nothing is thrown
     } cases[] = {
-        {"missing file", dir.file("missing.mp3"), 0, false, false, 0, kFileNotFound, 0},
-        {"folder", dir.file("folder.mp3"), 0, false, false, 0, kPathFileAccessError, 0},
-        {"tag runs past the end", cut, 0, false, false, 0, kDeviceIOError, 0},
-        {"copy cannot be loaded", crowded, 0, false, false, 0, 0, kOverflow},
-        {"read-only file", tagged, 0444, true, false, 0, kPermissionDenied, 0},
-        {"unreadable file", tagged, 0222, true, false, 0, kPermissionDenied, 0},
-        {"temporary folder closed", tagged, 0666, true, true, 0, kPermissionDenied, 0},
-        {"copy cannot grow", tagged, 0, false, false, kPictureSize / 2, 0, kDeviceIOError},
-        {"file cannot grow", tagged, 0, false, false, kPictureSize + taggedLength / 2, kDeviceIOError, 0},
+        {"missing file", dir.file("missing.mp3"), 0, false, 0, kFileNotFound, 0},
+        {"folder", dir.file("folder.mp3"), 0, false, 0, kPathFileAccessError, 0},
+        {"tag runs past the end", cut, 0, false, 0, kDeviceIOError, 0},
+        {"copy cannot be loaded", crowded, 0, false, 0, 0, kOverflow},
+        {"read-only file", tagged, 0444, true, 0, kPermissionDenied, 0},
+        {"unreadable file", tagged, 0222, true, 0, kPermissionDenied, 0},
+        {"copy cannot grow", tagged, 0, false, kPictureSize / 2, kDeviceIOError, 0},
+        {"file cannot grow", tagged, 0, false, kPictureSize + taggedLength / 2, kDeviceIOError, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScopedTempFolder temp;
         test::OpenToAll(temp.path());
-        if (c.closedTempFolder) {
-            ASSERT_EQ(::chmod(temp.path().c_str(), 0755), 0);
-        }
         const bool exists = std::filesystem::is_regular_file(c.file);
         const Bytes before = exists ? test::ReadFile(c.file) : Bytes();
         const auto entries = Entries(dir.path());

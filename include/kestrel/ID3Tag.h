@@ -128,7 +128,8 @@ private:
     void MusicMatchFieldsToFrames();
 
     // After a successful write the object stands for the file as written.
-    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, const std::string& writtenTag);
+    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
+                          const std::shared_ptr<const ByteString>& writtenTag);
     void ReadWrittenTag(const std::shared_ptr<FrameList>& frames);
 
     std::string sEncoding;

@@ -15,16 +15,25 @@ std::string BackupID3v2Tag(const std::string& FileName)
     const std::string name = TempFileName("ID3");
     if (name.empty())
         return {};
-    const std::int32_t n = ID3v2TagSize(FileName);
-    if (n < 1)
-        return name;
     try {
-        PosixFile source(FileName, PosixFile::Mode::Read);
+        PosixFile source;
+        try {
+            source = PosixFile(FileName, PosixFile::Mode::Read);
+        } catch (const Error&) {
+            return name; // no readable file, no tag: the copy stays empty
+        }
+        const std::int64_t n = ID3v2TagSize(source);
+        if (n < 1)
+            return name;
+        // A header that claims more than the file holds is judged on the
+        // file's length, before anything is copied.
+        if (n > source.size()) {
+            std::remove(name.c_str());
+            return {};
+        }
         PosixFile target(name, PosixFile::Mode::Write);
-        // The tag and the byte after it (zero when the tag ends the file);
-        // of a header that claims more than the file has (256 MB in 22
-        // bytes) only what the file holds.
-        const std::int64_t total = n <= source.size() ? std::int64_t{n} + 1 : source.size();
+        // The tag and the byte after it; what lies past the end of the file stays zero.
+        const std::int64_t total = n + 1;
         std::vector<char> block(static_cast<std::size_t>(std::min<std::int64_t>(total, 1 << 16)));
         for (std::int64_t offset = 0; offset < total;) {
             const auto want = static_cast<std::size_t>(std::min<std::int64_t>(total - offset, block.size()));

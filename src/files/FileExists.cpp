@@ -12,4 +12,10 @@ bool FileExists(const std::string& FileName)
     return ::stat(FileName.c_str(), &st) == 0;
 }
 
+bool IsSpecialFile(const std::string& FileName)
+{
+    struct stat st {};
+    return !FileName.empty() && ::stat(FileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 } // namespace kestrel::modID3

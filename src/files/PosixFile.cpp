@@ -5,8 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "files/CopyBack.h"
+#include "files/LockedFile.h"
 
 namespace kestrel {
 
@@ -40,6 +44,14 @@ void ThrowFileError(int err, const std::string& name)
     throw Error(ErrorNumberFromErrno(err), name + ": " + std::strerror(err));
 }
 
+void CheckFileSizeLimit(const std::string& name, std::int64_t end)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(end) > limit.rlim_cur)
+        ThrowFileError(EFBIG, name);
+}
+
 std::int64_t RegularFileLength(const std::string& name)
 {
     if (name.empty())
@@ -52,31 +64,60 @@ std::int64_t RegularFileLength(const std::string& name)
     return st.st_size;
 }
 
+namespace {
+
+int OpenFlags(PosixFile::Mode mode)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below as no regular file. For regular files the flag has no effect.
+    const int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode) {
+    case PosixFile::Mode::Read:
+        return flags | O_RDONLY;
+    case PosixFile::Mode::ReadWrite:
+        return flags | O_RDWR;
+    case PosixFile::Mode::Write:
+        return flags | O_WRONLY;
+    }
+    return flags;
+}
+
+// A write killed while it copied new content back into this file left the
+// content and a record beside it: finished now (where this process may
+// write the file), so that no Kestrel operation sees the half-copied file.
+bool FinishedCopyBack(const std::string& name, const struct stat& st)
+{
+    const std::size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    struct stat record {};
+    if (::stat((folder + modID3::CopyBackName(st.st_ino)).c_str(), &record) != 0)
+        return false;
+    try {
+        const modID3::LockedFile finished(name);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+} // namespace
+
 PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
 {
     if (name.empty())
         throw Error(kBadFileName, "Bad file name: the name is empty");
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
-    // below as no regular file. For regular files the flag has no effect.
-    int flags = O_CLOEXEC | O_NONBLOCK;
-    switch (mode) {
-    case Mode::Read:
-        flags |= O_RDONLY;
-        break;
-    case Mode::ReadWrite:
-        flags |= O_RDWR;
-        break;
-    case Mode::Write:
-        flags |= O_WRONLY;
-        break;
-    }
-    fd_ = ::open(name.c_str(), flags);
-    if (fd_ < 0)
-        ThrowFileError(errno, name);
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    for (bool retried = false;; retried = true) {
+        fd_ = ::open(name.c_str(), OpenFlags(mode));
+        if (fd_ < 0)
+            ThrowFileError(errno, name);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            close();
+            throw Error(kPathFileAccessError, name + ": not a regular file");
+        }
+        if (retried || !FinishedCopyBack(name, st))
+            return;
         close();
-        throw Error(kPathFileAccessError, name + ": not a regular file");
     }
 }
 
@@ -140,6 +181,12 @@ void PosixFile::writeAt(std::int64_t offset, const void* buffer, std::size_t cou
         }
         done += static_cast<std::size_t>(n);
     }
+}
+
+void PosixFile::sync() const
+{
+    if (::fsync(fd_) != 0)
+        ThrowFileError(errno, name_);
 }
 
 void PosixFile::close()

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kestrel {
 
@@ -14,6 +15,8 @@ public:
 
     PosixFile() = default;
     PosixFile(const std::string& name, Mode mode);
+    // Takes over an open descriptor; `name` is for messages only.
+    PosixFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
     ~PosixFile();
     PosixFile(PosixFile&& other) noexcept;
     PosixFile& operator=(PosixFile&& other) noexcept;
@@ -22,12 +25,21 @@ public:
 
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
+    const std::string& name() const { return name_; }
     std::int64_t size() const;
     // Reads up to count bytes at offset; returns how many were read (fewer at end of file).
     std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
     // Writes all count bytes at offset.
     void writeAt(std::int64_t offset, const void* buffer, std::size_t count) const;
+    void sync() const;
     void close();
+    // Gives up the descriptor without closing it.
+    int release()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
 
 private:
     int fd_ = -1;
@@ -36,6 +48,9 @@ private:
 
 // Throws kestrel::Error for errno, naming the file.
 [[noreturn]] void ThrowFileError(int err, const std::string& name);
+// Refuses, before anything is written, a write that would end past the
+// process's file size limit (RLIMIT_FSIZE) and so stop half way: error 57.
+void CheckFileSizeLimit(const std::string& name, std::int64_t end);
 // Length of a regular file; throws for a missing file, a folder or a bad name.
 std::int64_t RegularFileLength(const std::string& name);
 

@@ -13,6 +13,7 @@
 
 #include "files/PosixFile.h"
 #include "files/ScratchBuffer.h"
+#include "files/TagPadding.h"
 #include "frames/EngineFrame.h"
 #include "frames/FrameCatalogue.h"
 #include "id3v2/FrameSpec.h"
@@ -26,27 +27,6 @@ namespace {
 constexpr const char* kYear = "TYER";
 constexpr const char* kRecordingTime = "TDRC";
 constexpr std::size_t kTrailerSize = 128;
-
-// Room for later edits when a tag grows: 1 KiB, and enough to end the tag
-// on a 4 KiB boundary, so that the next few edits fit in place.
-std::size_t GrowthPadding(std::size_t tagSize)
-{
-    constexpr std::size_t kBlock = 4096;
-    const std::size_t least = tagSize + 1024;
-    return ((least + kBlock - 1) / kBlock) * kBlock - tagSize;
-}
-
-// A tag that shrinks keeps its room as padding, unless more than this would
-// be padding: then the file is rewritten with a tag of the growth rule.
-constexpr std::size_t kLargestKeptPadding = std::size_t{16} << 10;
-
-std::size_t PaddingFor(std::size_t framesSize, std::uint64_t oldRoom)
-{
-    const std::size_t tagSize = id3v2::TagHeader::kSize + framesSize;
-    if (tagSize <= oldRoom && oldRoom - tagSize <= kLargestKeptPadding)
-        return static_cast<std::size_t>(oldRoom - tagSize);
-    return GrowthPadding(tagSize);
-}
 
 // The 2.3 id that a frame of the tag takes, for the catalogue and when it is
 // rendered: 2.2 ids and 2.2 ids padded into a 2.3 tag are mapped.
@@ -197,8 +177,10 @@ struct LinkedTag::Impl {
         }
         if (pieces.empty())
             return {};
-        const std::uint64_t oldRoom = hasTag() ? tag.header().completeSize() : 0;
-        return id3v2::RenderTag(saveVersion, pieces, PaddingFor(framesSize, oldRoom));
+        const auto tagSize = static_cast<std::int64_t>(id3v2::TagHeader::kSize + framesSize);
+        const auto oldRoom = static_cast<std::int64_t>(oldTagSize());
+        const auto padding = modID3::TagPadding(tagSize, oldRoom, static_cast<std::int64_t>(tag.padding));
+        return id3v2::RenderTag(saveVersion, pieces, static_cast<std::size_t>(padding));
     }
 
     bool altered() const

@@ -3,7 +3,11 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <unistd.h>
 
+#include "files/LockedFile.h"
 #include "files/PosixFile.h"
 #include "files/modID3.h"
 
@@ -86,11 +90,21 @@ ID3v1Record FillForAppend(ID3v1Record record)
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record)
 {
     try {
-        const std::int64_t length = RegularFileLength(FileName);
+        std::int64_t length = RegularFileLength(FileName);
         if (length < kMinimumLength)
             throw Error(kFileTooShort, FileName + " does not contain any data.");
 
-        PosixFile file(FileName, Mode == ID3v1Mode::Read ? PosixFile::Mode::Read : PosixFile::Mode::ReadWrite);
+        // A write locks the file as an ID3v2 update does, and works on the
+        // file as it is once the lock is held.
+        std::optional<LockedFile> locked;
+        PosixFile reading;
+        if (Mode == ID3v1Mode::Read)
+            reading = PosixFile(FileName, PosixFile::Mode::Read);
+        else
+            length = locked.emplace(FileName).length();
+        const PosixFile& file = locked ? locked->file() : reading;
+        if (length < kMinimumLength)
+            throw Error(kFileTooShort, FileName + " does not contain any data.");
         std::array<char, ID3v1Record::kSize> bytes{};
         if (file.readAt(length - ID3v1Record::kSize, bytes.data(), bytes.size()) != bytes.size())
             throw Error(kDeviceIOError, FileName + ": the trailer could not be read");
@@ -112,9 +126,8 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
             return 0;
         }
         case ID3v1Mode::Remove:
-            file.close();
-            if (hasTrailer)
-                CutFile(FileName, ID3v1Record::kSize);
+            if (hasTrailer && ::ftruncate(file.fd(), length - ID3v1Record::kSize) != 0)
+                ThrowFileError(errno, FileName);
             return 0;
         }
         throw Error(kInvalidArgument, "Invalid ID3v1 access mode");

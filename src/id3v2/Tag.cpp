@@ -167,6 +167,16 @@ Tag ParseTag(std::span<const std::uint8_t> file)
     return tag;
 }
 
+bool IsWellFormedTag(std::span<const std::uint8_t> bytes)
+{
+    const Tag tag = ParseTag(bytes);
+    if (!tag.valid() || tag.header().completeSize() != bytes.size() || tag.truncated || tag.tooManyFrames ||
+        tag.resynchronised)
+        return false;
+    const Bytes padding = bytes.last(tag.padding);
+    return std::all_of(padding.begin(), padding.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 ByteString RepairedFrameBytes(const Frame& frame, SizeForm form)
 {
     if (frame.major != 4 || form == SizeForm::SyncSafe)

@@ -42,6 +42,10 @@ struct Tag {
 // the tag does. The frames point into `file`, which must outlive the tag.
 Tag ParseTag(std::span<const std::uint8_t> file);
 
+// True when the bytes are a tag whose header covers exactly them and whose
+// frames and zero padding fill it, as a rendered tag must.
+bool IsWellFormedTag(std::span<const std::uint8_t> bytes);
+
 // The bytes that a frame is written back with: as the tag holds them, but
 // for a plain size in a 2.4 tag, which becomes syncsafe (readers that
 // follow the format would take the frame for another length). Empty when

@@ -1,5 +1,8 @@
 #include <kestrel/ID3Tag.h>
 
+#include <kestrel/Error.h>
+
+#include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 
 namespace kestrel {
@@ -10,7 +13,11 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
 {
     ClearV2Values();
     std::int32_t readCode = 0;
-    {
+    // A FIFO would block the engine's open, a device never end its read.
+    if (modID3::IsSpecialFile(FileName)) {
+        readCode = kPathFileAccessError;
+        colFramesV2 = std::make_shared<FrameList>();
+    } else {
         clsID3MP3 container;
         readCode = container.SetFileName(FileName);
         bTagPresentV2 = readCode == 2;

@@ -32,7 +32,8 @@ bool SameKinds(const FrameList& a, const FrameList& b)
 // new ones become ordinary records with the next free keys, and the items
 // that made them are tied to them. A later write therefore pairs records and
 // frames as a write right after a read would.
-void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, const std::string& writtenTag)
+void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
+                              const std::shared_ptr<const ByteString>& writtenTag)
 {
     FrameList& frames = Frames();
     int pictureCount = 0, commentCount = 0;
@@ -81,9 +82,9 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
     // read.
     const auto readable = [](std::int32_t readCode) { return readCode == 1 || readCode == 2; };
     clsID3MP3 check;
-    if (!readable(check.SetFileName(writtenTag, true)) || SameKinds(frames, *check.ColFrames))
+    if (!readable(check.SetTagBytes(writtenTag, true)) || SameKinds(frames, *check.ColFrames))
         return;
-    if (readable(check.SetFileName(writtenTag)))
+    if (readable(check.SetTagBytes(writtenTag)))
         ReadWrittenTag(check.ColFrames);
 }
 

@@ -1,17 +1,21 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
-#include "files/SpliceTag.h"
+#include "files/LockedFile.h"
+#include "files/WriteTag.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 
 namespace kestrel {
 
 // 0 removed or no such file, 1 no ID3v2 tag, else an error number. The tag
-// goes through the same splice as an update, so a removal is never half
-// done; the object keeps what the last read gave it.
+// goes through the same write path as an update, so a removal is never
+// half done; the object keeps what the last read gave it.
 std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
 {
+    // A FIFO or a device would block or never end the engine's read.
+    if (modID3::IsSpecialFile(FileName))
+        return kPathFileAccessError;
     // "ID3" with a version or size that no tag has: what it spans is unknown.
     if (modID3::ReadID3v2Header(FileName).form == id3v2::HeaderForm::Invalid)
         return kInvalidArgument;
@@ -23,7 +27,8 @@ std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
     if (result != 2)
         return result;
     try {
-        modID3::SpliceTag(FileName, modID3::ID3v2TagSize(FileName), "", 0);
+        const modID3::LockedFile target(FileName);
+        modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {});
         return 0;
     } catch (const Error& e) {
         return e.number();

@@ -1,38 +1,15 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <unistd.h>
-
-#include "files/PosixFile.h"
-#include "files/SpliceTag.h"
+#include "files/LockedFile.h"
+#include "files/WriteTag.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
+#include "id3v2/Tag.h"
 
 namespace kestrel {
 
 namespace {
-
-// The largest tag that the 28-bit size of an ID3v2 header can declare, with
-// the header and a footer.
-constexpr std::int64_t kLargestTag = 0x0FFFFFFF + 20;
-
-class TemporaryCopy {
-public:
-    explicit TemporaryCopy(std::string name) : name_(std::move(name)) {}
-    ~TemporaryCopy()
-    {
-        if (!name_.empty())
-            std::remove(name_.c_str());
-    }
-    TemporaryCopy(const TemporaryCopy&) = delete;
-    TemporaryCopy& operator=(const TemporaryCopy&) = delete;
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-};
 
 // The collections are folded into a copy of the frame list, which takes the
 // place of the object's list only once the file holds the new tag: a failed
@@ -64,46 +41,39 @@ private:
     bool committed_ = false;
 };
 
-// The copy fails when the file cannot be read (opening it again names the
-// reason) or when the temporary folder takes no file.
-[[noreturn]] void ThrowCopyFailure(const std::string& FileName)
+// The region of the file's tag, read once under the lock: the engine works
+// on it in memory.
+std::shared_ptr<const ByteString> TagRegion(const modID3::LockedFile& target, std::int64_t tagSize)
 {
-    PosixFile(FileName, PosixFile::Mode::Read).close();
-    const std::string folder = modID3::TempPath();
-    const std::string what = FileName + ": no temporary copy of the ID3v2 tag could be made in " + folder;
-    if (::access(folder.c_str(), W_OK | X_OK) != 0)
-        throw Error(ErrorNumberFromErrno(errno), what);
-    throw Error(kPathFileAccessError, what);
+    auto region = std::make_shared<ByteString>(static_cast<std::size_t>(tagSize));
+    region->resize(target.file().readAt(0, region->data(), region->size()));
+    return region;
 }
 
 } // namespace
 
-// 0 written; the number of the failure of loading or saving the temporary
-// copy of the tag (the file is then untouched); a file that cannot be read
-// or written raises kestrel::Error. The copy is deleted on every path.
+// 0 written (or nothing to write); the number of the failure of loading or
+// saving the tag (the file is then untouched); a file that cannot be read
+// or written raises kestrel::Error. The file is locked from the reading of
+// its tag to the end of the write, so that concurrent updates apply one
+// after the other.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
+    const modID3::LockedFile target(FileName);
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
-    if (modID3::ReadID3v2Header(FileName).form == id3v2::HeaderForm::Invalid)
+    if (modID3::ReadID3v2Header(target.file()).form == id3v2::HeaderForm::Invalid)
         return kInvalidArgument;
+    const std::int64_t oldTagSize = modID3::ID3v2TagSize(target.file());
     // Judged on the header and the file's length: nothing is read past the end.
-    if (const std::int32_t claimed = modID3::ID3v2TagSize(FileName); claimed > 0 && claimed > RegularFileLength(FileName))
+    if (oldTagSize > target.length())
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
-    const TemporaryCopy copy(modID3::BackupID3v2Tag(FileName));
-    if (copy.name().empty())
-        ThrowCopyFailure(FileName);
-    const std::int64_t oldTagSize = modID3::ID3v2TagSize(copy.name());
-    // What follows the tag in the copy (the byte after it) stays there when
-    // the engine writes the copy's tag.
-    const std::int64_t trailing = RegularFileLength(copy.name()) - oldTagSize;
 
     clsID3MP3 container;
-    // The frame list to write is the object's: the copy's own records are
+    // The frame list to write is the object's: the region's own records are
     // not needed, only whether its tag loads.
-    const std::int32_t readCode = container.SetFileName(copy.name(), true);
-    if (readCode == 0)
-        throw Error(kFileNotFound, copy.name() + ": the temporary copy of the ID3v2 tag has gone");
+    const std::shared_ptr<const ByteString> region = TagRegion(target, oldTagSize);
+    const std::int32_t readCode = container.SetTagBytes(region, true);
     if (readCode != 1 && readCode != 2)
         return readCode;
 
@@ -116,17 +86,15 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     if (saved != 0)
         return saved;
 
-    // Never trust a declared size: the header of the new tag must cover
-    // exactly what the engine wrote.
-    const std::int64_t newTagSize = modID3::ID3v2TagSize(copy.name());
-    const std::int64_t written = RegularFileLength(copy.name()) - trailing;
-    if (written > kLargestTag)
-        throw Error(kOverflow, FileName + ": the new ID3v2 tag is larger than the format allows");
-    if (written != newTagSize)
-        throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not match its header");
-    modID3::SpliceTag(FileName, oldTagSize, copy.name(), newTagSize);
+    // Never trust a rendering: a new tag must parse back to what was
+    // written before a byte of it reaches the file. A tag left as it was is
+    // no rendering (its 0xFF padding, say, stays).
+    auto written = std::make_shared<const ByteString>(container.RenderedTag());
+    if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
+        throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
+    modID3::WriteTag(target, oldTagSize, *written);
     transaction.Commit();
-    MirrorWrittenTag(pictures, comments, copy.name());
+    MirrorWrittenTag(pictures, comments, written);
     return 0;
 }
 

@@ -45,6 +45,28 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, ec);
 }
 
+ScopedTempFolder::ScopedTempFolder()
+{
+    const char* old = std::getenv("TMPDIR");
+    if (old)
+        old_ = old;
+    had_ = old != nullptr;
+    ::setenv("TMPDIR", folder_.path().c_str(), 1);
+}
+
+ScopedTempFolder::~ScopedTempFolder()
+{
+    if (had_)
+        ::setenv("TMPDIR", old_.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+}
+
+bool ScopedTempFolder::empty() const
+{
+    return std::filesystem::is_empty(folder_.path());
+}
+
 PermissionsEnforced::PermissionsEnforced()
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};

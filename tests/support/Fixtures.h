@@ -31,6 +31,24 @@ private:
     std::string path_;
 };
 
+// Points the temporary folder (TMPDIR) at a fresh folder for the object's
+// lifetime, so that a test can see what is left in it.
+class ScopedTempFolder {
+public:
+    ScopedTempFolder();
+    ~ScopedTempFolder();
+    ScopedTempFolder(const ScopedTempFolder&) = delete;
+    ScopedTempFolder& operator=(const ScopedTempFolder&) = delete;
+
+    const std::string& path() const { return folder_.path(); }
+    bool empty() const;
+
+private:
+    std::string old_;
+    bool had_ = false;
+    TempDir folder_;
+};
+
 Bytes ReadFile(const std::string& name);
 void WriteFile(const std::string& name, const Bytes& bytes);
 Bytes Concat(std::initializer_list<Bytes> parts);

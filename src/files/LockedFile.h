@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+#include "files/PosixFile.h"
+
+namespace kestrel::modID3 {
+
+// A file opened for a write: the file that the name finally stands for (a
+// symbolic link is followed, so that its target is written), open for
+// reading and writing, under an exclusive advisory lock (flock) that every
+// Kestrel write takes, so that two writes of one file run one after the
+// other, each on the content the other left. The folder stays open: a new
+// file is made, linked and renamed relative to it, never by a path.
+//
+// Opening finishes a copy back that a killed write left (see CopyBack.h).
+// Throws kestrel::Error: 53 missing, 52 bad name, 70 not writable, 75 no
+// regular file.
+class LockedFile {
+public:
+    explicit LockedFile(const std::string& FileName);
+    LockedFile(const LockedFile&) = delete;
+    LockedFile& operator=(const LockedFile&) = delete;
+
+    const PosixFile& file() const { return file_; }
+    // The open folder that holds the file and the file's name in it.
+    int folder() const { return folder_.fd(); }
+    const std::string& folderPath() const { return folderPath_; }
+    const std::string& name() const { return name_; }
+    const std::string& path() const { return file_.name(); }
+    // As fstat gave it after the lock was taken (and any copy back finished).
+    const struct stat& status() const { return status_; }
+    std::int64_t length() const { return status_.st_size; }
+    void Restat();
+
+private:
+    PosixFile folder_;
+    PosixFile file_;
+    std::string folderPath_;
+    std::string name_;
+    struct stat status_ {};
+};
+
+} // namespace kestrel::modID3

@@ -1,0 +1,119 @@
+#include "files/WriteTag.h"
+
+#include <kestrel/Error.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "files/CopyAttributes.h"
+#include "files/CopyBack.h"
+#include "files/CopyFileData.h"
+#include "files/NewFileBeside.h"
+
+namespace kestrel::modID3 {
+
+namespace {
+
+constexpr std::size_t kCompareBlock = 64 * 1024;
+
+// The bytes [first, last) of the tag region that differ from `tag`; an
+// empty span when the file holds the tag already.
+std::pair<std::size_t, std::size_t> DifferingSpan(const LockedFile& target, const ByteString& tag)
+{
+    std::vector<std::uint8_t> block(std::min(tag.size(), kCompareBlock));
+    std::size_t first = tag.size(), last = 0;
+    for (std::size_t at = 0; at < tag.size(); at += block.size()) {
+        const std::size_t want = std::min(block.size(), tag.size() - at);
+        const std::size_t got = target.file().readAt(static_cast<std::int64_t>(at), block.data(), want);
+        for (std::size_t i = 0; i < want; ++i) {
+            if (i >= got || block[i] != tag[at + i]) {
+                first = std::min(first, at + i);
+                last = at + i + 1;
+            }
+        }
+    }
+    return {std::min(first, last), last};
+}
+
+// Why the tag cannot be written in place, for the error of a folder that
+// takes no new file.
+std::string WhyNotInPlace(std::int64_t oldTagSize, std::size_t newTagSize)
+{
+    if (newTagSize == 0)
+        return "removing the ID3v2 tag moves the audio";
+    if (static_cast<std::int64_t>(newTagSize) > oldTagSize)
+        return "the ID3v2 tag grew past its room of " + std::to_string(oldTagSize) + " bytes";
+    return "the ID3v2 tag shrank from " + std::to_string(oldTagSize) + " bytes, which moves the audio";
+}
+
+NewFileBeside MakeNewFile(const LockedFile& target, std::int64_t oldTagSize, std::size_t newTagSize)
+{
+    try {
+        return NewFileBeside(target);
+    } catch (const Error& e) {
+        throw Error(e.number(), target.folderPath() + ": " + WhyNotInPlace(oldTagSize, newTagSize) +
+                                    ", and no new file can be made in this folder (" + e.what() + ")");
+    }
+}
+
+// Only root may give a file away; anyone else makes the new file their own,
+// and then without the set-user and set-group bits.
+void TakeOwnerAndMode(const LockedFile& target, const PosixFile& out)
+{
+    const struct stat& st = target.status();
+    const bool owned = ::fchown(out.fd(), st.st_uid, st.st_gid) == 0;
+    if (::fchmod(out.fd(), st.st_mode & (owned ? 07777 : 0777)) != 0)
+        ThrowFileError(errno, target.path());
+}
+
+TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteString& newTag)
+{
+    NewFileBeside out = MakeNewFile(target, oldTagSize, newTag.size());
+    TakeOwnerAndMode(target, out.file());
+    const auto newTagSize = static_cast<std::int64_t>(newTag.size());
+    const std::int64_t newLength = newTagSize + (target.length() - oldTagSize);
+    out.file().writeAt(0, newTag.data(), newTag.size());
+    CopyFileData(target.file(), oldTagSize, out.file(), newTagSize, target.length() - oldTagSize, true);
+    if (::ftruncate(out.file().fd(), newLength) != 0)
+        ThrowFileError(errno, out.file().name());
+    // A rename would give the name a new file: other hard links would keep
+    // the old content, and attributes that cannot be copied would be lost.
+    if (target.status().st_nlink > 1 || !CopyAttributes(target.file().fd(), out.file().fd())) {
+        CopyBack(target, out, newLength);
+        return TagWrite::CopiedBack;
+    }
+    out.file().sync();
+    out.ReplaceTarget();
+    return TagWrite::Rewritten;
+}
+
+} // namespace
+
+TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag)
+{
+    if (OldTagSize < 0 || OldTagSize > target.length())
+        throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag runs past the end of the file");
+    if (static_cast<std::int64_t>(NewTag.size()) == OldTagSize) {
+        // Only the bytes that change are written: a title edited to one of
+        // the same length is a write within one page, which a kill cannot
+        // cut in two.
+        const auto [first, last] = DifferingSpan(target, NewTag);
+        if (first == last)
+            return TagWrite::Unchanged;
+        CheckFileSizeLimit(target.path(), static_cast<std::int64_t>(last));
+        target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
+        return TagWrite::InPlace;
+    }
+    return Rewrite(target, OldTagSize, NewTag);
+}
+
+TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag)
+{
+    const LockedFile target(FileName);
+    return WriteTag(target, OldTagSize, NewTag);
+}
+
+} // namespace kestrel::modID3

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstdint>
+#include <string>
+
+#include "files/LockedFile.h"
+
+namespace kestrel::modID3 {
+
+// How WriteTag put the new tag into the file.
+enum class TagWrite {
+    Unchanged,  // the file holds these bytes already: nothing written
+    InPlace,    // the tag's region written over, nothing else
+    Rewritten,  // a complete new file renamed over the old one
+    CopiedBack, // a complete new file copied back into the old one
+};
+
+// Puts NewTag (complete: header, frames, padding; empty for no tag) in
+// place of the first OldTagSize bytes of the file; everything after the old
+// tag follows unchanged.
+//
+// - NewTag equals those bytes: nothing is written, the file's times stay.
+// - NewTag is OldTagSize bytes long: one pwrite of the part of the tag's
+//   region that changes. No flush: the audio is never touched on this path.
+// - Otherwise: the complete new file is built next to the old one
+//   (NewFileBeside), the audio copied in the kernel, flushed, given the old
+//   file's mode, owner (where permitted) and extended attributes, and
+//   renamed over it; the folder is flushed. A symbolic link keeps pointing
+//   at the new content. A file with other hard links, or with attributes
+//   that cannot be copied, keeps its identity: the new content is copied
+//   back into it, recoverably (CopyBack).
+//
+// On any failure kestrel::Error is thrown, the file is as it was (except a
+// copy back that stopped half way, which the next Kestrel operation on the
+// file finishes) and no new file is left. A folder in which no file can be
+// made still takes a tag that fits; otherwise the error names the folder.
+TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag);
+// The same on a file that it opens and locks for the call.
+TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag);
+
+} // namespace kestrel::modID3
