@@ -14,6 +14,8 @@
 namespace kestrel {
 
 class clsID3Frame;
+class PosixFile;
+struct ID3v1Record;
 using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 
 // The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
@@ -102,6 +104,13 @@ private:
     void ClearV1Values();
     void ClearV2Values();
     void ClearMP3Info();
+
+    // The reads of the public operations on a file they opened once (the
+    // combined reads share it); the same results as by name.
+    std::int32_t ReadID3v1Tag(const PosixFile& file, const std::string& FileName);
+    void ApplyID3v1Read(std::int32_t readCode, const ID3v1Record& record);
+    std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
+    std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
 
     // ID3v2 frame list access.
     FrameList& Frames();

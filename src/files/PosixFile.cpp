@@ -197,4 +197,15 @@ void PosixFile::close()
     }
 }
 
+std::optional<PosixFile> OpenForReading(const std::string& name)
+{
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return std::nullopt;
+    try {
+        return PosixFile(name, PosixFile::Mode::Read);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
 } // namespace kestrel

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,6 +46,11 @@ private:
     int fd_ = -1;
     std::string name_;
 };
+
+// The file opened for reading, for operations that read it several times;
+// nothing when it cannot be opened (the operations by name then report why)
+// or when the name is blank, which the ID3v2 read takes for no file.
+std::optional<PosixFile> OpenForReading(const std::string& name);
 
 // Throws kestrel::Error for errno, naming the file.
 [[noreturn]] void ThrowFileError(int err, const std::string& name);

@@ -54,16 +54,27 @@ struct LinkedTag::Impl {
     Impl(const std::string& fileName, bool forWriting)
         : name(fileName), file(std::in_place, fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
     {
-        fileSize = file->size();
+        read(*file);
+    }
+
+    Impl(const PosixFile& openFile, const std::string& fileName) : name(fileName)
+    {
+        read(openFile);
+    }
+
+    // The header, then as much of the tag as the file holds.
+    void read(const PosixFile& source)
+    {
+        fileSize = source.size();
         std::span<std::uint8_t> bytes = buffer.resize(id3v2::TagHeader::kSize);
-        bytes = buffer.resize(file->readAt(0, bytes.data(), bytes.size()));
+        bytes = buffer.resize(source.readAt(0, bytes.data(), bytes.size()));
         const id3v2::ParsedHeader header = id3v2::ParseTagHeader(bytes);
         if (header.form == id3v2::HeaderForm::Valid) {
             const auto wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
             bytes = buffer.resize(wanted);
-            const std::size_t got = file->readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
-                                                 wanted - id3v2::TagHeader::kSize);
+            const std::size_t got = source.readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
+                                                  wanted - id3v2::TagHeader::kSize);
             buffer.resize(id3v2::TagHeader::kSize + got);
         }
         load(buffer.bytes());
@@ -203,6 +214,8 @@ struct LinkedTag::Impl {
     // there. A tag in memory gives the result to its output instead.
     void replaceHead(std::uint64_t cut, const ByteString& head)
     {
+        if (!file && !memoryOutput)
+            throw Error(kPermissionDenied, "Permission denied: " + name + " is linked for reading only");
         if (!file) {
             *memoryOutput = head;
             memoryOutput->insert(memoryOutput->end(), memory->begin() + static_cast<std::ptrdiff_t>(cut),
@@ -242,6 +255,10 @@ struct LinkedTag::Impl {
 };
 
 LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
+{
+}
+
+LinkedTag::LinkedTag(const PosixFile& file, const std::string& fileName) : impl_(std::make_unique<Impl>(file, fileName))
 {
 }
 

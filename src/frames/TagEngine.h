@@ -12,6 +12,10 @@
 // tag, walks its frames, reads and writes their fields and writes the tag,
 // all through the codec of src/id3v2/. A frame whose fields are not written
 // is written back byte for byte as the tag holds it.
+namespace kestrel {
+class PosixFile;
+}
+
 namespace kestrel::engine {
 
 // Field identifiers, numbered as the classic C interface of ID3 tag
@@ -70,6 +74,8 @@ void SetBinary(Frame& frame, FieldID field, const ByteString& data);
 class LinkedTag {
 public:
     LinkedTag(const std::string& fileName, bool forWriting);
+    // A read-only link over a file that the caller opened and keeps open.
+    LinkedTag(const PosixFile& file, const std::string& fileName);
     // A tag held in memory: the bytes of a file's tag region, header first.
     // Strip and Update write no file: they leave the region's new bytes in
     // `output` (empty for no tag; the old bytes when nothing changed).

@@ -36,6 +36,11 @@ void clsID3MP3::OpenTag(Access access)
         lFramesSize = lTagHandle->TagSize();
         return;
     }
+    if (sOpenFile) {
+        lTagHandle = std::make_unique<Link>(*sOpenFile, sFileName);
+        lFramesSize = lTagHandle->TagSize();
+        return;
+    }
     if (sFileName.empty())
         return;
     try {
@@ -95,9 +100,23 @@ void clsID3MP3::ClearValues()
     ColFrames = std::make_shared<FrameList>();
 }
 
+std::int32_t clsID3MP3::SetOpenFile(const PosixFile& File, const std::string& NewName, bool KindsOnly)
+{
+    ClearValues();
+    sTagBytes.reset();
+    sFileName = NewName;
+    sOpenFile = &File;
+    const std::int32_t result = LoadFrames(KindsOnly);
+    // The file is the caller's: no later operation of the container reads it.
+    sOpenFile = nullptr;
+    sFileName.clear();
+    return result;
+}
+
 std::int32_t clsID3MP3::SetTagBytes(std::shared_ptr<const ByteString> TagBytes, bool KindsOnly)
 {
     ClearValues();
+    sOpenFile = nullptr;
     sFileName.clear();
     sTagBytes = std::move(TagBytes);
     sRenderedTag = *sTagBytes;
@@ -108,6 +127,7 @@ std::int32_t clsID3MP3::SetFileName(const std::string& NewName, bool KindsOnly)
 {
     ClearValues();
     sTagBytes.reset();
+    sOpenFile = nullptr;
     if (!modID3::FileExists(NewName))
         return 0;
     sFileName = NewName;

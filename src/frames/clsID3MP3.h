@@ -10,6 +10,8 @@
 
 namespace kestrel {
 
+class PosixFile;
+
 // Tag-type bits.
 enum TagType : std::int32_t {
     kTagID3v1 = 1,
@@ -46,6 +48,9 @@ public:
     // number). The saving and stripping then write no file: RenderedTag
     // gives the region's new bytes.
     std::int32_t SetTagBytes(std::shared_ptr<const ByteString> TagBytes, bool KindsOnly = false);
+    // The same for a file that the caller opened for reading and keeps open
+    // while the container reads it (1 or 2, else an error number).
+    std::int32_t SetOpenFile(const PosixFile& File, const std::string& NewName, bool KindsOnly = false);
     const ByteString& RenderedTag() const { return sRenderedTag; }
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<Link> lTagHandle; // the engine's tag while a file is linked
     std::string sFileName;
     std::shared_ptr<const ByteString> sTagBytes; // a tag region in memory
+    const PosixFile* sOpenFile = nullptr;        // a file the caller keeps open
     ByteString sRenderedTag;
     std::int16_t iFrameCount = 0;
     std::int32_t lFramesSize = 0;

@@ -85,7 +85,37 @@ ID3v1Record FillForAppend(ID3v1Record record)
     return record;
 }
 
+std::int32_t ReadPresent(const ID3v1Record& present, ID3v1Record& Record)
+{
+    if (!present.HasTagIdentifier()) {
+        MarkAbsent(Record);
+        return 1;
+    }
+    ReadInto(present, Record);
+    return 2;
+}
+
+// The trailer of a file of `length` bytes.
+ID3v1Record TrailerOf(const PosixFile& file, std::int64_t length, const std::string& FileName)
+{
+    if (length < kMinimumLength)
+        throw Error(kFileTooShort, FileName + " does not contain any data.");
+    std::array<char, ID3v1Record::kSize> bytes{};
+    if (file.readAt(length - ID3v1Record::kSize, bytes.data(), bytes.size()) != bytes.size())
+        throw Error(kDeviceIOError, FileName + ": the trailer could not be read");
+    return ID3v1Record::FromBytes(bytes);
+}
+
 } // namespace
+
+std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID3v1Record& Record)
+{
+    try {
+        return ReadPresent(TrailerOf(File, File.size(), FileName), Record);
+    } catch (const Error& e) {
+        return e.number();
+    }
+}
 
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record)
 {
@@ -103,22 +133,12 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
         else
             length = locked.emplace(FileName).length();
         const PosixFile& file = locked ? locked->file() : reading;
-        if (length < kMinimumLength)
-            throw Error(kFileTooShort, FileName + " does not contain any data.");
-        std::array<char, ID3v1Record::kSize> bytes{};
-        if (file.readAt(length - ID3v1Record::kSize, bytes.data(), bytes.size()) != bytes.size())
-            throw Error(kDeviceIOError, FileName + ": the trailer could not be read");
-        const ID3v1Record present = ID3v1Record::FromBytes(bytes);
+        const ID3v1Record present = TrailerOf(file, length, FileName);
         const bool hasTrailer = present.HasTagIdentifier();
 
         switch (Mode) {
         case ID3v1Mode::Read:
-            if (!hasTrailer) {
-                MarkAbsent(Record);
-                return 1;
-            }
-            ReadInto(present, Record);
-            return 2;
+            return ReadPresent(present, Record);
         case ID3v1Mode::Write: {
             const ID3v1Record out = hasTrailer ? MergeWithPresent(Record, present) : FillForAppend(Record);
             const auto outBytes = out.ToBytes();

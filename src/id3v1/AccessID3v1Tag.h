@@ -5,6 +5,10 @@
 
 #include "id3v1/ID3v1Record.h"
 
+namespace kestrel {
+class PosixFile;
+}
+
 namespace kestrel::modID3 {
 
 enum class ID3v1Mode : std::int32_t { Write = 1, Read = 2, Remove = 3 };
@@ -14,5 +18,7 @@ enum class ID3v1Mode : std::int32_t { Write = 1, Read = 2, Remove = 3 };
 // a file of 257 bytes or less (never opened), else the error number of the
 // failing file operation. Traps every failure.
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record);
+// The read of AccessID3v1Tag on a file that the caller opened (and named).
+std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID3v1Record& Record);
 
 } // namespace kestrel::modID3

@@ -39,13 +39,21 @@ template <typename Number> Number ToNumber(const std::string& text)
 
 std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
 {
+    return ReadMP3Info(nullptr, FileName);
+}
+
+std::int32_t ID3Tag::ReadMP3Info(const PosixFile* file, const std::string& FileName)
+{
     ClearMP3Info();
     try {
         // ReadMP3Info skips the ID3v2 tag at the start and those after it
-        // in the one open it makes; asking the tag size first would open
-        // the file twice.
+        // in the one open it makes (or on the file the caller opened);
+        // asking the tag size first would open the file twice.
         modMP3Info::MP3HeaderInfo info;
-        modMP3Info::ReadMP3Info(FileName, info, 0);
+        if (file)
+            modMP3Info::ReadMP3Info(*file, info, 0);
+        else
+            modMP3Info::ReadMP3Info(FileName, info, 0);
         // A record without a header has an empty Copyrighted: type mismatch.
         sEncoding = info.Encoding;
         sChannelMode = info.ChannelMode;

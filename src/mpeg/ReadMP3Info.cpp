@@ -76,11 +76,17 @@ void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t 
 {
     if (StartOffset < 0)
         throw Error(kInvalidArgument, "Invalid argument: negative start offset");
+    ReadMP3Info(PosixFile(FileName, PosixFile::Mode::Read), Info, StartOffset);
+}
+
+void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartOffset)
+{
+    if (StartOffset < 0)
+        throw Error(kInvalidArgument, "Invalid argument: negative start offset");
     std::int64_t length = 0;
     std::int64_t audioEnd = 0;
     std::optional<FirstFrame> first;
     {
-        const PosixFile file(FileName, PosixFile::Mode::Read);
         length = file.size();
         std::array<std::uint8_t, kFirstRead> buffer;
         std::int64_t start = StartOffset;

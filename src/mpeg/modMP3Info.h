@@ -7,6 +7,10 @@
 #include "mpeg/LAMETag.h"
 #include "mpeg/MP3HeaderInfo.h"
 
+namespace kestrel {
+class PosixFile;
+}
+
 namespace kestrel::modMP3Info {
 
 // How far after the ID3v2 tags the first frame header may start. Junk
@@ -28,6 +32,8 @@ inline constexpr std::size_t kWindowSize = 64 * 1024;
 // FileSize is set. Throws kestrel::Error: a file error, 11 for a VBR header
 // without frames, 6 for an overflow.
 void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t StartOffset);
+// The same on a file that the caller opened.
+void ReadMP3Info(const PosixFile& File, MP3HeaderInfo& Info, std::int32_t StartOffset);
 
 struct VBRTexts {
     std::string Encoding; // average kbit/s followed by " Kbit (VBR)"

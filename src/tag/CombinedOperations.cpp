@@ -1,11 +1,22 @@
 #include <kestrel/ID3Tag.h>
 
+#include "files/PosixFile.h"
+
 namespace kestrel {
 
 // Both tag kinds in one call, ID3v1 first; the MPEG analysis runs at most once, last.
 
+// The chain of the single reads, on one open of the file when it opens.
 std::int32_t ID3Tag::GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
+    if (const std::optional<PosixFile> file = OpenForReading(FileName)) {
+        std::int32_t r = ReadID3v1Tag(*file, FileName);
+        if (r == 1 || r == 2)
+            r = ReadID3v2Tag(*file, FileName);
+        if (IncludeMP3Info)
+            r = ReadMP3Info(&*file, FileName);
+        return r;
+    }
     std::int32_t r = GetID3v1Tag(FileName, false);
     if (r == 1 || r == 2)
         r = GetID3v2Tag(FileName, false);

@@ -2,6 +2,7 @@
 
 #include <kestrel/Error.h>
 
+#include "files/PosixFile.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 
@@ -11,6 +12,10 @@ namespace kestrel {
 // number; with IncludeMP3Info the result of GetMP3Info instead.
 std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
+    if (const std::optional<PosixFile> file = OpenForReading(FileName)) {
+        const std::int32_t readCode = ReadID3v2Tag(*file, FileName);
+        return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : readCode;
+    }
     ClearV2Values();
     std::int32_t readCode = 0;
     // A FIFO would block the engine's open, a device never end its read.
@@ -27,6 +32,19 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
     colCommentsV2 = FramesToComments();
     lFrameCountV2 = static_cast<std::int32_t>(colFramesV2->size());
     return IncludeMP3Info ? GetMP3Info(FileName) : readCode;
+}
+
+std::int32_t ID3Tag::ReadID3v2Tag(const PosixFile& file, const std::string& FileName)
+{
+    ClearV2Values();
+    clsID3MP3 container;
+    const std::int32_t readCode = container.SetOpenFile(file, FileName);
+    bTagPresentV2 = readCode == 2;
+    colFramesV2 = container.ColFrames;
+    colPicturesV2 = FramesToPictures();
+    colCommentsV2 = FramesToComments();
+    lFrameCountV2 = static_cast<std::int32_t>(colFramesV2->size());
+    return readCode;
 }
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 #include <kestrel/ID3Tag.h>
 
+#include "files/PosixFile.h"
 #include "id3v1/AccessID3v1Tag.h"
 #include "text/Latin1.h"
 #include "text/TrimSpaces.h"
@@ -35,9 +36,29 @@ std::uint8_t ByteFor(std::uint8_t value, bool& changed)
 
 std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info)
 {
+    const std::optional<PosixFile> file = OpenForReading(FileName);
+    if (!file) {
+        ClearV1Values();
+        ID3v1Record record;
+        const std::int32_t r = modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Read, record);
+        ApplyID3v1Read(r, record);
+        return IncludeMP3Info ? GetMP3Info(FileName) : r;
+    }
+    const std::int32_t r = ReadID3v1Tag(*file, FileName);
+    return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : r;
+}
+
+std::int32_t ID3Tag::ReadID3v1Tag(const PosixFile& file, const std::string& FileName)
+{
     ClearV1Values();
     ID3v1Record record;
-    const std::int32_t r = modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Read, record);
+    const std::int32_t r = modID3::ReadID3v1Tag(file, FileName, record);
+    ApplyID3v1Read(r, record);
+    return r;
+}
+
+void ID3Tag::ApplyID3v1Read(std::int32_t r, const ID3v1Record& record)
+{
     if (r == 2) {
         sTitleV1 = FieldText(record.Title);
         sArtistV1 = FieldText(record.Artist);
@@ -51,7 +72,6 @@ std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Inf
         bytTrackV1 = ID3v1Record::kKeepByte;
         bytGenreV1 = ID3v1Record::kKeepByte;
     }
-    return IncludeMP3Info ? GetMP3Info(FileName) : r;
 }
 
 std::int32_t ID3Tag::UpdateID3v1Tag(const std::string& FileName)
