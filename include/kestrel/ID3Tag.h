@@ -160,7 +160,7 @@ private:
     std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
-    std::vector<std::string> sGenreNames;
+    std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;
     std::string sArtistV1;

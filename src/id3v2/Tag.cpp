@@ -20,6 +20,11 @@ std::size_t IdLength(std::uint8_t major)
     return major == 2 ? 3 : 4;
 }
 
+bool AllZero(Bytes bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 // Where the next frame could begin: the end, padding, or a frame id.
 bool PlausibleFrameStart(Bytes body, std::size_t at, std::uint8_t major)
 {
@@ -58,14 +63,7 @@ bool WalksCleanly(Bytes body, std::size_t start, std::uint8_t major, SizeForm fo
     bool runsPast = false;
     while (const std::optional<FrameHeader> header = FrameAt(body, at, major, form, runsPast))
         at += FrameHeaderSize(major) + header->size;
-    return std::all_of(body.begin() + static_cast<std::ptrdiff_t>(at), body.end(), [](std::uint8_t b) { return b == 0; });
-}
-
-SizeForm ChooseSizeForm(Bytes body, std::size_t start, std::uint8_t major)
-{
-    if (major != 4 || WalksCleanly(body, start, major, SizeForm::SyncSafe))
-        return SizeFormOf(major);
-    return WalksCleanly(body, start, major, SizeForm::Plain) ? SizeForm::Plain : SizeForm::SyncSafe;
+    return AllZero(body.subspan(at));
 }
 
 // Where the frames begin: after a well-formed extended header. A flag that
@@ -119,6 +117,33 @@ void DecodeContent(Frame& frame, bool tagUnsynchronised)
     frame.isDecoded = true;
 }
 
+// The frames from `start` on, in sizes of that form; the rest is padding.
+void WalkFrames(Tag& tag, Bytes body, std::size_t start, SizeForm form)
+{
+    const std::uint8_t major = tag.header().major;
+    const std::size_t headerSize = FrameHeaderSize(major);
+    tag.sizeForm = form;
+    std::size_t at = start;
+    // Zero bytes are padding; 0xFF padding and junk after the last frame
+    // end the frames as well.
+    bool runsPast = false;
+    while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
+        const std::size_t length = headerSize + frameHeader->size;
+        if (tag.frames.size() == kMaxFrames) {
+            tag.tooManyFrames = true;
+            break;
+        }
+        Frame& frame = tag.frames.emplace_back();
+        frame.header = *frameHeader;
+        frame.major = major;
+        frame.raw = body.subspan(at, length);
+        DecodeContent(frame, tag.header().unsynchronised());
+        at += length;
+    }
+    tag.truncated = runsPast;
+    tag.padding = body.size() - at;
+}
+
 } // namespace
 
 Tag ParseTag(std::span<const std::uint8_t> file)
@@ -141,29 +166,17 @@ Tag ParseTag(std::span<const std::uint8_t> file)
         return tag;
     }
 
-    const std::uint8_t major = header.major;
-    const std::size_t headerSize = FrameHeaderSize(major);
-    std::size_t at = FramesStart(body, header);
-    const SizeForm form = ChooseSizeForm(body, at, major);
-    tag.sizeForm = form;
-    // Zero bytes are padding; 0xFF padding and junk after the last frame
-    // end the frames as well.
-    bool runsPast = false;
-    while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
-        const std::size_t length = headerSize + frameHeader->size;
-        if (tag.frames.size() == kMaxFrames) {
-            tag.tooManyFrames = true;
-            break;
-        }
-        Frame& frame = tag.frames.emplace_back();
-        frame.header = *frameHeader;
-        frame.major = major;
-        frame.raw = body.subspan(at, length);
-        DecodeContent(frame, header.unsynchronised());
-        at += length;
+    const std::size_t start = FramesStart(body, header);
+    WalkFrames(tag, body, start, SizeFormOf(header.major));
+    // iTunes wrote plain sizes into 2.4 tags: when the syncsafe walk ends
+    // in the middle of something and a plain one ends where a tag should,
+    // the sizes are plain.
+    if (header.major == 4 && !AllZero(body.last(tag.padding)) &&
+        WalksCleanly(body, start, header.major, SizeForm::Plain)) {
+        tag.frames.clear();
+        tag.tooManyFrames = false;
+        WalkFrames(tag, body, start, SizeForm::Plain);
     }
-    tag.truncated = runsPast;
-    tag.padding = body.size() - at;
     return tag;
 }
 
@@ -173,8 +186,7 @@ bool IsWellFormedTag(std::span<const std::uint8_t> bytes)
     if (!tag.valid() || tag.header().completeSize() != bytes.size() || tag.truncated || tag.tooManyFrames ||
         tag.resynchronised)
         return false;
-    const Bytes padding = bytes.last(tag.padding);
-    return std::all_of(padding.begin(), padding.end(), [](std::uint8_t b) { return b == 0; });
+    return AllZero(bytes.last(tag.padding));
 }
 
 ByteString RepairedFrameBytes(const Frame& frame, SizeForm form)

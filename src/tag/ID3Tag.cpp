@@ -6,17 +6,32 @@
 
 namespace kestrel {
 
-ID3Tag::ID3Tag()
+namespace {
+
+// The genre names, split once from the genre text and shared by every tag
+// object: a library scan makes one object a file.
+std::shared_ptr<const std::vector<std::string>> SharedGenreNames()
 {
-    sGenreNames.reserve(kGenreCount);
-    std::string_view rest = kGenreText;
-    for (;;) {
-        const auto bar = rest.find('|');
-        sGenreNames.emplace_back(rest.substr(0, bar));
-        if (bar == std::string_view::npos)
-            break;
-        rest.remove_prefix(bar + 1);
-    }
+    static const auto names = [] {
+        auto split = std::make_shared<std::vector<std::string>>();
+        split->reserve(kGenreCount);
+        std::string_view rest = kGenreText;
+        for (;;) {
+            const auto bar = rest.find('|');
+            split->emplace_back(rest.substr(0, bar));
+            if (bar == std::string_view::npos)
+                break;
+            rest.remove_prefix(bar + 1);
+        }
+        return std::shared_ptr<const std::vector<std::string>>(std::move(split));
+    }();
+    return names;
+}
+
+} // namespace
+
+ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames())
+{
 }
 
 ID3Tag::~ID3Tag() = default;
@@ -69,7 +84,7 @@ void ID3Tag::ClearMP3Info()
 
 std::string ID3Tag::GetGenreFromByte(std::uint8_t GenreIndex) const
 {
-    return GenreIndex < sGenreNames.size() ? sGenreNames[GenreIndex] : std::string();
+    return GenreIndex < sGenreNames->size() ? (*sGenreNames)[GenreIndex] : std::string();
 }
 
 std::string ID3Tag::GenreList() const
