@@ -62,9 +62,11 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     const modID3::LockedFile target(FileName);
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
-    if (modID3::ReadID3v2Header(target.file()).form == id3v2::HeaderForm::Invalid)
+    const id3v2::ParsedHeader header = modID3::ReadID3v2Header(target.file());
+    if (header.form == id3v2::HeaderForm::Invalid)
         return kInvalidArgument;
-    const std::int64_t oldTagSize = modID3::ID3v2TagSize(target.file());
+    const auto oldTagSize =
+        header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
     // Judged on the header and the file's length: nothing is read past the end.
     if (oldTagSize > target.length())
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
