@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <kestrel/CommentsV2.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Value.h>
 
@@ -89,6 +90,10 @@ public:
     std::shared_ptr<kestrel::CommentsV2> CommentsV2();
     void CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2);
 
+    // Every frame of the ID3v2 tag in tag order, as the last read or update
+    // found it in the file (pending changes show after the update).
+    std::shared_ptr<kestrel::FramesV2> FramesV2() const;
+
 private:
     friend struct ID3TagAccess; // white-box tests
 
@@ -141,6 +146,7 @@ private:
     std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
+    std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
     std::vector<std::string> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

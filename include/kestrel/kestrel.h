@@ -3,6 +3,7 @@
 #include <kestrel/Automation.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>

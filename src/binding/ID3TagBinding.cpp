@@ -66,6 +66,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Set("PicturesV2", 51, &T::PicturesV2, ByVal("newPicturesV2")),
             Get("CommentsV2", 52, &T::CommentsV2),
             Set("CommentsV2", 53, &T::CommentsV2, ByVal("newCommentsV2")),
+            Get("FramesV2", 54, &T::FramesV2),
         });
     return binding;
 }

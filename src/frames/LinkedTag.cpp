@@ -278,6 +278,30 @@ bool Holds(const Frame& frame)
 
 } // namespace
 
+std::uint8_t LinkedTag::Version() const
+{
+    return impl_->hasTag() ? impl_->tag.header().major : 0;
+}
+
+std::vector<FrameContent> LinkedTag::Contents() const
+{
+    std::vector<FrameContent> contents;
+    contents.reserve(impl_->tag.frames.size());
+    for (const id3v2::Frame& source : impl_->tag.frames) {
+        FrameContent& content = contents.emplace_back();
+        content.id = source.header.id;
+        content.size = source.header.size;
+        const std::string id = V23Name(source);
+        content.spec = id3v2::SpecFor(source.major == 2 && id == "APIC" ? "PIC" : id);
+        const std::span<const std::uint8_t> bytes =
+            source.readable ? source.content() : source.raw.subspan(id3v2::FrameHeaderSize(source.major));
+        content.body = Value(ByteString(bytes.begin(), bytes.end()));
+        if (content.spec && source.readable)
+            content.fields = id3v2::ParseBody(*content.spec, bytes, false);
+    }
+    return contents;
+}
+
 std::size_t LinkedTag::NumFrames() const
 {
     return static_cast<std::size_t>(std::count_if(impl_->handles.begin(), impl_->handles.end(), Holds));

@@ -69,6 +69,9 @@ std::int32_t clsID3MP3::LoadFrames(bool KindsOnly)
         OpenTag();
         if (!lTagHandle)
             return 1;
+        bytVersion = lTagHandle->Version();
+        if (!KindsOnly)
+            Contents = std::make_shared<const std::vector<engine::FrameContent>>(lTagHandle->Contents());
         const std::size_t count = lTagHandle->NumFrames();
         if (count > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
             throw Error(kOverflow, "Overflow");

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "id3v2/FrameBody.h"
+
 // The ID3v2 engine behind the frame container: links a file to its ID3v2
 // tag, walks its frames, reads and writes their fields and writes the tag,
 // all through the codec of src/id3v2/. A frame whose fields are not written
@@ -54,6 +56,22 @@ std::string GetText(const Frame& frame, FieldID field);
 // Byte data exactly as the frame holds it; empty for a field it lacks.
 ByteString GetBinary(const Frame& frame, FieldID field);
 
+// A frame as the tag holds it, for a listing of the tag: every frame in
+// tag order, also those of size 0 and those kept as raw bytes.
+struct FrameContent {
+    std::string id;        // as the tag holds it
+    std::uint32_t size = 0; // the body size that the header declares
+    // The body with unsynchronisation and compression undone; for a frame
+    // that cannot be decoded (encrypted, grouped, a broken deflate) the
+    // bytes after the header as stored.
+    Value body{ByteString()};
+    // The fields by the frame's spec; nothing for a kind without a spec or
+    // a body that does not parse by it. Their data is left in `body`, from
+    // fields->dataOffset on, when `spec` has a data field.
+    std::optional<id3v2::FrameBody> fields;
+    const id3v2::FrameSpec* spec = nullptr;
+};
+
 // Writers; a field that the frame lacks is left alone. Texts are UTF-8.
 // A text that ISO-8859-1 cannot hold (or any text with `unicode` set) turns
 // an ISO-8859-1 frame into UTF-16 (UTF-8 in an ID3v2.4 tag); the frame's
@@ -82,6 +100,11 @@ public:
     bool HasTagType(std::int32_t tagTypes) const;
     // Removes the tag of one tag-type bit from the file; 0 or an error number.
     std::int32_t Strip(std::int32_t tagType);
+
+    // The version of the tag: 2, 3 or 4; 0 without a tag.
+    std::uint8_t Version() const;
+    // Every frame as the tag holds it, in tag order.
+    std::vector<FrameContent> Contents() const;
 
     std::size_t NumFrames() const;
     // The frames in tag order.

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "frames/TagEngine.h"
 #include "frames/clsID3Frame.h"
 
 namespace kestrel {
@@ -44,6 +45,11 @@ public:
     std::int32_t SetFileName(const std::string& NewName, bool KindsOnly = false);
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
+    // Every frame as the tag holds it, from the last full loading.
+    std::shared_ptr<const std::vector<engine::FrameContent>> Contents =
+        std::make_shared<std::vector<engine::FrameContent>>();
+    // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
+    std::uint8_t TagVersion() const { return bytVersion; }
 
 private:
     // Filled in by the engine boundary (src/frames/).
@@ -57,6 +63,7 @@ private:
     std::string sFileName;
     std::int16_t iFrameCount = 0;
     std::int32_t lFramesSize = 0;
+    std::uint8_t bytVersion = 0;
 };
 
 } // namespace kestrel

@@ -1,5 +1,6 @@
 #include <kestrel/ID3Tag.h>
 
+#include "collections/FrameListing.h"
 #include "frames/clsID3MP3.h"
 
 namespace kestrel {
@@ -15,6 +16,7 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
         readCode = container.SetFileName(FileName);
         bTagPresentV2 = readCode == 2;
         colFramesV2 = container.ColFrames;
+        colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
     }
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

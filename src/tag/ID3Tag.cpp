@@ -48,6 +48,7 @@ void ID3Tag::ClearV2Values()
     colPicturesV2.reset();
     colCommentsV2.reset();
     colFramesV2.reset();
+    colFrameListingV2.reset();
     lFrameCountV2 = 0;
     ClearMP3Info();
 }

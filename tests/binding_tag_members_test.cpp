@@ -1,0 +1,94 @@
+// The members that reach the whole tag (the frame listing, user frames,
+// lyrics, picture types, comment languages, the tag version) through the
+// automation layer: by name and by dispatch id, with the results the C++
+// members give.
+#include <kestrel/Automation.h>
+#include <kestrel/kestrel.h>
+
+#include <gtest/gtest.h>
+
+#include "support/Fixtures.h"
+#include "support/ID3v2Builders.h"
+
+namespace kestrel {
+namespace {
+
+using automation::CallKind;
+using automation::MemberInfo;
+using automation::ObjectRef;
+using automation::Variant;
+using test::TempDir;
+
+constexpr CallKind kMethod = CallKind::Method;
+constexpr CallKind kGet = CallKind::PropertyGet;
+constexpr CallKind kLet = CallKind::PropertyLet;
+
+automation::DispId DispIdOf(const ObjectRef& object, const std::string& name, CallKind kind)
+{
+    for (const MemberInfo& m : object->Class().iface.members)
+        if (m.name == name && m.kind == kind)
+            return m.dispId;
+    ADD_FAILURE() << "no member " << name;
+    return -1;
+}
+
+// A call by name and the same call by dispatch id give the same result.
+Variant Both(const ObjectRef& object, const std::string& name, CallKind kind, std::vector<Variant> args = {})
+{
+    const Variant byName = kind == kGet ? object->Get(name) : object->Call(name, args);
+    const Variant byId = object->Invoke(DispIdOf(object, name, kind), kind, args);
+    EXPECT_EQ(byName.Describe(), byId.Describe()) << name;
+    return byName;
+}
+
+std::string TaggedFile(const TempDir& dir)
+{
+    using namespace test;
+    const std::string path = dir.file("song.mp3");
+    WriteFile(path, Concat({ID3v2Builder(3)
+                                .frame("TIT2", TextBody(kUtf16, "Title Ж"))
+                                .frame("TXXX", UserTextBody(kLatin1, "REPLAYGAIN_TRACK_GAIN", "-6.5 dB"))
+                                .frame("APIC", PictureBody(kLatin1, "image/png", 3, "Front", {1, 2, 3}))
+                                .padding(64)
+                                .build(),
+                            AudioFrames(2)}));
+    return path;
+}
+
+TEST(AutomationWholeTag, FrameListingByNameAndDispatchId)
+{
+    TempDir dir;
+    const std::string path = TaggedFile(dir);
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    tag->Call("GetID3v2Tag", {path});
+    const ObjectRef frames = Both(tag, "FramesV2", kGet).ToObject();
+    ASSERT_TRUE(frames);
+    EXPECT_EQ(Both(frames, "Count", kGet), Variant(3));
+    const ObjectRef first = Both(frames, "Item", kMethod, {1}).ToObject();
+    EXPECT_EQ(Both(first, "ID", kGet), Variant("TIT2"));
+    EXPECT_EQ(Both(first, "Encoding", kGet), Variant(1));
+    EXPECT_EQ(Both(first, "Text", kGet), Variant("Title Ж"));
+    EXPECT_EQ(Both(first, "TextCount", kGet), Variant(1));
+    EXPECT_EQ(Both(first, "TextItem", kMethod, {1}), Variant("Title Ж"));
+    EXPECT_EQ(Both(first, "Parsed", kGet), Variant(true));
+    const ObjectRef user = frames->Call("Item", {2}).ToObject();
+    EXPECT_EQ(Both(user, "Description", kGet), Variant("REPLAYGAIN_TRACK_GAIN"));
+    const ObjectRef picture = frames->Call("Item", {3}).ToObject();
+    EXPECT_EQ(Both(picture, "PictureType", kGet), Variant(3));
+    EXPECT_EQ(Both(picture, "MIMEType", kGet), Variant("image/png"));
+    EXPECT_EQ(Both(picture, "Data", kGet), Variant(ByteString{1, 2, 3}));
+    EXPECT_EQ(Both(picture, "Size", kGet).ToLong(), static_cast<std::int32_t>(Both(picture, "Body", kGet).ToBytes().size()));
+    for (const char* name : {"Language", "URL", "Owner", "Email", "Rating", "Counter"})
+        Both(picture, name, kGet);
+    std::vector<std::string> ids;
+    for (Variant item; frames->NewEnum()->Next(item) && ids.size() < 3;)
+        ids.push_back(item.ToObject()->Get("ID").ToText());
+    const std::shared_ptr<automation::Enumerator> walk = frames->NewEnum();
+    ids.clear();
+    for (Variant item; walk->Next(item);)
+        ids.push_back(item.ToObject()->Get("ID").ToText());
+    EXPECT_EQ(ids, (std::vector<std::string>{"TIT2", "TXXX", "APIC"}));
+}
+
+} // namespace
+} // namespace kestrel
