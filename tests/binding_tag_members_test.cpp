@@ -90,5 +90,32 @@ TEST(AutomationWholeTag, FrameListingByNameAndDispatchId)
     EXPECT_EQ(ids, (std::vector<std::string>{"TIT2", "TXXX", "APIC"}));
 }
 
+TEST(AutomationWholeTag, UserFramesAndLyricsByNameAndDispatchId)
+{
+    TempDir dir;
+    const std::string path = TaggedFile(dir);
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    tag->Call("GetID3v2Tag", {path});
+    EXPECT_EQ(Both(tag, "GetUserTextV2", kMethod, {"REPLAYGAIN_TRACK_GAIN"}), Variant("-6.5 dB"));
+    EXPECT_EQ(tag->Call("SetUserTextV2", {"REPLAYGAIN_TRACK_GAIN", "-1 dB"}), Variant(0));
+    EXPECT_EQ(tag->Invoke(DispIdOf(tag, "SetUserTextV2", kMethod), kMethod, {"Added", "yes"}), Variant(0));
+    EXPECT_EQ(tag->Call("SetUserURLV2", {"home", "http://a.example/"}), Variant(0));
+    EXPECT_EQ(tag->Invoke(DispIdOf(tag, "SetUserURLV2", kMethod), kMethod, {"shop", "http://b.example/"}), Variant(0));
+    EXPECT_EQ(Both(tag, "GetUserURLV2", kMethod, {"home"}), Variant("http://a.example/"));
+    EXPECT_EQ(tag->Call("SetLyricsV2", {"Words"}), Variant(0)); // description and language optional
+    EXPECT_EQ(tag->Invoke(DispIdOf(tag, "SetLyricsV2", kMethod), kMethod, {"Mots", "v", "fra"}), Variant(0));
+    EXPECT_EQ(Both(tag, "GetLyricsV2", kMethod), Variant("Words"));
+    EXPECT_EQ(Both(tag, "GetLyricsV2", kMethod, {"v", "fra"}), Variant("Mots"));
+    ASSERT_EQ(tag->Call("UpdateID3v2Tag", {path}), Variant(0));
+
+    ID3Tag back;
+    ASSERT_EQ(back.GetID3v2Tag(path), 2);
+    EXPECT_EQ(back.GetUserTextV2("REPLAYGAIN_TRACK_GAIN"), "-1 dB");
+    EXPECT_EQ(back.GetUserTextV2("Added"), "yes");
+    EXPECT_EQ(back.GetUserURLV2("shop"), "http://b.example/");
+    EXPECT_EQ(back.GetLyricsV2("", "XXX"), "Words");
+    EXPECT_EQ(back.GetLyricsV2("v", "fra"), "Mots");
+}
+
 } // namespace
 } // namespace kestrel

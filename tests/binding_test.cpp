@@ -823,6 +823,12 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {52, "CommentsV2", kGet, "", VarType::Object, "CommentsV2"},
                               {53, "CommentsV2", kSet, "newCommentsV2:Object(CommentsV2)", VarType::Empty},
                               {54, "FramesV2", kGet, "", VarType::Object, "FramesV2"},
+                              {55, "GetUserTextV2", kMethod, "&Description:Text", T},
+                              {56, "SetUserTextV2", kMethod, "&Description:Text, &Text:Text", L},
+                              {57, "GetUserURLV2", kMethod, "&Description:Text", T},
+                              {58, "SetUserURLV2", kMethod, "&Description:Text, &URL:Text", L},
+                              {59, "GetLyricsV2", kMethod, "&?Description:Text, &?Language:Text", T},
+                              {60, "SetLyricsV2", kMethod, "&Lyrics:Text, &?Description:Text, &?Language:Text", L},
                           });
 }
 

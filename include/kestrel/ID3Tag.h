@@ -94,6 +94,26 @@ public:
     // found it in the file (pending changes show after the update).
     std::shared_ptr<kestrel::FramesV2> FramesV2() const;
 
+    // User text (TXXX) and user link (WXXX) frames by their description
+    // (exact, case-sensitive). A set changes the frame of that description
+    // or adds one; an empty text removes it. ID3 allows one frame a
+    // description: a set leaves the first and removes the others. The
+    // strings of a multi-string TXXX are joined by NUL characters. Sets
+    // return 0.
+    std::string GetUserTextV2(const std::string& Description) const;
+    std::int32_t SetUserTextV2(const std::string& Description, const std::string& Text);
+    std::string GetUserURLV2(const std::string& Description) const;
+    std::int32_t SetUserURLV2(const std::string& Description, const std::string& URL);
+
+    // Unsynchronised lyrics (USLT) by description and three-letter language.
+    // An empty Language finds the first frame of the description in any
+    // language; a new frame without one gets "XXX", the code of an unknown
+    // language. An empty text removes the frame; one frame stays for a
+    // description and language. SetLyricsV2 returns 0.
+    std::string GetLyricsV2(const std::string& Description = "", const std::string& Language = "") const;
+    std::int32_t SetLyricsV2(const std::string& Lyrics, const std::string& Description = "",
+                             const std::string& Language = "");
+
 private:
     friend struct ID3TagAccess; // white-box tests
 
@@ -109,6 +129,9 @@ private:
     std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
     std::shared_ptr<kestrel::CommentsV2> FramesToComments();
     static bool IsMusicMatchDescription(const std::string& description);
+    // Sets the first record of the kind and description, and removes the
+    // others of that pair.
+    void SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
 
     // Folding the collections back into the frame list. Each fold names the
     // record that every folded item now stands for (nullptr: none), so that

@@ -67,6 +67,14 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Get("CommentsV2", 52, &T::CommentsV2),
             Set("CommentsV2", 53, &T::CommentsV2, ByVal("newCommentsV2")),
             Get("FramesV2", 54, &T::FramesV2),
+            Method("GetUserTextV2", 55, &T::GetUserTextV2, {ByRef("Description")}),
+            Method("SetUserTextV2", 56, &T::SetUserTextV2, {ByRef("Description"), ByRef("Text")}),
+            Method("GetUserURLV2", 57, &T::GetUserURLV2, {ByRef("Description")}),
+            Method("SetUserURLV2", 58, &T::SetUserURLV2, {ByRef("Description"), ByRef("URL")}),
+            Method("GetLyricsV2", 59, &T::GetLyricsV2,
+                   {OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Method("SetLyricsV2", 60, &T::SetLyricsV2,
+                   {ByRef("Lyrics"), OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
         });
     return binding;
 }
