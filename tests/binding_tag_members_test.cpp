@@ -117,5 +117,20 @@ TEST(AutomationWholeTag, UserFramesAndLyricsByNameAndDispatchId)
     EXPECT_EQ(back.GetLyricsV2("v", "fra"), "Mots");
 }
 
+TEST(AutomationWholeTag, FramesOutsideTheCatalogueByTheirIds)
+{
+    TempDir dir;
+    const std::string path = TaggedFile(dir);
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    tag->Call("GetID3v2Tag", {path});
+    EXPECT_EQ(tag->Call("SetFrameV2", {"TSOP", "Artist, The"}), Variant(0));
+    EXPECT_EQ(tag->Invoke(2, kMethod, {"TMOO", "Calm"}), Variant(0));
+    ASSERT_EQ(tag->Call("UpdateID3v2Tag", {path}), Variant(0));
+    const ObjectRef back = CreateObject("Kestrel.ID3Tag");
+    back->Call("GetID3v2Tag", {path});
+    EXPECT_EQ(back->Call("GetFrameV2", {"TSOP"}), Variant("Artist, The"));
+    EXPECT_EQ(back->Invoke(1, kMethod, {"tmoo"}), Variant("Calm"));
+}
+
 } // namespace
 } // namespace kestrel

@@ -125,6 +125,8 @@ private:
     FrameList& Frames();
     kestrel::Value FindFrameValue(std::int32_t frameId, const std::string& description) const;
     void SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
+    // A found record takes the value; an empty value marks it for removal.
+    static void ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue);
     clsID3Frame& AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
     std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
     std::shared_ptr<kestrel::CommentsV2> FramesToComments();

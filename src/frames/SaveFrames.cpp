@@ -88,10 +88,15 @@ bool IsSingleTextFrame(const std::string& name)
 // the tag, and takes that frame over rather than make a second one. nullptr
 // when there is none. `taken` marks the frames that records stand for.
 engine::Frame* UnpairedFrameOfKind(const std::vector<engine::Frame*>& frames, std::vector<bool>& taken,
-                                   std::int32_t kind)
+                                   const clsID3Frame& record)
 {
+    // Frames outside the catalogue are all of kind 0: their ids tell them apart.
+    const auto isOfKind = [&](const engine::Frame& frame) {
+        return record.eType == 0 ? engine::FrameID(frame) == record.sFrameID
+                                 : modConst::FrameKindFromName(engine::FrameName(frame)) == record.eType;
+    };
     for (std::size_t j = 0; j < frames.size(); ++j) {
-        if (!taken[j] && modConst::FrameKindFromName(engine::FrameName(*frames[j])) == kind) {
+        if (!taken[j] && isOfKind(*frames[j])) {
             taken[j] = true;
             return frames[j];
         }
@@ -100,15 +105,16 @@ engine::Frame* UnpairedFrameOfKind(const std::vector<engine::Frame*>& frames, st
 }
 
 // A new frame for the record; passed over when the record names no frame
-// of a tag (identifier 0 among them) or a kind without a field for its value.
+// of a tag (identifier 0 without an id of its own among them) or a kind
+// without a field for its value.
 void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std::vector<engine::Frame*>& frames,
                     std::vector<bool>& taken)
 {
-    const std::string name = modConst::FrameNameOfKind(record.eType);
+    const std::string name = record.eType == 0 ? record.sFrameID : modConst::FrameNameOfKind(record.eType);
     if (name.empty())
         return;
     if (IsSingleTextFrame(name)) {
-        if (engine::Frame* unpaired = UnpairedFrameOfKind(frames, taken, record.eType)) {
+        if (engine::Frame* unpaired = UnpairedFrameOfKind(frames, taken, record)) {
             WriteRecord(*unpaired, record, false);
             return;
         }
