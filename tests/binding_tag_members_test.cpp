@@ -18,6 +18,7 @@ using automation::MemberInfo;
 using automation::ObjectRef;
 using automation::Variant;
 using test::TempDir;
+using test::WriteFile;
 
 constexpr CallKind kMethod = CallKind::Method;
 constexpr CallKind kGet = CallKind::PropertyGet;
@@ -77,7 +78,8 @@ TEST(AutomationWholeTag, FrameListingByNameAndDispatchId)
     EXPECT_EQ(Both(picture, "PictureType", kGet), Variant(3));
     EXPECT_EQ(Both(picture, "MIMEType", kGet), Variant("image/png"));
     EXPECT_EQ(Both(picture, "Data", kGet), Variant(ByteString{1, 2, 3}));
-    EXPECT_EQ(Both(picture, "Size", kGet).ToLong(), static_cast<std::int32_t>(Both(picture, "Body", kGet).ToBytes().size()));
+    EXPECT_EQ(Both(picture, "Size", kGet).ToLong(),
+              static_cast<std::int32_t>(Both(picture, "Body", kGet).ToBytes().size()));
     for (const char* name : {"Language", "URL", "Owner", "Email", "Rating", "Counter"})
         Both(picture, name, kGet);
     std::vector<std::string> ids;
@@ -115,6 +117,45 @@ TEST(AutomationWholeTag, UserFramesAndLyricsByNameAndDispatchId)
     EXPECT_EQ(back.GetUserURLV2("shop"), "http://b.example/");
     EXPECT_EQ(back.GetLyricsV2("", "XXX"), "Words");
     EXPECT_EQ(back.GetLyricsV2("v", "fra"), "Mots");
+}
+
+TEST(AutomationWholeTag, PictureTypeAndCommentLanguageByNameAndDispatchId)
+{
+    TempDir dir;
+    const std::string path = TaggedFile(dir);
+    const std::string image = dir.file("back.png");
+    WriteFile(image, test::ReadFile(path)); // any bytes: the picture needs data only
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    tag->Call("GetID3v2Tag", {path});
+    const ObjectRef pictures = tag->Get("PicturesV2").ToObject();
+    const ObjectRef loaded = pictures->Call("Item", {1}).ToObject();
+    EXPECT_EQ(Both(loaded, "PictureType", kGet), Variant(std::uint8_t{3}));
+    loaded->Invoke(DispIdOf(loaded, "PictureType", kLet), kLet, {Variant(6)});
+    EXPECT_EQ(loaded->Get("PictureType"), Variant(std::uint8_t{6}));
+    try {
+        loaded->Let("PictureType", 256);
+        ADD_FAILURE() << "256 is no picture type";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kOverflow);
+    }
+    const ObjectRef added = pictures->Call("Add", {image, "Back", 4}).ToObject();
+    EXPECT_EQ(added->Get("PictureType"), Variant(std::uint8_t{4}));
+    EXPECT_EQ(pictures->Call("Add", {image}).ToObject()->Get("PictureType"), Variant(std::uint8_t{0}));
+
+    const ObjectRef comments = tag->Get("CommentsV2").ToObject();
+    EXPECT_EQ(comments->Call("Add", {"Hallo", "Gruß", "deu"}), Variant("Hallo"));
+    const ObjectRef comment = comments->Call("Item", {1}).ToObject();
+    EXPECT_EQ(Both(comment, "Language", kGet), Variant("deu"));
+    comment->Invoke(DispIdOf(comment, "Language", kLet), kLet, {"ger"});
+    EXPECT_EQ(comment->Get("Language"), Variant("ger"));
+    ASSERT_EQ(tag->Call("UpdateID3v2Tag", {path}), Variant(0));
+
+    ID3Tag back;
+    ASSERT_EQ(back.GetID3v2Tag(path), 2);
+    ASSERT_EQ(back.PicturesV2()->Count(), 3);
+    EXPECT_EQ(back.PicturesV2()->Item(Value(1))->PictureType(), 6);
+    EXPECT_EQ(back.PicturesV2()->Item(Value(2))->PictureType(), 4);
+    EXPECT_EQ(back.CommentsV2()->Item(Value(1))->Language(), "ger");
 }
 
 TEST(AutomationWholeTag, FramesOutsideTheCatalogueByTheirIds)

@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 28 + 2 + 2 + 5 + 2 + 4);
+    EXPECT_EQ(checked, 28 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -854,7 +854,7 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
 {
     const VarType L = VarType::Long, T = VarType::Text, E = VarType::Empty, O = VarType::Object;
     ExpectSlots("CommentsV2", {
-                                  {1, "Add", kMethod, "&Comment:Text, &?Description:Text", T},
+                                  {1, "Add", kMethod, "&Comment:Text, &?Description:Text, &?Language:Text", T},
                                   {2, "Item", kMethod, "&vntIndexKey:Any", O, "CommentV2"},
                                   {3, "Count", kGet, "", L},
                                   {4, "Clear", kMethod, "", E},
@@ -866,15 +866,18 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                                  {2, "Description", kGet, "", T},
                                  {3, "Comment", kLet, "sComment:Text", E},
                                  {4, "Comment", kGet, "", T},
+                                 {5, "Language", kLet, "NewLanguage:Text", E},
+                                 {6, "Language", kGet, "", T},
                              });
-    ExpectSlots("PicturesV2", {
-                                  {1, "Add", kMethod, "&FileName:Text, &?Description:Text", O, "PictureV2"},
-                                  {2, "Item", kMethod, "&vntIndexKey:Any", O, "PictureV2"},
-                                  {3, "Count", kGet, "", L},
-                                  {4, "Remove", kMethod, "&vntIndexKey:Any", E},
-                                  {5, "Clear", kMethod, "", E},
-                                  {6, "NewEnum", kGet, "", O, "Enumerator"},
-                              });
+    ExpectSlots("PicturesV2",
+                {
+                    {1, "Add", kMethod, "&FileName:Text, &?Description:Text, &?PictureType:Byte", O, "PictureV2"},
+                    {2, "Item", kMethod, "&vntIndexKey:Any", O, "PictureV2"},
+                    {3, "Count", kGet, "", L},
+                    {4, "Remove", kMethod, "&vntIndexKey:Any", E},
+                    {5, "Clear", kMethod, "", E},
+                    {6, "NewEnum", kGet, "", O, "Enumerator"},
+                });
     ExpectSlots("PictureV2", {
                                  {1, "Picture", kGet, "", O, "Picture"},
                                  {2, "Change", kMethod, "&FileName:Text, &?Description:Text", O, "PictureV2"},
@@ -883,6 +886,8 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                                  {5, "Description", kLet, "sDescription:Text", E},
                                  {6, "Description", kGet, "", T},
                                  {7, "MIMEType", kGet, "", T},
+                                 {8, "PictureType", kGet, "", VarType::Byte},
+                                 {9, "PictureType", kLet, "NewPictureType:Byte", E},
                              });
 }
 

@@ -65,9 +65,7 @@ protected:
 
 TEST_P(FrameListingMutagen, ListsEveryFrameMutagenWroteFieldForField)
 {
-    const std::string path = dir.file("song.mp3");
-    WriteFile(path, AudioFrames(3));
-    ASSERT_EQ(RunPython(kListingFixture, {path, std::to_string(GetParam())}).status, 0);
+    const std::string path = MutagenTaggedFile(dir, kListingFixture, {std::to_string(GetParam())});
     const json dump = MutagenListing(path);
     ASSERT_EQ(dump["version"], GetParam());
 
@@ -148,8 +146,8 @@ TEST(FrameListing, FollowsReadsAndUpdatesNotPendingChanges)
 {
     TempDir dir;
     const std::string path = dir.file("song.mp3");
-    WriteFile(path, Concat({ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Old")).padding(32).build(),
-                            AudioFrames(2)}));
+    WriteFile(path,
+              Concat({ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Old")).padding(32).build(), AudioFrames(2)}));
     ID3Tag tag;
     EXPECT_EQ(tag.FramesV2()->Count(), 0);
     ASSERT_EQ(tag.GetID3v2Tag(path), 2);
@@ -216,12 +214,13 @@ TEST(FrameListing, PeerFilesListTheFramesMutagenReads)
                 ++next;
                 continue;
             }
-            const bool isId = std::all_of(id.begin(), id.end(), [](char c) { return std::isupper(c) || std::isdigit(c); });
+            const bool isId =
+                std::all_of(id.begin(), id.end(), [](char c) { return std::isupper(c) || std::isdigit(c); });
             const bool holdsNothing = frame->Parsed() && frame->Text().empty() && frame->Description().empty() &&
                                       frame->URL().empty() && frame->Owner().empty() && frame->Email().empty() &&
                                       frame->Data().empty() && frame->Counter() == 0;
-            EXPECT_TRUE(frame->Size() <= 1 || holdsNothing || !isId || id.size() != 4 || has(dump["unknown"], frame->ID()) ||
-                        has(json(theirs), id) || !frame->Parsed())
+            EXPECT_TRUE(frame->Size() <= 1 || holdsNothing || !isId || id.size() != 4 ||
+                        has(dump["unknown"], frame->ID()) || has(json(theirs), id) || !frame->Parsed())
                 << frame->ID() << " of size " << frame->Size() << " is listed, mutagen has none";
         }
         EXPECT_EQ(next, theirs.size()) << "mutagen names " << (next < theirs.size() ? theirs[next] : "")

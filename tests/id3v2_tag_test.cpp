@@ -389,6 +389,7 @@ TEST(Exchange, ChangedPictureRecordTakesTheItemsValues)
     ID3Tag tag;
     LoadMixedTag(tag);
     ID3TagAccess::Frames(tag)[1]->lPictureType = 3;
+    ID3TagAccess::RebuildCollections(tag); // the picture as read with that type
     ASSERT_NE(tag.PicturesV2()->Item(Value(1))->Change(dir.file("b.gif"), "changed"), nullptr);
     ID3TagAccess::FoldCollections(tag);
     const clsID3Frame& f = *ID3TagAccess::Frames(tag)[1];

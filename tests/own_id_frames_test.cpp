@@ -72,16 +72,12 @@ class OwnIdFrames : public ::testing::TestWithParam<Flavour> {
 protected:
     std::string MutagenFile()
     {
-        const std::string path = dir.file("song.mp3");
-        WriteFile(path, AudioFrames(3));
         json frames = json::array();
         for (const OwnIdFrame& f : kFrames)
             frames.push_back({f.id, f.text});
-        EXPECT_EQ(RunPython(kWriteFrames, {path, std::to_string(GetParam().version),
-                                           std::to_string(GetParam().encoding), frames.dump()})
-                      .status,
-                  0);
-        return path;
+        return MutagenTaggedFile(
+            dir, kWriteFrames,
+            {std::to_string(GetParam().version), std::to_string(GetParam().encoding), frames.dump()});
     }
     TempDir dir;
 };

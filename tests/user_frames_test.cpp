@@ -34,13 +34,7 @@ t.save(path, v2_version=v)
 
 class DescribedFrames : public ::testing::TestWithParam<int> {
 protected:
-    std::string MutagenFile()
-    {
-        const std::string path = dir.file("song.mp3");
-        WriteFile(path, AudioFrames(3));
-        EXPECT_EQ(RunPython(kDescribedFrames, {path, std::to_string(GetParam())}).status, 0);
-        return path;
-    }
+    std::string MutagenFile() { return MutagenTaggedFile(dir, kDescribedFrames, {std::to_string(GetParam())}); }
     std::vector<int> Encodings() const { return GetParam() == 4 ? std::vector{0, 1, 2, 3} : std::vector{0, 1}; }
 
     TempDir dir;
@@ -91,7 +85,7 @@ TEST_P(DescribedFrames, WritesWhatMutagenReads)
     EXPECT_EQ(tag.SetLyricsV2("Neu Ж", "verse 0", "eng"), 0);
     EXPECT_EQ(tag.SetLyricsV2("Other words", "verse 0", "spa"), 0); // another language: another frame
     EXPECT_EQ(tag.SetLyricsV2("", Wide(1, "verse 1")), 0);          // any language
-    EXPECT_EQ(tag.SetLyricsV2("Fresh", "chorus"), 0);                // no language: XXX
+    EXPECT_EQ(tag.SetLyricsV2("Fresh", "chorus"), 0);               // no language: XXX
     ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
 
     const json dump = MutagenListing(path);

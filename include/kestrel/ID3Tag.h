@@ -143,11 +143,11 @@ private:
     PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
     CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
     clsID3Frame* SetPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
-                                 const std::string& mimeType, const std::string& key);
+                                 const std::string& mimeType, const std::string& key, std::uint8_t pictureType);
     clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType);
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                 const std::string& key);
+                                 const std::string& key, const std::string& language);
     void MusicMatchFieldsToFrames();
 
     // After a successful write the object stands for the file as written.

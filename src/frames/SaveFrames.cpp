@@ -64,17 +64,25 @@ void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldI
     }
 }
 
+// ISO 639-2 has "XXX" for a language that is not known; three zero bytes,
+// which some writers put there, are no code.
+constexpr const char* kUnknownLanguage = "XXX";
+
 // The record's content into its frame. A rewritten frame keeps its text
 // encoding unless a text needs a wider one; descriptions and languages go
-// into every frame that has them.
+// into every frame that has them, and a picture's type into a picture (a
+// loaded one holds the type it was read with).
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
     WriteField(Frame, record.vValue, ValueField(record.eType), unicode);
-    if (record.eType == kFramePicture)
+    if (record.eType == kFramePicture) {
         WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);
+        engine::SetInteger(Frame, engine::kFieldPictureType, static_cast<std::uint64_t>(record.lPictureType & 0xFF));
+    }
     WriteField(Frame, Value(record.sDescription), engine::kFieldDescription, false);
-    WriteField(Frame, record.vLanguage, engine::kFieldLanguage, false);
+    const bool newWithoutLanguage = !rewrite && record.vLanguage.empty();
+    WriteField(Frame, newWithoutLanguage ? Value(kUnknownLanguage) : record.vLanguage, engine::kFieldLanguage, false);
 }
 
 // A text frame other than TXXX stands at most once in a tag.

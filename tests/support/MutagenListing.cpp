@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/Fixtures.h"
+#include "support/ID3v2Builders.h"
 
 namespace kestrel::test {
 
@@ -50,6 +50,16 @@ nlohmann::json MutagenListings(const std::vector<std::string>& paths)
     const CommandResult r = RunPython(kListing, paths);
     EXPECT_EQ(r.status, 0);
     return nlohmann::json::parse(r.output);
+}
+
+std::string MutagenTaggedFile(const TempDir& dir, const char* program, const std::vector<std::string>& args)
+{
+    const std::string path = dir.file("song.mp3");
+    WriteFile(path, AudioFrames(3));
+    std::vector<std::string> all{path};
+    all.insert(all.end(), args.begin(), args.end());
+    EXPECT_EQ(RunPython(program, all).status, 0);
+    return path;
 }
 
 nlohmann::json MutagenListing(const std::string& path)
