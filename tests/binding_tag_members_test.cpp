@@ -158,6 +158,29 @@ TEST(AutomationWholeTag, PictureTypeAndCommentLanguageByNameAndDispatchId)
     EXPECT_EQ(back.CommentsV2()->Item(Value(1))->Language(), "ger");
 }
 
+TEST(AutomationWholeTag, TagVersionByNameAndDispatchId)
+{
+    TempDir dir;
+    const std::string path = TaggedFile(dir);
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    EXPECT_EQ(Both(tag, "TagVersionV2", kGet), Variant(0));
+    tag->Call("GetID3v2Tag", {path});
+    EXPECT_EQ(Both(tag, "TagVersionV2", kGet), Variant(3));
+    EXPECT_EQ(Both(tag, "UpdateVersionV2", kGet), Variant(0));
+    tag->Invoke(DispIdOf(tag, "UpdateVersionV2", kLet), kLet, {"4"});
+    EXPECT_EQ(tag->Get("UpdateVersionV2"), Variant(4));
+    try {
+        tag->Let("UpdateVersionV2", 2);
+        ADD_FAILURE() << "2 is no version an update writes";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kInvalidArgument);
+    }
+    tag->Let("UpdateVersionV2", 4);
+    ASSERT_EQ(tag->Call("UpdateID3v2Tag", {path}), Variant(0));
+    EXPECT_EQ(tag->Get("TagVersionV2"), Variant(4));
+    EXPECT_EQ(Both(tag, "DroppedFramesV2", kGet), Variant(""));
+}
+
 TEST(AutomationWholeTag, FramesOutsideTheCatalogueByTheirIds)
 {
     TempDir dir;

@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 28 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 31 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -829,6 +829,10 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {58, "SetUserURLV2", kMethod, "&Description:Text, &URL:Text", L},
                               {59, "GetLyricsV2", kMethod, "&?Description:Text, &?Language:Text", T},
                               {60, "SetLyricsV2", kMethod, "&Lyrics:Text, &?Description:Text, &?Language:Text", L},
+                              {61, "TagVersionV2", kGet, "", L},
+                              {62, "UpdateVersionV2", kGet, "", L},
+                              {63, "UpdateVersionV2", kLet, "NewVersion:Long", VarType::Empty},
+                              {64, "DroppedFramesV2", kGet, "", T},
                           });
 }
 
@@ -957,6 +961,9 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.TagPresentV2()); },  [](ID3Tag& t) { return Variant(t.TempoV2()); },
         [](ID3Tag& t) { return Variant(t.MoodV2()); },        [](ID3Tag& t) { return Variant(t.SituationV2()); },
         [](ID3Tag& t) { return Variant(t.PreferenceV2()); },
+        [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
+        [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); },
+        [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -114,6 +114,22 @@ public:
     std::int32_t SetLyricsV2(const std::string& Lyrics, const std::string& Description = "",
                              const std::string& Language = "");
 
+    // The version of the ID3v2 tag as the last read or update found it: 2,
+    // 3 or 4; 0 without a tag.
+    std::int32_t TagVersionV2() const;
+    // The version that updates write: 3 or 4, converting the tag when it has
+    // the other (2.3 to 2.4: TYER, TDAT and TIME become TDRC, TORY TDOR,
+    // IPLS TIPL; 2.4 to 2.3 the reverse, TIPL and TMCL making IPLS, UTF-8
+    // texts becoming UTF-16). 0, as a new object has it, keeps the tag's own
+    // version (2.4 stays 2.4, the others become 2.3). Another number is
+    // error 5. Reads leave it as it is.
+    std::int32_t UpdateVersionV2() const;
+    void UpdateVersionV2(std::int32_t NewVersion);
+    // The ids of the frames that the last update left out because the
+    // version written has no form for them, separated by spaces ("RVAD
+    // TSIZ"); empty when none were.
+    std::string DroppedFramesV2() const;
+
 private:
     friend struct ID3TagAccess; // white-box tests
 
@@ -172,6 +188,9 @@ private:
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
     std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
+    std::int32_t lTagVersionV2 = 0;
+    std::int32_t lUpdateVersionV2 = 0;
+    std::string sDroppedFramesV2;
     std::vector<std::string> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

@@ -75,6 +75,10 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                    {OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
             Method("SetLyricsV2", 60, &T::SetLyricsV2,
                    {ByRef("Lyrics"), OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Get("TagVersionV2", 61, &T::TagVersionV2),
+            Get("UpdateVersionV2", 62, &T::UpdateVersionV2),
+            Let("UpdateVersionV2", 63, &T::UpdateVersionV2, ByVal("NewVersion")),
+            Get("DroppedFramesV2", 64, &T::DroppedFramesV2),
         });
     return binding;
 }

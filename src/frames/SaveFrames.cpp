@@ -174,9 +174,12 @@ std::int32_t clsID3MP3::SaveFrames()
         if (DeletedCount > 0 && static_cast<std::size_t>(DeletedCount) == records.size())
             return StripTags(kTagID3v2);
 
+        DroppedFrames.clear();
         OpenTag(Access::Write);
         if (!lTagHandle)
             return 0;
+        if (UpdateVersion != 0)
+            lTagHandle->SetVersion(UpdateVersion);
         const std::vector<engine::Frame*> frames = lTagHandle->Frames();
 
         // Record i stands for frame i. A record of another frame there means
@@ -215,6 +218,7 @@ std::int32_t clsID3MP3::SaveFrames()
         }
 
         const std::int32_t result = lTagHandle->Update();
+        DroppedFrames = lTagHandle->DroppedFrames();
         CloseTag();
         return result;
     } catch (...) {

@@ -59,7 +59,7 @@ ByteString GetBinary(const Frame& frame, FieldID field);
 // A frame as the tag holds it, for a listing of the tag: every frame in
 // tag order, also those of size 0 and those kept as raw bytes.
 struct FrameContent {
-    std::string id;        // as the tag holds it
+    std::string id;         // as the tag holds it
     std::uint32_t size = 0; // the body size that the header declares
     // The body with unsynchronisation and compression undone; for a frame
     // that cannot be decoded (encrypted, grouped, a broken deflate) the
@@ -116,6 +116,13 @@ public:
     // the engine cannot build. Frames that are never added end with the link.
     Frame* NewFrame(const std::string& frameName);
     void AddFrame(Frame& frame);
+    // The version (3 or 4) that Update and Render write, the frames brought
+    // to it; without a call the tag's own (2.4 stays 2.4, the others 2.3).
+    // Call it before writing fields: texts are encoded for the version.
+    void SetVersion(std::uint8_t major);
+    // The ids of the frames that the version of SetVersion has no form for,
+    // left out of the tag by the last Update or Render.
+    std::vector<std::string> DroppedFrames() const;
     // Writes the ID3v2 tag into the file and nothing else: ID3v1 and APE
     // tags stay. An ID3v2.4 tag stays 2.4, any other is written as 2.3; a
     // tag without frames is removed. A tag with 2.2 frames that have no 2.3

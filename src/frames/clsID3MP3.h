@@ -50,6 +50,11 @@ public:
         std::make_shared<std::vector<engine::FrameContent>>();
     // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
     std::uint8_t TagVersion() const { return bytVersion; }
+    // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
+    std::uint8_t UpdateVersion = 0;
+    // The ids of the frames that the last SaveFrames left out, the version
+    // written having no form for them.
+    std::vector<std::string> DroppedFrames;
 
 private:
     // Filled in by the engine boundary (src/frames/).

@@ -17,6 +17,7 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
         bTagPresentV2 = readCode == 2;
         colFramesV2 = container.ColFrames;
         colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
+        lTagVersionV2 = container.TagVersion();
     }
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

@@ -49,6 +49,8 @@ void ID3Tag::ClearV2Values()
     colCommentsV2.reset();
     colFramesV2.reset();
     colFrameListingV2.reset();
+    lTagVersionV2 = 0;
+    sDroppedFramesV2.clear();
     lFrameCountV2 = 0;
     ClearMP3Info();
 }

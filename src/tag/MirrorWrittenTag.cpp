@@ -85,6 +85,7 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
     if (!readable(check.SetFileName(writtenTag)))
         return;
     colFrameListingV2 = detail::FrameListing::FromContents(*check.Contents);
+    lTagVersionV2 = check.TagVersion();
     if (!SameKinds(frames, *check.ColFrames))
         ReadWrittenTag(check.ColFrames);
 }
