@@ -73,9 +73,10 @@ private:
     double mdCounter = 0;
     std::string msMIMEType;
     std::int32_t mlPictureType = 0;
-    Value mvBody{ByteString()}; // shared with the listing it came from
-    std::size_t mlDataOffset = 0;
-    bool mbHasData = false;
+    // The body: the data field, shared with the frame record, and what
+    // precedes it.
+    Value mvHead{ByteString()};
+    Value mvData{ByteString()};
 };
 
 // The frames of the ID3v2 tag in tag order (1-based), as the last read or

@@ -13,7 +13,8 @@ std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& conten
     auto item = std::shared_ptr<FrameV2>(new FrameV2());
     item->msID = content.id;
     item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(content.size, 0x7FFFFFFF));
-    item->mvBody = content.body;
+    item->mvHead = content.head;
+    item->mvData = content.data;
     if (!content.fields)
         return item;
     const id3v2::FrameBody& fields = *content.fields;
@@ -31,8 +32,6 @@ std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& conten
     item->mdCounter = static_cast<double>(fields.counter.value_or(0));
     item->msMIMEType = fields.mimeType;
     item->mlPictureType = fields.pictureType;
-    item->mbHasData = spec.has(Field::Data);
-    item->mlDataOffset = fields.dataOffset;
     return item;
 }
 

@@ -96,16 +96,14 @@ std::int32_t FrameV2::PictureType() const
 
 ByteString FrameV2::Data() const
 {
-    if (!mbHasData)
-        return {};
-    const ByteString& body = mvBody.bytes();
-    const std::size_t offset = std::min(mlDataOffset, body.size());
-    return ByteString(body.begin() + static_cast<std::ptrdiff_t>(offset), body.end());
+    return mvData.bytes();
 }
 
 ByteString FrameV2::Body() const
 {
-    return mvBody.bytes();
+    ByteString body = mvHead.bytes();
+    body.insert(body.end(), mvData.bytes().begin(), mvData.bytes().end());
+    return body;
 }
 
 } // namespace kestrel

@@ -328,9 +328,12 @@ std::vector<FrameContent> LinkedTag::Contents() const
         content.spec = id3v2::SpecFor(source.major == 2 && id == "APIC" ? "PIC" : id);
         const std::span<const std::uint8_t> bytes =
             source.readable ? source.content() : source.raw.subspan(id3v2::FrameHeaderSize(source.major));
-        content.body = Value(ByteString(bytes.begin(), bytes.end()));
         if (content.spec && source.readable)
             content.fields = id3v2::ParseBody(*content.spec, bytes, false);
+        const std::size_t split =
+            content.fields && content.spec->has(id3v2::Field::Data) ? content.fields->dataOffset : bytes.size();
+        content.head = Value(ByteString(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)));
+        content.data = Value(ByteString(bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end()));
     }
     return contents;
 }

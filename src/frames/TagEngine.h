@@ -61,13 +61,15 @@ ByteString GetBinary(const Frame& frame, FieldID field);
 struct FrameContent {
     std::string id;         // as the tag holds it
     std::uint32_t size = 0; // the body size that the header declares
-    // The body with unsynchronisation and compression undone; for a frame
-    // that cannot be decoded (encrypted, grouped, a broken deflate) the
-    // bytes after the header as stored.
-    Value body{ByteString()};
-    // The fields by the frame's spec; nothing for a kind without a spec or
-    // a body that does not parse by it. Their data is left in `body`, from
-    // fields->dataOffset on, when `spec` has a data field.
+    // The body with unsynchronisation and compression undone (for a frame
+    // that cannot be decoded, encrypted, grouped or a broken deflate, the
+    // bytes after the header as stored), in two parts: the data field (a
+    // picture, say), which the frame's record shares, and what comes before
+    // it; all of it in `head` when the frame has no data field.
+    Value head{ByteString()};
+    Value data{ByteString()};
+    // The fields by the frame's spec, their data left in `data`; nothing for
+    // a kind without a spec or a body that does not parse by it.
     std::optional<id3v2::FrameBody> fields;
     const id3v2::FrameSpec* spec = nullptr;
 };
