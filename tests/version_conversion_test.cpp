@@ -217,6 +217,72 @@ TEST(VersionConversion, InflatesCompressedFramesAndDropsUnreadableOnes)
     EXPECT_EQ(MutagenListing(old)["frames"][0]["id"], "TIT2");
 }
 
+// Where the ID3v2 tag at the start of a file ends: header, body, footer.
+std::size_t TagEnd(const Bytes& file)
+{
+    if (file.size() < 10 || file[0] != 'I' || file[1] != 'D' || file[2] != '3')
+        return 0;
+    const std::size_t size =
+        (std::size_t{file[6]} << 21) | (std::size_t{file[7]} << 14) | (std::size_t{file[8]} << 7) | file[9];
+    return std::min(file.size(), 10 + size + ((file[5] & 0x10) ? 10 : 0));
+}
+
+// Every peer file with a tag that Kestrel reads, brought to the other
+// version: the update succeeds and mutagen reads the tag in that version
+// (or no tag, when no frame was left), with the audio after it as it was;
+// or it fails and the file is as it was.
+TEST(VersionConversion, PeerFilesConvertSoundly)
+{
+    const std::filesystem::path folder = std::filesystem::path(KESTREL_SOURCE_DIR) / "../shared/peer-files";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no peer files at " << folder;
+    TempDir dir;
+    std::vector<std::string> converted;
+    std::map<std::string, int> versions;
+    std::map<std::string, std::string> sources;
+    int n = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file() || entry.path().filename() == "README.md" || entry.file_size() > (4 << 20))
+            continue;
+        ID3Tag tag;
+        if (tag.GetID3v2Tag(entry.path().string()) != 2 || tag.TagVersionV2() < 3)
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::string copy = dir.file("peer-" + std::to_string(++n) + ".mp3");
+        std::filesystem::copy_file(entry.path(), copy);
+        const Bytes before = ReadFile(copy);
+        const int target = tag.TagVersionV2() == 4 ? 3 : 4;
+        tag.UpdateVersionV2(target);
+        std::int32_t result = 0;
+        try {
+            result = tag.UpdateID3v2Tag(copy);
+        } catch (const Error& e) {
+            result = e.number(); // a tag that runs past the end of its file, say
+        }
+        const Bytes after = ReadFile(copy);
+        if (result != 0) {
+            EXPECT_EQ(after, before) << "failed with " << result << " and changed the file";
+            continue;
+        }
+        // A tag left without frames (all of them empty or unreadable) is removed.
+        EXPECT_EQ(tag.TagVersionV2(), tag.FramesV2()->Count() > 0 ? target : 0);
+        EXPECT_EQ(
+            Bytes(after.begin() + static_cast<std::ptrdiff_t>(TagEnd(after)), after.end()),
+            Bytes(before.begin() + static_cast<std::ptrdiff_t>(std::min(TagEnd(before), before.size())), before.end()))
+            << "the audio after the tag changed";
+        converted.push_back(copy);
+        versions[copy] = tag.TagVersionV2();
+        sources[copy] = entry.path().string();
+    }
+    const json listings = MutagenListings(converted);
+    for (const std::string& file : converted) {
+        SCOPED_TRACE(sources[file]);
+        ASSERT_FALSE(listings[file].is_null()) << "mutagen cannot read the converted tag";
+        EXPECT_EQ(listings[file]["version"], versions[file]);
+    }
+    EXPECT_GT(converted.size(), 20u);
+}
+
 TEST(VersionConversion, TagVersionOfEachKindOfFile)
 {
     TempDir dir;
