@@ -118,13 +118,15 @@ TEST_P(OwnIdFrames, SetFrameV2WritesWhatMutagenReads)
     ID3Tag fresh;
     fresh.SetFrameV2("TSOC", Value("Other, Composer"));
     fresh.SetFrameV2("TKWD", Value("new keywords"));
+    fresh.SetFrameV2("WFED", Value("http://feed.example/rss"));
     ASSERT_EQ(fresh.UpdateID3v2Tag(path), 0);
 
     const json dump = MutagenListing(path);
     EXPECT_EQ(dump["version"], GetParam().version);
     std::map<std::string, std::vector<std::vector<std::string>>> seen;
     for (const json& f : dump["frames"])
-        seen[f["id"]].push_back(f["texts"]);
+        if (f.contains("texts"))
+            seen[f["id"]].push_back(f["texts"]);
     using Texts = std::vector<std::vector<std::string>>;
     EXPECT_EQ(seen["TSOP"], Texts{{"Sorted Ж"}});
     EXPECT_EQ(seen.count("TMOO"), 0u);
@@ -132,6 +134,11 @@ TEST_P(OwnIdFrames, SetFrameV2WritesWhatMutagenReads)
     EXPECT_EQ(seen["TCMP"], Texts{{"1"}});
     EXPECT_EQ(seen["TSOC"], Texts{{"Other, Composer"}});
     EXPECT_EQ(seen["TKWD"], Texts{{"new keywords"}});
+    ASSERT_EQ(dump["frames"].back()["id"], "WFED");
+    EXPECT_EQ(dump["frames"].back()["url"], "http://feed.example/rss");
+    ID3Tag back;
+    ASSERT_EQ(back.GetID3v2Tag(path), 2);
+    EXPECT_EQ(back.GetFrameV2("wfed"), Value("http://feed.example/rss"));
     EXPECT_EQ(seen["TDRC"], Texts{{"1968-11-22"}}); // TDRC in a 2.3 tag stays TDRC
     EXPECT_EQ(seen["GRP1"], Texts{{"Grouping Ä"}});
 }

@@ -7,7 +7,7 @@ namespace kestrel::modConst {
 
 namespace {
 
-constexpr std::array<std::string_view, 23> kExtendedFrameIDs = {
+constexpr std::array<std::string_view, 24> kExtendedFrameIDs = {
     "GRP1", // iTunes grouping (TIT1 is its "work" since iTunes 12.5)
     "MVIN", // iTunes movement number/count
     "MVNM", // iTunes movement name
@@ -31,6 +31,7 @@ constexpr std::array<std::string_view, 23> kExtendedFrameIDs = {
     "TSOP", // 2.4 performer sort order
     "TSOT", // 2.4 title sort order
     "TSST", // 2.4 set subtitle
+    "WFED", // podcast feed URL
 };
 static_assert(std::is_sorted(kExtendedFrameIDs.begin(), kExtendedFrameIDs.end()));
 

@@ -55,7 +55,7 @@ void ReadRecordFields(const engine::Frame& Frame, const engine::FrameContent* co
         engine::HasField(Frame, engine::kFieldData))
         record.vValue = content->data;
     else
-        record.vValue = ReadField(Frame, ValueField(record.eType));
+        record.vValue = ReadField(Frame, ValueField(record.eType, record.sFrameID));
     if (record.eType == kFrameUniqueFileIdentifier)
         record.vValue = Value(WithoutSpaceForm(record.vValue.bytes()));
     record.vLanguage = ReadField(Frame, engine::kFieldLanguage);

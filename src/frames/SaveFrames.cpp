@@ -75,7 +75,7 @@ constexpr const char* kUnknownLanguage = "XXX";
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
-    WriteField(Frame, record.vValue, ValueField(record.eType), unicode);
+    WriteField(Frame, record.vValue, ValueField(record.eType, record.sFrameID), unicode);
     if (record.eType == kFramePicture) {
         WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);
         engine::SetInteger(Frame, engine::kFieldPictureType, static_cast<std::uint64_t>(record.lPictureType & 0xFF));
@@ -128,7 +128,7 @@ void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std
         }
     }
     engine::Frame* Frame = tag.NewFrame(name);
-    if (!Frame || !engine::HasField(*Frame, ValueField(record.eType)))
+    if (!Frame || !engine::HasField(*Frame, ValueField(record.eType, record.sFrameID)))
         return;
     WriteRecord(*Frame, record, false);
     tag.AddFrame(*Frame);
