@@ -1,5 +1,6 @@
 // Loads any bytes as an MP3 file through the frame container, then saves the
-// frames back into it: neither may crash, hang or touch memory out of bounds.
+// frames back into it, and once more converted to the other ID3v2 version:
+// none may crash, hang or touch memory out of bounds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestrel::clsID3MP3 container;
     container.SetFileName(name);
     container.HasTagType(kestrel::kTagID3v1 | kestrel::kTagID3v2);
+    container.SaveFrames();
+    container.UpdateVersion = container.TagVersion() == 4 ? 3 : 4;
     container.SaveFrames();
     return 0;
 }

@@ -294,6 +294,8 @@ TEST(AutomationFactory, EveryClassAndInterfaceHasItsOwnFixedIdentifier)
         {"CommentV2", "{08898E39-1D11-41C2-ACFD-D327F5DF8EA1}", "{371AB7AE-1D2E-45C2-83D8-8955292E9E1C}"},
         {"PicturesV2", "{0AD70FB2-14D0-46BC-B625-E8AA1D3DAC9B}", "{80B07BB4-AEBF-4A4B-9034-52A1E1544D8C}"},
         {"PictureV2", "{DACBA521-13C8-4FB2-97BA-96B221AD4749}", "{21D26D04-931B-47D9-9525-84ABC17AFB68}"},
+        {"FramesV2", "{42EABDB4-8641-434D-BF16-E201A1CF94FF}", "{A66D212A-0D1D-4951-87B8-7DDBADDFD605}"},
+        {"FrameV2", "{62F552A0-2235-4E59-A018-945AA97EF469}", "{F5E98A8D-9154-4CA9-B0A3-54B25A6781D9}"},
     };
     for (const auto& f : fixed) {
         EXPECT_EQ(ClassNamed(f.name).clsid, f.clsid) << f.name;
@@ -373,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 27 + 2 + 2 + 2 + 5 + 2 + 4);
+    EXPECT_EQ(checked, 31 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -408,7 +410,7 @@ TEST(AutomationInvoke, RefusesWhatTheMemberDoesNotTake)
     } cases[] = {
         {"unknown name", [&] { tag->Get("Title"); }, automation::kMemberNotFound, "ID3Tag has no member named Title"},
         {"unknown method", [&] { tag->Call("Save", {"x.mp3"}); }, automation::kMemberNotFound, "Save"},
-        {"unknown dispatch id", [&] { tag->Invoke(56, kGet); }, automation::kMemberNotFound, "dispatch id 56"},
+        {"unknown dispatch id", [&] { tag->Invoke(999, kGet); }, automation::kMemberNotFound, "dispatch id 999"},
         {"no default member", [&] { tag->Invoke("", kGet); }, automation::kMemberNotFound, "default member"},
         {"no enumerator", [&] { tag->NewEnum(); }, automation::kMemberNotFound, "enumerator"},
         {"let of a read-only property", [&] { tag->Let("TagPresentV1", true); }, automation::kWrongArgumentsOrKind,
@@ -822,6 +824,17 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {53, "CommentsV2", kSet, "newCommentsV2:Object(CommentsV2)", VarType::Empty},
                               {54, "LengthMs", kGet, "", D},
                               {55, "Encoder", kGet, "", T},
+                              {56, "FramesV2", kGet, "", VarType::Object, "FramesV2"},
+                              {57, "GetUserTextV2", kMethod, "&Description:Text", T},
+                              {58, "SetUserTextV2", kMethod, "&Description:Text, &Text:Text", L},
+                              {59, "GetUserURLV2", kMethod, "&Description:Text", T},
+                              {60, "SetUserURLV2", kMethod, "&Description:Text, &URL:Text", L},
+                              {61, "GetLyricsV2", kMethod, "&?Description:Text, &?Language:Text", T},
+                              {62, "SetLyricsV2", kMethod, "&Lyrics:Text, &?Description:Text, &?Language:Text", L},
+                              {63, "TagVersionV2", kGet, "", L},
+                              {64, "UpdateVersionV2", kGet, "", L},
+                              {65, "UpdateVersionV2", kLet, "NewVersion:Long", VarType::Empty},
+                              {66, "DroppedFramesV2", kGet, "", T},
                           });
 }
 
@@ -847,7 +860,7 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
 {
     const VarType L = VarType::Long, T = VarType::Text, E = VarType::Empty, O = VarType::Object;
     ExpectSlots("CommentsV2", {
-                                  {1, "Add", kMethod, "&Comment:Text, &?Description:Text", T},
+                                  {1, "Add", kMethod, "&Comment:Text, &?Description:Text, &?Language:Text", T},
                                   {2, "Item", kMethod, "&vntIndexKey:Any", O, "CommentV2"},
                                   {3, "Count", kGet, "", L},
                                   {4, "Clear", kMethod, "", E},
@@ -859,15 +872,18 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                                  {2, "Description", kGet, "", T},
                                  {3, "Comment", kLet, "sComment:Text", E},
                                  {4, "Comment", kGet, "", T},
+                                 {5, "Language", kLet, "NewLanguage:Text", E},
+                                 {6, "Language", kGet, "", T},
                              });
-    ExpectSlots("PicturesV2", {
-                                  {1, "Add", kMethod, "&FileName:Text, &?Description:Text", O, "PictureV2"},
-                                  {2, "Item", kMethod, "&vntIndexKey:Any", O, "PictureV2"},
-                                  {3, "Count", kGet, "", L},
-                                  {4, "Remove", kMethod, "&vntIndexKey:Any", E},
-                                  {5, "Clear", kMethod, "", E},
-                                  {6, "NewEnum", kGet, "", O, "Enumerator"},
-                              });
+    ExpectSlots("PicturesV2",
+                {
+                    {1, "Add", kMethod, "&FileName:Text, &?Description:Text, &?PictureType:Byte", O, "PictureV2"},
+                    {2, "Item", kMethod, "&vntIndexKey:Any", O, "PictureV2"},
+                    {3, "Count", kGet, "", L},
+                    {4, "Remove", kMethod, "&vntIndexKey:Any", E},
+                    {5, "Clear", kMethod, "", E},
+                    {6, "NewEnum", kGet, "", O, "Enumerator"},
+                });
     ExpectSlots("PictureV2", {
                                  {1, "Picture", kGet, "", O, "Picture"},
                                  {2, "Change", kMethod, "&FileName:Text, &?Description:Text", O, "PictureV2"},
@@ -876,7 +892,39 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                                  {5, "Description", kLet, "sDescription:Text", E},
                                  {6, "Description", kGet, "", T},
                                  {7, "MIMEType", kGet, "", T},
+                                 {8, "PictureType", kGet, "", VarType::Byte},
+                                 {9, "PictureType", kLet, "NewPictureType:Byte", E},
                              });
+}
+
+TEST(AutomationTypeLibrary, FrameListingMembersFollowTheirSlotTables)
+{
+    const VarType L = VarType::Long, T = VarType::Text, O = VarType::Object, F = VarType::Flag;
+    ExpectSlots("FramesV2", {
+                                {1, "Item", kMethod, "&vntIndexKey:Any", O, "FrameV2"},
+                                {2, "Count", kGet, "", L},
+                                {3, "NewEnum", kGet, "", O, "Enumerator"},
+                            });
+    ExpectSlots("FrameV2", {
+                               {1, "ID", kGet, "", T},
+                               {2, "Size", kGet, "", L},
+                               {3, "Parsed", kGet, "", F},
+                               {4, "Encoding", kGet, "", L},
+                               {5, "Description", kGet, "", T},
+                               {6, "Language", kGet, "", T},
+                               {7, "Text", kGet, "", T},
+                               {8, "TextCount", kGet, "", L},
+                               {9, "TextItem", kMethod, "Index:Long", T},
+                               {10, "URL", kGet, "", T},
+                               {11, "Owner", kGet, "", T},
+                               {12, "Email", kGet, "", T},
+                               {13, "Rating", kGet, "", L},
+                               {14, "Counter", kGet, "", VarType::Double},
+                               {15, "MIMEType", kGet, "", T},
+                               {16, "PictureType", kGet, "", L},
+                               {17, "Data", kGet, "", VarType::Bytes},
+                               {18, "Body", kGet, "", VarType::Bytes},
+                           });
 }
 
 TEST(AutomationTypeLibrary, OptionalParametersDefaultAsTheCppMembersDo)
@@ -916,6 +964,9 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.MoodV2()); },        [](ID3Tag& t) { return Variant(t.SituationV2()); },
         [](ID3Tag& t) { return Variant(t.PreferenceV2()); },  [](ID3Tag& t) { return Variant(t.LengthMs()); },
         [](ID3Tag& t) { return Variant(t.Encoder()); },
+        [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
+        [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); },
+        [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -289,7 +289,7 @@ TEST_P(MutagenTest, RewritesDeletionsAndNewFramesAreWhatMutagenReads)
         {"TOPE", "", "text", "Оригинал"},
         {"TOPE", "", "encoding", unicode},
         {"COMM", "neu", "text", "hallo"},
-        {"COMM", "neu", "lang", std::string(3, '\0')},
+        {"COMM", "neu", "lang", "XXX"}, // written without a language: the code of an unknown one
         {"APIC", "new picture", "data", "010203"},
         {"APIC", "new picture", "mime", "image/gif"},
         {"WOAR", "", "url", "http://artist.example/"},

@@ -591,7 +591,7 @@ TEST_F(SaveTest, NewRecordsBecomeFramesAfterTheOthers)
     EXPECT_TRUE(after[6]->bUNICODE);
     EXPECT_EQ(after[7]->vValue, Value("neu"));
     EXPECT_EQ(after[7]->sDescription, "desc");
-    EXPECT_EQ(after[7]->vLanguage, Value(""));
+    EXPECT_EQ(after[7]->vLanguage, Value("XXX")); // a new comment without a language: unknown, not three zero bytes
     EXPECT_EQ(after[7]->Key, "Comm3");
     EXPECT_EQ(after[8]->vValue, Value(ByteString{0x89, 'P', 'N', 'G', ' ', 0}));
     EXPECT_EQ(after[8]->sMIMEType, "image/png");

@@ -95,7 +95,7 @@ TEST(FrameAccess, NamesResolveByCatalogueOrNumber)
         {"XYZW", Value()}, // unknown names are identifier 0, which no frame of a tag has
         {"", Value()},
         {"0", Value()},
-        {"TSOP", Value()},
+        {"TSOP", Value("sort order")}, // an ID3v2.4 frame, reached by its own id
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -393,6 +393,7 @@ TEST(Exchange, ChangedPictureRecordTakesTheItemsValues)
     ID3Tag tag;
     LoadMixedTag(tag);
     ID3TagAccess::Frames(tag)[1]->lPictureType = 3;
+    ID3TagAccess::RebuildCollections(tag); // the picture as read with that type
     ASSERT_NE(tag.PicturesV2()->Item(Value(1))->Change(dir.file("b.gif"), "changed"), nullptr);
     ID3TagAccess::FoldCollections(tag);
     const clsID3Frame& f = *ID3TagAccess::Frames(tag)[1];

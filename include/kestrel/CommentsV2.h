@@ -22,6 +22,11 @@ public:
     std::string Description() const;
     void Comment(std::string sComment);
     std::string Comment() const;
+    // The three-letter language code (ISO 639-2, "eng"); empty when the
+    // frame holds none. A comment written without one gets "XXX", the code
+    // of an unknown language. A let marks the comment changed.
+    void Language(std::string NewLanguage);
+    std::string Language() const;
 
 private:
     friend class CommentsV2;
@@ -40,6 +45,7 @@ private:
     std::string msKey; // "Comm<n>" of the frame record it came from; empty when it has none
     bool mbChanged = false;
     bool mbNew = false;
+    std::string msLanguage;
 };
 
 // The comments of one tag object, in the order they were added (1-based).
@@ -48,7 +54,7 @@ public:
     using Items = std::vector<std::shared_ptr<CommentV2>>;
 
     // Appends a new comment and returns its text.
-    std::string Add(const std::string& Comment, const std::string& Description = "");
+    std::string Add(const std::string& Comment, const std::string& Description = "", const std::string& Language = "");
     // The comment at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<CommentV2> Item(const Value& vntIndexKey) const;
     std::int32_t Count() const;

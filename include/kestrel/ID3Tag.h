@@ -8,6 +8,7 @@
 
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Export.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Value.h>
 
@@ -98,6 +99,46 @@ public:
     std::shared_ptr<kestrel::CommentsV2> CommentsV2();
     void CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2);
 
+    // Every frame of the ID3v2 tag in tag order, as the last read or update
+    // found it in the file (pending changes show after the update).
+    std::shared_ptr<kestrel::FramesV2> FramesV2() const;
+
+    // User text (TXXX) and user link (WXXX) frames by their description
+    // (exact, case-sensitive). A set changes the frame of that description
+    // or adds one; an empty text removes it. ID3 allows one frame a
+    // description: a set leaves the first and removes the others. The
+    // strings of a multi-string TXXX are joined by NUL characters. Sets
+    // return 0.
+    std::string GetUserTextV2(const std::string& Description) const;
+    std::int32_t SetUserTextV2(const std::string& Description, const std::string& Text);
+    std::string GetUserURLV2(const std::string& Description) const;
+    std::int32_t SetUserURLV2(const std::string& Description, const std::string& URL);
+
+    // Unsynchronised lyrics (USLT) by description and three-letter language.
+    // An empty Language finds the first frame of the description in any
+    // language; a new frame without one gets "XXX", the code of an unknown
+    // language. An empty text removes the frame; one frame stays for a
+    // description and language. SetLyricsV2 returns 0.
+    std::string GetLyricsV2(const std::string& Description = "", const std::string& Language = "") const;
+    std::int32_t SetLyricsV2(const std::string& Lyrics, const std::string& Description = "",
+                             const std::string& Language = "");
+
+    // The version of the ID3v2 tag as the last read or update found it: 2,
+    // 3 or 4; 0 without a tag.
+    std::int32_t TagVersionV2() const;
+    // The version that updates write: 3 or 4, converting the tag when it has
+    // the other (2.3 to 2.4: TYER, TDAT and TIME become TDRC, TORY TDOR,
+    // IPLS TIPL; 2.4 to 2.3 the reverse, TIPL and TMCL making IPLS, UTF-8
+    // texts becoming UTF-16). 0, as a new object has it, keeps the tag's own
+    // version (2.4 stays 2.4, the others become 2.3). Another number is
+    // error 5. Reads leave it as it is.
+    std::int32_t UpdateVersionV2() const;
+    void UpdateVersionV2(std::int32_t NewVersion);
+    // The ids of the frames that the last update left out because the
+    // version written has no form for them, separated by spaces ("RVAD
+    // TSIZ"); empty when none were.
+    std::string DroppedFramesV2() const;
+
 private:
     friend struct ID3TagAccess; // white-box tests
 
@@ -116,10 +157,15 @@ private:
     FrameList& Frames();
     kestrel::Value FindFrameValue(std::int32_t frameId, const std::string& description) const;
     void SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
+    // A found record takes the value; an empty value marks it for removal.
+    static void ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue);
     clsID3Frame& AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
     std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
     std::shared_ptr<kestrel::CommentsV2> FramesToComments();
     static bool IsMusicMatchDescription(const std::string& description);
+    // Sets the first record of the kind and description, and removes the
+    // others of that pair.
+    void SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
 
     // Folding the collections back into the frame list. Each fold names the
     // record that every folded item now stands for (nullptr: none), so that
@@ -129,11 +175,11 @@ private:
     PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
     CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
     clsID3Frame* SetPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
-                                 const std::string& mimeType, const std::string& key);
+                                 const std::string& mimeType, const std::string& key, std::uint8_t pictureType);
     clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType);
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                 const std::string& key);
+                                 const std::string& key, const std::string& language);
     void MusicMatchFieldsToFrames();
 
     // After a successful write the object stands for the file as written.
@@ -160,6 +206,10 @@ private:
     std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
+    std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
+    std::int32_t lTagVersionV2 = 0;
+    std::int32_t lUpdateVersionV2 = 0;
+    std::string sDroppedFramesV2;
     std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

@@ -32,6 +32,10 @@ public:
     // For a picture added or changed from a file: from the data's signature
     // (JPEG, PNG, GIF, BMP, WebP), else "image/" and the file's extension.
     std::string MIMEType() const;
+    // The picture type of APIC: 0 other, 3 front cover, 4 back cover, ...
+    // A let marks the picture changed.
+    std::uint8_t PictureType() const;
+    void PictureType(std::uint8_t NewPictureType);
 
 private:
     friend class PicturesV2;
@@ -55,6 +59,7 @@ private:
     std::string msKey;           // "Pic<n>" of the frame record it came from; empty when it has none
     bool mbChanged = false;
     bool mbNew = false;
+    std::uint8_t mbytPictureType = 0; // as the frame holds it; 0 for a new picture unless given
 };
 
 // The attached pictures of one tag object, in the order they were added (1-based).
@@ -62,9 +67,11 @@ class KESTREL_API PicturesV2 {
 public:
     using Items = std::vector<std::shared_ptr<PictureV2>>;
 
-    // Adds the image file as a new picture; a missing or non-image file
-    // still adds one (without data, or without a decoded image).
-    std::shared_ptr<PictureV2> Add(const std::string& FileName, const std::string& Description = "");
+    // Adds the image file as a new picture of that picture type; a missing
+    // or non-image file still adds one (without data, or without a decoded
+    // image).
+    std::shared_ptr<PictureV2> Add(const std::string& FileName, const std::string& Description = "",
+                                   std::uint8_t PictureType = 0);
     // The picture at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<PictureV2> Item(const Value& vntIndexKey) const;
     std::int32_t Count() const;

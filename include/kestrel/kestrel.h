@@ -4,6 +4,7 @@
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
 #include <kestrel/Export.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>

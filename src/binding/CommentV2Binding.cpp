@@ -17,6 +17,8 @@ template <> const ClassBinding<CommentV2>& BindingOf<CommentV2>()
                                                      Get("Description", 2, &T::Description),
                                                      Let("Comment", 3, &T::Comment, ByVal("sComment")),
                                                      Get("Comment", 4, &T::Comment),
+                                                     Let("Language", 5, &T::Language, ByVal("NewLanguage")),
+                                                     Get("Language", 6, &T::Language),
                                                  });
     return binding;
 }

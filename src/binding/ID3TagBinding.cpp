@@ -69,6 +69,19 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             // Beyond the first interface, appended so that its ids stay.
             Get("LengthMs", 54, &T::LengthMs),
             Get("Encoder", 55, &T::Encoder),
+            Get("FramesV2", 56, &T::FramesV2),
+            Method("GetUserTextV2", 57, &T::GetUserTextV2, {ByRef("Description")}),
+            Method("SetUserTextV2", 58, &T::SetUserTextV2, {ByRef("Description"), ByRef("Text")}),
+            Method("GetUserURLV2", 59, &T::GetUserURLV2, {ByRef("Description")}),
+            Method("SetUserURLV2", 60, &T::SetUserURLV2, {ByRef("Description"), ByRef("URL")}),
+            Method("GetLyricsV2", 61, &T::GetLyricsV2,
+                   {OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Method("SetLyricsV2", 62, &T::SetLyricsV2,
+                   {ByRef("Lyrics"), OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Get("TagVersionV2", 63, &T::TagVersionV2),
+            Get("UpdateVersionV2", 64, &T::UpdateVersionV2),
+            Let("UpdateVersionV2", 65, &T::UpdateVersionV2, ByVal("NewVersion")),
+            Get("DroppedFramesV2", 66, &T::DroppedFramesV2),
         });
     return binding;
 }

@@ -20,6 +20,10 @@ inline constexpr std::string_view kPictureV2Class = "{DACBA521-13C8-4FB2-97BA-96
 inline constexpr std::string_view kPictureV2Interface = "{21D26D04-931B-47D9-9525-84ABC17AFB68}";
 inline constexpr std::string_view kPictureClass = "{CAAA22E3-BB87-455B-8FB2-2FD90A61FD2C}";
 inline constexpr std::string_view kPictureInterface = "{1C96E8CC-95D9-4D23-AA98-77CDEEB07BDA}";
+inline constexpr std::string_view kFramesV2Class = "{42EABDB4-8641-434D-BF16-E201A1CF94FF}";
+inline constexpr std::string_view kFramesV2Interface = "{A66D212A-0D1D-4951-87B8-7DDBADDFD605}";
+inline constexpr std::string_view kFrameV2Class = "{62F552A0-2235-4E59-A018-945AA97EF469}";
+inline constexpr std::string_view kFrameV2Interface = "{F5E98A8D-9154-4CA9-B0A3-54B25A6781D9}";
 inline constexpr std::string_view kEnumeratorClass = "{B3F287CA-D512-44AA-B1A6-0BD4DA37132F}";
 inline constexpr std::string_view kEnumeratorInterface = "{1382F506-64C1-4C1A-8E78-6C58DFCAB2EC}";
 

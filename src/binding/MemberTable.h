@@ -28,6 +28,8 @@ template <> inline constexpr std::string_view kClassName<PicturesV2> = "Pictures
 template <> inline constexpr std::string_view kClassName<PictureV2> = "PictureV2";
 template <> inline constexpr std::string_view kClassName<Picture> = "Picture";
 template <> inline constexpr std::string_view kClassName<Enumerator> = "Enumerator";
+template <> inline constexpr std::string_view kClassName<FramesV2> = "FramesV2";
+template <> inline constexpr std::string_view kClassName<FrameV2> = "FrameV2";
 
 // The variant type that stands for a C++ parameter or result type.
 template <class T> constexpr VarType ScalarTypeOf()
@@ -309,5 +311,7 @@ template <> const ClassBinding<PicturesV2>& BindingOf<PicturesV2>();
 template <> const ClassBinding<PictureV2>& BindingOf<PictureV2>();
 template <> const ClassBinding<const Picture>& BindingOf<const Picture>();
 template <> const ClassBinding<Enumerator>& BindingOf<Enumerator>();
+template <> const ClassBinding<FramesV2>& BindingOf<FramesV2>();
+template <> const ClassBinding<FrameV2>& BindingOf<FrameV2>();
 
 } // namespace kestrel::automation::binding

@@ -20,6 +20,8 @@ template <> const ClassBinding<PictureV2>& BindingOf<PictureV2>()
             Let("Description", 5, &T::Description, ByVal("sDescription")),
             Get("Description", 6, &T::Description),
             Get("MIMEType", 7, &T::MIMEType),
+            Get("PictureType", 8, &T::PictureType),
+            Let("PictureType", 9, &T::PictureType, ByVal("NewPictureType")),
         });
     return binding;
 }

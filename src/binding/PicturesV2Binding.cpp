@@ -6,20 +6,21 @@ namespace kestrel::automation::binding {
 template <> const ClassBinding<PicturesV2>& BindingOf<PicturesV2>()
 {
     using T = PicturesV2;
-    static const ClassBinding<PicturesV2> binding(
-        {ids::kPicturesV2Class,
-         {},
-         "The attached pictures (APIC frames) of a tag object",
-         "_PicturesV2",
-         ids::kPicturesV2Interface},
-        {
-            Method("Add", 1, &T::Add, {ByRef("FileName"), OptionalByRef("Description", "")}),
-            Method("Item", 2, &T::Item, {ByRef("vntIndexKey")}).AsDefault(),
-            Get("Count", 3, &T::Count),
-            Method("Remove", 4, &T::Remove, {ByRef("vntIndexKey")}),
-            Method("Clear", 5, &T::Clear),
-            Get("NewEnum", 6, &EnumerateCollection<T>).AsEnumerator(),
-        });
+    static const ClassBinding<PicturesV2> binding({ids::kPicturesV2Class,
+                                                   {},
+                                                   "The attached pictures (APIC frames) of a tag object",
+                                                   "_PicturesV2",
+                                                   ids::kPicturesV2Interface},
+                                                  {
+                                                      Method("Add", 1, &T::Add,
+                                                             {ByRef("FileName"), OptionalByRef("Description", ""),
+                                                              OptionalByRef("PictureType", std::uint8_t{0})}),
+                                                      Method("Item", 2, &T::Item, {ByRef("vntIndexKey")}).AsDefault(),
+                                                      Get("Count", 3, &T::Count),
+                                                      Method("Remove", 4, &T::Remove, {ByRef("vntIndexKey")}),
+                                                      Method("Clear", 5, &T::Clear),
+                                                      Get("NewEnum", 6, &EnumerateCollection<T>).AsEnumerator(),
+                                                  });
     return binding;
 }
 

@@ -19,6 +19,8 @@ const TypeLibraryInfo& TypeLibrary()
             BindingOf<PictureV2>().info(),
             BindingOf<const Picture>().info(),
             BindingOf<Enumerator>().info(),
+            BindingOf<FramesV2>().info(),
+            BindingOf<FrameV2>().info(),
         },
     };
     return library;

@@ -24,4 +24,15 @@ std::string CommentV2::Comment() const
     return msComment;
 }
 
+void CommentV2::Language(std::string NewLanguage)
+{
+    mbChanged = true;
+    msLanguage = std::move(NewLanguage);
+}
+
+std::string CommentV2::Language() const
+{
+    return msLanguage;
+}
+
 } // namespace kestrel

@@ -4,12 +4,13 @@
 
 namespace kestrel {
 
-std::string CommentsV2::Add(const std::string& Comment, const std::string& Description)
+std::string CommentsV2::Add(const std::string& Comment, const std::string& Description, const std::string& Language)
 {
     auto item = std::shared_ptr<CommentV2>(new CommentV2());
     item->IsNew(true);
     item->Comment(Comment);
     item->Description(Description);
+    item->Language(Language);
     mcolItems.push_back(std::move(item));
     return Comment;
 }

@@ -55,6 +55,17 @@ std::string PictureV2::MIMEType() const
     return msMIMEType;
 }
 
+std::uint8_t PictureV2::PictureType() const
+{
+    return mbytPictureType;
+}
+
+void PictureV2::PictureType(std::uint8_t NewPictureType)
+{
+    mbChanged = true;
+    mbytPictureType = NewPictureType;
+}
+
 void PictureV2::InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
                               const std::string& key)
 {

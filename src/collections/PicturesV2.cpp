@@ -7,13 +7,15 @@ namespace kestrel {
 
 // A missing file still adds a picture (without data, which the update
 // skips); a file that is no image adds its data without a decoded image.
-std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const std::string& Description)
+std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const std::string& Description,
+                                           std::uint8_t PictureType)
 {
     auto item = std::shared_ptr<PictureV2>(new PictureV2());
     ByteString data = detail::ReadFileData(FileName);
     std::shared_ptr<const kestrel::Picture> picture = kestrel::Picture::FromBytes(data);
     const std::string mimeType = detail::PictureMIMEType(data, FileName);
     item->InitFromFile(std::move(picture), Description, mimeType, std::move(data));
+    item->mbytPictureType = PictureType;
     mcolItems.push_back(item);
     return item;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "frames/TagEngine.h"
 #include "id3v2/Frame.h"
@@ -41,5 +43,15 @@ std::span<const std::uint8_t> DataOf(const Frame& frame);
 std::string MimeTypeOfImageFormat(const std::string& format);
 // The fields for writing; a frame whose content did not parse starts anew.
 id3v2::FrameBody& WritableBody(Frame& frame);
+
+// A new frame of that id, of the version the tag is written in.
+using NewFrameFunction = std::function<Frame&(const std::string& id)>;
+// The frames of a tag of version `from` (2.2 counts as 2.3), in tag order,
+// brought to version `to` (3 or 4): TYER, TDAT and TIME become TDRC, TORY
+// TDOR, IPLS TIPL, and back; frames without a form in the target version
+// leave `order`. Unchanged frames keep their content; what changes form is
+// rendered anew. Gives the ids of the frames dropped.
+std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFrameFunction& newFrame, std::uint8_t from,
+                                       std::uint8_t to);
 
 } // namespace kestrel::engine

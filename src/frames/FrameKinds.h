@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frames/TagEngine.h"
 
@@ -27,6 +28,15 @@ inline engine::FieldID ValueField(std::int32_t eType)
     if (eType >= kFrameFirstUrl && eType <= kFrameUserUrl)
         return engine::kFieldUrl;
     return engine::kFieldText;
+}
+
+// The same for a record that may name a frame outside the catalogue by its
+// own id (kind 0): such a link frame (WFED) holds a URL.
+inline engine::FieldID ValueField(std::int32_t eType, const std::string& frameID)
+{
+    if (eType == 0 && !frameID.empty() && frameID[0] == 'W')
+        return engine::kFieldUrl;
+    return ValueField(eType);
 }
 
 } // namespace kestrel

@@ -145,7 +145,7 @@ struct LinkedTag::Impl {
     std::span<const std::uint8_t> frameBytes(const Frame& frame, std::deque<ByteString>& rendered) const
     {
         const id3v2::Frame* source = frame.source;
-        if (source && !frame.changed && source->major != 2) {
+        if (source && !frame.changed && source->major == saveVersion) {
             ByteString repaired = id3v2::RepairedFrameBytes(*source, tag.sizeForm);
             if (!source->needsOwnUnsyncFlag && repaired.empty())
                 return source->raw;
@@ -158,14 +158,16 @@ struct LinkedTag::Impl {
         if (frame.id.size() != 4)
             throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " +
                                               source->header.id + " of " + name + " has no ID3v2.3 form");
-        // An unchanged ID3v2.2 frame keeps its body under a 2.3 header; a
-        // picture gets the body of an APIC.
+        // An unchanged frame of another version (ID3v2.2, or a tag brought
+        // to the other version) keeps its content under a header of the
+        // version written; an ID3v2.2 picture gets the body of an APIC.
         ByteString content;
-        if (frame.changed || !source || frame.spec == id3v2::SpecFor("APIC"))
+        if (frame.changed || !source || (source->major == 2 && frame.spec == id3v2::SpecFor("APIC"))) {
             content = id3v2::RenderBody(*frame.spec, *frame.body, saveVersion);
-        else
-            content.assign(source->raw.begin() + static_cast<std::ptrdiff_t>(source->contentOffset),
-                           source->raw.end());
+        } else {
+            const std::span<const std::uint8_t> decoded = source->content();
+            content.assign(decoded.begin(), decoded.end());
+        }
         const std::optional<ByteString> header = id3v2::RenderFrameHeader(
             id3v2::FrameHeader{frame.id, static_cast<std::uint32_t>(content.size()), 0}, saveVersion);
         if (!header || content.size() > 0xFFFFFFFFu)
@@ -196,7 +198,35 @@ struct LinkedTag::Impl {
 
     bool altered() const
     {
-        return framesRemoved || std::any_of(order.begin(), order.end(), [](const Frame* f) { return f->changed || !f->source; });
+        return framesRemoved || converting() ||
+               std::any_of(order.begin(), order.end(), [](const Frame* f) { return f->changed || !f->source; });
+    }
+
+    bool converting() const { return versionChosen && hasTag() && tag.header().major != saveVersion; }
+
+    // Once, before the tag is rendered for writing.
+    void convert()
+    {
+        if (converted || !converting())
+            return;
+        converted = true;
+        const NewFrameFunction newFrame = [this](const std::string& id) -> Frame& { return newHandle(id, id); };
+        dropped = ConvertFrames(order, newFrame, tag.header().major, saveVersion);
+    }
+
+    Frame& newHandle(const std::string& name, const std::string& id)
+    {
+        Frame& frame = handles.emplace_back();
+        frame.name = name;
+        frame.id = id;
+        frame.major = saveVersion;
+        frame.spec = id3v2::SpecFor(id);
+        frame.parsed = true;
+        frame.body.emplace();
+        frame.ownsData = true;
+        frame.changed = true;
+        frame.attached = true;
+        return frame;
     }
 
     std::uint64_t oldTagSize() const { return hasTag() ? tag.header().completeSize() : 0; }
@@ -252,6 +282,9 @@ struct LinkedTag::Impl {
     std::deque<Frame> handles; // a deque keeps handed-out handles in place
     std::vector<Frame*> order; // the frames of the tag, new ones at the end
     bool framesRemoved = false;
+    bool versionChosen = false;
+    bool converted = false;
+    std::vector<std::string> dropped;
 };
 
 LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
@@ -304,6 +337,33 @@ bool Holds(const Frame& frame)
 
 } // namespace
 
+std::uint8_t LinkedTag::Version() const
+{
+    return impl_->hasTag() ? impl_->tag.header().major : 0;
+}
+
+std::vector<FrameContent> LinkedTag::Contents() const
+{
+    std::vector<FrameContent> contents;
+    contents.reserve(impl_->tag.frames.size());
+    for (const id3v2::Frame& source : impl_->tag.frames) {
+        FrameContent& content = contents.emplace_back();
+        content.id = source.header.id;
+        content.size = source.header.size;
+        const std::string id = V23Name(source);
+        content.spec = id3v2::SpecFor(source.major == 2 && id == "APIC" ? "PIC" : id);
+        const std::span<const std::uint8_t> bytes =
+            source.readable ? source.content() : source.raw.subspan(id3v2::FrameHeaderSize(source.major));
+        if (content.spec && source.readable)
+            content.fields = id3v2::ParseBody(*content.spec, bytes, false);
+        const std::size_t split =
+            content.fields && content.spec->has(id3v2::Field::Data) ? content.fields->dataOffset : bytes.size();
+        content.head = Value(ByteString(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)));
+        content.data = Value(ByteString(bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end()));
+    }
+    return contents;
+}
+
 std::size_t LinkedTag::NumFrames() const
 {
     return static_cast<std::size_t>(std::count_if(impl_->handles.begin(), impl_->handles.end(), Holds));
@@ -330,19 +390,27 @@ Frame* LinkedTag::NewFrame(const std::string& name)
         return nullptr;
     // The year of an ID3v2.4 tag is its recording time.
     const std::string id = impl_->saveVersion == 4 && name == kYear ? kRecordingTime : name;
-    const id3v2::FrameSpec* spec = id3v2::SpecFor(id);
-    if (!spec)
+    if (!id3v2::SpecFor(id))
         return nullptr;
-    Frame& frame = impl_->handles.emplace_back();
-    frame.name = name;
-    frame.id = id;
-    frame.major = impl_->saveVersion;
-    frame.spec = spec;
-    frame.parsed = true;
-    frame.body.emplace();
-    frame.ownsData = true;
-    frame.changed = true;
+    Frame& frame = impl_->newHandle(name, id);
+    frame.attached = false;
     return &frame;
+}
+
+void LinkedTag::SetVersion(std::uint8_t major)
+{
+    if (major != 3 && major != 4)
+        throw Error(kInvalidArgument, "Invalid procedure call or argument: ID3v2." + std::to_string(major) +
+                                          " is no version that Kestrel writes");
+    impl_->saveVersion = major;
+    impl_->versionChosen = true;
+    for (Frame& frame : impl_->handles)
+        frame.major = major;
+}
+
+std::vector<std::string> LinkedTag::DroppedFrames() const
+{
+    return impl_->dropped;
 }
 
 void LinkedTag::AddFrame(Frame& frame)
@@ -355,6 +423,7 @@ void LinkedTag::AddFrame(Frame& frame)
 
 ByteString LinkedTag::Render()
 {
+    impl_->convert();
     return impl_->render();
 }
 
@@ -369,6 +438,7 @@ std::int32_t LinkedTag::Update()
     }
     if (const std::int32_t error = impl_->writable())
         return error;
+    impl_->convert();
     const ByteString tag = impl_->render();
     if (tag.empty())
         return Strip(2);

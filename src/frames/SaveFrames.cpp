@@ -64,17 +64,25 @@ void WriteField(engine::Frame& Frame, const Value& value, engine::FieldID FieldI
     }
 }
 
+// ISO 639-2 has "XXX" for a language that is not known; three zero bytes,
+// which some writers put there, are no code.
+constexpr const char* kUnknownLanguage = "XXX";
+
 // The record's content into its frame. A rewritten frame keeps its text
 // encoding unless a text needs a wider one; descriptions and languages go
-// into every frame that has them.
+// into every frame that has them, and a picture's type into a picture (a
+// loaded one holds the type it was read with).
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
-    WriteField(Frame, record.vValue, ValueField(record.eType), unicode);
-    if (record.eType == kFramePicture)
+    WriteField(Frame, record.vValue, ValueField(record.eType, record.sFrameID), unicode);
+    if (record.eType == kFramePicture) {
         WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);
+        engine::SetInteger(Frame, engine::kFieldPictureType, static_cast<std::uint64_t>(record.lPictureType & 0xFF));
+    }
     WriteField(Frame, Value(record.sDescription), engine::kFieldDescription, false);
-    WriteField(Frame, record.vLanguage, engine::kFieldLanguage, false);
+    const bool newWithoutLanguage = !rewrite && record.vLanguage.empty();
+    WriteField(Frame, newWithoutLanguage ? Value(kUnknownLanguage) : record.vLanguage, engine::kFieldLanguage, false);
 }
 
 // A text frame other than TXXX stands at most once in a tag.
@@ -88,10 +96,15 @@ bool IsSingleTextFrame(const std::string& name)
 // the tag, and takes that frame over rather than make a second one. nullptr
 // when there is none. `taken` marks the frames that records stand for.
 engine::Frame* UnpairedFrameOfKind(const std::vector<engine::Frame*>& frames, std::vector<bool>& taken,
-                                   std::int32_t kind)
+                                   const clsID3Frame& record)
 {
+    // Frames outside the catalogue are all of kind 0: their ids tell them apart.
+    const auto isOfKind = [&](const engine::Frame& frame) {
+        return record.eType == 0 ? engine::FrameID(frame) == record.sFrameID
+                                 : modConst::FrameKindFromName(engine::FrameName(frame)) == record.eType;
+    };
     for (std::size_t j = 0; j < frames.size(); ++j) {
-        if (!taken[j] && modConst::FrameKindFromName(engine::FrameName(*frames[j])) == kind) {
+        if (!taken[j] && isOfKind(*frames[j])) {
             taken[j] = true;
             return frames[j];
         }
@@ -100,21 +113,22 @@ engine::Frame* UnpairedFrameOfKind(const std::vector<engine::Frame*>& frames, st
 }
 
 // A new frame for the record; passed over when the record names no frame
-// of a tag (identifier 0 among them) or a kind without a field for its value.
+// of a tag (identifier 0 without an id of its own among them) or a kind
+// without a field for its value.
 void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std::vector<engine::Frame*>& frames,
                     std::vector<bool>& taken)
 {
-    const std::string name = modConst::FrameNameOfKind(record.eType);
+    const std::string name = record.eType == 0 ? record.sFrameID : modConst::FrameNameOfKind(record.eType);
     if (name.empty())
         return;
     if (IsSingleTextFrame(name)) {
-        if (engine::Frame* unpaired = UnpairedFrameOfKind(frames, taken, record.eType)) {
+        if (engine::Frame* unpaired = UnpairedFrameOfKind(frames, taken, record)) {
             WriteRecord(*unpaired, record, false);
             return;
         }
     }
     engine::Frame* Frame = tag.NewFrame(name);
-    if (!Frame || !engine::HasField(*Frame, ValueField(record.eType)))
+    if (!Frame || !engine::HasField(*Frame, ValueField(record.eType, record.sFrameID)))
         return;
     WriteRecord(*Frame, record, false);
     tag.AddFrame(*Frame);
@@ -160,9 +174,12 @@ std::int32_t clsID3MP3::SaveFrames()
         if (DeletedCount > 0 && static_cast<std::size_t>(DeletedCount) == records.size())
             return StripTags(kTagID3v2);
 
+        DroppedFrames.clear();
         OpenTag(Access::Write);
         if (!lTagHandle)
             return 0;
+        if (UpdateVersion != 0)
+            lTagHandle->SetVersion(UpdateVersion);
         const std::vector<engine::Frame*> frames = lTagHandle->Frames();
 
         // Record i stands for frame i. A record of another frame there means
@@ -201,6 +218,7 @@ std::int32_t clsID3MP3::SaveFrames()
         }
 
         const std::int32_t result = lTagHandle->Update();
+        DroppedFrames = lTagHandle->DroppedFrames();
         CloseTag();
         return result;
     } catch (...) {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "id3v2/FrameBody.h"
+
 // The ID3v2 engine behind the frame container: links a file to its ID3v2
 // tag, walks its frames, reads and writes their fields and writes the tag,
 // all through the codec of src/id3v2/. A frame whose fields are not written
@@ -58,6 +60,24 @@ std::string GetText(const Frame& frame, FieldID field);
 // Byte data exactly as the frame holds it; empty for a field it lacks.
 ByteString GetBinary(const Frame& frame, FieldID field);
 
+// A frame as the tag holds it, for a listing of the tag: every frame in
+// tag order, also those of size 0 and those kept as raw bytes.
+struct FrameContent {
+    std::string id;         // as the tag holds it
+    std::uint32_t size = 0; // the body size that the header declares
+    // The body with unsynchronisation and compression undone (for a frame
+    // that cannot be decoded, encrypted, grouped or a broken deflate, the
+    // bytes after the header as stored), in two parts: the data field (a
+    // picture, say), which the frame's record shares, and what comes before
+    // it; all of it in `head` when the frame has no data field.
+    Value head{ByteString()};
+    Value data{ByteString()};
+    // The fields by the frame's spec, their data left in `data`; nothing for
+    // a kind without a spec or a body that does not parse by it.
+    std::optional<id3v2::FrameBody> fields;
+    const id3v2::FrameSpec* spec = nullptr;
+};
+
 // Writers; a field that the frame lacks is left alone. Texts are UTF-8.
 // A text that ISO-8859-1 cannot hold (or any text with `unicode` set) turns
 // an ISO-8859-1 frame into UTF-16 (UTF-8 in an ID3v2.4 tag); the frame's
@@ -93,6 +113,11 @@ public:
     // Removes the tag of one tag-type bit from the file; 0 or an error number.
     std::int32_t Strip(std::int32_t tagType);
 
+    // The version of the tag: 2, 3 or 4; 0 without a tag.
+    std::uint8_t Version() const;
+    // Every frame as the tag holds it, in tag order.
+    std::vector<FrameContent> Contents() const;
+
     std::size_t NumFrames() const;
     // The frames in tag order.
     std::vector<Frame*> Frames();
@@ -103,6 +128,13 @@ public:
     // the engine cannot build. Frames that are never added end with the link.
     Frame* NewFrame(const std::string& frameName);
     void AddFrame(Frame& frame);
+    // The version (3 or 4) that Update and Render write, the frames brought
+    // to it; without a call the tag's own (2.4 stays 2.4, the others 2.3).
+    // Call it before writing fields: texts are encoded for the version.
+    void SetVersion(std::uint8_t major);
+    // The ids of the frames that the version of SetVersion has no form for,
+    // left out of the tag by the last Update or Render.
+    std::vector<std::string> DroppedFrames() const;
     // Writes the ID3v2 tag into the file and nothing else: ID3v1 and APE
     // tags stay. An ID3v2.4 tag stays 2.4, any other is written as 2.3; a
     // tag without frames is removed. A tag with 2.2 frames that have no 2.3

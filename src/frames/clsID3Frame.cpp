@@ -1,8 +1,17 @@
 #include "frames/clsID3Frame.h"
 
 #include "frames/FrameCatalogue.h"
+#include "id3v2/FrameHeader.h"
+#include "id3v2/V22FrameIDs.h"
 
 namespace kestrel {
+
+bool clsID3Frame::IsFrame(const std::string& id) const
+{
+    if (sFrameID.size() == 4 && sFrameID.back() != ' ' && sFrameID.back() != '\0')
+        return sFrameID == id;
+    return !sFrameID.empty() && id3v2::V23FrameID(id3v2::TrimmedFrameID(sFrameID)) == id;
+}
 
 std::string clsID3Frame::FrameAbbr() const
 {

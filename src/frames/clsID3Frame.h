@@ -26,13 +26,17 @@ public:
     Value vLanguage;
     std::string Key; // "Pic<n>" / "Comm<n>" for loaded pictures and comments
     // The id of the frame the record was loaded from, as the tag holds it;
-    // empty for a record the client added.
+    // for a record the client added, the id of a frame outside the
+    // catalogue that it names ("TSOP"), else empty.
     std::string sFrameID;
 
     void Delete() { bDeleted = true; }
     // A loaded frame outside the catalogue has kind 0 but keeps its own id:
     // it never stands for identifier 0, which names no frame of a tag.
     bool IsOfKind(std::int32_t kind) const { return eType == kind && (kind != 0 || sFrameID.empty()); }
+    // The record stands for a frame of that four-character id: its own, or
+    // the 2.3 form of an ID3v2.2 id (padded into a 2.3 tag, as iTunes does).
+    bool IsFrame(const std::string& id) const;
     std::string FrameAbbr() const;
     std::string FrameTitle() const;
 };

@@ -98,6 +98,8 @@ std::int32_t clsID3MP3::StripTags(std::int32_t eTagTypes)
 void clsID3MP3::ClearValues()
 {
     ColFrames = std::make_shared<FrameList>();
+    Contents = std::make_shared<std::vector<engine::FrameContent>>();
+    bytVersion = 0;
 }
 
 std::int32_t clsID3MP3::SetOpenFile(const PosixFile& File, const std::string& NewName, bool KindsOnly)

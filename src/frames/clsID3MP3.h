@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "frames/TagEngine.h"
 #include "frames/clsID3Frame.h"
 
 namespace kestrel {
@@ -54,6 +55,16 @@ public:
     const ByteString& RenderedTag() const { return sRenderedTag; }
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
+    // Every frame as the tag holds it, from the last full loading.
+    std::shared_ptr<const std::vector<engine::FrameContent>> Contents =
+        std::make_shared<std::vector<engine::FrameContent>>();
+    // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
+    std::uint8_t TagVersion() const { return bytVersion; }
+    // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
+    std::uint8_t UpdateVersion = 0;
+    // The ids of the frames that the last SaveFrames left out, the version
+    // written having no form for them.
+    std::vector<std::string> DroppedFrames;
 
 private:
     // Filled in by the engine boundary (src/frames/).
@@ -70,6 +81,7 @@ private:
     ByteString sRenderedTag;
     std::int16_t iFrameCount = 0;
     std::int32_t lFramesSize = 0;
+    std::uint8_t bytVersion = 0;
 };
 
 } // namespace kestrel

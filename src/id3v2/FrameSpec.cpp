@@ -31,6 +31,10 @@ constexpr std::array kSpecs = {
     Row("UFID", {F::Owner, F::Data}),
     Row("PRIV", {F::Owner, F::Data}),
     Row("PCNT", {F::Counter}),
+    // Text frames of iTunes whose ids do not begin with T.
+    Row("GRP1", {F::Encoding, F::TextList}),
+    Row("MVIN", {F::Encoding, F::TextList}),
+    Row("MVNM", {F::Encoding, F::TextList}),
     // Popularimeter: email, rating 1 to 255, and a play count that many leave out.
     Row("POPM", {F::Owner, F::Rating, F::OptionalCounter}),
 };

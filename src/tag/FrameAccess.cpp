@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 
+#include "frames/ExtendedFrameIDs.h"
 #include "frames/FrameCatalogue.h"
 #include "frames/clsID3Frame.h"
 #include "text/TrimSpaces.h"
@@ -16,10 +17,17 @@ namespace kestrel {
 
 namespace {
 
-// The identifier that a client's frame name stands for: a catalogue name in
-// any case with spaces around it, or a number. Nothing for "COMM" and
-// "APIC": comments and pictures are reached through their collections.
-std::optional<std::int32_t> ResolveFrameName(std::string name)
+// What a client's frame name addresses: the records of a catalogue kind, or
+// those of a frame outside the catalogue by its own id (`id` not empty).
+struct FrameAddress {
+    std::int32_t kind = 0;
+    std::string id;
+};
+
+// A catalogue name in any case with spaces around it, a number, or the id
+// of a frame outside the catalogue. Nothing for "COMM" and "APIC": comments
+// and pictures are reached through their collections.
+std::optional<FrameAddress> ResolveFrameName(std::string name)
 {
     name = TrimSpaces(name);
     std::transform(name.begin(), name.end(), name.begin(),
@@ -38,9 +46,17 @@ std::optional<std::int32_t> ResolveFrameName(std::string name)
         const double rounded = std::nearbyint(number);
         if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
             throw Error(kOverflow, "Overflow: frame number " + name);
-        return static_cast<std::int32_t>(rounded);
+        return FrameAddress{static_cast<std::int32_t>(rounded), {}};
     }
-    return modConst::FrameIDFromName(name);
+    if (modConst::IsExtendedFrameID(name))
+        return FrameAddress{0, name};
+    return FrameAddress{modConst::FrameIDFromName(name), {}};
+}
+
+bool IsAt(const clsID3Frame& frame, const FrameAddress& address, const std::string& description)
+{
+    const bool addressed = address.id.empty() ? frame.IsOfKind(address.kind) : frame.IsFrame(address.id);
+    return addressed && frame.sDescription == description;
 }
 
 bool IsNumber(const Value& v)
@@ -67,14 +83,31 @@ bool ValuesDiffer(const Value& a, const Value& b)
 
 Value ID3Tag::GetFrameV2(std::string FrameName) const
 {
-    const std::optional<std::int32_t> frameId = ResolveFrameName(std::move(FrameName));
-    return frameId ? FindFrameValue(*frameId, "") : Value();
+    const std::optional<FrameAddress> address = ResolveFrameName(std::move(FrameName));
+    if (!address || !colFramesV2)
+        return {};
+    for (const auto& frame : *colFramesV2)
+        if (IsAt(*frame, *address, ""))
+            return frame->vValue;
+    return {};
 }
 
 std::int32_t ID3Tag::SetFrameV2(const std::string& FrameName, const kestrel::Value& Value)
 {
-    if (const std::optional<std::int32_t> frameId = ResolveFrameName(FrameName))
-        SetFrameValue(*frameId, Value, "");
+    const std::optional<FrameAddress> address = ResolveFrameName(FrameName);
+    if (!address)
+        return 0;
+    if (address->id.empty()) {
+        SetFrameValue(address->kind, Value, "");
+        return 0;
+    }
+    FrameList& frames = Frames();
+    const auto found =
+        std::find_if(frames.begin(), frames.end(), [&](const auto& frame) { return IsAt(*frame, *address, ""); });
+    if (found != frames.end())
+        ChangeFrameValue(**found, Value);
+    else if (!Value.empty())
+        AddFrame(0, Value, "").sFrameID = address->id; // saved as a frame of that id
     return 0;
 }
 
@@ -95,12 +128,14 @@ void ID3Tag::SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue,
     const auto found = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
         return frame->IsOfKind(frameId) && frame->sDescription == description;
     });
-    if (found == frames.end()) {
-        if (!newValue.empty())
-            AddFrame(frameId, newValue, description);
-        return;
-    }
-    clsID3Frame& frame = **found;
+    if (found != frames.end())
+        ChangeFrameValue(**found, newValue);
+    else if (!newValue.empty())
+        AddFrame(frameId, newValue, description);
+}
+
+void ID3Tag::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue)
+{
     if (newValue.empty()) {
         // The old value stays until the write removes the frame.
         frame.bChanged = true;

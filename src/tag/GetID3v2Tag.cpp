@@ -3,6 +3,7 @@
 #include <kestrel/Error.h>
 
 #include "files/PosixFile.h"
+#include "collections/FrameListing.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 
@@ -27,6 +28,8 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
         readCode = container.SetFileName(FileName);
         bTagPresentV2 = readCode == 2;
         colFramesV2 = container.ColFrames;
+        colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
+        lTagVersionV2 = container.TagVersion();
     }
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();
@@ -41,6 +44,8 @@ std::int32_t ID3Tag::ReadID3v2Tag(const PosixFile& file, const std::string& File
     const std::int32_t readCode = container.SetOpenFile(file, FileName);
     bTagPresentV2 = readCode == 2;
     colFramesV2 = container.ColFrames;
+    colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
+    lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();
     lFrameCountV2 = static_cast<std::int32_t>(colFramesV2->size());

@@ -63,6 +63,9 @@ void ID3Tag::ClearV2Values()
     colPicturesV2.reset();
     colCommentsV2.reset();
     colFramesV2.reset();
+    colFrameListingV2.reset();
+    lTagVersionV2 = 0;
+    sDroppedFramesV2.clear();
     lFrameCountV2 = 0;
     ClearMP3Info();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "collections/FrameListing.h"
 #include "frames/clsID3MP3.h"
 
 namespace kestrel {
@@ -78,13 +79,15 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
 
     // The engine may leave out a frame that it cannot write (an unknown kind,
     // an empty one). Then the list no longer pairs with the tag, and the
-    // written tag is read back instead. Only then are the frames' values
-    // read.
+    // written tag is read back instead. The listing of the frames is always
+    // that of the written tag.
     const auto readable = [](std::int32_t readCode) { return readCode == 1 || readCode == 2; };
     clsID3MP3 check;
-    if (!readable(check.SetTagBytes(writtenTag, true)) || SameKinds(frames, *check.ColFrames))
+    if (!readable(check.SetTagBytes(writtenTag)))
         return;
-    if (readable(check.SetTagBytes(writtenTag)))
+    colFrameListingV2 = detail::FrameListing::FromContents(*check.Contents);
+    lTagVersionV2 = check.TagVersion();
+    if (!SameKinds(frames, *check.ColFrames))
         ReadWrittenTag(check.ColFrames);
 }
 

@@ -46,7 +46,8 @@ std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
         if (frame->eType == kPictureFrame)
             // A record that a client filled with a text by frame number
             // gives the text's ISO-8859-1 bytes.
-            pictures->AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key);
+            pictures->AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key)
+                ->mbytPictureType = static_cast<std::uint8_t>(frame->lPictureType);
     return pictures;
 }
 
@@ -57,21 +58,26 @@ std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
     auto comments = std::shared_ptr<kestrel::CommentsV2>(new kestrel::CommentsV2());
     for (const auto& frame : Frames())
         if (frame->eType == kCommentFrame && !IsMusicMatchDescription(frame->sDescription))
-            comments->AddFromFrame(frame->vValue.text(), frame->sDescription, frame->Key);
+            comments->AddFromFrame(frame->vValue.text(), frame->sDescription, frame->Key)->msLanguage =
+                frame->vLanguage.text();
     return comments;
 }
 
 void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
 {
     ReplaceItems(*PicturesV2(), newPicturesV2.get(), [](kestrel::PicturesV2& own, const PictureV2& p) {
-        own.AddFromFrame(p.mvBytes, p.MIMEType(), p.Description(), "")->IsNew(true);
+        const auto copy = own.AddFromFrame(p.mvBytes, p.MIMEType(), p.Description(), "");
+        copy->IsNew(true);
+        copy->mbytPictureType = p.PictureType();
     });
 }
 
 void ID3Tag::CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2)
 {
     ReplaceItems(*CommentsV2(), newCommentsV2.get(), [](kestrel::CommentsV2& own, const CommentV2& c) {
-        own.AddFromFrame(c.Comment(), c.Description(), "")->IsNew(true);
+        const auto copy = own.AddFromFrame(c.Comment(), c.Description(), "");
+        copy->IsNew(true);
+        copy->msLanguage = c.Language();
     });
 }
 
@@ -80,10 +86,10 @@ ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
     PictureFold folded;
     for (const auto& p : pictures)
         if (p->IsChanged() || p->IsNew())
-            folded.emplace_back(p,
-                                SetPictureFrame(kPictureFrame, p->mvBytes, p->Description(), p->MIMEType(), p->Key()));
+            folded.emplace_back(p, SetPictureFrame(kPictureFrame, p->mvBytes, p->Description(), p->MIMEType(), p->Key(),
+                                                   p->PictureType()));
     for (const std::string& key : pictures.DeletedKeys())
-        SetPictureFrame(kPictureFrame, Value(), "", "", key);
+        SetPictureFrame(kPictureFrame, Value(), "", "", key, 0);
     return folded;
 }
 
@@ -92,20 +98,26 @@ ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
     CommentFold folded;
     for (const auto& c : comments)
         if (c->IsChanged() || c->IsNew())
-            folded.emplace_back(c, SetCommentFrame(kCommentFrame, c->Comment(), c->Description(), c->Key()));
+            folded.emplace_back(
+                c, SetCommentFrame(kCommentFrame, c->Comment(), c->Description(), c->Key(), c->Language()));
     for (const std::string& key : comments.DeletedKeys())
-        SetCommentFrame(kCommentFrame, "", "", key);
+        SetCommentFrame(kCommentFrame, "", "", key, "");
     return folded;
 }
 
 // A picture's record is rewritten whenever the item asks, without comparing;
 // an item without data deletes its record, or adds none.
 clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
-                                     const std::string& mimeType, const std::string& key)
+                                     const std::string& mimeType, const std::string& key, std::uint8_t pictureType)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
-    if (!frame)
-        return data.empty() ? nullptr : &AddPictureFrame(frameId, data, description, mimeType);
+    if (!frame) {
+        if (data.empty())
+            return nullptr;
+        clsID3Frame& added = AddPictureFrame(frameId, data, description, mimeType);
+        added.lPictureType = pictureType;
+        return &added;
+    }
     frame->bChanged = true;
     if (data.empty()) {
         frame->Delete();
@@ -114,6 +126,7 @@ clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, co
     frame->vValue = data;
     frame->sDescription = description;
     frame->sMIMEType = mimeType;
+    frame->lPictureType = pictureType;
     return frame;
 }
 
@@ -126,15 +139,21 @@ clsID3Frame& ID3Tag::AddPictureFrame(std::int32_t frameId, const Value& data, co
 }
 
 clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                     const std::string& key)
+                                     const std::string& key, const std::string& language)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
-    if (!frame)
-        return text.empty() ? nullptr : &AddFrame(frameId, Value(text), description);
-    // Every comment read from a frame counts as changed; one whose text and
-    // description are still those of its frame (an empty text included)
-    // stays as the tag holds it.
-    if (frame->vValue.text() == text && frame->sDescription == description)
+    if (!frame) {
+        if (text.empty())
+            return nullptr;
+        clsID3Frame& added = AddFrame(frameId, Value(text), description);
+        if (!language.empty())
+            added.vLanguage = Value(language);
+        return &added;
+    }
+    // Every comment read from a frame counts as changed; one whose text,
+    // description and language are still those of its frame (an empty text
+    // included) stays as the tag holds it.
+    if (frame->vValue.text() == text && frame->sDescription == description && frame->vLanguage.text() == language)
         return frame;
     frame->bChanged = true;
     if (text.empty()) {
@@ -143,6 +162,7 @@ clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& te
     }
     frame->vValue = Value(text);
     frame->sDescription = description;
+    frame->vLanguage = Value(language);
     return frame;
 }
 

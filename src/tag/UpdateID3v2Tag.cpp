@@ -84,9 +84,13 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     const CommentFold comments = CommentsToFrames(*CommentsV2());
     MusicMatchFieldsToFrames();
     container.ColFrames = colFramesV2;
+    container.UpdateVersion = static_cast<std::uint8_t>(lUpdateVersionV2);
     const std::int32_t saved = container.Update(kTagID3v2);
     if (saved != 0)
         return saved;
+    sDroppedFramesV2.clear();
+    for (const std::string& id : container.DroppedFrames)
+        sDroppedFramesV2 += (sDroppedFramesV2.empty() ? "" : " ") + id;
 
     // Never trust a rendering: a new tag must parse back to what was
     // written before a byte of it reaches the file. A tag left as it was is

@@ -121,6 +121,17 @@ Bytes Repeat(std::uint8_t byte, std::size_t count)
     return Bytes(count, byte);
 }
 
+std::string Hex(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string hex;
+    for (std::uint8_t b : bytes) {
+        hex.push_back(digits[b >> 4]);
+        hex.push_back(digits[b & 15]);
+    }
+    return hex;
+}
+
 Bytes FromText(const std::string& text)
 {
     return Bytes(text.begin(), text.end());

@@ -54,6 +54,8 @@ void WriteFile(const std::string& name, const Bytes& bytes);
 Bytes Concat(std::initializer_list<Bytes> parts);
 Bytes Repeat(std::uint8_t byte, std::size_t count);
 Bytes FromText(const std::string& text);
+// Two lower-case hex digits a byte.
+std::string Hex(const Bytes& bytes);
 
 // Makes file permission bits bind this process even when it runs as root
 // (CI does): drops CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from the

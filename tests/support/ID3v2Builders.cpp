@@ -8,17 +8,6 @@ namespace kestrel::test {
 
 namespace {
 
-std::string Hex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (std::uint8_t b : bytes) {
-        hex.push_back(digits[b >> 4]);
-        hex.push_back(digits[b & 15]);
-    }
-    return hex;
-}
-
 Bytes FromHex(const std::string& hex)
 {
     Bytes bytes;

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <kestrel/Export.h>
+#include <kestrel/Value.h>
+
+namespace kestrel {
+
+class ID3Tag;
+namespace detail {
+struct FrameListing;
+}
+
+// One frame of an ID3v2 tag as the file holds it, read-only. The fields are
+// those of the frame's kind; a field the kind lacks is empty or 0. A frame
+// that Kestrel keeps as raw bytes (a kind it does not read, an encrypted or
+// unreadable body) has only its ID, Size and Body.
+class KESTREL_API FrameV2 {
+public:
+    // The id exactly as the tag holds it: "TIT2", "TT2" in an ID3v2.2 tag.
+    std::string ID() const;
+    // The body size that the frame header declares.
+    std::int32_t Size() const;
+    // False when the body was not read by the fields of its kind.
+    bool Parsed() const;
+    // Text encoding: 0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8.
+    std::int32_t Encoding() const;
+    std::string Description() const;
+    // The three-letter language code of COMM and USLT.
+    std::string Language() const;
+    // The text; the strings of a frame that holds several joined by NUL
+    // characters, as GetFrameV2 gives them.
+    std::string Text() const;
+    // The strings of the text one by one (1-based): error 9 out of range.
+    std::int32_t TextCount() const;
+    std::string TextItem(std::int32_t Index) const;
+    std::vector<std::string> Texts() const;
+    std::string URL() const;
+    // Owner of UFID and PRIV.
+    std::string Owner() const;
+    // Email, rating (1 to 255, 0 unknown) and play count of POPM; PCNT has
+    // the play count only.
+    std::string Email() const;
+    std::int32_t Rating() const;
+    double Counter() const;
+    // APIC: the MIME type and the picture type (3 front cover, ...).
+    std::string MIMEType() const;
+    std::int32_t PictureType() const;
+    // Byte data: picture, UFID identifier, PRIV data.
+    ByteString Data() const;
+    // The whole body, unsynchronisation and compression undone.
+    ByteString Body() const;
+
+private:
+    friend struct detail::FrameListing;
+    FrameV2() = default;
+
+    std::string msID;
+    std::int32_t mlSize = 0;
+    bool mbParsed = false;
+    std::int32_t mlEncoding = 0;
+    std::string msDescription;
+    std::string msLanguage;
+    std::vector<std::string> mcolTexts;
+    std::string msURL;
+    std::string msOwner;
+    std::string msEmail;
+    std::int32_t mlRating = 0;
+    double mdCounter = 0;
+    std::string msMIMEType;
+    std::int32_t mlPictureType = 0;
+    // The body: the data field, shared with the frame record, and what
+    // precedes it.
+    Value mvHead{ByteString()};
+    Value mvData{ByteString()};
+};
+
+// The frames of the ID3v2 tag in tag order (1-based), as the last read or
+// update of the tag object found them; read-only.
+class KESTREL_API FramesV2 {
+public:
+    using Items = std::vector<std::shared_ptr<FrameV2>>;
+
+    // The frame at a 1-based position: a text is error 5, out of range error 9.
+    std::shared_ptr<FrameV2> Item(const Value& vntIndexKey) const;
+    std::int32_t Count() const;
+
+    Items::const_iterator begin() const { return mcolItems.begin(); }
+    Items::const_iterator end() const { return mcolItems.end(); }
+
+private:
+    friend struct detail::FrameListing;
+    FramesV2() = default;
+
+    Items mcolItems;
+};
+
+} // namespace kestrel

@@ -1,0 +1,34 @@
+#include "binding/Identifiers.h"
+#include "binding/MemberTable.h"
+
+namespace kestrel::automation::binding {
+
+template <> const ClassBinding<FrameV2>& BindingOf<FrameV2>()
+{
+    using T = FrameV2;
+    static const ClassBinding<FrameV2> binding(
+        {ids::kFrameV2Class, {}, "One frame of an ID3v2 tag as the file holds it", "_FrameV2", ids::kFrameV2Interface},
+        {
+            Get("ID", 1, &T::ID),
+            Get("Size", 2, &T::Size),
+            Get("Parsed", 3, &T::Parsed),
+            Get("Encoding", 4, &T::Encoding),
+            Get("Description", 5, &T::Description),
+            Get("Language", 6, &T::Language),
+            Get("Text", 7, &T::Text),
+            Get("TextCount", 8, &T::TextCount),
+            Method("TextItem", 9, &T::TextItem, {ByVal("Index")}),
+            Get("URL", 10, &T::URL),
+            Get("Owner", 11, &T::Owner),
+            Get("Email", 12, &T::Email),
+            Get("Rating", 13, &T::Rating),
+            Get("Counter", 14, &T::Counter),
+            Get("MIMEType", 15, &T::MIMEType),
+            Get("PictureType", 16, &T::PictureType),
+            Get("Data", 17, &T::Data),
+            Get("Body", 18, &T::Body),
+        });
+    return binding;
+}
+
+} // namespace kestrel::automation::binding

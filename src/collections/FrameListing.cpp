@@ -1,0 +1,52 @@
+#include "collections/FrameListing.h"
+
+#include <algorithm>
+
+#include "id3v2/FrameSpec.h"
+
+namespace kestrel::detail {
+
+using id3v2::Field;
+
+std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& content)
+{
+    auto item = std::shared_ptr<FrameV2>(new FrameV2());
+    item->msID = content.id;
+    item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(content.size, 0x7FFFFFFF));
+    item->mvHead = content.head;
+    item->mvData = content.data;
+    if (!content.fields)
+        return item;
+    const id3v2::FrameBody& fields = *content.fields;
+    const id3v2::FrameSpec& spec = *content.spec;
+    item->mbParsed = true;
+    item->mlEncoding = fields.encoding;
+    item->msDescription = fields.description;
+    // Unset languages are often three NUL bytes.
+    item->msLanguage = fields.language.substr(0, fields.language.find('\0'));
+    item->mcolTexts = fields.texts;
+    item->msURL = fields.url;
+    // The owner field of POPM holds an email address.
+    (spec.has(Field::Rating) ? item->msEmail : item->msOwner) = fields.owner;
+    item->mlRating = fields.rating;
+    item->mdCounter = static_cast<double>(fields.counter.value_or(0));
+    item->msMIMEType = fields.mimeType;
+    item->mlPictureType = fields.pictureType;
+    return item;
+}
+
+std::shared_ptr<FramesV2> FrameListing::Empty()
+{
+    return std::shared_ptr<FramesV2>(new FramesV2());
+}
+
+std::shared_ptr<FramesV2> FrameListing::FromContents(const std::vector<engine::FrameContent>& contents)
+{
+    std::shared_ptr<FramesV2> listing = Empty();
+    listing->mcolItems.reserve(contents.size());
+    for (const engine::FrameContent& content : contents)
+        listing->mcolItems.push_back(ItemOf(content));
+    return listing;
+}
+
+} // namespace kestrel::detail

@@ -1,0 +1,14 @@
+#include <kestrel/ID3Tag.h>
+
+#include "collections/FrameListing.h"
+
+namespace kestrel {
+
+// The listing is replaced as a whole by each read and update, never changed
+// in place, so clients may keep the one they got.
+std::shared_ptr<kestrel::FramesV2> ID3Tag::FramesV2() const
+{
+    return colFrameListingV2 ? colFrameListingV2 : detail::FrameListing::Empty();
+}
+
+} // namespace kestrel

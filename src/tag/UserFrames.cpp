@@ -1,0 +1,96 @@
+#include <kestrel/ID3Tag.h>
+
+#include "frames/FrameKinds.h"
+#include "frames/clsID3Frame.h"
+
+namespace kestrel {
+
+namespace {
+
+constexpr std::int32_t kUserText = 61; // TXXX
+constexpr std::int32_t kLyrics = 65;   // USLT
+// ISO 639-2 has "XXX" for a language that is not known.
+constexpr const char* kUnknownLanguage = "XXX";
+
+bool IsLyricsOf(const clsID3Frame& frame, const std::string& description, const std::string& language)
+{
+    return frame.IsOfKind(kLyrics) && frame.sDescription == description &&
+           (language.empty() || frame.vLanguage.text() == language);
+}
+
+} // namespace
+
+void ID3Tag::SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description)
+{
+    SetFrameValue(frameId, newValue, description);
+    bool first = true;
+    for (const auto& frame : Frames()) {
+        if (!frame->IsOfKind(frameId) || frame->sDescription != description)
+            continue;
+        if (!first) {
+            frame->bChanged = true;
+            frame->Delete();
+        }
+        first = false;
+    }
+}
+
+std::string ID3Tag::GetUserTextV2(const std::string& Description) const
+{
+    return FindFrameValue(kUserText, Description).text();
+}
+
+std::int32_t ID3Tag::SetUserTextV2(const std::string& Description, const std::string& Text)
+{
+    SetSoleFrameValue(kUserText, Value(Text), Description);
+    return 0;
+}
+
+std::string ID3Tag::GetUserURLV2(const std::string& Description) const
+{
+    return FindFrameValue(kFrameUserUrl, Description).text();
+}
+
+std::int32_t ID3Tag::SetUserURLV2(const std::string& Description, const std::string& URL)
+{
+    SetSoleFrameValue(kFrameUserUrl, Value(URL), Description);
+    return 0;
+}
+
+std::string ID3Tag::GetLyricsV2(const std::string& Description, const std::string& Language) const
+{
+    if (colFramesV2)
+        for (const auto& frame : *colFramesV2)
+            if (IsLyricsOf(*frame, Description, Language))
+                return frame->vValue.text();
+    return {};
+}
+
+std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& Description,
+                                 const std::string& Language)
+{
+    FrameList& frames = Frames();
+    clsID3Frame* found = nullptr;
+    for (const auto& frame : frames) {
+        if (!IsLyricsOf(*frame, Description, found ? found->vLanguage.text() : Language))
+            continue;
+        if (found || Lyrics.empty()) {
+            frame->bChanged = true;
+            frame->Delete();
+        }
+        if (!found)
+            found = frame.get();
+    }
+    if (found && !Lyrics.empty()) {
+        found->bChanged = found->bChanged || found->vValue.text() != Lyrics ||
+                          (!Language.empty() && found->vLanguage.text() != Language);
+        found->vValue = Value(Lyrics);
+        if (!Language.empty())
+            found->vLanguage = Value(Language);
+    } else if (!found && !Lyrics.empty()) {
+        AddFrame(kLyrics, Value(Lyrics), Description).vLanguage = Value(Language.empty() ? kUnknownLanguage : Language);
+    }
+    return 0;
+}
+
+} // namespace kestrel
