@@ -4,9 +4,11 @@ Two layers:
 
 - the library's classes under their own names: ``kestrel.ID3Tag()``,
   ``tag.GetID3v1v2Tag(path, True)``, ``tag.GetFrameV2("TIT2")``,
-  ``tag.TitleV1``, ``tag.PicturesV2``, ... (result codes as in C++);
+  ``tag.TitleV1``, ``tag.PicturesV2``, ``tag.FramesV2``,
+  ``tag.GetUserTextV2(description)``, ... (result codes as in C++);
 - a Pythonic face: ``kestrel.File(path)`` with ``.title``, ``f["TPE1"]``,
-  ``.pictures``, ``.comments``, ``.mpeg``, ``.save()``, and
+  ``.pictures``, ``.comments``, ``.frames``, ``.user_text``, ``.lyrics``,
+  ``.version``, ``.mpeg``, ``.save(version=4)``, and
   ``kestrel.scan(paths)`` to read many files on C++ threads.
 
 Failures raise ``kestrel.Error`` (``number``, ``message``); those of file
@@ -16,6 +18,8 @@ operations are ``kestrel.FileError``, also an ``OSError``.
 from ._kestrel import (
     CommentsV2,
     CommentV2,
+    FramesV2,
+    FrameV2,
     ID3Tag,
     Picture,
     PicturesV2,
@@ -23,7 +27,7 @@ from ._kestrel import (
     ErrorNumberFromErrno,
 )
 from ._errors import Error, FileError
-from ._file import Comment, File, Mpeg
+from ._file import Comment, File, Frame, Mpeg
 from ._file import AttachedPicture
 from ._scan import scan
 
@@ -31,6 +35,8 @@ __all__ = [
     "ID3Tag",
     "CommentsV2",
     "CommentV2",
+    "FramesV2",
+    "FrameV2",
     "PicturesV2",
     "PictureV2",
     "Picture",
@@ -40,6 +46,7 @@ __all__ = [
     "File",
     "AttachedPicture",
     "Comment",
+    "Frame",
     "Mpeg",
     "scan",
 ]

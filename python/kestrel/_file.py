@@ -3,7 +3,8 @@
 from __future__ import annotations
 
 import os
-from typing import Iterator, NamedTuple, Optional, Union
+from collections.abc import MutableMapping
+from typing import Iterator, List, NamedTuple, Optional, Union
 
 from . import _kestrel
 from ._errors import Error, error
@@ -26,6 +27,8 @@ class Mpeg(NamedTuple):
     copyrighted: bool
     original: bool
     file_size: int  # bytes
+    length_ms: float  # whole milliseconds, without the encoder delay and padding of a LAME tag
+    encoder: str  # of the LAME tag ("LAME3.100"); "" without one
 
 
 def _raise_for(number: int, path: str) -> None:
@@ -178,18 +181,39 @@ class AttachedPicture(_Item):
     def size(self) -> int:
         return self._item.Size
 
+    @property
+    def type(self) -> int:
+        """The picture type: 0 other, 3 front cover, 4 back cover, ..."""
+        return self._item.PictureType
+
+    @type.setter
+    def type(self, number: int) -> None:
+        self._item.PictureType = number
+        self._file._changed = True
+
     def image(self) -> Optional[_kestrel.Picture]:
         """The decoded image (width, height, channels, pixels), or None."""
         return self._item.Picture
 
     def __repr__(self) -> str:
-        return f"<kestrel.AttachedPicture {self.mime} {self.size} bytes {self.description!r}>"
+        return f"<kestrel.AttachedPicture type {self.type} {self.mime} {self.size} bytes {self.description!r}>"
 
 
 class Comment(_Item):
-    """An ID3v2 comment of a File: text and description."""
+    """An ID3v2 comment of a File: text, description and language."""
 
     __slots__ = ()
+
+    @property
+    def language(self) -> str:
+        """The three-letter language code ("eng"); "" when the frame holds
+        none. A comment saved without one gets "XXX"."""
+        return self._item.Language
+
+    @language.setter
+    def language(self, code: str) -> None:
+        self._item.Language = code
+        self._file._changed = True
 
     @property
     def text(self) -> str:
@@ -201,7 +225,7 @@ class Comment(_Item):
         self._file._changed = True
 
     def __repr__(self) -> str:
-        return f"<kestrel.Comment {self.description!r}: {self.text!r}>"
+        return f"<kestrel.Comment {self.description!r} [{self.language}]: {self.text!r}>"
 
 
 class _Items:
@@ -245,21 +269,114 @@ class _Items:
 class _Pictures(_Items):
     _wrap = AttachedPicture
 
-    def add(self, path: PathLike, description: str = "") -> AttachedPicture:
-        """Attaches an image file (JPEG, PNG, GIF, BMP, WebP)."""
+    def add(self, path: PathLike, description: str = "", type: int = 0) -> AttachedPicture:
+        """Attaches an image file (JPEG, PNG, GIF, BMP, WebP) as a picture of
+        that type (3: the front cover)."""
         if not os.path.isfile(path):
             raise error(53, _kestrel.ErrorMessage(53), os.fsdecode(path))
         self._file._changed = True
-        return AttachedPicture(self._collection.Add(os.fsencode(path), description), self._file)
+        return AttachedPicture(self._collection.Add(os.fsencode(path), description, type), self._file)
 
 
 class _Comments(_Items):
     _wrap = Comment
 
-    def add(self, text: str, description: str = "") -> Comment:
-        self._collection.Add(text, description)
+    def add(self, text: str, description: str = "", language: str = "") -> Comment:
+        """Appends a comment; one without language is saved with "XXX"."""
+        self._collection.Add(text, description, language)
         self._file._changed = True
         return self[-1]
+
+
+class Frame:
+    """One frame of the ID3v2 tag as the file holds it (read-only): the
+    fields of its kind, empty or 0 for those it lacks. A frame kept as raw
+    bytes (a kind not read, an encrypted body) has only id, size and body."""
+
+    __slots__ = ("_frame",)
+
+    def __init__(self, frame: _kestrel.FrameV2) -> None:
+        self._frame = frame
+
+    id = property(lambda self: self._frame.ID, doc='The id as the tag holds it: "TIT2", "TT2" in ID3v2.2.')
+    size = property(lambda self: self._frame.Size, doc="The body size that the frame header declares.")
+    parsed = property(lambda self: self._frame.Parsed, doc="False when the body was kept as raw bytes.")
+    encoding = property(lambda self: self._frame.Encoding, doc="0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8.")
+    description = property(lambda self: self._frame.Description)
+    language = property(lambda self: self._frame.Language, doc="The language code of COMM and USLT.")
+    text = property(lambda self: self._frame.Text, doc="The text; several strings joined by NUL characters.")
+    texts = property(lambda self: self._frame.Texts(), doc="The strings of the text, as a list.")
+    url = property(lambda self: self._frame.URL)
+    owner = property(lambda self: self._frame.Owner, doc="The owner of UFID and PRIV.")
+    email = property(lambda self: self._frame.Email, doc="The email of POPM.")
+    rating = property(lambda self: self._frame.Rating, doc="The rating of POPM: 1 to 255, 0 unknown.")
+    counter = property(lambda self: int(self._frame.Counter), doc="The play count of PCNT and POPM.")
+    mime = property(lambda self: self._frame.MIMEType, doc="The MIME type of APIC.")
+    picture_type = property(lambda self: self._frame.PictureType, doc="The picture type of APIC.")
+    data = property(lambda self: self._frame.Data, doc="Byte data: picture, UFID identifier, PRIV data.")
+    body = property(lambda self: self._frame.Body, doc="The whole body, unsynchronisation and compression undone.")
+
+    def __repr__(self) -> str:
+        return f"<kestrel.Frame {self.id} {self.size} bytes>"
+
+
+class _UserFrames(MutableMapping):
+    """The frames of one kind by their description (exact, case-sensitive):
+    an empty text is no frame, and setting one removes the frame."""
+
+    _ids = ()
+    _get = ""
+    _set = ""
+
+    def __init__(self, file: "File") -> None:
+        self._file = file
+
+    def _lookup(self, description: str) -> str:
+        return getattr(self._file.tag, self._get)(description)
+
+    def __getitem__(self, description: str) -> str:
+        text = self._lookup(description) if isinstance(description, str) else ""
+        if not text:
+            raise KeyError(description)
+        return text
+
+    def __setitem__(self, description: str, text: str) -> None:
+        getattr(self._file.tag, self._set)(description, text)
+        self._file._set_descriptions.add((self._get, description))
+        self._file._changed = True
+
+    def __delitem__(self, description: str) -> None:
+        self[description]
+        self[description] = ""
+
+    def __iter__(self) -> Iterator[str]:
+        # The listing shows the file; descriptions set since then come after.
+        seen = set()
+        listed = [f.Description for f in self._file.tag.FramesV2 if f.ID in self._ids]
+        pending = [d for kind, d in self._file._set_descriptions if kind == self._get]
+        for description in listed + sorted(pending):
+            if description not in seen:
+                seen.add(description)
+                if self._lookup(description):
+                    yield description
+
+    def __len__(self) -> int:
+        return sum(1 for _ in self)
+
+    def __repr__(self) -> str:
+        return repr(dict(self))
+
+
+class _UserTexts(_UserFrames):
+    _ids = ("TXXX", "TXX")
+    _get = "GetUserTextV2"
+    _set = "SetUserTextV2"
+
+
+class _UserURLs(_UserFrames):
+    _ids = ("WXXX", "WXX")
+    _get = "GetUserURLV2"
+    _set = "SetUserURLV2"
 
 
 class File:
@@ -268,8 +385,11 @@ class File:
     ``title``, ``artist``, ``album``, ``year``, ``track``, ``genre`` and
     ``comment`` come from the ID3v2 tag, else from the ID3v1 trailer (None
     when neither has them); ``f["TPE1"]`` reaches any frame by name;
-    ``pictures`` and ``comments`` are lists; ``mpeg`` the audio properties.
-    Changes are written by ``save()``; as a context manager the file saves
+    ``pictures`` and ``comments`` are lists; ``frames`` every frame as the
+    file holds it; ``user_text`` and ``user_urls`` the TXXX and WXXX frames
+    by description; ``lyrics`` the USLT frame; ``version`` the ID3v2 version;
+    ``mpeg`` the audio properties. Changes are written by ``save()``
+    (``save(version=4)`` converts the tag); as a context manager the file saves
     on a clean exit when a change was made through it. ``tag`` is the
     underlying kestrel.ID3Tag.
     """
@@ -298,6 +418,7 @@ class File:
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
+        self._set_descriptions: set = set()
 
     @property
     def mpeg(self) -> Optional[Mpeg]:
@@ -321,6 +442,50 @@ class File:
     @property
     def comments(self) -> _Comments:
         return _Comments(self, self.tag.CommentsV2)
+
+    @property
+    def frames(self) -> List[Frame]:
+        """Every frame of the ID3v2 tag in tag order, as the file holds it
+        (changes show after save())."""
+        return [Frame(frame) for frame in self.tag.FramesV2]
+
+    @property
+    def user_text(self) -> _UserTexts:
+        """The user text frames (TXXX) as a mapping by description:
+        ``f.user_text["REPLAYGAIN_TRACK_GAIN"] = "-6.5 dB"``; a frame of
+        several strings gives them joined by NUL characters."""
+        return _UserTexts(self)
+
+    @property
+    def user_urls(self) -> _UserURLs:
+        """The user link frames (WXXX) as a mapping by description."""
+        return _UserURLs(self)
+
+    def get_lyrics(self, description: str = "", language: str = "") -> Optional[str]:
+        """The lyrics (USLT) of that description and three-letter language
+        (any language when ""); None when there are none."""
+        return self.tag.GetLyricsV2(description, language) or None
+
+    def set_lyrics(self, text: Optional[str], description: str = "", language: str = "") -> None:
+        """Sets the lyrics of that description and language (a new frame
+        without one is saved with "XXX"); None or "" removes them."""
+        self.tag.SetLyricsV2(text or "", description, language)
+        self._changed = True
+
+    lyrics = property(get_lyrics, set_lyrics, lambda self: self.set_lyrics(None),
+                      "The lyrics without description, in any language.")
+
+    @property
+    def version(self) -> Optional[int]:
+        """The ID3v2 version of the tag as read or last saved: 2, 3 or 4;
+        None without a tag."""
+        return self.tag.TagVersionV2 or None
+
+    @property
+    def dropped_frames(self) -> List[str]:
+        """The ids of the frames that the last save left out because the
+        version written has no form for them."""
+        return self.tag.DroppedFramesV2.split()
 
     @property
     def comment(self) -> Optional[str]:
@@ -376,13 +541,20 @@ class File:
     def __contains__(self, frame: object) -> bool:
         return isinstance(frame, str) and self.tag.GetFrameV2(frame) is not None
 
-    def save(self) -> None:
-        """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer."""
+    def save(self, version: Optional[int] = None) -> None:
+        """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer.
+        ``version`` (3 or 4) converts the tag to that ID3v2 version, for this
+        save and later ones; otherwise the tag keeps its version (2.2 tags
+        become 2.3). Another version raises kestrel.Error (number 5) and
+        writes nothing."""
+        if version is not None:
+            self.tag.UpdateVersionV2 = version
         if self._v1_changed:
             _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
             self._v1_changed = False
         _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
         self._changed = False
+        self._set_descriptions.clear()  # the listing now shows them
 
     def __enter__(self) -> "File":
         return self

@@ -78,15 +78,22 @@ void BindComments(py::module_& module)
         [](CommentRef& self) { return ToPyText(Quick(self.lock, [&] { return self.object->Comment(); })); },
         [](CommentRef& self, std::string text) { Quick(self.lock, [&] { self.object->Comment(std::move(text)); }); },
         "The text.");
+    comment.def_property(
+        "Language",
+        [](CommentRef& self) { return ToPyText(Quick(self.lock, [&] { return self.object->Language(); })); },
+        [](CommentRef& self, std::string code) { Quick(self.lock, [&] { self.object->Language(std::move(code)); }); },
+        "The three-letter language code (\"eng\"); \"\" when the frame holds none. A comment written without "
+        "one gets \"XXX\", the code of an unknown language.");
 
     using CommentsRef = Ref<kestrel::CommentsV2>;
     py::class_<CommentsRef> comments(module, "CommentsV2", "The ID3v2 comments of a tag object, 1-based.");
     comments.def(
         "Add",
-        [](CommentsRef& self, const std::string& text, const std::string& description) {
-            return ToPyText(Quick(self.lock, [&] { return self.object->Add(text, description); }));
+        [](CommentsRef& self, const std::string& text, const std::string& description, const std::string& language) {
+            return ToPyText(Quick(self.lock, [&] { return self.object->Add(text, description, language); }));
         },
-        py::arg("Comment"), py::arg("Description") = "", "Appends a comment and returns its text.");
+        py::arg("Comment"), py::arg("Description") = "", py::arg("Language") = "",
+        "Appends a comment in that language (\"\": \"XXX\" when written) and returns its text.");
     BindCollection<kestrel::CommentsV2, kestrel::CommentV2>(comments);
 }
 
@@ -159,17 +166,22 @@ void BindPictures(py::module_& module)
         "MIMEType",
         [](PictureV2Ref& self) { return ToPyText(Quick(self.lock, [&] { return self.object->MIMEType(); })); },
         "The MIME type.");
+    item.def_property(
+        "PictureType",
+        [](PictureV2Ref& self) { return Quick(self.lock, [&] { return self.object->PictureType(); }); },
+        [](PictureV2Ref& self, std::uint8_t type) { Quick(self.lock, [&] { self.object->PictureType(type); }); },
+        "The picture type of APIC, 0..255: 0 other, 3 front cover, 4 back cover, ...");
 
     using PicturesRef = Ref<kestrel::PicturesV2>;
     py::class_<PicturesRef> pictures(module, "PicturesV2", "The attached pictures of a tag object, 1-based.");
     pictures.def(
         "Add",
-        [](PicturesRef& self, const std::string& fileName, const std::string& description) {
-            return PictureV2Ref{FileOperation(self.lock, [&] { return self.object->Add(fileName, description); }),
-                                self.lock};
+        [](PicturesRef& self, const std::string& fileName, const std::string& description, std::uint8_t type) {
+            return PictureV2Ref{
+                FileOperation(self.lock, [&] { return self.object->Add(fileName, description, type); }), self.lock};
         },
-        py::arg("FileName"), py::arg("Description") = "",
-        "Adds the image file as a new picture; a missing or non-image file still adds one.");
+        py::arg("FileName"), py::arg("Description") = "", py::arg("PictureType") = 0,
+        "Adds the image file as a new picture of that picture type; a missing or non-image file still adds one.");
     BindCollection<kestrel::PicturesV2, kestrel::PictureV2>(pictures);
 }
 

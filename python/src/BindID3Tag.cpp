@@ -3,6 +3,7 @@
 #include "TagBox.h"
 
 #include <kestrel/CommentsV2.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/PicturesV2.h>
 
@@ -59,6 +60,29 @@ void ReadMethod(TagClass& tag, const char* name, ReadCall call, const char* doc)
             return FileOperation(box.lock, [&] { return (box.tag.*call)(fileName, includeMP3Info); });
         },
         py::arg("FileName"), py::arg("IncludeMP3Info") = false, doc);
+}
+
+// The user frames and the lyrics: quick members of texts, by name.
+template <class... P, class Invoke, class... Extra>
+void TextMethodOf(TagClass& tag, const char* name, Invoke invoke, const char* doc, Extra... extra)
+{
+    tag.def(
+        name,
+        [invoke](TagBox& box, P... texts) { return Out(Quick(box.lock, [&] { return invoke(box.tag, texts...); })); },
+        extra..., doc);
+}
+
+template <class R, class... P, class... Extra>
+void TextMethod(TagClass& tag, const char* name, R (kestrel::ID3Tag::*call)(P...) const, const char* doc,
+                Extra... extra)
+{
+    TextMethodOf<P...>(tag, name, [call](kestrel::ID3Tag& t, P... texts) { return (t.*call)(texts...); }, doc, extra...);
+}
+
+template <class R, class... P, class... Extra>
+void TextMethod(TagClass& tag, const char* name, R (kestrel::ID3Tag::*call)(P...), const char* doc, Extra... extra)
+{
+    TextMethodOf<P...>(tag, name, [call](kestrel::ID3Tag& t, P... texts) { return (t.*call)(texts...); }, doc, extra...);
 }
 
 // PicturesV2 and CommentsV2: the tag's own collection; setting copies the
@@ -145,6 +169,10 @@ void BindID3Tag(py::module_& module)
     ReadOnly<bool>(tag, "Original", &kestrel::ID3Tag::Original, "The original bit.");
     ReadOnly<std::string>(tag, "Emphasis", &kestrel::ID3Tag::Emphasis, "Emphasis, in words.");
     ReadOnly<std::string>(tag, "ChannelMode", &kestrel::ID3Tag::ChannelMode, "Channel mode, in words.");
+    ReadOnly<double>(tag, "LengthMs", &kestrel::ID3Tag::LengthMs,
+                     "Play length in whole milliseconds, without the encoder delay and padding of a LAME tag.");
+    ReadOnly<std::string>(tag, "Encoder", &kestrel::ID3Tag::Encoder,
+                          "The encoder string of the LAME tag (\"LAME3.100\"); \"\" without one.");
     ReadOnly<std::string>(tag, "GenreList", &kestrel::ID3Tag::GenreList, "Every ID3v1 genre name, in one text.");
     ReadOnly<bool>(tag, "TagPresentV2", &kestrel::ID3Tag::TagPresentV2, "True when the last read found an ID3v2 tag.");
 
@@ -162,6 +190,42 @@ void BindID3Tag(py::module_& module)
     CollectionProperty<kestrel::CommentsV2>(tag, "CommentsV2", &kestrel::ID3Tag::CommentsV2,
                                             &kestrel::ID3Tag::CommentsV2,
                                             "The comments; setting copies the comments given.");
+
+    ReadOnly<std::shared_ptr<kestrel::FramesV2>>(
+        tag, "FramesV2", &kestrel::ID3Tag::FramesV2,
+        "Every frame of the ID3v2 tag in tag order, as the last read or update found it in the file (pending "
+        "changes show after the update).");
+    TextMethod(tag, "GetUserTextV2", &kestrel::ID3Tag::GetUserTextV2,
+               "The text of the TXXX frame of that description (exact, case-sensitive); \"\" when there is none. "
+               "The strings of a multi-string frame are joined by NUL characters.",
+               py::arg("Description"));
+    TextMethod(tag, "SetUserTextV2", &kestrel::ID3Tag::SetUserTextV2,
+               "Changes the TXXX frame of that description or adds one; an empty text removes it (and a set "
+               "leaves one frame of a description). Returns 0.",
+               py::arg("Description"), py::arg("Text"));
+    TextMethod(tag, "GetUserURLV2", &kestrel::ID3Tag::GetUserURLV2,
+               "The link of the WXXX frame of that description; \"\" when there is none.", py::arg("Description"));
+    TextMethod(tag, "SetUserURLV2", &kestrel::ID3Tag::SetUserURLV2,
+               "Changes the WXXX frame of that description or adds one; an empty link removes it. Returns 0.",
+               py::arg("Description"), py::arg("URL"));
+    TextMethod(tag, "GetLyricsV2", &kestrel::ID3Tag::GetLyricsV2,
+               "The unsynchronised lyrics (USLT) of that description and three-letter language; an empty "
+               "language finds the first frame of the description in any language.",
+               py::arg("Description") = "", py::arg("Language") = "");
+    TextMethod(tag, "SetLyricsV2", &kestrel::ID3Tag::SetLyricsV2,
+               "Sets the lyrics of that description and language (a new frame without one gets \"XXX\"); an "
+               "empty text removes the frame. Returns 0.",
+               py::arg("Lyrics"), py::arg("Description") = "", py::arg("Language") = "");
+    ReadOnly<std::int32_t>(tag, "TagVersionV2", &kestrel::ID3Tag::TagVersionV2,
+                           "The version of the ID3v2 tag as the last read or update found it: 2, 3 or 4; 0 without "
+                           "a tag.");
+    ReadWrite<std::int32_t>(tag, "UpdateVersionV2", &kestrel::ID3Tag::UpdateVersionV2,
+                            &kestrel::ID3Tag::UpdateVersionV2,
+                            "The version that updates write: 3 or 4, converting the tag when it has the other; 0 "
+                            "keeps the tag's own version (2.2 becomes 2.3). Another number is error 5.");
+    ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
+                          "The ids of the frames that the last update left out because the version written has no "
+                          "form for them, separated by spaces; \"\" when none were.");
 }
 
 } // namespace kestrel::python

@@ -19,7 +19,8 @@ py::object MpegFields(const tool::FileTags& tags)
         return py::none();
     const tool::FileTags::Mpeg& m = *tags.mpeg;
     return py::make_tuple(ToPyText(m.version), ToPyText(m.layer), m.bitRate, m.vbr, m.samplingRate, m.length,
-                          ToPyText(m.channelMode), ToPyText(m.emphasis), m.crc, m.copyrighted, m.original, m.size);
+                          ToPyText(m.channelMode), ToPyText(m.emphasis), m.crc, m.copyrighted, m.original, m.size,
+                          m.lengthMs, ToPyText(m.encoder));
 }
 
 } // namespace

@@ -2,9 +2,10 @@
 
 PYBIND11_MODULE(_kestrel, module)
 {
-    module.doc() = "Kestrel's C++ classes (ID3Tag, CommentsV2, PicturesV2, ...) under their own names.";
+    module.doc() = "Kestrel's C++ classes (ID3Tag, FramesV2, CommentsV2, PicturesV2, ...) under their own names.";
     kestrel::python::BindErrors(module);
     kestrel::python::BindCollections(module);
+    kestrel::python::BindFrames(module);
     kestrel::python::BindID3Tag(module);
     kestrel::python::BindReadFile(module);
     kestrel::python::BindScan(module);

@@ -116,6 +116,8 @@ py::object Mpeg(const tool::FileTags& tags)
         .flag("copyrighted", mpeg.copyrighted)
         .flag("original", mpeg.original)
         .number("file_size", mpeg.size)
+        .real("length_ms", mpeg.lengthMs)
+        .text("encoder", mpeg.encoder)
         .done();
 }
 

@@ -45,13 +45,15 @@ def test_stubs_match_the_extension():
 
 
 def test_every_member_has_a_docstring():
-    for name in ("ID3Tag", "CommentsV2", "CommentV2", "PicturesV2", "PictureV2", "Picture", "Scanner"):
+    for name in ("ID3Tag", "CommentsV2", "CommentV2", "PicturesV2", "PictureV2", "Picture", "FramesV2", "FrameV2",
+                 "Scanner"):
         cls = getattr(_kestrel, name)
         assert cls.__doc__, name
         for member, value in vars(cls).items():
             if not member.startswith("_") and member not in ("width", "height"):
                 assert getattr(value, "__doc__", None), f"{name}.{member}"
-    for function in (kestrel.File, kestrel.scan, kestrel.Error, kestrel.File.save, kestrel.File.title):
+    for function in (kestrel.File, kestrel.scan, kestrel.Error, kestrel.File.save, kestrel.File.title, kestrel.Frame,
+                     kestrel.File.frames, kestrel.File.user_text, kestrel.File.lyrics, kestrel.File.version):
         assert function.__doc__
 
 
