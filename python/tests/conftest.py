@@ -77,3 +77,28 @@ def mutagen_v1(path: str) -> dict:
 def copy(src: str, dst: str) -> str:
     shutil.copyfile(src, dst)
     return dst
+
+
+def mutagen_whole_tag(path: str, version: int = 4) -> list:
+    """Writes with mutagen a tag with a frame of every field kind the frame
+    listing has; gives the frame ids in file order as mutagen reads them."""
+    import mutagen.id3 as id3
+
+    tags = id3.ID3()
+    tags.add(id3.TIT2(encoding=3 if version == 4 else 1, text=["one", "two ☃"]))
+    tags.add(id3.TXXX(encoding=1, desc="REPLAYGAIN_TRACK_GAIN", text=["-6.5 dB"]))
+    tags.add(id3.TXXX(encoding=1, desc="multi", text=["a", "b"]))
+    tags.add(id3.WXXX(encoding=0, desc="Home", url="https://example.com/"))
+    tags.add(id3.WOAR(url="https://artist.example/"))
+    tags.add(id3.USLT(encoding=1, lang="eng", desc="", text="la la\nline ☃"))
+    tags.add(id3.USLT(encoding=1, lang="deu", desc="v2", text="deutsch"))
+    tags.add(id3.POPM(email="a@b.c", rating=196, count=12))
+    tags.add(id3.PCNT(count=7))
+    tags.add(id3.PRIV(owner="org.example", data=b"\x00\x01\xff"))
+    tags.add(id3.UFID(owner="http://musicbrainz.org", data=b"abc-123"))
+    tags.add(id3.APIC(encoding=0, mime="image/png", type=4, desc="Back", data=PNG))
+    tags.add(id3.COMM(encoding=1, lang="deu", desc="n", text=["Kommentar"]))
+    if version == 4:
+        tags.add(id3.TSOP(encoding=3, text=["Beatles, The"]))
+    tags.save(path, v2_version=version)
+    return [frame.FrameID for frame in mutagen_tags(path).values()]

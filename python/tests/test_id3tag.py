@@ -7,7 +7,7 @@ import mutagen.id3
 import pytest
 
 import kestrel
-from conftest import PNG, mutagen_tags, mutagen_v1
+from conftest import PNG, mutagen_tags, mutagen_v1, mutagen_whole_tag
 
 
 def read(path: str, include_mp3: bool = True) -> kestrel.ID3Tag:
@@ -170,6 +170,154 @@ class TestFrames:
         assert tag.GetID3v2Tag(path) == 1 and tag.GetID3v1Tag(path) == 1
 
 
+class TestFrameListing:
+    def test_lists_mutagens_frames_in_tag_order(self, mp3):
+        path = mp3("plain")
+        ids = mutagen_whole_tag(path)
+        frames = read(path).FramesV2
+        assert [f.ID for f in frames] == ids and frames.Count == len(frames) == len(ids)
+        by_id = {}
+        for f in frames:
+            assert f.Parsed and f.Size == len(f.Body)
+            by_id.setdefault(f.ID, []).append(f)
+        (title,) = by_id["TIT2"]
+        assert (title.Encoding, title.Text, title.Texts(), title.TextCount) == (3, "one\0two ☃", ["one", "two ☃"], 2)
+        assert title.TextItem(2) == "two ☃" and title.Body == b"\x03one\x00two \xe2\x98\x83\x00"
+        (popm,) = by_id["POPM"]
+        assert (popm.Email, popm.Rating, popm.Counter) == ("a@b.c", 196, 12.0)
+        assert by_id["PCNT"][0].Counter == 7.0
+        (priv,) = by_id["PRIV"]
+        assert (priv.Owner, priv.Data) == ("org.example", b"\x00\x01\xff") and isinstance(priv.Data, bytes)
+        assert (by_id["UFID"][0].Owner, by_id["UFID"][0].Data) == ("http://musicbrainz.org", b"abc-123")
+        (apic,) = by_id["APIC"]
+        assert (apic.MIMEType, apic.PictureType, apic.Description, apic.Data) == ("image/png", 4, "Back", PNG)
+        assert (by_id["WXXX"][0].Description, by_id["WXXX"][0].URL) == ("Home", "https://example.com/")
+        assert by_id["WOAR"][0].URL == "https://artist.example/"
+        assert sorted((u.Language, u.Description, u.Text) for u in by_id["USLT"]) == [
+            ("deu", "v2", "deutsch"), ("eng", "", "la la\nline ☃")]
+        assert (by_id["COMM"][0].Language, by_id["COMM"][0].Text) == ("deu", "Kommentar")
+        assert by_id["TSOP"][0].Text == "Beatles, The"
+        assert (apic.Text, apic.URL, apic.Rating, title.Data) == ("", "", 0, b"")  # fields the kind lacks
+
+    @pytest.mark.parametrize("position, number", [(0, 9), (99, 9), ("TIT2", 5)])
+    def test_bad_positions(self, mp3, position, number):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        frames = read(path).FramesV2
+        with pytest.raises(kestrel.Error) as failure:
+            frames.Item(position)
+        assert failure.value.number == number
+        with pytest.raises(kestrel.Error) as failure:
+            frames.Item(1).TextItem(3)
+        assert failure.value.number == 9
+
+    def test_shows_the_file_until_the_update(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        before = [f.ID for f in tag.FramesV2]
+        tag.SetFrameV2("TCOM", "Composer")
+        assert [f.ID for f in tag.FramesV2] == before
+        assert tag.UpdateID3v2Tag(path) == 0
+        assert [f.ID for f in tag.FramesV2] == [f.FrameID for f in mutagen_tags(path).values()]
+        assert "TCOM" in [f.ID for f in tag.FramesV2]
+        assert list(kestrel.ID3Tag().FramesV2) == [] and read(mp3("plain")).FramesV2.Count == 0
+
+    def test_version_24_frames_by_their_own_ids(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path, 4)
+        tag = read(path)
+        assert tag.GetFrameV2("TSOP") == "Beatles, The"
+        assert tag.SetFrameV2("TMOO", "Calm ☃") == 0 and tag.SetFrameV2("TSOP", None) == 0
+        assert tag.UpdateID3v2Tag(path) == 0
+        tags = mutagen_tags(path)
+        assert tags["TMOO"].text == ["Calm ☃"] and "TSOP" not in tags
+
+
+class TestUserFrames:
+    def test_reads_mutagens_user_texts_and_links(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        tag = read(path)
+        assert tag.GetUserTextV2("REPLAYGAIN_TRACK_GAIN") == "-6.5 dB"
+        assert tag.GetUserTextV2("multi") == "a\0b"
+        assert tag.GetUserTextV2("replaygain_track_gain") == "" and tag.GetUserTextV2("none") == ""
+        assert tag.GetUserURLV2(Description="Home") == "https://example.com/" and tag.GetUserURLV2("home") == ""
+
+    def test_sets_read_back_in_mutagen(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        tag = read(path)
+        assert tag.SetUserTextV2("REPLAYGAIN_TRACK_GAIN", "-7.25 dB") == 0
+        assert tag.SetUserTextV2(Description="MusicBrainz Album Id", Text="ünï ☃") == 0
+        assert tag.SetUserTextV2("multi", "") == 0
+        assert tag.SetUserURLV2("Home", "") == 0
+        assert tag.SetUserURLV2("Shop", "https://shop.example/") == 0
+        assert tag.UpdateID3v2Tag(path) == 0
+        tags = mutagen_tags(path)
+        texts = {t.desc: t.text for t in tags.getall("TXXX")}
+        assert texts == {"REPLAYGAIN_TRACK_GAIN": ["-7.25 dB"], "MusicBrainz Album Id": ["ünï ☃"]}
+        assert {w.desc: w.url for w in tags.getall("WXXX")} == {"Shop": "https://shop.example/"}
+
+
+class TestLyrics:
+    def test_reads_mutagens_lyrics_by_description_and_language(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        tag = read(path)
+        assert tag.GetLyricsV2() == "la la\nline ☃"
+        assert tag.GetLyricsV2("v2") == "deutsch" and tag.GetLyricsV2(Description="v2", Language="deu") == "deutsch"
+        assert tag.GetLyricsV2("v2", "fra") == "" and tag.GetLyricsV2("", "deu") == ""
+
+    def test_sets_read_back_in_mutagen(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        tag = read(path)
+        assert tag.SetLyricsV2("neu\nzeile", "", "eng") == 0
+        assert tag.SetLyricsV2("", "v2", "deu") == 0
+        assert tag.SetLyricsV2(Lyrics="sans langue", Description="x") == 0
+        assert tag.UpdateID3v2Tag(path) == 0
+        lyrics = {(u.lang, u.desc): u.text for u in mutagen_tags(path).getall("USLT")}
+        assert lyrics == {("eng", ""): "neu\nzeile", ("XXX", "x"): "sans langue"}
+
+
+class TestTagVersion:
+    @pytest.mark.parametrize("source, target", [(3, 4), (4, 3)])
+    def test_update_converts_and_mutagen_reads_that_version(self, mp3, source, target):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["Title ☃"]))
+        tags.add(mutagen.id3.TDRC(encoding=1, text=["2021-05-01"]))
+        tags.save(path, v2_version=source)
+        tag = read(path)
+        assert (tag.TagVersionV2, tag.UpdateVersionV2) == (source, 0)
+        tag.UpdateVersionV2 = target
+        assert tag.UpdateID3v2Tag(path) == 0
+        assert tag.TagVersionV2 == target and tag.DroppedFramesV2 == ""
+        again = mutagen_tags(path)
+        assert again.version == (2, target, 0) and again["TIT2"].text == ["Title ☃"]
+        assert str(again.getall("TDRC")[0] if target == 4 else again["TYER"]).startswith("2021")
+
+    def test_frames_without_a_form_are_dropped_and_named(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tags.add(mutagen.id3.TSIZ(encoding=0, text=["12345"]))
+        tags.save(path, v2_version=3)
+        tag = read(path)
+        tag.UpdateVersionV2 = 4
+        assert tag.UpdateID3v2Tag(path) == 0
+        assert tag.DroppedFramesV2 == "TSIZ"
+        assert "TSIZ" not in mutagen_tags(path) and mutagen_tags(path).version == (2, 4, 0)
+
+    @pytest.mark.parametrize("version", [1, 2, 5, -1])
+    def test_versions_that_updates_cannot_write(self, version):
+        tag = kestrel.ID3Tag()
+        with pytest.raises(kestrel.Error) as failure:
+            tag.UpdateVersionV2 = version
+        assert failure.value.number == 5 and tag.UpdateVersionV2 == 0
+        assert kestrel.ID3Tag().TagVersionV2 == 0
+
+
 class TestCombined:
     def test_update_both_tags_reads_back_in_mutagen(self, mp3):
         path = mp3("tagged")
@@ -200,6 +348,26 @@ class TestMpeg:
         assert tag.FileSize == len(open(path, "rb").read())
         assert not tag.CRCProtection and not tag.Copyrighted
         assert isinstance(tag.Original, bool) and isinstance(tag.Emphasis, str)
+
+    @pytest.mark.parametrize("kind", ["plain", "vbr"])
+    def test_lame_tag_matches_mutagen(self, mp3, kind):
+        import mutagen.mp3
+
+        path = mp3(kind)
+        tag = read(path)
+        info = mutagen.mp3.MP3(path).info
+        assert tag.LengthMs == round(info.length * 1000) and tag.LengthMs == 2000  # the tone lasts 2 s
+        assert tag.Encoder.startswith("LAME") and info.encoder_info.replace(" ", "").startswith(tag.Encoder)
+
+    def test_no_lame_tag(self, tmp_path):
+        path = tmp_path / "ffmpeg.mp3"
+        import subprocess
+
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=1", "-write_xing", "0", "-c:a", "libmp3lame", str(path)],
+                       check=True)
+        tag = read(str(path))
+        assert tag.Encoder == "" and abs(tag.LengthMs - 1000) < 60
 
     def test_not_read_unless_asked(self, mp3):
         tag = read(mp3("plain"), include_mp3=False)
@@ -238,6 +406,20 @@ class TestComments:
         comments = {c.desc: c.text[0] for c in mutagen_tags(path).getall("COMM")}
         assert comments == {"": "made by lame", "notes": "Zweiter ☃"}
 
+    def test_languages_both_ways_with_mutagen(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        tag = read(path)
+        (comment,) = tag.CommentsV2
+        assert comment.Language == "deu"
+        comment.Language = "fra"
+        tag.CommentsV2.Add("Italiano", "it", "ita")
+        tag.CommentsV2.Add(Comment="ohne", Description="none")
+        assert tag.CommentsV2.Item(3).Language == ""
+        assert tag.UpdateID3v2Tag(path) == 0
+        comments = {c.desc: (c.lang, c.text[0]) for c in mutagen_tags(path).getall("COMM")}
+        assert comments == {"n": ("fra", "Kommentar"), "it": ("ita", "Italiano"), "none": ("XXX", "ohne")}
+
     def test_setting_the_collection_copies_it(self, mp3):
         source = kestrel.ID3Tag()
         source.CommentsV2.Add("copied", "c")
@@ -269,6 +451,21 @@ class TestPictures:
         picture = read(path).PicturesV2.Item(1)
         assert picture.Bytes == data and isinstance(picture.Bytes, bytes)
         assert picture.Description == "Cover ☃"
+
+    def test_picture_types_both_ways_with_mutagen(self, mp3, png):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        tag = read(path)
+        (back,) = tag.PicturesV2
+        assert back.PictureType == 4
+        back.PictureType = 8
+        assert tag.PicturesV2.Add(png, "Front", 3).PictureType == 3
+        assert tag.PicturesV2.Add(FileName=png, Description="Other").PictureType == 0
+        with pytest.raises(TypeError):
+            back.PictureType = 256
+        assert tag.UpdateID3v2Tag(path) == 0
+        types = {a.desc: a.type for a in mutagen_tags(path).getall("APIC")}
+        assert types == {"Back": 8, "Front": 3, "Other": 0}
 
     def test_decoded_image(self, png):
         tag = kestrel.ID3Tag()
