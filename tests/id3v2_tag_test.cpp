@@ -160,8 +160,8 @@ TEST(FrameAccess, GetStillSeesADeletedRecord)
     Loaded(tag, 36, Value("Title"));
     tag.SetFrameV2("TIT2", Value(""));
     EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Title"));
-    tag.SetFrameV2("TIT2", Value("Again")); // the deletion mark stays
-    EXPECT_EQ(MarksOf(*ID3TagAccess::Frames(tag)[0]), (Marks{false, true, true}));
+    tag.SetFrameV2("TIT2", Value("Again")); // a value takes the record back: it is written, not lost
+    EXPECT_EQ(MarksOf(*ID3TagAccess::Frames(tag)[0]), (Marks{false, true, false}));
 }
 
 TEST(FrameAccess, ChangedMarkComparesByKind)

@@ -149,5 +149,45 @@ TEST(DescribedFrames, SetLeavesOneFramePerDescription)
     EXPECT_EQ(again.GetUserURLV2("w"), "");
 }
 
+// A removal is pending until the update, and the record stays found; a
+// value set after it, before the update, must be written, not lost.
+TEST(DescribedFrames, SetAfterAPendingRemovalIsWritten)
+{
+    TempDir dir;
+    const std::string path = dir.file("again.mp3");
+    WriteFile(path, Concat({ID3v2Builder(4)
+                                .frame("TXXX", UserTextBody(kLatin1, "gain", "-6 dB"))
+                                .frame("WXXX", UserUrlBody(kLatin1, "w", "http://a/"))
+                                .frame("TSOP", TextBody(kLatin1, "Sort"))
+                                .frame("TIT2", TextBody(kLatin1, "Title"))
+                                .frame("USLT", CommentBody(kLatin1, "eng", "", "old words")) // the layout of COMM
+                                .padding(16)
+                                .build(),
+                            AudioFrames(2)}));
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+    tag.SetUserTextV2("gain", "");
+    tag.SetUserTextV2("gain", "-7 dB");
+    tag.SetUserURLV2("w", "");
+    tag.SetUserURLV2("w", "http://b/");
+    tag.SetFrameV2("TSOP", Value());
+    tag.SetFrameV2("TSOP", Value("Sort again"));
+    tag.SetFrameV2("TIT2", Value(""));
+    tag.SetFrameV2("TIT2", Value("Title")); // the same value as the file's
+    tag.SetLyricsV2("", "", "eng");
+    tag.SetLyricsV2("new words", "", "eng");
+    ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
+    std::map<std::string, json> seen;
+    const json dump = MutagenListing(path);
+    for (const json& f : dump["frames"])
+        seen[f["id"].get<std::string>()] = f;
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen["TXXX"]["texts"], json::array({"-7 dB"}));
+    EXPECT_EQ(seen["WXXX"]["url"], "http://b/");
+    EXPECT_EQ(seen["TSOP"]["texts"], json::array({"Sort again"}));
+    EXPECT_EQ(seen["TIT2"]["texts"], json::array({"Title"}));
+    EXPECT_EQ(seen["USLT"]["texts"], json::array({"new words"}));
+}
+
 } // namespace
 } // namespace kestrel::test

@@ -142,7 +142,9 @@ void ID3Tag::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue
         frame.Delete();
         return;
     }
-    frame.bChanged = frame.bChanged || ValuesDiffer(frame.vValue, newValue);
+    // A value after a removal that is still pending takes the frame back.
+    frame.bChanged = frame.bChanged || frame.bDeleted || ValuesDiffer(frame.vValue, newValue);
+    frame.bDeleted = false;
     frame.vValue = newValue;
 }
 

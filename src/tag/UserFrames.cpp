@@ -82,8 +82,9 @@ std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& D
             found = frame.get();
     }
     if (found && !Lyrics.empty()) {
-        found->bChanged = found->bChanged || found->vValue.text() != Lyrics ||
+        found->bChanged = found->bChanged || found->bDeleted || found->vValue.text() != Lyrics ||
                           (!Language.empty() && found->vLanguage.text() != Language);
+        found->bDeleted = false;
         found->vValue = Value(Lyrics);
         if (!Language.empty())
             found->vLanguage = Value(Language);
