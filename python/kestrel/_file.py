@@ -332,7 +332,7 @@ class _UserFrames(MutableMapping):
         self._file = file
 
     def _lookup(self, description: str) -> str:
-        return getattr(self._file.tag, self._get)(description)
+        return self._file._pending(self._get, description, "", getattr(self._file.tag, self._get)(description))
 
     def __getitem__(self, description: str) -> str:
         text = self._lookup(description) if isinstance(description, str) else ""
@@ -341,9 +341,9 @@ class _UserFrames(MutableMapping):
         return text
 
     def __setitem__(self, description: str, text: str) -> None:
+        old = self._lookup(description)
         getattr(self._file.tag, self._set)(description, text)
-        self._file._set_descriptions.add((self._get, description))
-        self._file._changed = True
+        self._file._note_set(self._get, description, "", text, old)
 
     def __delitem__(self, description: str) -> None:
         self[description]
@@ -353,7 +353,7 @@ class _UserFrames(MutableMapping):
         # The listing shows the file; descriptions set since then come after.
         seen = set()
         listed = [f.Description for f in self._file.tag.FramesV2 if f.ID in self._ids]
-        pending = [d for kind, d in self._file._set_descriptions if kind == self._get]
+        pending = [d for kind, d, _ in self._file._set_descriptions if kind == self._get]
         for description in listed + sorted(pending):
             if description not in seen:
                 seen.add(description)
@@ -418,7 +418,8 @@ class File:
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
-        self._set_descriptions: set = set()
+        self._set_descriptions: set = set()  # (kind, description, language) set since the read
+        self._removed: dict = {}  # (kind, description, language) -> the text removed
 
     @property
     def mpeg(self) -> Optional[Mpeg]:
@@ -464,12 +465,31 @@ class File:
     def get_lyrics(self, description: str = "", language: str = "") -> Optional[str]:
         """The lyrics (USLT) of that description and three-letter language
         (any language when ""); None when there are none."""
-        return self.tag.GetLyricsV2(description, language) or None
+        return self._pending("lyrics", description, language, self.tag.GetLyricsV2(description, language)) or None
 
     def set_lyrics(self, text: Optional[str], description: str = "", language: str = "") -> None:
         """Sets the lyrics of that description and language (a new frame
         without one is saved with "XXX"); None or "" removes them."""
+        old = self.get_lyrics(description, language) or ""
         self.tag.SetLyricsV2(text or "", description, language)
+        self._note_set("lyrics", description, language, text or "", old)
+
+    # The tag object still finds a frame whose removal is pending, until the
+    # save: what was removed through this File reads as gone meanwhile.
+    def _pending(self, kind: str, description: str, language: str, found: str) -> str:
+        for (k, d, l), old in self._removed.items():
+            if k == kind and d == description and (not language or not l or l == language) and old == found:
+                return ""
+        return found
+
+    def _note_set(self, kind: str, description: str, language: str, text: str, old: str) -> None:
+        for key in [key for key in self._removed if key[:2] == (kind, description)]:
+            if not language or not key[2] or key[2] == language:
+                del self._removed[key]
+        if text:
+            self._set_descriptions.add((kind, description, language))
+        elif old:
+            self._removed[(kind, description, language)] = old
         self._changed = True
 
     lyrics = property(get_lyrics, set_lyrics, lambda self: self.set_lyrics(None),
@@ -555,6 +575,7 @@ class File:
         _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
+        self._removed.clear()
 
     def __enter__(self) -> "File":
         return self

@@ -10,7 +10,7 @@ import mutagen.mp3
 import pytest
 
 import kestrel
-from conftest import PNG, mutagen_tags, mutagen_v1
+from conftest import PNG, mutagen_tags, mutagen_v1, mutagen_whole_tag
 
 
 class TestReading:
@@ -56,10 +56,148 @@ class TestReading:
         assert abs(mpeg.bitrate - info.bitrate // 1000) <= 1 and mpeg.vbr == (kind == "vbr")
         assert mpeg.length == int(info.length) and mpeg.file_size == os.path.getsize(path)
 
+    @pytest.mark.parametrize("kind", ["plain", "vbr"])
+    def test_lame_tag_matches_mutagen(self, mp3, kind):
+        path = mp3(kind)
+        mpeg = kestrel.File(path).mpeg
+        info = mutagen.mp3.MP3(path).info
+        assert mpeg.length_ms == round(info.length * 1000) == 2000
+        assert mpeg.encoder.startswith("LAME") and info.encoder_info.replace(" ", "").startswith(mpeg.encoder)
+
     def test_no_mpeg_audio(self, tmp_path):
         path = tmp_path / "text.mp3"
         path.write_bytes(b"not audio at all " * 20)
         assert kestrel.File(path).mpeg is None
+
+
+class TestWholeTag:
+    def test_frames_as_mutagen_wrote_them(self, mp3):
+        path = mp3("plain")
+        ids = mutagen_whole_tag(path)
+        f = kestrel.File(path)
+        frames = f.frames
+        assert [frame.id for frame in frames] == ids and all(isinstance(x, kestrel.Frame) for x in frames)
+        by_id = {frame.id: frame for frame in reversed(frames)}  # the first of each id
+        assert by_id["TIT2"].texts == ["one", "two ☃"] and by_id["TIT2"].encoding == 3
+        assert (by_id["POPM"].email, by_id["POPM"].rating, by_id["POPM"].counter) == ("a@b.c", 196, 12)
+        assert (by_id["PRIV"].owner, by_id["PRIV"].data) == ("org.example", b"\x00\x01\xff")
+        assert (by_id["APIC"].mime, by_id["APIC"].picture_type, by_id["APIC"].data) == ("image/png", 4, PNG)
+        assert by_id["WOAR"].url == "https://artist.example/" and by_id["COMM"].language == "deu"
+        assert by_id["PCNT"].body == b"\x00\x00\x00\x07" and by_id["PCNT"].size == 4 and by_id["PCNT"].parsed
+        assert f["TSOP"] == "Beatles, The"
+        assert kestrel.File(mp3("plain")).frames == []
+
+    def test_frames_show_a_change_after_saving(self, mp3):
+        path = mp3("tagged")
+        f = kestrel.File(path)
+        f["TMOO"] = "Calm"
+        assert "TMOO" not in [x.id for x in f.frames]
+        f.save()
+        assert [x.id for x in f.frames] == [x.FrameID for x in mutagen_tags(path).values()]
+        assert [x.text for x in f.frames if x.id == "TMOO"] == ["Calm"]
+
+    def test_user_text_mapping_reads_mutagens_frames(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        user = kestrel.File(path).user_text
+        assert dict(user) == {"REPLAYGAIN_TRACK_GAIN": "-6.5 dB", "multi": "a\0b"}
+        assert len(user) == 2 and "multi" in user and "MULTI" not in user and 3 not in user
+        assert user.get("none") is None
+        with pytest.raises(KeyError):
+            user["none"]
+        assert dict(kestrel.File(path).user_urls) == {"Home": "https://example.com/"}
+
+    @pytest.mark.parametrize("mapping, kind", [("user_text", "TXXX"), ("user_urls", "WXXX")])
+    def test_user_mappings_set_and_delete(self, mp3, mapping, kind):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        f = kestrel.File(path)
+        user = getattr(f, mapping)
+        first = next(iter(user))
+        user["Added ☃"] = "https://ü.example/"
+        user["Empty"] = ""  # an empty text is no frame
+        assert "Added ☃" in user and "Empty" not in user and list(user)[-1] == "Added ☃"
+        del user[first]
+        with pytest.raises(KeyError):
+            del user[first]
+        assert first not in user
+        user["Back again"] = "https://b.example/"
+        del user["Back again"]
+        user["Back again"] = "https://c.example/"  # a value after a removal is saved
+        assert user["Back again"] == "https://c.example/"
+        f.save()
+        tags = mutagen_tags(path)
+        values = {x.desc: (x.url if kind == "WXXX" else x.text[0]) for x in tags.getall(kind)}
+        assert values == {k: v.split("\0")[0] for k, v in getattr(kestrel.File(path), mapping).items()}
+        assert values["Added ☃"] == "https://ü.example/" and values["Back again"] == "https://c.example/"
+        assert first not in values
+
+    def test_lyrics(self, mp3):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        f = kestrel.File(path)
+        assert f.lyrics == "la la\nline ☃"
+        assert f.get_lyrics("v2", "deu") == "deutsch" and f.get_lyrics("v2", "fra") is None
+        f.lyrics = "neu ☃"
+        f.set_lyrics("français", "v3", "fra")
+        f.set_lyrics(None, "v2", "deu")
+        f.save()
+        lyrics = {(u.lang, u.desc): u.text for u in mutagen_tags(path).getall("USLT")}
+        assert lyrics == {("eng", ""): "neu ☃", ("fra", "v3"): "français"}
+        f = kestrel.File(path)
+        del f.lyrics
+        assert f.lyrics is None and f.get_lyrics("v3") == "français"  # removed before the save already
+        f.save()
+        assert kestrel.File(path).lyrics is None and len(mutagen_tags(path).getall("USLT")) == 1
+        assert kestrel.File(mp3("plain", "other.mp3")).lyrics is None
+
+    @pytest.mark.parametrize("source, target", [(3, 4), (4, 3)])
+    def test_version_and_saving_as_another(self, mp3, source, target):
+        path = mp3("plain")
+        mutagen_whole_tag(path, source)
+        f = kestrel.File(path)
+        assert f.version == source
+        f.save(version=target)
+        assert f.version == target and f.dropped_frames == []
+        tags = mutagen_tags(path)
+        assert tags.version == (2, target, 0) and tags["TIT2"].text == ["one/two ☃"]  # one string in 2.3
+        assert kestrel.File(path).user_text["REPLAYGAIN_TRACK_GAIN"] == "-6.5 dB"
+        assert kestrel.File(mp3("plain", "bare.mp3")).version is None
+
+    def test_saving_as_a_version_that_cannot_be_written(self, mp3):
+        path = mp3("tagged")
+        before = open(path, "rb").read()
+        f = kestrel.File(path)
+        f.title = "never written"
+        with pytest.raises(kestrel.Error) as failure:
+            f.save(version=2)
+        assert failure.value.number == 5 and open(path, "rb").read() == before
+
+    def test_dropped_frames(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TSIZ(encoding=0, text=["12345"]))
+        tags.add(mutagen.id3.TIT2(encoding=0, text=["t"]))
+        tags.save(path, v2_version=3)
+        f = kestrel.File(path)
+        f.save(version=4)
+        assert f.dropped_frames == ["TSIZ"] and "TSIZ" not in mutagen_tags(path)
+
+    def test_picture_types_and_comment_languages(self, mp3, png):
+        path = mp3("plain")
+        mutagen_whole_tag(path)
+        with kestrel.File(path) as f:
+            (back,) = f.pictures
+            (comment,) = f.comments
+            assert (back.type, comment.language) == (4, "deu")
+            back.type = 5
+            comment.language = "fra"
+            assert f.pictures.add(png, "Front", type=3).type == 3
+            assert f.comments.add("ciao", "it", language="ita").language == "ita"
+            f.comments.add("no language", "none")
+        tags = mutagen_tags(path)
+        assert {a.desc: a.type for a in tags.getall("APIC")} == {"Back": 5, "Front": 3}
+        assert {c.desc: c.lang for c in tags.getall("COMM")} == {"n": "fra", "it": "ita", "none": "XXX"}
 
 
 class TestErrors:
