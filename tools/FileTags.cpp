@@ -4,10 +4,16 @@
 #include "TagReads.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kestrel::tool {
 
@@ -19,10 +25,36 @@ FileTags::V1 ReadV1(const ID3Tag& tag)
             tag.CommentsV1(), tag.TrackV1(),  tag.GenreV1(), tag.GetGenreFromByte(tag.GenreV1())};
 }
 
+// The catalogue names that the freshly read tag may have a frame of, so
+// that the others are not looked up one by one. The ids of an ID3v2.3 tag
+// are those names; a tag without frames has none. In other tags the names
+// differ from the ids (2.2 ids, a 2.4 TDRC that stands for TYER, 2.2 ids
+// in a 2.3 tag): every name is a candidate there (nullopt).
+std::optional<std::vector<std::string>> CandidateNames(const ID3Tag& tag)
+{
+    const auto listing = tag.FramesV2();
+    if (listing->Count() == 0 && !tag.TagPresentV2())
+        return std::vector<std::string>();
+    if (tag.TagVersionV2() != 3 || tag.UpdateVersionV2() == 4)
+        return std::nullopt;
+    std::vector<std::string> ids;
+    for (const auto& frame : *listing) {
+        std::string id = frame->ID();
+        if (id.size() != 4 ||
+            !std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c); }))
+            return std::nullopt;
+        ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
 FileTags::V2 ReadV2(ID3Tag& tag)
 {
     FileTags::V2 v2;
+    const std::optional<std::vector<std::string>> candidates = CandidateNames(tag);
     for (const FrameName& kind : FrameNames()) {
+        if (candidates && std::find(candidates->begin(), candidates->end(), kind.name) == candidates->end())
+            continue;
         Value value = tag.GetFrameV2(kind.name);
         if (!value.empty())
             v2.frames.push_back({kind.name, kind.title, std::move(value)});

@@ -75,8 +75,9 @@ void BindFrames(py::module_& module)
     });
 
     py::class_<kestrel::FramesV2, FramesRef> frames(
-        module, "FramesV2", "The frames of the ID3v2 tag in tag order (1-based), as the last read or update found "
-                            "them; read-only.");
+        module, "FramesV2",
+        "The frames of the ID3v2 tag in tag order (1-based), as the last read or update found "
+        "them; read-only.");
     frames.def(
         "Item", [](const kestrel::FramesV2& self, const kestrel::Value& position) { return self.Item(position); },
         py::arg("vntIndexKey"), "The frame at a 1-based position: a text is error 5, out of range error 9.");

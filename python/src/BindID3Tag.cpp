@@ -76,13 +76,15 @@ template <class R, class... P, class... Extra>
 void TextMethod(TagClass& tag, const char* name, R (kestrel::ID3Tag::*call)(P...) const, const char* doc,
                 Extra... extra)
 {
-    TextMethodOf<P...>(tag, name, [call](kestrel::ID3Tag& t, P... texts) { return (t.*call)(texts...); }, doc, extra...);
+    TextMethodOf<P...>(
+        tag, name, [call](kestrel::ID3Tag& t, P... texts) { return (t.*call)(texts...); }, doc, extra...);
 }
 
 template <class R, class... P, class... Extra>
 void TextMethod(TagClass& tag, const char* name, R (kestrel::ID3Tag::*call)(P...), const char* doc, Extra... extra)
 {
-    TextMethodOf<P...>(tag, name, [call](kestrel::ID3Tag& t, P... texts) { return (t.*call)(texts...); }, doc, extra...);
+    TextMethodOf<P...>(
+        tag, name, [call](kestrel::ID3Tag& t, P... texts) { return (t.*call)(texts...); }, doc, extra...);
 }
 
 // PicturesV2 and CommentsV2: the tag's own collection; setting copies the

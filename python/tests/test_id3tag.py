@@ -181,7 +181,8 @@ class TestFrameListing:
             assert f.Parsed and f.Size == len(f.Body)
             by_id.setdefault(f.ID, []).append(f)
         (title,) = by_id["TIT2"]
-        assert (title.Encoding, title.Text, title.Texts(), title.TextCount) == (3, "one\0two ☃", ["one", "two ☃"], 2)
+        assert (title.Encoding, title.Text, title.TextCount) == (3, "one\0two ☃", 2)
+        assert title.Texts() == ["one", "two ☃"]
         assert title.TextItem(2) == "two ☃" and title.Body == b"\x03one\x00two \xe2\x98\x83\x00"
         (popm,) = by_id["POPM"]
         assert (popm.Email, popm.Rating, popm.Counter) == ("a@b.c", 196, 12.0)
