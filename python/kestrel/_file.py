@@ -322,7 +322,8 @@ class Frame:
 
 class _UserFrames(MutableMapping):
     """The frames of one kind by their description (exact, case-sensitive):
-    an empty text is no frame, and setting one removes the frame."""
+    an empty text is no frame, and setting one removes the frame of that
+    description."""
 
     _ids = ()
     _get = ""

@@ -41,6 +41,23 @@ class TestScan:
         mpeg = f.mpeg
         assert result["mpeg"] == mpeg._asdict()
 
+    @pytest.mark.parametrize("version", [3, 4])
+    def test_frames_by_catalogue_name_in_either_version(self, mp3, version):
+        import mutagen.id3 as id3
+
+        path = mp3("plain")
+        tags = id3.ID3()
+        tags.add(id3.TIT2(encoding=1, text=["Title ☃"]))
+        tags.add(id3.TCOM(encoding=0, text=["Composer"]))
+        tags.add((id3.TDRC if version == 4 else id3.TYER)(encoding=0, text=["2021"]))  # the year of each version
+        tags.add(id3.PCNT(count=3))
+        tags.add(id3.TXXX(encoding=0, desc="d", text=["user"]))
+        tags.save(path, v2_version=version)
+        (result,) = kestrel.scan(path)
+        frames = result["v2"]["frames"]
+        assert frames == {"TIT2": "Title ☃", "TCOM": "Composer", "TYER": "2021", "PCNT": 3.0}
+        assert frames == {name: kestrel.File(path)[name] for name in frames}
+
     def test_errors_per_file_and_order_kept(self, mp3, tmp_path):
         good = mp3("plain")
         missing = str(tmp_path / "missing.mp3")
