@@ -341,9 +341,10 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
         {"track", {"-T", "3/12"}, "TRCK", "3", "TRCK", "3/12", {}},
         {"genre number", {"-g", "17"}, "TCON", "17", "TCON", "Rock", {}},
         {"genre name", {"--genre", "jazz+funk"}, "TCON", "29", "TCON", "Jazz+Funk", {}},
-        {"other genre", {"-g", "Chillwave"}, "TCON", "12", "TCON", "Chillwave", {}},
+        {"other genre", {"-g", "Chillwave"}, "TCON", nullptr, "TCON", "Chillwave", {}},
         {"genre cleared", {"-g", ""}, "TCON", "8", "TCON", nullptr, {}},
         {"no genre", {"--v2", "-g", "255"}, "TCON", "8", "TCON", nullptr, {}},
+        {"no genre in both", {"-g", "255"}, "TCON", nullptr, "TCON", nullptr, {}},
         {"genre past the names", {"-g", "200"}, "TCON", "200", "TCON", "200", {}},
         {"text frame",
          {"--frame", "TPE2=The Band", "--frame", "tcom=Composer"},
@@ -408,6 +409,164 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
     }
 }
 
+// Without --v1 a trailer is updated where the file has one and added
+// nowhere (mutagen's default); --v1 writes one into every file.
+TEST_F(Cli, SetAddsATrailerOnlyWhenAskedWithV1)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool trailerBefore;
+        const char* v1Genre; // mutagen's TCON of the trailer; nullptr: no trailer after
+        const char* v2Genre;
+    };
+    const Case cases[] = {
+        {"no trailer, none added", {"-g", "Rock"}, false, nullptr, "Rock"},
+        {"trailer updated", {"-g", "Rock"}, true, "17", "Rock"},
+        {"v1 adds one", {"--v1", "-g", "Rock"}, false, "17", nullptr},
+        {"both named add one", {"--v1", "--v2", "-g", "Rock"}, false, "17", "Rock"},
+        {"v2 leaves the trailer", {"--v2", "-g", "Rock"}, true, "8", "Rock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes sample = SampleMp3();
+        const std::string file = Put("song.mp3", c.trailerBefore ? sample : Bytes(sample.begin(), sample.end() - 128));
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json tags = Tags(file);
+        if (c.v1Genre) {
+            ASSERT_TRUE(tags["v1"].is_object()) << tags;
+            EXPECT_EQ(tags["v1"].value("TCON", ""), c.v1Genre);
+        } else {
+            EXPECT_TRUE(tags["v1"].is_null()) << tags["v1"];
+        }
+        EXPECT_EQ(tags["v2"].value("TCON", ""), c.v2Genre ? c.v2Genre : "Jazz");
+    }
+}
+
+// Bytes without any 0xFF, so that no MPEG frame sync can be among them.
+Bytes NoiseWithoutSync(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>((state >> 16) % 255);
+    }
+    return bytes;
+}
+
+// A tag written into a text file does not make it a song: writing needs an
+// MPEG audio frame or a tag that is there already, unless --force.
+TEST_F(Cli, SetRefusesFilesWithoutAudioOrTagUnlessForced)
+{
+    const Bytes sample = SampleMp3();
+    const Bytes tagOnly(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(ID3v2Size(sample)));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool written; // without --force
+    };
+    const Case cases[] = {
+        {"text", FromText("a shopping list, not a song\n"), false},
+        {"noise", NoiseWithoutSync(5000), false},
+        {"empty", {}, false},
+        {"audio without tags", UntaggedMp3(), true},
+        {"a tag and no audio", tagOnly, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("file.mp3", c.bytes);
+        const ToolResult r = RunTool({"set", "-t", "Written", file});
+        if (c.written) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(Tags(file)["v2"].value("TIT2", ""), "Written");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, file + ": error 13: not written: no MPEG audio and no ID3 tag (--force")) << r.err;
+        EXPECT_TRUE(ReadFile(file) == c.bytes);
+
+        const ToolResult shown = RunTool({"show", file});
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_TRUE(Contains(shown.out, "  MPEG: no MPEG audio\n")) << shown.out;
+        EXPECT_TRUE(Contains(shown.err, "1 file: 1 read, 0 changed, 0 failed, 1 without MPEG audio\n")) << shown.err;
+
+        const ToolResult forced = RunTool({"set", "--force", "-t", "Written", file});
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_EQ(Tags(file)["v2"].value("TIT2", ""), "Written");
+    }
+}
+
+// A genre that the table does not name is the ID3v2 genre as it is; the
+// trailer, which holds a number, gets 255 (none) rather than another genre,
+// and the tool says so.
+TEST_F(Cli, SetGenreOutsideTheTableGivesTheTrailerNoGenreAndSaysSo)
+{
+    const std::string file = Put("song.mp3");
+    const ToolResult r = RunTool({"set", "-g", "Chillwave", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "kestrel: 'Chillwave' is no ID3v1 genre: the ID3v2 genre is the text, the ID3v1 genre "
+                                "255 (none)\n"))
+        << r.err;
+    const Bytes bytes = ReadFile(file);
+    EXPECT_EQ(bytes.back(), 255);
+    EXPECT_EQ(Tags(file)["v2"].value("TCON", ""), "Chillwave");
+    EXPECT_EQ(Tags(file)["v1"].value("TIT2", ""), "Sample Song");
+}
+
+struct timespec ModificationTime(const std::string& file)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The summary counts a file as changed only when its bytes changed; a write
+// that changes nothing leaves the file and its times, and --preserve-times
+// keeps the times of a file that was written.
+TEST_F(Cli, OnlyChangedFilesCountAsChangedAndPreserveTimesKeepsTimes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int changed;
+        bool sameTime;
+    };
+    const Case cases[] = {
+        {"same title", {"set", "-t", "Sample Song"}, 0, true},
+        {"same genre in both", {"set", "-g", "Jazz"}, 0, true},
+        {"frame not there removed", {"set", "--frame", "TCOM="}, 0, true},
+        {"same comment, trailer only", {"set", "--v1", "-c", "lame comment"}, 0, true},
+        {"new title", {"set", "-t", "New"}, 1, false},
+        {"new title, times kept", {"set", "--preserve-times", "-t", "New"}, 1, true},
+        {"longer tag, times kept", {"set", "--preserve-times", "-t", std::string(3000, 'x')}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "FILE") == args.end())
+            args.push_back(file);
+        std::replace(args.begin(), args.end(), std::string("FILE"), file);
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SummaryOf(r.err).changed, c.changed) << r.err;
+        EXPECT_EQ(ReadFile(file) == SampleMp3(), c.changed == 0);
+        EXPECT_EQ(SameTime(ModificationTime(file), hourAgo[1]), c.sameTime);
+    }
+}
+
 TEST_F(Cli, SetCommentReplacesThePlainCommentOnly)
 {
     const std::string file = Put("song.mp3");
@@ -467,7 +626,7 @@ TEST_F(Cli, SetYearOnAnID3v24TagWritesTheDateIntoTdrc)
     ASSERT_EQ(Tags(file)["v2"].value("TDAT", ""), "0403");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolResult r = RunTool({"set", "-y", c.year, file});
+        const ToolResult r = RunTool({"set", "--v1", "--v2", "-y", c.year, file});
         ASSERT_EQ(r.status, 0) << r.err;
         const json tags = Tags(file);
         ExpectFields(
@@ -785,12 +944,14 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
         {"picture", "add", file, dir.file("front.png"), "extra"},
         {"picture", "remove", file, "0"},
         {"comment", "remove", file, "first"},
-        {"set", "-g", "255", file},
         {"set", "-y", "99", file},
         {"set", "-y", "2026-13-01", file},
         {"set", "-y", "2026-05", file},
         {"set", "--frame", "TXXX=x", file},
         {"set", "--frame", "PCNT=many", file},
+        {"set", "-T", "7/", file},
+        {"set", "--v2", "-T", "/12", file},
+        {"set", "--v2", "-T", "7/x", file},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
@@ -840,7 +1001,8 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         std::string error;
     };
     const std::vector<Bad> bad = {
-        {Put("batch/empty.mp3", {}), {}, ": error 10000: "},
+        {Put("batch/empty.mp3", {}), {}, ": error 13: "},
+        {Put("batch/notes.mp3", FromText("shopping list")), FromText("shopping list"), ": error 13: "},
         {Put("batch/truncated.mp3", truncated), truncated, ": error "},
         {Put("batch/readonly.mp3", sample), sample, ": error 70: "},
     };

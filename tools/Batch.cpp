@@ -134,7 +134,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
         });
     }
 
-    std::size_t read = 0, changed = 0, failed = 0;
+    std::size_t read = 0, changed = 0, failed = 0, noAudio = 0;
     ProgressBar bar(count);
     const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     for (std::size_t printed = 0; printed < count;) {
@@ -149,6 +149,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
                 std::fflush(stdout); // keeps a file's report and its error together on one terminal
                 Write(stderr, outcome->err);
             }
+            noAudio += outcome->noAudio ? 1 : 0;
             switch (outcome->kind) {
             case FileOutcome::Kind::Changed:
                 ++changed;
@@ -169,8 +170,11 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
 
     if (!options.quiet) {
         std::fflush(stdout); // the summary ends the run, also where both streams go to one pipe
-        std::fprintf(stderr, "%zu file%s: %zu read, %zu changed, %zu failed\n", count, count == 1 ? "" : "s", read,
-                     changed, failed);
+        std::string apart;
+        if (noAudio != 0)
+            apart = ", " + std::to_string(noAudio) + " without MPEG audio";
+        std::fprintf(stderr, "%zu file%s: %zu read, %zu %s, %zu failed%s\n", count, count == 1 ? "" : "s", read,
+                     changed, options.dryRun ? "would change" : "changed", failed, apart.c_str());
     }
     return failed != 0 ? kExitFileFailed : kExitOk;
 }

@@ -20,6 +20,7 @@ struct FileOutcome {
     Kind kind = Kind::Read;
     std::string out;
     std::string err;
+    bool noAudio = false; // read, but no MPEG audio frame in it: counted apart
 };
 
 FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message = {});

@@ -15,6 +15,7 @@ struct BatchOptions {
     bool recursive = false;
     unsigned jobs = 0; // worker threads; 0 means one per core
     bool quiet = false;
+    bool dryRun = false; // the summary counts the files that would change
 
     void AddTo(CLI::App& command);
 };

@@ -21,10 +21,12 @@ CommentCommand::CommentCommand(CLI::App& parent)
     add_->add_option("FILE", file_, "MP3 file")->required();
     add_->add_option("TEXT", text_, "Comment text")->required();
     add_->add_option("-d,--description", description_, "Description of the comment");
+    write_.AddTo(*add_);
 
     remove_ = app_->add_subcommand("remove", "Remove one comment or all of them");
     remove_->add_option("FILE", file_, "MP3 file")->required();
     selection_.AddTo(*remove_, "comment");
+    write_.AddTo(*remove_);
 }
 
 int CommentCommand::Run()
@@ -37,7 +39,7 @@ int CommentCommand::Add()
     if (text_.empty())
         throw CLI::ValidationError("TEXT", "a comment needs a text");
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
+        return EditID3v2(tag, file, write_, [this](ID3Tag& t) -> std::optional<FileOutcome> {
             SetCommentText(*t.CommentsV2(), description_, text_);
             return std::nullopt;
         });
@@ -48,7 +50,8 @@ int CommentCommand::Remove()
 {
     selection_.Check();
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, [&](ID3Tag& t) { return selection_.RemoveFrom(*t.CommentsV2(), "comment", file); });
+        return EditID3v2(tag, file, write_,
+                         [&](ID3Tag& t) { return selection_.RemoveFrom(*t.CommentsV2(), "comment", file); });
     });
 }
 

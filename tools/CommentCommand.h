@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "ItemSelection.h"
+#include "WriteOptions.h"
 
 #include <string>
 
@@ -23,6 +24,7 @@ private:
     std::string text_;
     std::string description_;
     ItemSelection selection_;
+    WriteOptions write_;
 };
 
 } // namespace kestrel::tool

@@ -51,6 +51,7 @@ PictureCommand::PictureCommand(CLI::App& parent)
     add_->add_option("FILE", file_, "MP3 file")->required();
     add_->add_option("IMAGE", image_, "Image file")->required();
     add_->add_option("-d,--description", description_, "Description of the picture");
+    write_.AddTo(*add_);
 
     extract_ = app_->add_subcommand("extract", "Write the data of one picture into a file");
     extract_->add_option("FILE", file_, "MP3 file")->required();
@@ -60,6 +61,7 @@ PictureCommand::PictureCommand(CLI::App& parent)
     remove_ = app_->add_subcommand("remove", "Remove one picture or all of them");
     remove_->add_option("FILE", file_, "MP3 file")->required();
     selection_.AddTo(*remove_, "picture");
+    write_.AddTo(*remove_);
 }
 
 int PictureCommand::Run()
@@ -77,7 +79,7 @@ int PictureCommand::Add()
         std::string message;
         if (const std::int32_t r = CheckImageFile(image_, message); r != 0)
             return Failed(image_, r, message);
-        return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
+        return EditID3v2(tag, file, write_, [this](ID3Tag& t) -> std::optional<FileOutcome> {
             if (!t.PicturesV2()->Add(image_, description_)->Picture())
                 return Failed(image_, kInvalidArgument, "not an image that can be decoded");
             return std::nullopt;
@@ -109,7 +111,8 @@ int PictureCommand::Remove()
 {
     selection_.Check();
     return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, [&](ID3Tag& t) { return selection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
+        return EditID3v2(tag, file, write_,
+                         [&](ID3Tag& t) { return selection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "ItemSelection.h"
+#include "WriteOptions.h"
 
 #include <string>
 
@@ -27,6 +28,7 @@ private:
     std::string output_;
     int position_ = 1;
     ItemSelection selection_;
+    WriteOptions write_;
 };
 
 } // namespace kestrel::tool

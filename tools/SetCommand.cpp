@@ -5,7 +5,9 @@
 #include "GenreArgument.h"
 #include "SetPlan.h"
 #include "TagReads.h"
-#include "TagVersion.h"
+#include "EditFile.h"
+#include "ShownText.h"
+#include "TagRegions.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 namespace kestrel::tool {
 
@@ -24,13 +27,24 @@ bool AllDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// "7" or "7/12": the trailer keeps the track number alone, 0 to 255.
+// "7" or "7/12", the number in the set and the size of the set; empty
+// clears it.
+void CheckTrack(const std::string& track)
+{
+    const std::size_t slash = track.find('/');
+    if (track.empty() ||
+        (AllDigits(track.substr(0, slash)) && (slash == std::string::npos || AllDigits(track.substr(slash + 1)))))
+        return;
+    throw CLI::ValidationError("--track", "expected a number or number/total (7 or 7/12), got '" + track + "'");
+}
+
+// The trailer keeps the track number alone, 0 to 255.
 std::uint8_t TrackByte(const std::string& track)
 {
     const std::string number = track.substr(0, track.find('/'));
-    if (number.empty() && track.empty())
+    if (number.empty())
         return 0;
-    if (!AllDigits(number) || number.size() > 3 || std::stoul(number) > 255)
+    if (number.size() > 3 || std::stoul(number) > 255)
         throw CLI::ValidationError("--track", "the ID3v1 track is a number from 0 to 255 (or use --v2)");
     return static_cast<std::uint8_t>(std::stoul(number));
 }
@@ -99,8 +113,10 @@ SetCommand::SetCommand(CLI::App& parent)
 {
     app_ = parent.add_subcommand("set", "Write tag fields into the ID3v1 trailer, the ID3v2 tag, or both");
     batch_.AddTo(*app_);
-    app_->add_flag("--v1", v1_, "Write the ID3v1 trailer");
-    app_->add_flag("--v2", v2_, "Write the ID3v2 tag (without --v1 or --v2: both)");
+    write_.AddTo(*app_);
+    app_->add_flag("--v1", v1_, "Write the ID3v1 trailer, adding one to files without");
+    app_->add_flag("--v2", v2_,
+                   "Write the ID3v2 tag (without --v1 or --v2: the ID3v2 tag, and the trailer where there is one)");
     const auto text = [this](Text& field, const char* names, const char* help) {
         field.option = app_->add_option(names, field.value, help);
     };
@@ -147,19 +163,20 @@ int SetCommand::Run()
     if (comment_.given())
         v1.comment = v2.comment = comment_.value;
     if (track_.given()) {
+        CheckTrack(track_.value);
         if (v1Wanted)
             v1.track = TrackByte(track_.value);
         v2.frames.emplace_back("TRCK", Value(track_.value));
     }
     if (genre_.given()) {
         const Genre genre = ParseGenre(genre_.value);
-        if (genre.byte == kNoGenre && !genre_.value.empty() && v1Wanted)
-            throw CLI::ValidationError("--genre", "a trailer keeps its genre when given 255 (no genre); with --v2 "
-                                                  "alone, 255 removes the ID3v2 genre");
-        // A trailer that exists keeps its genre byte when it is given 255,
-        // so an empty genre leaves it as it is.
+        // An empty genre clears the ID3v2 genre and leaves the trailer's.
         if (!genre_.value.empty())
             v1.genre = genre.byte;
+        if (genre.byte == kNoGenre && !genre.text.empty() && v1Wanted && !batch_.quiet)
+            std::fprintf(stderr,
+                         "kestrel: '%s' is no ID3v1 genre: the ID3v2 genre is the text, the ID3v1 genre 255 (none)\n",
+                         Shown(genre.text).c_str());
         v2.frames.emplace_back("TCON", Value(genre.text));
     }
     const auto only2 = [](const Text& field, std::optional<std::string>& v2Field) {
@@ -182,28 +199,23 @@ int SetCommand::Run()
     if (v2Wanted && v2.any())
         plan.v2 = v2;
 
-    return RunBatch(batch_, [plan](ID3Tag& tag, const std::string& file) {
-        const std::int32_t r1 = tag.GetID3v1Tag(file);
-        // Too short for a trailer matters only when one is to be written;
-        // checked before anything is written, so the file stays as it was.
-        if (r1 != 1 && r1 != 2 && !(r1 == kFileTooShort && !plan.v1))
-            return Failed(file, r1);
-        // The ID3v2 tag first: it is the one that a damaged file can refuse,
-        // and then the trailer has not been touched either.
-        if (plan.v2) {
-            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-                return Failed(file, r);
-            SetPlan::Apply(*plan.v2, tag, HoldsID3v24Tag(file));
-            if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-                return Failed(file, r);
-        }
-        if (plan.v1) {
+    FileEdit edit;
+    // Without --v1 a trailer is written only where there is one, as mutagen
+    // does: a new trailer would hold little more than the fields given.
+    if (plan.v1)
+        edit.trailer = v1_ ? TrailerWrite::Everywhere : TrailerWrite::WhereThere;
+    edit.trailerWithoutGenre = plan.v1 && plan.v1->genre == kNoGenre;
+    edit.id3v2 = plan.v2.has_value();
+    edit.apply = [plan](ID3Tag& tag, const TagRegions& regions) -> std::optional<FileOutcome> {
+        if (plan.v2)
+            SetPlan::Apply(*plan.v2, tag, regions.id3v2Version() == 4);
+        if (plan.v1)
             SetPlan::Apply(*plan.v1, tag);
-            if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
-                return Failed(file, r);
-        }
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
-    });
+        return std::nullopt;
+    };
+    batch_.dryRun = write_.dryRun;
+    return RunBatch(batch_,
+                    [edit, this](ID3Tag& tag, const std::string& file) { return EditFile(tag, file, write_, edit); });
 }
 
 } // namespace kestrel::tool

@@ -5,6 +5,8 @@
 #include "JsonReport.h"
 #include "TextReport.h"
 
+#include <kestrel/Error.h>
+
 #include <CLI/CLI.hpp>
 
 namespace kestrel::tool {
@@ -23,7 +25,9 @@ int ShowCommand::Run()
         FileTags tags;
         if (const std::int32_t r = ReadFileTags(tag, file, tags); r != 0)
             return Failed(file, r);
-        return FileOutcome{FileOutcome::Kind::Read, json ? JsonReport(tags) : TextReport(tags), {}};
+        FileOutcome outcome{FileOutcome::Kind::Read, json ? JsonReport(tags) : TextReport(tags), {}};
+        outcome.noAudio = !tags.mpeg && tags.mpegCode == kTypeMismatch;
+        return outcome;
     });
 }
 

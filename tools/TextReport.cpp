@@ -83,7 +83,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
         out << "  MPEG: "
             << (tags.mpegCode == kDivisionByZero ? "unknown bit rate or empty VBR header"
                 : tags.mpegCode == kOverflow     ? "file too large"
-                                                 : "no audio frame found")
+                                                 : "no MPEG audio")
             << '\n';
         return;
     }
