@@ -646,30 +646,50 @@ TEST_F(Cli, ShowGivesTheYearOfAnID3v24Tag)
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TIT2  Title +Song\n)"))) << r.out;
 }
 
-TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesAnyFrame)
+TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesFramesReachedByName)
 {
     const std::string file = Put("song.mp3", UntaggedMp3());
     MutagenWriteTag(file,
-                    "PRIV(owner='me', data=b'abc'), POPM(email='a@b', rating=5, count=3), "
-                    "TPE2(encoding=0, text=['Band'])",
+                    "PRIV(owner='me', data=b'abc'), PRIV(owner='you', data=b'def'), POPM(email='a@b', rating=5, "
+                    "count=3), UFID(owner='db', data=b'1'), TXXX(encoding=3, desc='MOOD', text=['calm']), "
+                    "TPE2(encoding=0, text=['Band']), TCOM(encoding=0, text=['Composer'])",
                     3);
     const Bytes before = ReadFile(file);
     // A frame with more than one value, or a description, would be passed
-    // over by the write: refused before any file is touched.
-    for (const char* name : {"TXXX", "POPM", "PRIV", "GEOB", "UFID", "SYLT", "MCDI"}) {
-        SCOPED_TRACE(name);
-        const ToolResult r = RunTool({"set", "--v2", "--frame", std::string(name) + "=x", file});
+    // over by the write; one of many told apart by owner or description is
+    // not reached by its name, so neither set nor removed. Refused before
+    // any file is touched.
+    const struct {
+        const char* argument;
+        const char* error;
+    } refused[] = {
+        {"TXXX=x", "TXXX cannot be set"},    {"POPM=x", "POPM cannot be set"},    {"PRIV=x", "PRIV cannot be set"},
+        {"GEOB=x", "GEOB cannot be set"},    {"UFID=x", "UFID cannot be set"},    {"SYLT=x", "SYLT cannot be set"},
+        {"MCDI=x", "MCDI cannot be set"},    {"TXXX=", "TXXX cannot be removed"}, {"PRIV=", "PRIV cannot be removed"},
+        {"UFID=", "UFID cannot be removed"}, {"POPM=", "POPM cannot be removed"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.argument);
+        const ToolResult r = RunTool({"set", "--v2", "--frame", c.argument, file});
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_TRUE(Contains(r.err, std::string("--frame: ") + name + " cannot be set")) << r.err;
+        EXPECT_TRUE(Contains(r.err, std::string("--frame: ") + c.error)) << r.err;
     }
     EXPECT_TRUE(ReadFile(file) == before);
 
-    ASSERT_EQ(RunTool({"set", "--v2", "--frame", "PRIV=", "--frame", "POPM=", "--frame", "PCNT=12", file}).status, 0);
+    const ToolResult r = RunTool({"set", "--v2", "--frame", "TCOM=", "--frame", "PCNT=12", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SummaryOf(r.err).changed, 1) << r.err;
     const json frames = MutagenFrames(file)["frames"];
-    EXPECT_FALSE(frames.contains("PRIV:me")) << frames;
-    EXPECT_FALSE(frames.contains("POPM:a@b")) << frames;
+    for (const char* kept : {"PRIV:me:abc", "PRIV:you:def", "POPM:a@b", "UFID:db", "TXXX:MOOD"})
+        EXPECT_TRUE(frames.contains(kept)) << kept << ": " << frames;
+    EXPECT_FALSE(frames.contains("TCOM")) << frames;
     EXPECT_EQ(frames["PCNT"].value("count", 0), 12) << frames;
     EXPECT_EQ(frames["TPE2"]["text"], json::array({"Band"})) << frames;
+
+    // Removing what is not there is no change.
+    const ToolResult again = RunTool({"set", "--v2", "--frame", "TCOM=", "--frame", "WOAR=", file});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(SummaryOf(again.err).changed, 0) << again.err;
 }
 
 // ---- pictures and comments ----

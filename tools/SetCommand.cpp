@@ -15,6 +15,7 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 
@@ -77,6 +78,18 @@ bool SettableByName(const std::string& name)
     return name[0] == 'T' || name[0] == 'W' || name == "USLT" || name == "PCNT";
 }
 
+// Frames that a tag may hold many of, told apart by a description, owner
+// or e-mail address: a name alone reaches the first of them, whichever it
+// is, or none, so --frame neither sets nor removes them.
+constexpr std::array<const char*, 10> kFramesWithOwners = {
+    "TXXX", "PRIV", "UFID", "POPM", "GEOB", "AENC", "ENCR", "GRID", "LINK", "SYLT",
+};
+
+bool HasOwner(const std::string& name)
+{
+    return std::find(kFramesWithOwners.begin(), kFramesWithOwners.end(), name) != kFramesWithOwners.end();
+}
+
 // NAME=VALUE for a frame reached by name; the play counter takes a number.
 std::pair<std::string, Value> FrameArgument(const std::string& argument)
 {
@@ -90,10 +103,13 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
         throw CLI::ValidationError("--frame", name + " frames are edited with 'kestrel picture' and 'kestrel comment'");
     if (!FindFrameName(name))
         throw CLI::ValidationError("--frame", "unknown frame name '" + name + "'");
+    if (value.empty() && HasOwner(name))
+        throw CLI::ValidationError("--frame", name + " cannot be removed with --frame: a tag may hold many, told apart "
+                                                     "by description or owner, and a name alone picks none of them");
     if (!value.empty() && !SettableByName(name))
         throw CLI::ValidationError("--frame",
                                    name + " cannot be set with --frame, which writes text frames other than TXXX, "
-                                          "URL frames, USLT and PCNT; an empty value removes any frame");
+                                          "URL frames, USLT and PCNT; an empty value removes the frame");
     if (name == "PCNT" && !value.empty()) {
         if (!AllDigits(value))
             throw CLI::ValidationError("--frame", "PCNT takes a play count (digits), got '" + value + "'");
@@ -133,7 +149,7 @@ SetCommand::SetCommand(CLI::App& parent)
     text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
     app_->add_option("--frame", frames_,
                      "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE (repeatable; empty VALUE removes "
-                     "any frame)")
+                     "the frame, but not one of those told apart by owner: PRIV, UFID, POPM, GEOB ...)")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
 }
