@@ -306,8 +306,10 @@ TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
     const std::string empty = Put("empty.mp3", {});
     const ToolResult r = RunTool({"show", dir.file("missing.mp3"), dir.file("folder.mp3"), good, empty});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, dir.file("missing.mp3") + ": error 53: ")) << r.err;
-    EXPECT_TRUE(Contains(r.err, dir.file("folder.mp3") + ": error 75: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, dir.file("missing.mp3") + ": not read (error 53): no such file or directory\n"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, dir.file("folder.mp3") + ": not read (error 75): is a folder (use -r to walk it)\n"))
+        << r.err;
     EXPECT_TRUE(Contains(r.out, good + "\n  ID3v1\n")) << r.out;
     // An empty file is no MP3 file, but nothing about it is unreadable.
     EXPECT_TRUE(Contains(r.out, empty + "\n  ID3v1: none (the file is too short for a trailer)\n  ID3v2: none\n"))
@@ -487,7 +489,9 @@ TEST_F(Cli, SetRefusesFilesWithoutAudioOrTagUnlessForced)
             continue;
         }
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(Contains(r.err, file + ": error 13: not written: no MPEG audio and no ID3 tag (--force")) << r.err;
+        EXPECT_TRUE(
+            Contains(r.err, file + ": not written (error 13): no MPEG audio and no ID3 tag (--force writes anyway)\n"))
+            << r.err;
         EXPECT_TRUE(ReadFile(file) == c.bytes);
 
         const ToolResult shown = RunTool({"show", file});
@@ -723,13 +727,20 @@ TEST_F(Cli, PicturesAreAddedExtractedAndRemovedByteForByte)
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(FromText(piped.out) == jpg);
     EXPECT_FALSE(std::filesystem::exists("-"));
+    // A file in the way is written over only with --force.
     WriteFile(dir.file("out2"), FromText("an older file in the way"));
-    ASSERT_EQ(RunTool({"picture", "extract", file, "2", "--output", dir.file("out2")}).status, 0);
+    const ToolResult inTheWay = RunTool({"picture", "extract", file, "2", "--output", dir.file("out2")});
+    EXPECT_EQ(inTheWay.status, 1);
+    EXPECT_TRUE(Contains(inTheWay.err, dir.file("out2") + ": not written (error 75): the file exists (--force writes "
+                                                          "over it)\n"))
+        << inTheWay.err;
+    EXPECT_EQ(ReadFile(dir.file("out2")), FromText("an older file in the way"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "2", "--force", "--output", dir.file("out2")}).status, 0);
     EXPECT_EQ(ReadFile(dir.file("out2")), jpg);
 
     const ToolResult past = RunTool({"picture", "extract", file, "3", "-o", dir.file("out3")});
     EXPECT_EQ(past.status, 1);
-    EXPECT_TRUE(Contains(past.err, file + ": error 9: no picture 3 (the tag has 2)")) << past.err;
+    EXPECT_TRUE(Contains(past.err, file + ": nothing extracted (error 9): no picture 3 (the tag has 2)\n")) << past.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out3")));
 
     ASSERT_EQ(RunTool({"picture", "remove", file, "1"}).status, 0);
@@ -753,9 +764,9 @@ TEST_F(Cli, PictureAddRefusesWhatIsNoImageAndLeavesTheFile)
     Put("notes.png", FromText("plain text, no image"));
     std::filesystem::create_directories(dir.file("folder.png"));
     const Case cases[] = {
-        {"missing", dir.file("missing.png"), ": error 53: "},
-        {"no image", dir.file("notes.png"), ": error 5: "},
-        {"folder", dir.file("folder.png"), ": error 75: "},
+        {"missing", dir.file("missing.png"), ": not attached (error 53): no such file or directory\n"},
+        {"no image", dir.file("notes.png"), ": not attached (error 5): not an image that can be decoded\n"},
+        {"folder", dir.file("folder.png"), ": not attached (error 75): not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -775,12 +786,139 @@ TEST_F(Cli, ExtractIntoAMissingFolderFailsAndLeavesNothing)
     const std::string out = dir.file("no/such/folder/out.png");
     const ToolResult r = RunTool({"picture", "extract", file, "-o", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, out + ": error 53: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, out + ": not written (error 53): ")) << r.err;
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"front.png", "song.mp3"}));
+}
+
+// The image goes where -o names, as cp writes its destination: a link is
+// followed and stays a link, a device is written and stays a device, the
+// file keeps its mode; a FIFO that nobody reads fails at once.
+TEST_F(Cli, ExtractWritesItsOutputAsCpDoes)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    const Bytes png = ReadFile(dir.file("front.png"));
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("front.png"), "-d", "Front"}).status, 0);
+
+    const std::string target = Put("target.png", FromText("old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink(target, dir.file("link.png"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "--force", "-o", dir.file("link.png")}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
+    EXPECT_EQ(ReadFile(target), png);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const ToolResult devNull = RunTool({"picture", "extract", file, "-o", "/dev/null"});
+    EXPECT_EQ(devNull.status, 0) << devNull.err;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    const ToolResult devStdout = RunTool({"picture", "extract", file, "-q", "-o", "/dev/stdout"});
+    EXPECT_EQ(devStdout.status, 0) << devStdout.err;
+    EXPECT_TRUE(FromText(devStdout.out) == png);
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    const ToolResult fifo = RunTool({"picture", "extract", file, "-o", dir.file("fifo.png")});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_TRUE(Contains(fifo.err, dir.file("fifo.png") + ": not written (error ")) << fifo.err;
+    ASSERT_EQ(::lstat(dir.file("fifo.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::string readOnly = Put("readonly.png", FromText("keep"));
+    {
+        const ReadOnlyFile locked(readOnly);
+        const ToolResult r =
+            RunTool({"picture", "extract", file, "--force", "-o", readOnly}, Privileges::PermissionBitsBind);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, readOnly + ": not written (error 70): permission denied\n")) << r.err;
+    }
+    EXPECT_EQ(ReadFile(readOnly), FromText("keep"));
+
+    // A folder: the picture is named after the song, its position and description.
+    std::filesystem::create_directories(dir.file("covers"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "-o", dir.file("covers") + "/"}).status, 0);
+    EXPECT_EQ(ReadFile(dir.file("covers/song-1-Front.png")), png);
+}
+
+// Every file that the tool opens is opened without blocking and must be a
+// regular file: a FIFO in place of a song or an image fails at once.
+TEST_F(Cli, AFifoInPlaceOfASongOrAnImageFailsAtOnce)
+{
+    const std::string song = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    const std::string fifo = dir.file("fifo.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"picture", "add", fifo, dir.file("front.png")},
+        {"picture", "add", song, fifo},
+        {"picture", "extract", fifo, "-o", dir.file("out.png")},
+        {"picture", "remove", fifo, "--all"},
+        {"comment", "add", fifo, "text"},
+        {"comment", "remove", fifo, "1"},
+        {"set", "-t", "x", fifo},
+        {"show", fifo},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string line = "timeout 20 " + ShellQuote(KESTREL_TOOL_PATH);
+        for (const std::string& arg : args)
+            line += " " + ShellQuote(arg);
+        SCOPED_TRACE(line);
+        const CommandResult r = RunCommand(line + " 2>&1 </dev/null");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Contains(r.output, fifo + ": ")) << r.output;
+        EXPECT_TRUE(Contains(r.output, "(error 75): not a regular file\n")) << r.output;
+    }
+    EXPECT_EQ(ReadFile(song), SampleMp3());
+}
+
+// picture and comment take many files and folders, as set does.
+TEST_F(Cli, PicturesAndCommentsGoToManyFilesAtOnce)
+{
+    std::filesystem::create_directories(dir.file("album/disc2"));
+    const std::vector<std::string> songs = {Put("album/a.mp3"), Put("album/disc2/b.mp3"), Put("c.mp3")};
+    Put("album/notes.txt", FromText("not a song"));
+    MakeImage(dir.file("front.png"), 8, 8, "red");
+    const Bytes png = ReadFile(dir.file("front.png"));
+
+    const ToolResult added =
+        RunTool({"picture", "add", "-r", "-d", "Cover", dir.file("album"), songs[2], dir.file("front.png")});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(SummaryOf(added.err).changed, 3) << added.err;
+    const ToolResult commented =
+        RunTool({"comment", "add", "-r", "-d", "iTunNORM", dir.file("album"), songs[2], "norm"});
+    ASSERT_EQ(commented.status, 0) << commented.err;
+    const json tags = MutagenTags(songs);
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        EXPECT_EQ(tags[song]["pictures"], json::array({json({"image/png", "Cover", Hex(png)})}));
+        EXPECT_TRUE(HasComment(tags[song]["comments"], "iTunNORM", "norm")) << tags[song]["comments"];
+    }
+
+    // Every picture of every file into one folder, named after the file.
+    std::filesystem::create_directories(dir.file("covers"));
+    const ToolResult extracted =
+        RunTool({"picture", "extract", "-r", "--all", dir.file("album"), songs[2], "-o", dir.file("covers")});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    for (const char* name : {"a-1-Cover.png", "b-1-Cover.png", "c-1-Cover.png"})
+        EXPECT_EQ(ReadFile(dir.file("covers/") + name), png) << name;
+
+    const ToolResult uncommented = RunTool({"comment", "remove", "-r", "--description", "iTunNORM", dir.file("album")});
+    ASSERT_EQ(uncommented.status, 0) << uncommented.err;
+    EXPECT_EQ(SummaryOf(uncommented.err).changed, 2) << uncommented.err;
+    const ToolResult removed = RunTool({"picture", "remove", songs[0], songs[1], songs[2], "1"});
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    const json after = MutagenTags(songs);
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        EXPECT_TRUE(after[song]["pictures"].empty());
+        EXPECT_EQ(HasComment(after[song]["comments"], "iTunNORM", "norm"), song == songs[2]);
+        EXPECT_TRUE(HasComment(after[song]["comments"], "", "lame comment"));
+    }
 }
 
 TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
@@ -797,7 +935,7 @@ TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
 
     const ToolResult past = RunTool({"comment", "remove", file, "3"});
     EXPECT_EQ(past.status, 1);
-    EXPECT_TRUE(Contains(past.err, ": error 9: no comment 3 (the tag has 2)")) << past.err;
+    EXPECT_TRUE(Contains(past.err, ": not written (error 9): no comment 3 (the tag has 2)\n")) << past.err;
 
     ASSERT_EQ(RunTool({"comment", "remove", file, "1"}).status, 0);
     comments = Tags(file)["comments"];
@@ -917,7 +1055,12 @@ TEST_F(Cli, AFailedWriteLeavesTheFileAsItWas)
             r = RunTool(args, Privileges::PermissionBitsBind);
         }
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(Contains(r.err, file + ": error 70: ")) << r.err;
+        EXPECT_TRUE(Contains(r.err, file + ": not written (error 70): ")) << r.err;
+        // A file that must be made anew names the folder that refused it.
+        if (c.lockFolder) {
+            EXPECT_TRUE(Contains(r.err, ": not written (error 70): " + dir.file("locked") + ": ")) << r.err;
+            EXPECT_TRUE(Contains(r.err, "no new file can be made in this folder")) << r.err;
+        }
         EXPECT_TRUE(ReadFile(file) == SampleMp3());
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(dir.file("locked")))
@@ -961,7 +1104,7 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
         {"typelib", "extra"},
         {"show", "-j", "many", file},
         {"set", "-T", "300", file},
-        {"picture", "add", file, dir.file("front.png"), "extra"},
+        {"picture", "add", "--all", file, dir.file("front.png")},
         {"picture", "remove", file, "0"},
         {"comment", "remove", file, "first"},
         {"set", "-y", "99", file},
@@ -1021,10 +1164,10 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         std::string error;
     };
     const std::vector<Bad> bad = {
-        {Put("batch/empty.mp3", {}), {}, ": error 13: "},
-        {Put("batch/notes.mp3", FromText("shopping list")), FromText("shopping list"), ": error 13: "},
-        {Put("batch/truncated.mp3", truncated), truncated, ": error "},
-        {Put("batch/readonly.mp3", sample), sample, ": error 70: "},
+        {Put("batch/empty.mp3", {}), {}, ": not written (error 13): "},
+        {Put("batch/notes.mp3", FromText("shopping list")), FromText("shopping list"), ": not written (error 13): "},
+        {Put("batch/truncated.mp3", truncated), truncated, ": not written (error "},
+        {Put("batch/readonly.mp3", sample), sample, ": not written (error 70): permission denied\n"},
     };
     const ReadOnlyFile readOnly(bad.back().name);
     const std::string missing = dir.file("missing.mp3");
@@ -1036,8 +1179,8 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing},
                 Privileges::PermissionBitsBind);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, missing + ": error 53: ")) << r.err;
-    EXPECT_TRUE(Contains(r.err, loop + ": error 52: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, missing + ": not written (error 53): no such file or directory\n")) << r.err;
+    EXPECT_TRUE(Contains(r.err, loop + ": not written (error 52): too many levels of symbolic links\n")) << r.err;
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         EXPECT_TRUE(Contains(r.err, b.name + b.error)) << r.err;
@@ -1045,7 +1188,7 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     }
     // Every line on standard error but the summary names one failed file,
     // its error number and a message.
-    static const std::regex errorLine(R"(kestrel: (.+): error (\d+): (.+))");
+    static const std::regex errorLine(R"(kestrel: (.+): not written \(error (\d+)\): (.+))");
     std::vector<std::string> failedFiles;
     for (const std::string& line : Lines(r.err)) {
         std::smatch m;
@@ -1120,8 +1263,9 @@ TEST_F(Cli, AnErrorLineNamesTheFileOnce)
         const char* line; // after "kestrel: FILE: "
     };
     const Case cases[] = {
-        {"truncated", Put("truncated.mp3", truncated), "error 57: the ID3v2 tag runs past the end of the file\n"},
-        {"read-only", Put("readonly.mp3"), "error 70: Permission denied\n"},
+        {"truncated", Put("truncated.mp3", truncated),
+         "not written (error 57): the ID3v2 tag runs past the end of the file\n"},
+        {"read-only", Put("readonly.mp3"), "not written (error 70): permission denied\n"},
     };
     const ReadOnlyFile readOnly(cases[1].file);
     for (const Case& c : cases) {

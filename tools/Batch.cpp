@@ -24,16 +24,17 @@ namespace kestrel::tool {
 
 namespace {
 
-FileOutcome RunJob(const FileJob& job, ID3Tag& tag, const FileEntry& entry)
+FileOutcome RunJob(const FileJob& job, ID3Tag& tag, const FileEntry& entry, bool writes)
 {
+    const char* what = writes ? "not written" : "not read";
     if (entry.error != 0)
-        return Failed(entry.path, entry.error, entry.message);
+        return Failed(entry.path, entry.error, entry.message, what);
     try {
         return job(tag, entry.path);
     } catch (const Error& e) {
-        return Failed(entry.path, e.number(), e.what());
+        return Failed(entry.path, e.number(), e.what(), what);
     } catch (const std::exception& e) {
-        return Failed(entry.path, 0, e.what());
+        return Failed(entry.path, 0, e.what(), what);
     }
 }
 
@@ -105,9 +106,14 @@ private:
 
 } // namespace
 
-FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message)
+FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message, const char* what)
 {
-    return {FileOutcome::Kind::Failed, {}, FileErrorLine(file, number, message)};
+    return {FileOutcome::Kind::Failed, {}, FileErrorLine(file, what, number, message)};
+}
+
+FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::string& message)
+{
+    return Failed(file, number, message, "not written");
 }
 
 int RunBatch(const BatchOptions& options, const FileJob& job)
@@ -127,7 +133,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
             ID3Tag tag;
             for (std::size_t i = next++; i < count; i = next++) {
                 std::unique_lock lock = locks.Lock(i);
-                FileOutcome outcome = RunJob(job, tag, files[i]);
+                FileOutcome outcome = RunJob(job, tag, files[i], options.writes);
                 lock = {};
                 board.Post(i, std::move(outcome));
             }
@@ -177,16 +183,6 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
                      changed, options.dryRun ? "would change" : "changed", failed, apart.c_str());
     }
     return failed != 0 ? kExitFileFailed : kExitOk;
-}
-
-int RunSingle(const std::string& file, const FileJob& job)
-{
-    ID3Tag tag;
-    const FileOutcome outcome = RunJob(job, tag, FileEntry{file});
-    Write(stdout, outcome.out);
-    std::fflush(stdout);
-    Write(stderr, outcome.err);
-    return outcome.kind == FileOutcome::Kind::Failed ? kExitFileFailed : kExitOk;
 }
 
 } // namespace kestrel::tool

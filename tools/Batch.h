@@ -23,7 +23,10 @@ struct FileOutcome {
     bool noAudio = false; // read, but no MPEG audio frame in it: counted apart
 };
 
-FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message = {});
+// A failed file; `what` tells what happened to it ("not read").
+FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message = {},
+                   const char* what = "not read");
+FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::string& message = {});
 
 // The work on one file, with the worker's own tag object. It may throw
 // kestrel::Error (the library's untrapped failures): that fails the file.
@@ -35,9 +38,5 @@ using FileJob = std::function<FileOutcome(kestrel::ID3Tag& tag, const std::strin
 // with the summary line. A bad file never stops the batch. Returns the exit
 // status: kExitFileFailed when any file failed.
 int RunBatch(const BatchOptions& options, const FileJob& job);
-
-// Runs the job on one file with a tag object of its own, for the commands
-// that edit a single file; prints its outcome and returns the exit status.
-int RunSingle(const std::string& file, const FileJob& job);
 
 } // namespace kestrel::tool

@@ -16,8 +16,12 @@ struct BatchOptions {
     unsigned jobs = 0; // worker threads; 0 means one per core
     bool quiet = false;
     bool dryRun = false; // the summary counts the files that would change
+    bool writes = false; // a failed file is "not written" rather than "not read"
 
-    void AddTo(CLI::App& command);
+    // `words` names the positional arguments in the usage text, `help`
+    // tells what they are; commands whose last words are no files (an
+    // image, a text, a position) take them off `paths` before the batch.
+    void AddTo(CLI::App& command, const char* words = "FILE", const char* help = "MP3 files, or folders with -r");
 };
 
 } // namespace kestrel::tool

@@ -37,7 +37,7 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
 {
     const TagRegions before = TagRegions::Read(file);
     if (!before.hasID3v2() && !before.hasTrailer() && !options.force && !HoldsMpegAudio(tag, file))
-        return Failed(file, kTypeMismatch, "not written: no MPEG audio and no ID3 tag (--force writes anyway)");
+        return NotWritten(file, kTypeMismatch, "no MPEG audio and no ID3 tag (--force writes anyway)");
 
     const bool trailer =
         edit.trailer == TrailerWrite::Everywhere || (edit.trailer == TrailerWrite::WhereThere && before.hasTrailer());
@@ -45,11 +45,11 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         // Too short for a trailer: checked before anything is written, so
         // that the file stays as it was.
         if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
-            return Failed(file, r, r == kFileTooShort ? "not written: too short for an ID3v1 trailer" : "");
+            return NotWritten(file, r);
     }
     if (edit.id3v2) {
         if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r);
+            return NotWritten(file, r);
     }
 
     TagFields old;
@@ -67,13 +67,13 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
 
     if (edit.id3v2) {
         if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return Failed(file, r);
+            return NotWritten(file, r);
     }
     // The trailer's write goes to the file even when it gives the same
     // bytes: a trailer with the fields it has is left alone.
     if (trailer && (!before.hasTrailer() || ReadTagFields(tag, true, false) != oldTrailer)) {
         if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
-            return Failed(file, r);
+            return NotWritten(file, r);
         if (edit.trailerWithoutGenre)
             ClearTrailerGenre(file);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BatchOptions.h"
 #include "Command.h"
 #include "ItemSelection.h"
 #include "WriteOptions.h"
@@ -8,7 +9,7 @@
 
 namespace kestrel::tool {
 
-// kestrel picture add|extract|remove: the attached pictures of one file.
+// kestrel picture add|extract|remove: the attached pictures of many files.
 class PictureCommand : public Command {
 public:
     explicit PictureCommand(CLI::App& parent);
@@ -22,13 +23,12 @@ private:
     CLI::App* add_ = nullptr;
     CLI::App* extract_ = nullptr;
     CLI::App* remove_ = nullptr;
-    std::string file_;
-    std::string image_;
+    BatchOptions addBatch_, extractBatch_, removeBatch_;
+    WriteOptions addWrite_, removeWrite_;
     std::string description_;
     std::string output_;
-    int position_ = 1;
-    ItemSelection selection_;
-    WriteOptions write_;
+    bool overwrite_ = false;
+    ItemSelection extractSelection_, removeSelection_;
 };
 
 } // namespace kestrel::tool

@@ -230,6 +230,7 @@ int SetCommand::Run()
         return std::nullopt;
     };
     batch_.dryRun = write_.dryRun;
+    batch_.writes = true;
     return RunBatch(batch_,
                     [edit, this](ID3Tag& tag, const std::string& file) { return EditFile(tag, file, write_, edit); });
 }
