@@ -320,6 +320,38 @@ TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
     EXPECT_EQ(s.failed, 2);
 }
 
+// Control characters in names and tag texts reach a terminal escaped, as
+// ls -b shows names; JSON escapes them itself, and a name that is no UTF-8
+// keeps its bytes beside it.
+TEST_F(Cli, ControlCharactersAreEscapedAndNamesThatAreNoUtf8StayRecoverable)
+{
+    const std::string file = Put("esc\x1b[31m\nred.mp3");
+    ASSERT_EQ(RunTool({"set", "-t", "Bell\a", "--frame", "TPE2=tab\there", file}).status, 0);
+    const ToolResult shown = RunTool({"show", file});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.out, dir.path() + "/esc\\033[31m\\nred.mp3\n")) << shown.out;
+    EXPECT_TRUE(std::regex_search(shown.out, std::regex(R"(    TIT2  Title +Bell\\a\n)"))) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "    Title       Bell\\a\n")) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "tab\\there\n")) << shown.out;
+    for (const char raw : {'\x1b', '\a', '\t'})
+        EXPECT_FALSE(Contains(shown.out, std::string(1, raw))) << int(raw);
+    const json report = json::parse(RunTool({"show", "--json", file}).out);
+    EXPECT_EQ(report["file"], file);
+    EXPECT_FALSE(report.contains("path_bytes"));
+
+    const ToolResult missing = RunTool({"show", dir.file("no\nsuch\x07.mp3")});
+    EXPECT_TRUE(Contains(missing.err, "kestrel: " + dir.path() + "/no\\nsuch\\a.mp3: not read (error 53): "))
+        << missing.err;
+
+    const std::string latin1 = Put("caf\xe9.mp3");
+    const ToolResult bytes = RunTool({"show", "--json", latin1});
+    ASSERT_EQ(bytes.status, 0) << bytes.err;
+    const json named = json::parse(bytes.out);
+    EXPECT_EQ(named["path_bytes"], Hex(FromText(latin1)));
+    EXPECT_EQ(named["file"], dir.path() + "/caf\xef\xbf\xbd.mp3");
+    EXPECT_TRUE(Contains(RunTool({"show", latin1}).out, dir.path() + "/caf\\351.mp3\n"));
+}
+
 // ---- set ----
 
 struct SetCase {

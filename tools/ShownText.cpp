@@ -1,10 +1,15 @@
 #include "ShownText.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace kestrel::tool {
 
 namespace {
+
+// The control characters that have a C escape, and its letters, as ls -b writes them.
+constexpr const char* kEscaped = "\a\b\f\n\r\t\v";
+constexpr const char* kEscapeLetters = "abfnrtv";
 
 void Octal(std::string& out, unsigned char c)
 {
@@ -36,6 +41,18 @@ std::size_t SequenceAt(const std::string& s, std::size_t i, std::uint32_t& cp)
 
 } // namespace
 
+bool IsUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        std::uint32_t cp = 0;
+        const std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : SequenceAt(text, i, cp);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
 std::string Shown(const std::string& text)
 {
     std::string out;
@@ -50,22 +67,12 @@ std::string Shown(const std::string& text)
             continue;
         }
         if (c < 0x80) {
-            switch (c) {
-            case '\n':
-                out += "\\n";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case 0x1B:
-                out += "\\e";
-                break;
-            default:
+            const char* escape = std::strchr(kEscaped, c);
+            if (c != 0 && escape != nullptr) {
+                out += '\\';
+                out += kEscapeLetters[escape - kEscaped];
+            } else {
                 Octal(out, c);
-                break;
             }
             ++i;
             continue;
