@@ -1052,6 +1052,61 @@ TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
         EXPECT_TRUE(ReadFile(file) == withoutV2) << file;
 }
 
+// ---- dry run ----
+
+// -n tells, file by file, what each writing command would change, old ->
+// new, and writes nothing: the file keeps its bytes and its times.
+TEST_F(Cli, DryRunTellsWhatWouldChangeAndWritesNothing)
+{
+    MakeImage(dir.file("front.png"));
+    const std::string pngSize = std::to_string(ReadFile(dir.file("front.png")).size());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "FILE" stands for the file
+        std::vector<std::string> lines; // after the file's name; none: nothing would change
+    };
+    const Case cases[] = {
+        {"set",
+         {"set", "-n", "-t", "New", "-g", "Rock", "FILE"},
+         {"  ID3v1 title: \"Sample Song\" -> \"New\"\n", "  ID3v1 genre: 8 -> 17\n",
+          "  TIT2: \"Sample Song\" -> \"New\"\n", "  TCON: \"Jazz\" -> \"Rock\"\n"}},
+        {"set, frame removed",
+         {"set", "--dry-run", "--frame", "TALB=", "FILE"},
+         {"  TALB: \"Demo Album\" -> (none)\n"}},
+        {"set, nothing new", {"set", "-n", "-t", "Sample Song", "FILE"}, {}},
+        {"picture add",
+         {"picture", "add", "-n", "-d", "Front", "FILE", dir.file("front.png")},
+         {"  APIC 1: (none) -> \"Front\", image/png, " + pngSize + " bytes ("}},
+        {"comment add", {"comment", "add", "-n", "FILE", "Hello"}, {"  COMM \"\": \"lame comment\" -> \"Hello\"\n"}},
+        {"comment remove", {"comment", "remove", "-n", "FILE", "1"}, {"  COMM \"\": \"lame comment\" -> (none)\n"}},
+        {"picture remove, none there", {"picture", "remove", "-n", "FILE", "--all"}, {}},
+        {"remove",
+         {"remove", "-n", "FILE"},
+         {"  ID3v2 tag: ", " bytes -> (none)\n", "  ID3v1 trailer: 128 bytes -> (none)\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
+        std::vector<std::string> args = c.args;
+        std::replace(args.begin(), args.end(), std::string("FILE"), file);
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ReadFile(file) == SampleMp3());
+        EXPECT_TRUE(SameTime(ModificationTime(file), hourAgo[1]));
+        const std::string count = c.lines.empty() ? "0" : "1";
+        EXPECT_TRUE(Contains(r.err, "1 file: 1 read, " + count + " would change, 0 failed\n")) << r.err;
+        if (c.lines.empty()) {
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        EXPECT_EQ(r.out.rfind(file + "\n", 0), 0u) << r.out;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(r.out, line)) << "missing: " << line << "\nin:\n" << r.out;
+    }
+}
+
 // ---- failed writes ----
 
 TEST_F(Cli, AFailedWriteLeavesTheFileAsItWas)

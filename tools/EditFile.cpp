@@ -1,5 +1,6 @@
 #include "EditFile.h"
 
+#include "FileTimes.h"
 #include "ShownText.h"
 #include "TagFields.h"
 #include "TagReads.h"
@@ -9,8 +10,7 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
+#include <algorithm>
 
 namespace kestrel::tool {
 
@@ -22,13 +22,6 @@ bool HoldsMpegAudio(ID3Tag& tag, const std::string& file)
 {
     const std::int32_t r = tag.GetMP3Info(file);
     return r == 0 || r == kDivisionByZero || r == kOverflow;
-}
-
-void KeepTimes(const std::string& file, const struct stat& before)
-{
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0)
-        throw Error(ErrorNumberFromErrno(errno), file + ": written, but its times could not be kept");
 }
 
 } // namespace
@@ -59,7 +52,12 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     if (std::optional<FileOutcome> stop = edit.apply(tag, before))
         return std::move(*stop);
     if (options.dryRun) {
-        const std::string changes = FieldChanges(old, ReadTagFields(tag, trailer, edit.id3v2));
+        TagFields now = ReadTagFields(tag, trailer, edit.id3v2);
+        std::erase_if(now, [&](const auto& field) {
+            return std::find(edit.removedFrames.begin(), edit.removedFrames.end(), field.first) !=
+                   edit.removedFrames.end();
+        });
+        const std::string changes = FieldChanges(old, now);
         if (changes.empty())
             return FileOutcome{};
         return FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + changes, {}};
@@ -79,10 +77,8 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     }
     const TagRegions after = TagRegions::Read(file);
     const bool changed = !after.SameBytes(before);
-    const bool timesMoved = after.status.st_mtim.tv_sec != before.status.st_mtim.tv_sec ||
-                            after.status.st_mtim.tv_nsec != before.status.st_mtim.tv_nsec;
     // A write of the bytes that were there changed nothing, its times neither.
-    if ((options.preserveTimes || !changed) && timesMoved)
+    if ((options.preserveTimes || !changed) && TimesMoved(before.status, after.status))
         KeepTimes(file, before.status);
     return changed ? FileOutcome{FileOutcome::Kind::Changed, {}, {}} : FileOutcome{};
 }

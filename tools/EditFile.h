@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 class ID3Tag;
@@ -29,6 +30,9 @@ struct FileEdit {
     // A trailer written gets genre 255 (no genre), which the library's
     // trailer write cannot give an existing trailer.
     bool trailerWithoutGenre = false;
+    // Frames that the edit removes: the tag object gives their old values
+    // until the write, so a dry run leaves them out of what it compares.
+    std::vector<std::string> removedFrames;
     // Gives the changes to the tag object, read from the file, as pending
     // changes. An outcome stops with it (a failure, or nothing to do), the
     // file untouched.

@@ -1,7 +1,10 @@
 #include "RemoveCommand.h"
 
 #include "Batch.h"
+#include "FileTimes.h"
+#include "ShownText.h"
 #include "TagReads.h"
+#include "TagRegions.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -38,6 +41,7 @@ RemoveCommand::RemoveCommand(CLI::App& parent)
     batch_.AddTo(*app_);
     app_->add_flag("--v1", v1_, "Remove the ID3v1 trailer");
     app_->add_flag("--v2", v2_, "Remove the ID3v2 tag (without --v1 or --v2: both)");
+    write_.AddTo(*app_, false);
 }
 
 int RemoveCommand::Run()
@@ -45,7 +49,9 @@ int RemoveCommand::Run()
     const bool v1 = v1_ || !v2_;
     const bool v2 = v2_ || !v1_;
     batch_.writes = true;
-    return RunBatch(batch_, [v1, v2](ID3Tag& tag, const std::string& file) {
+    batch_.dryRun = write_.dryRun;
+    return RunBatch(batch_, [this, v1, v2](ID3Tag& tag, const std::string& file) {
+        const TagRegions before = TagRegions::Read(file);
         // Both reads come first, so that a file that cannot be read is left whole.
         const std::int32_t r1 = tag.GetID3v1Tag(file);
         if (r1 != 1 && r1 != 2 && r1 != kFileTooShort)
@@ -57,6 +63,16 @@ int RemoveCommand::Run()
                 return NotWritten(file, r);
             hasV2 = tag.TagPresentV2();
         }
+        if (!hasV1 && !hasV2)
+            return FileOutcome{};
+        if (write_.dryRun) {
+            std::string changes = Shown(file) + "\n";
+            if (hasV2)
+                changes += "  ID3v2 tag: " + std::to_string(before.id3v2.size()) + " bytes -> (none)\n";
+            if (hasV1)
+                changes += "  ID3v1 trailer: 128 bytes -> (none)\n";
+            return FileOutcome{FileOutcome::Kind::Changed, changes, {}};
+        }
         if (hasV2) {
             if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
                 return RemovalFailed(file, r);
@@ -65,7 +81,9 @@ int RemoveCommand::Run()
             if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
                 return NotWritten(file, r);
         }
-        return FileOutcome{hasV1 || hasV2 ? FileOutcome::Kind::Changed : FileOutcome::Kind::Read, {}, {}};
+        if (write_.preserveTimes)
+            KeepTimes(file, before.status);
+        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
     });
 }
 

@@ -222,6 +222,16 @@ int SetCommand::Run()
         edit.trailer = v1_ ? TrailerWrite::Everywhere : TrailerWrite::WhereThere;
     edit.trailerWithoutGenre = plan.v1 && plan.v1->genre == kNoGenre;
     edit.id3v2 = plan.v2.has_value();
+    if (plan.v2) {
+        for (const auto& [name, value] : plan.v2->frames) {
+            if (value.empty())
+                edit.removedFrames.push_back(name);
+        }
+        if (plan.v2->date && plan.v2->date->text.empty())
+            edit.removedFrames.push_back("TYER");
+        if (plan.v2->date && plan.v2->date->dayMonth.empty())
+            edit.removedFrames.push_back("TDAT");
+    }
     edit.apply = [plan](ID3Tag& tag, const TagRegions& regions) -> std::optional<FileOutcome> {
         if (plan.v2)
             SetPlan::Apply(*plan.v2, tag, regions.id3v2Version() == 4);

@@ -12,7 +12,8 @@ struct WriteOptions {
     bool preserveTimes = false; // a written file keeps its access and modification times
     bool force = false;         // write into a file without MPEG audio and without tags too
 
-    void AddTo(CLI::App& command);
+    // --force only where a write can add a tag.
+    void AddTo(CLI::App& command, bool addsTags = true);
 };
 
 } // namespace kestrel::tool
