@@ -566,6 +566,21 @@ bool SameTime(const struct timespec& a, const struct timespec& b)
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// Gives the file the access and modification time of an hour ago, and returns it.
+struct timespec AnHourOld(const std::string& file)
+{
+    const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
+    return hourAgo[1];
+}
+
+// The arguments with "FILE" standing for the file.
+std::vector<std::string> WithFile(std::vector<std::string> args, const std::string& file)
+{
+    std::replace(args.begin(), args.end(), std::string("FILE"), file);
+    return args;
+}
+
 // The summary counts a file as changed only when its bytes changed; a write
 // that changes nothing leaves the file and its times, and --preserve-times
 // keeps the times of a file that was written.
@@ -589,17 +604,15 @@ TEST_F(Cli, OnlyChangedFilesCountAsChangedAndPreserveTimesKeepsTimes)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = Put("song.mp3");
-        const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
+        const struct timespec hourAgo = AnHourOld(file);
         std::vector<std::string> args = c.args;
         if (std::find(args.begin(), args.end(), "FILE") == args.end())
             args.push_back(file);
-        std::replace(args.begin(), args.end(), std::string("FILE"), file);
-        const ToolResult r = RunTool(args);
+        const ToolResult r = RunTool(WithFile(args, file));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(SummaryOf(r.err).changed, c.changed) << r.err;
         EXPECT_EQ(ReadFile(file) == SampleMp3(), c.changed == 0);
-        EXPECT_EQ(SameTime(ModificationTime(file), hourAgo[1]), c.sameTime);
+        EXPECT_EQ(SameTime(ModificationTime(file), hourAgo), c.sameTime);
     }
 }
 
@@ -1087,14 +1100,11 @@ TEST_F(Cli, DryRunTellsWhatWouldChangeAndWritesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = Put("song.mp3");
-        const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-        ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
-        std::vector<std::string> args = c.args;
-        std::replace(args.begin(), args.end(), std::string("FILE"), file);
-        const ToolResult r = RunTool(args);
+        const struct timespec hourAgo = AnHourOld(file);
+        const ToolResult r = RunTool(WithFile(c.args, file));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_TRUE(ReadFile(file) == SampleMp3());
-        EXPECT_TRUE(SameTime(ModificationTime(file), hourAgo[1]));
+        EXPECT_TRUE(SameTime(ModificationTime(file), hourAgo));
         const std::string count = c.lines.empty() ? "0" : "1";
         EXPECT_TRUE(Contains(r.err, "1 file: 1 read, " + count + " would change, 0 failed\n")) << r.err;
         if (c.lines.empty()) {
