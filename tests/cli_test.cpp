@@ -1234,7 +1234,59 @@ TEST_F(Cli, HelpAndVersionExitWithZero)
     const ToolResult help = RunTool({"set", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(Contains(help.out, "-T,--track")) << help.out;
-    EXPECT_EQ(RunTool({"--version"}).status, 0);
+    const ToolResult version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(
+        std::regex_search(version.out, std::regex(R"(^kestrel \d+\.\d+\.\d+ \(Kestrel library \d+\.\d+\.\d+\)\n$)")))
+        << version.out;
+
+    const struct {
+        std::vector<std::string> args;
+        const char* usage;
+    } helps[] = {
+        {{"help"}, "Usage: kestrel [OPTIONS] SUBCOMMAND"},
+        {{"help", "set"}, "Usage: kestrel set [OPTIONS]"},
+        {{"help", "picture", "extract"}, "Usage: kestrel picture extract [OPTIONS]"},
+        {{"--help-all"}, "picture"},
+    };
+    for (const auto& h : helps) {
+        SCOPED_TRACE(h.usage);
+        const ToolResult r = RunTool(h.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Contains(r.out, h.usage)) << r.out;
+    }
+    EXPECT_EQ(RunTool({"help", "picture", "paint"}).status, 2);
+}
+
+// cmake --install puts the man page, made from the help texts, and the bash
+// completion, which asks the tool for its commands and options, beside it.
+TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
+{
+    const std::string build = std::filesystem::path(KESTREL_TOOL_PATH).parent_path().parent_path();
+    const CommandResult installed = RunCommand("cmake --install " + ShellQuote(build) + " --component tool --prefix " +
+                                               ShellQuote(dir.path()) + " >/dev/null");
+    ASSERT_EQ(installed.status, 0);
+    const std::string man = dir.file("share/man/man1/kestrel.1");
+    ASSERT_TRUE(std::filesystem::exists(man));
+    const std::string page = [&] {
+        const Bytes bytes = ReadFile(man);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    // roff writes a hyphen as \-.
+    for (const char* part : {".TH KESTREL", R"(\-\-dry\-run)", R"(\-\-preserve\-times)", "picture"})
+        EXPECT_TRUE(Contains(page, part)) << part;
+
+    const std::string completion = dir.file("share/bash-completion/completions/kestrel");
+    ASSERT_TRUE(std::filesystem::exists(completion));
+    const auto complete = [&](const std::string& words, int current) {
+        return RunCommand("bash -c " + ShellQuote("source " + ShellQuote(completion) + "; COMP_WORDS=(" +
+                                                  ShellQuote(KESTREL_TOOL_PATH) + " " + words + "); COMP_CWORD=" +
+                                                  std::to_string(current) + "; _kestrel; echo \"${COMPREPLY[*]}\""))
+            .output;
+    };
+    EXPECT_EQ(complete("pic", 1), "picture\n");
+    EXPECT_EQ(complete("picture ex", 2), "extract\n");
+    EXPECT_TRUE(Contains(complete("set --dry", 2), "--dry-run")) << complete("set --dry", 2);
 }
 
 // ---- batch ----

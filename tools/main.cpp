@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "CommentCommand.h"
 #include "GenresCommand.h"
+#include "HelpCommand.h"
 #include "PictureCommand.h"
 #include "RemoveCommand.h"
 #include "SetCommand.h"
@@ -53,7 +54,9 @@ int main(int argc, char** argv)
 {
     CLI::App app("Reads and edits the ID3v1 and ID3v2 tags of MP3 files.", "kestrel");
     app.require_subcommand(1);
-    app.set_version_flag("--version", KESTREL_VERSION);
+    // The tool is built with the library's objects: one version for both.
+    app.set_version_flag("--version", "kestrel " KESTREL_VERSION " (Kestrel library " KESTREL_VERSION ")");
+    app.set_help_all_flag("--help-all", "Print the help of every command");
     app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
 
     std::vector<std::unique_ptr<Command>> commands;
@@ -65,6 +68,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));
 
     try {
         app.parse(argc, argv);
