@@ -1065,6 +1065,50 @@ TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
         EXPECT_TRUE(ReadFile(file) == withoutV2) << file;
 }
 
+// ---- copy ----
+
+// copy gives other files the tags of one: the trailer, the frames reached
+// by name, pictures and comments; what the other file had beside them goes.
+TEST_F(Cli, CopyGivesFilesTheTagsOfAnother)
+{
+    const std::string source = Put("source.mp3");
+    MakeImage(dir.file("front.png"));
+    ASSERT_EQ(RunTool({"picture", "add", source, dir.file("front.png"), "-d", "Front"}).status, 0);
+    ASSERT_EQ(RunTool({"set", "--v2", "--frame", "TPE2=The Band", "-y", "2024-03-05", source}).status, 0);
+    const std::string bare = Put("bare.mp3", UntaggedMp3());
+    const std::string other = Put("other.mp3", UntaggedMp3());
+    MutagenWriteTag(other, "TIT2(encoding=3, text=['Other']), TCOM(encoding=3, text=['Composer'])", 4);
+
+    const ToolResult dry = RunTool({"copy", "-n", source, bare, other});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_TRUE(Contains(dry.out, "  TCOM: \"Composer\" -> (none)\n")) << dry.out;
+    EXPECT_TRUE(Contains(dry.out, "  TIT2: \"Other\" -> \"Sample Song\"\n")) << dry.out;
+    EXPECT_TRUE(ReadFile(bare) == UntaggedMp3());
+
+    const ToolResult r = RunTool({"copy", source, bare, other});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SummaryOf(r.err).changed, 2) << r.err;
+    const json tags = MutagenTags({source, bare, other});
+    for (const std::string& file : {bare, other}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(tags[file]["v1"], tags[source]["v1"]);
+        EXPECT_EQ(tags[file]["pictures"], tags[source]["pictures"]);
+        EXPECT_EQ(tags[file]["comments"], tags[source]["comments"]);
+        for (const char* frame : {"TIT2", "TPE1", "TALB", "TRCK", "TCON", "TPE2"})
+            EXPECT_EQ(tags[file]["v2"].value(frame, ""), tags[source]["v2"].value(frame, "")) << frame;
+        EXPECT_FALSE(tags[file]["v2"].contains("TCOM")) << tags[file]["v2"];
+    }
+    // The ID3v2.3 date as TYER and TDAT; the ID3v2.4 tag keeps its version and takes it whole.
+    ExpectFields(tags[bare], {{"v2", "TYER", "2024"}, {"v2", "TDAT", "0503"}});
+    ExpectFields(tags[other], {{"v2", "TDRC", "2024-03-05"}, {"v2", "TYER", nullptr}});
+
+    const ToolResult again = RunTool({"copy", source, bare});
+    EXPECT_EQ(SummaryOf(again.err).changed, 0) << again.err;
+    const ToolResult missing = RunTool({"copy", dir.file("missing.mp3"), bare});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(Contains(missing.err, dir.file("missing.mp3") + ": not copied from (error 53): ")) << missing.err;
+}
+
 // ---- dry run ----
 
 // -n tells, file by file, what each writing command would change, old ->

@@ -49,13 +49,13 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     if (options.dryRun)
         old = ReadTagFields(tag, trailer, edit.id3v2);
     const TagFields oldTrailer = trailer && before.hasTrailer() ? ReadTagFields(tag, true, false) : TagFields();
-    if (std::optional<FileOutcome> stop = edit.apply(tag, before))
+    std::vector<std::string> removed = edit.removedFrames;
+    if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
         return std::move(*stop);
     if (options.dryRun) {
         TagFields now = ReadTagFields(tag, trailer, edit.id3v2);
         std::erase_if(now, [&](const auto& field) {
-            return std::find(edit.removedFrames.begin(), edit.removedFrames.end(), field.first) !=
-                   edit.removedFrames.end();
+            return std::find(removed.begin(), removed.end(), field.first) != removed.end();
         });
         const std::string changes = FieldChanges(old, now);
         if (changes.empty())

@@ -34,9 +34,11 @@ struct FileEdit {
     // until the write, so a dry run leaves them out of what it compares.
     std::vector<std::string> removedFrames;
     // Gives the changes to the tag object, read from the file, as pending
-    // changes. An outcome stops with it (a failure, or nothing to do), the
-    // file untouched.
-    std::function<std::optional<FileOutcome>(ID3Tag& tag, const TagRegions& regions)> apply;
+    // changes; `removed` takes the names of frames removed from this file
+    // beside removedFrames. An outcome stops with it (a failure, or nothing
+    // to do), the file untouched.
+    std::function<std::optional<FileOutcome>(ID3Tag& tag, const TagRegions& regions, std::vector<std::string>& removed)>
+        apply;
 };
 
 // Reads the tags that the edit touches, applies it and writes them back,

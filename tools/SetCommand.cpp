@@ -68,16 +68,6 @@ SetPlan::Date DateArgument(const std::string& text)
     throw CLI::ValidationError("--year", "expected a year (2026) or a date (2026-05-01), got '" + text + "'");
 }
 
-// The frames whose whole content is the one value that --frame gives: text
-// and URL frames, the lyrics and the play counter. TXXX needs a description
-// and the others hold structured data, which a write would pass over.
-bool SettableByName(const std::string& name)
-{
-    if (name == "TXXX")
-        return false;
-    return name[0] == 'T' || name[0] == 'W' || name == "USLT" || name == "PCNT";
-}
-
 // Frames that a tag may hold many of, told apart by a description, owner
 // or e-mail address: a name alone reaches the first of them, whichever it
 // is, or none, so --frame neither sets nor removes them.
@@ -106,7 +96,7 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
     if (value.empty() && HasOwner(name))
         throw CLI::ValidationError("--frame", name + " cannot be removed with --frame: a tag may hold many, told apart "
                                                      "by description or owner, and a name alone picks none of them");
-    if (!value.empty() && !SettableByName(name))
+    if (!value.empty() && !WholeValueFrame(name))
         throw CLI::ValidationError("--frame",
                                    name + " cannot be set with --frame, which writes text frames other than TXXX, "
                                           "URL frames, USLT and PCNT; an empty value removes the frame");
@@ -232,7 +222,8 @@ int SetCommand::Run()
         if (plan.v2->date && plan.v2->date->dayMonth.empty())
             edit.removedFrames.push_back("TDAT");
     }
-    edit.apply = [plan](ID3Tag& tag, const TagRegions& regions) -> std::optional<FileOutcome> {
+    edit.apply = [plan](ID3Tag& tag, const TagRegions& regions,
+                        std::vector<std::string>&) -> std::optional<FileOutcome> {
         if (plan.v2)
             SetPlan::Apply(*plan.v2, tag, regions.id3v2Version() == 4);
         if (plan.v1)

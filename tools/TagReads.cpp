@@ -8,7 +8,7 @@ FileOutcome EditID3v2(ID3Tag& tag, const std::string& file, const WriteOptions& 
 {
     FileEdit fileEdit;
     fileEdit.id3v2 = true;
-    fileEdit.apply = [&edit](ID3Tag& t, const TagRegions&) { return edit(t); };
+    fileEdit.apply = [&edit](ID3Tag& t, const TagRegions&, std::vector<std::string>&) { return edit(t); };
     return EditFile(tag, file, options, fileEdit);
 }
 

@@ -3,6 +3,7 @@
 #include "CleanCommand.h"
 #include "Command.h"
 #include "CommentCommand.h"
+#include "CopyCommand.h"
 #include "GenresCommand.h"
 #include "HelpCommand.h"
 #include "PictureCommand.h"
@@ -65,6 +66,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
