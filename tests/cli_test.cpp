@@ -1109,6 +1109,59 @@ TEST_F(Cli, CopyGivesFilesTheTagsOfAnother)
     EXPECT_TRUE(Contains(missing.err, dir.file("missing.mp3") + ": not copied from (error 53): ")) << missing.err;
 }
 
+// ---- rename ----
+
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), folder));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// rename moves files to names made from their tags, characters that file
+// systems reject replaced, never over a file that is there; -n moves nothing.
+TEST_F(Cli, RenameMovesFilesToNamesFromTheirTagsAndNeverOverAnother)
+{
+    std::filesystem::create_directories(dir.file("in"));
+    const std::string one = Put("in/one.mp3");
+    const std::string two = Put("in/two.mp3");
+    const std::string three = Put("in/three.mp3");
+    ASSERT_EQ(RunTool({"set", "-q", "-a", "AC/DC", "-A", "High: Voltage?", "-T", "3/12", "-t", "T.N.T.", one}).status,
+              0);
+    ASSERT_EQ(RunTool({"set", "-q", "-a", "AC/DC", "-A", "High: Voltage?", "-T", "3", "-t", "T.N.T.", two}).status, 0);
+    const std::string pattern = "%artist%/%album%/%track:02% %title%";
+    const std::vector<std::string> before = FilesBelow(dir.path());
+
+    const ToolResult dry = RunTool({"rename", "-n", "-p", pattern, "--to", dir.file("out"), one, three});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, one + " -> " + dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3") + "\n" + three + " -> " +
+                           dir.file("out/Kestrel/Demo Album/07 Sample Song.mp3") + "\n");
+    EXPECT_EQ(FilesBelow(dir.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+
+    // One worker, so that one is the first to take the name that both would have.
+    const ToolResult r = RunTool({"rename", "-j", "1", "-p", pattern, "--to", dir.file("out"), one, two, three});
+    EXPECT_EQ(r.status, 1) << r.err;
+    // two would take the name that one took: it stays where it is.
+    EXPECT_TRUE(Contains(r.err, two + ": not renamed (error 75): " + dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3") +
+                                    ": a file of that name is there\n"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "3 files: 2 read, 2 changed, 1 failed\n")) << r.err;
+    EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"in/two.mp3", "out/AC_DC/High_ Voltage_/03 T.N.T.mp3",
+                                                                "out/Kestrel/Demo Album/07 Sample Song.mp3"}));
+    EXPECT_EQ(Tags(dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3"))["v2"].value("TRCK", ""), "3/12");
+
+    // A file that has its name already is left alone.
+    const ToolResult again =
+        RunTool({"rename", "-p", "%track:02% %title%", dir.file("out/Kestrel/Demo Album/07 Sample Song.mp3")});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(SummaryOf(again.err).changed, 0) << again.err;
+    EXPECT_EQ(RunTool({"rename", "-p", "%mood%", two}).status, 2);
+}
+
 // ---- dry run ----
 
 // -n tells, file by file, what each writing command would change, old ->

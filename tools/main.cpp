@@ -8,6 +8,7 @@
 #include "HelpCommand.h"
 #include "PictureCommand.h"
 #include "RemoveCommand.h"
+#include "RenameCommand.h"
 #include "SetCommand.h"
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
