@@ -88,12 +88,23 @@ int PictureCommand::Add()
         std::fputs(Failed(image, r, message, "not attached").err.c_str(), stderr);
         return kExitFileFailed;
     }
+    // Decoded once: a collection that holds the picture alone, whose copy
+    // (the bytes, not decoded again) is what a file without pictures gets.
+    ID3Tag holder;
+    if (!holder.PicturesV2()->Add(image, description_)->Picture()) {
+        std::fputs(Failed(image, kInvalidArgument, "not an image that can be decoded", "not attached").err.c_str(),
+                   stderr);
+        return kExitFileFailed;
+    }
+    const std::shared_ptr<PicturesV2> alone = holder.PicturesV2();
     addBatch_.dryRun = addWrite_.dryRun;
     addBatch_.writes = true;
-    return RunBatch(addBatch_, [this, image](ID3Tag& tag, const std::string& file) {
+    return RunBatch(addBatch_, [this, image, alone](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {
-            if (!t.PicturesV2()->Add(image, description_)->Picture())
-                return Failed(image, kInvalidArgument, "not an image that can be decoded", "not attached");
+            if (t.PicturesV2()->Count() == 0)
+                t.PicturesV2(alone);
+            else
+                t.PicturesV2()->Add(image, description_);
             return std::nullopt;
         });
     });
