@@ -1425,9 +1425,12 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         {Put("batch/empty.mp3", {}), {}, ": not written (error 13): "},
         {Put("batch/notes.mp3", FromText("shopping list")), FromText("shopping list"), ": not written (error 13): "},
         {Put("batch/truncated.mp3", truncated), truncated, ": not written (error "},
+        {Put("batch/unreadable.mp3", sample), sample, ": not written (error 70): permission denied\n"},
         {Put("batch/readonly.mp3", sample), sample, ": not written (error 70): permission denied\n"},
     };
     const ReadOnlyFile readOnly(bad.back().name);
+    const std::string unreadable = bad[bad.size() - 2].name;
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
     const std::string missing = dir.file("missing.mp3");
     // A link to itself fails for root too, in the library's open.
     const std::string loop = dir.file("batch/loop.mp3");
@@ -1436,6 +1439,7 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     const ToolResult r =
         RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing},
                 Privileges::PermissionBitsBind);
+    ::chmod(unreadable.c_str(), 0644);
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, missing + ": not written (error 53): no such file or directory\n")) << r.err;
     EXPECT_TRUE(Contains(r.err, loop + ": not written (error 52): too many levels of symbolic links\n")) << r.err;
