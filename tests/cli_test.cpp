@@ -318,6 +318,14 @@ TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
     EXPECT_EQ(s.files, 4);
     EXPECT_EQ(s.read, 2);
     EXPECT_EQ(s.failed, 2);
+
+    // In JSON a failed file is a line of its own, in the order of the files.
+    const ToolResult listed = RunTool({"show", "--json", dir.file("missing.mp3"), good});
+    const std::vector<std::string> lines = Lines(listed.out);
+    ASSERT_EQ(lines.size(), 2u) << listed.out;
+    EXPECT_EQ(json::parse(lines[0]), json({{"file", dir.file("missing.mp3")},
+                                           {"error", {{"number", 53}, {"message", "no such file or directory"}}}}));
+    EXPECT_EQ(json::parse(lines[1])["file"], good);
 }
 
 // Control characters in names and tag texts reach a terminal escaped, as

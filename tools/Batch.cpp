@@ -108,7 +108,11 @@ private:
 
 FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message, const char* what)
 {
-    return {FileOutcome::Kind::Failed, {}, FileErrorLine(file, what, number, message)};
+    FileOutcome outcome{FileOutcome::Kind::Failed, {}, FileErrorLine(file, what, number, message)};
+    outcome.file = file;
+    outcome.number = number;
+    outcome.message = message.empty() ? ErrorMessage(number) : message;
+    return outcome;
 }
 
 FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::string& message)
@@ -147,6 +151,8 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
         std::size_t done = 0;
         std::optional<FileOutcome> outcome = board.Take(printed, done);
         if (outcome) {
+            if (outcome->kind == FileOutcome::Kind::Failed && options.failedLine)
+                outcome->out += options.failedLine(*outcome);
             // The bar shares the terminal only with what is printed on it.
             if (!outcome->err.empty() || (stdoutIsTerminal && !outcome->out.empty()))
                 bar.Clear();

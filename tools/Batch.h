@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kestrel {
 class ID3Tag;
@@ -17,10 +18,20 @@ namespace kestrel::tool {
 // for standard output and standard error, printed in the order of the files.
 struct FileOutcome {
     enum class Kind { Read, Changed, Failed };
+    FileOutcome() = default;
+    FileOutcome(Kind k, std::string output, std::string errors)
+        : kind(k), out(std::move(output)), err(std::move(errors))
+    {
+    }
+
     Kind kind = Kind::Read;
     std::string out;
     std::string err;
     bool noAudio = false; // read, but no MPEG audio frame in it: counted apart
+    // A failed file: which, the error number and why, for a report in JSON.
+    std::string file;
+    std::int32_t number = 0;
+    std::string message;
 };
 
 // A failed file; `what` tells what happened to it ("not read").

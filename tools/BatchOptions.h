@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@ class App;
 
 namespace kestrel::tool {
 
+struct FileOutcome;
+
 // What every many-file command takes: the files and folders, -r, -j, -q.
 struct BatchOptions {
     std::vector<std::string> paths;
@@ -17,6 +20,9 @@ struct BatchOptions {
     bool quiet = false;
     bool dryRun = false; // the summary counts the files that would change
     bool writes = false; // a failed file is "not written" rather than "not read"
+    // What goes to standard output for a failed file, beside its error line
+    // on standard error; none when empty.
+    std::function<std::string(const FileOutcome& failed)> failedLine;
 
     // `words` names the positional arguments in the usage text, `help`
     // tells what they are; commands whose last words are no files (an

@@ -21,6 +21,10 @@ ShowCommand::ShowCommand(CLI::App& parent)
 int ShowCommand::Run()
 {
     const bool json = json_;
+    if (json)
+        batch_.failedLine = [](const FileOutcome& failed) {
+            return JsonErrorReport(failed.file, failed.number, failed.message);
+        };
     return RunBatch(batch_, [json](ID3Tag& tag, const std::string& file) {
         FileTags tags;
         if (const std::int32_t r = ReadFileTags(tag, file, tags); r != 0)
