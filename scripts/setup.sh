@@ -7,6 +7,8 @@ packages=(
   libtag1-dev  # TagLib: an oracle of the tests and a peer of the benchmarks, never linked by the library
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
+  help2man  # the man page of the kestrel tool, made from its help texts
+  eyed3  # a peer of bench/show_vs_peers.sh
   # The Python module: its binding, the build through pip without network, its tests.
   pybind11-dev python3-pybind11 python3-dev python3-pytest
   python3-pip python3-setuptools python3-wheel python3-build python3-venv

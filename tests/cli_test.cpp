@@ -306,8 +306,10 @@ TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
     const std::string empty = Put("empty.mp3", {});
     const ToolResult r = RunTool({"show", dir.file("missing.mp3"), dir.file("folder.mp3"), good, empty});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, dir.file("missing.mp3") + ": error 53: ")) << r.err;
-    EXPECT_TRUE(Contains(r.err, dir.file("folder.mp3") + ": error 75: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, dir.file("missing.mp3") + ": not read (error 53): no such file or directory\n"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, dir.file("folder.mp3") + ": not read (error 75): is a folder (use -r to walk it)\n"))
+        << r.err;
     EXPECT_TRUE(Contains(r.out, good + "\n  ID3v1\n")) << r.out;
     // An empty file is no MP3 file, but nothing about it is unreadable.
     EXPECT_TRUE(Contains(r.out, empty + "\n  ID3v1: none (the file is too short for a trailer)\n  ID3v2: none\n"))
@@ -316,6 +318,46 @@ TEST_F(Cli, ShowReportsBadNamesAndGoesOn)
     EXPECT_EQ(s.files, 4);
     EXPECT_EQ(s.read, 2);
     EXPECT_EQ(s.failed, 2);
+
+    // In JSON a failed file is a line of its own, in the order of the files.
+    const ToolResult listed = RunTool({"show", "--json", dir.file("missing.mp3"), good});
+    const std::vector<std::string> lines = Lines(listed.out);
+    ASSERT_EQ(lines.size(), 2u) << listed.out;
+    EXPECT_EQ(json::parse(lines[0]), json({{"file", dir.file("missing.mp3")},
+                                           {"error", {{"number", 53}, {"message", "no such file or directory"}}}}));
+    EXPECT_EQ(json::parse(lines[1])["file"], good);
+}
+
+// Control characters in names and tag texts reach a terminal escaped, as
+// ls -b shows names; JSON escapes them itself, and a name that is no UTF-8
+// keeps its bytes beside it.
+TEST_F(Cli, ControlCharactersAreEscapedAndNamesThatAreNoUtf8StayRecoverable)
+{
+    const std::string file = Put("esc\x1b[31m\nred.mp3");
+    ASSERT_EQ(RunTool({"set", "-t", "Bell\a", "--frame", "TPE2=tab\there", file}).status, 0);
+    const ToolResult shown = RunTool({"show", file});
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    EXPECT_TRUE(Contains(shown.out, dir.path() + "/esc\\033[31m\\nred.mp3\n")) << shown.out;
+    EXPECT_TRUE(std::regex_search(shown.out, std::regex(R"(    TIT2  Title +Bell\\a\n)"))) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "    Title       Bell\\a\n")) << shown.out;
+    EXPECT_TRUE(Contains(shown.out, "tab\\there\n")) << shown.out;
+    for (const char raw : {'\x1b', '\a', '\t'})
+        EXPECT_FALSE(Contains(shown.out, std::string(1, raw))) << int(raw);
+    const json report = json::parse(RunTool({"show", "--json", file}).out);
+    EXPECT_EQ(report["file"], file);
+    EXPECT_FALSE(report.contains("path_bytes"));
+
+    const ToolResult missing = RunTool({"show", dir.file("no\nsuch\x07.mp3")});
+    EXPECT_TRUE(Contains(missing.err, "kestrel: " + dir.path() + "/no\\nsuch\\a.mp3: not read (error 53): "))
+        << missing.err;
+
+    const std::string latin1 = Put("caf\xe9.mp3");
+    const ToolResult bytes = RunTool({"show", "--json", latin1});
+    ASSERT_EQ(bytes.status, 0) << bytes.err;
+    const json named = json::parse(bytes.out);
+    EXPECT_EQ(named["path_bytes"], Hex(FromText(latin1)));
+    EXPECT_EQ(named["file"], dir.path() + "/caf\xef\xbf\xbd.mp3");
+    EXPECT_TRUE(Contains(RunTool({"show", latin1}).out, dir.path() + "/caf\\351.mp3\n"));
 }
 
 // ---- set ----
@@ -341,9 +383,10 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
         {"track", {"-T", "3/12"}, "TRCK", "3", "TRCK", "3/12", {}},
         {"genre number", {"-g", "17"}, "TCON", "17", "TCON", "Rock", {}},
         {"genre name", {"--genre", "jazz+funk"}, "TCON", "29", "TCON", "Jazz+Funk", {}},
-        {"other genre", {"-g", "Chillwave"}, "TCON", "12", "TCON", "Chillwave", {}},
+        {"other genre", {"-g", "Chillwave"}, "TCON", nullptr, "TCON", "Chillwave", {}},
         {"genre cleared", {"-g", ""}, "TCON", "8", "TCON", nullptr, {}},
         {"no genre", {"--v2", "-g", "255"}, "TCON", "8", "TCON", nullptr, {}},
+        {"no genre in both", {"-g", "255"}, "TCON", nullptr, "TCON", nullptr, {}},
         {"genre past the names", {"-g", "200"}, "TCON", "200", "TCON", "200", {}},
         {"text frame",
          {"--frame", "TPE2=The Band", "--frame", "tcom=Composer"},
@@ -408,6 +451,179 @@ TEST_F(Cli, SetWritesEachFieldWhereItBelongs)
     }
 }
 
+// Without --v1 a trailer is updated where the file has one and added
+// nowhere (mutagen's default); --v1 writes one into every file.
+TEST_F(Cli, SetAddsATrailerOnlyWhenAskedWithV1)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        bool trailerBefore;
+        const char* v1Genre; // mutagen's TCON of the trailer; nullptr: no trailer after
+        const char* v2Genre;
+    };
+    const Case cases[] = {
+        {"no trailer, none added", {"-g", "Rock"}, false, nullptr, "Rock"},
+        {"trailer updated", {"-g", "Rock"}, true, "17", "Rock"},
+        {"v1 adds one", {"--v1", "-g", "Rock"}, false, "17", nullptr},
+        {"both named add one", {"--v1", "--v2", "-g", "Rock"}, false, "17", "Rock"},
+        {"v2 leaves the trailer", {"--v2", "-g", "Rock"}, true, "8", "Rock"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes sample = SampleMp3();
+        const std::string file = Put("song.mp3", c.trailerBefore ? sample : Bytes(sample.begin(), sample.end() - 128));
+        std::vector<std::string> args = {"set"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.push_back(file);
+        const ToolResult r = RunTool(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const json tags = Tags(file);
+        if (c.v1Genre) {
+            ASSERT_TRUE(tags["v1"].is_object()) << tags;
+            EXPECT_EQ(tags["v1"].value("TCON", ""), c.v1Genre);
+        } else {
+            EXPECT_TRUE(tags["v1"].is_null()) << tags["v1"];
+        }
+        EXPECT_EQ(tags["v2"].value("TCON", ""), c.v2Genre ? c.v2Genre : "Jazz");
+    }
+}
+
+// Bytes without any 0xFF, so that no MPEG frame sync can be among them.
+Bytes NoiseWithoutSync(std::size_t size)
+{
+    Bytes bytes(size);
+    std::uint32_t state = 12345;
+    for (std::uint8_t& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>((state >> 16) % 255);
+    }
+    return bytes;
+}
+
+// A tag written into a text file does not make it a song: writing needs an
+// MPEG audio frame or a tag that is there already, unless --force.
+TEST_F(Cli, SetRefusesFilesWithoutAudioOrTagUnlessForced)
+{
+    const Bytes sample = SampleMp3();
+    const Bytes tagOnly(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(ID3v2Size(sample)));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool written; // without --force
+    };
+    const Case cases[] = {
+        {"text", FromText("a shopping list, not a song\n"), false},
+        {"noise", NoiseWithoutSync(5000), false},
+        {"empty", {}, false},
+        {"audio without tags", UntaggedMp3(), true},
+        {"a tag and no audio", tagOnly, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("file.mp3", c.bytes);
+        const ToolResult r = RunTool({"set", "-t", "Written", file});
+        if (c.written) {
+            EXPECT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(Tags(file)["v2"].value("TIT2", ""), "Written");
+            continue;
+        }
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(
+            Contains(r.err, file + ": not written (error 13): no MPEG audio and no ID3 tag (--force writes anyway)\n"))
+            << r.err;
+        EXPECT_TRUE(ReadFile(file) == c.bytes);
+
+        const ToolResult shown = RunTool({"show", file});
+        EXPECT_EQ(shown.status, 0) << shown.err;
+        EXPECT_TRUE(Contains(shown.out, "  MPEG: no MPEG audio\n")) << shown.out;
+        EXPECT_TRUE(Contains(shown.err, "1 file: 1 read, 0 changed, 0 failed, 1 without MPEG audio\n")) << shown.err;
+
+        const ToolResult forced = RunTool({"set", "--force", "-t", "Written", file});
+        EXPECT_EQ(forced.status, 0) << forced.err;
+        EXPECT_EQ(Tags(file)["v2"].value("TIT2", ""), "Written");
+    }
+}
+
+// A genre that the table does not name is the ID3v2 genre as it is; the
+// trailer, which holds a number, gets 255 (none) rather than another genre,
+// and the tool says so.
+TEST_F(Cli, SetGenreOutsideTheTableGivesTheTrailerNoGenreAndSaysSo)
+{
+    const std::string file = Put("song.mp3");
+    const ToolResult r = RunTool({"set", "-g", "Chillwave", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(Contains(r.err, "kestrel: 'Chillwave' is no ID3v1 genre: the ID3v2 genre is the text, the ID3v1 genre "
+                                "255 (none)\n"))
+        << r.err;
+    const Bytes bytes = ReadFile(file);
+    EXPECT_EQ(bytes.back(), 255);
+    EXPECT_EQ(Tags(file)["v2"].value("TCON", ""), "Chillwave");
+    EXPECT_EQ(Tags(file)["v1"].value("TIT2", ""), "Sample Song");
+}
+
+struct timespec ModificationTime(const std::string& file)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(file.c_str(), &st), 0);
+    return st.st_mtim;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Gives the file the access and modification time of an hour ago, and returns it.
+struct timespec AnHourOld(const std::string& file)
+{
+    const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
+    return hourAgo[1];
+}
+
+// The arguments with "FILE" standing for the file.
+std::vector<std::string> WithFile(std::vector<std::string> args, const std::string& file)
+{
+    std::replace(args.begin(), args.end(), std::string("FILE"), file);
+    return args;
+}
+
+// The summary counts a file as changed only when its bytes changed; a write
+// that changes nothing leaves the file and its times, and --preserve-times
+// keeps the times of a file that was written.
+TEST_F(Cli, OnlyChangedFilesCountAsChangedAndPreserveTimesKeepsTimes)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int changed;
+        bool sameTime;
+    };
+    const Case cases[] = {
+        {"same title", {"set", "-t", "Sample Song"}, 0, true},
+        {"same genre in both", {"set", "-g", "Jazz"}, 0, true},
+        {"frame not there removed", {"set", "--frame", "TCOM="}, 0, true},
+        {"same comment, trailer only", {"set", "--v1", "-c", "lame comment"}, 0, true},
+        {"new title", {"set", "-t", "New"}, 1, false},
+        {"new title, times kept", {"set", "--preserve-times", "-t", "New"}, 1, true},
+        {"longer tag, times kept", {"set", "--preserve-times", "-t", std::string(3000, 'x')}, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        const struct timespec hourAgo = AnHourOld(file);
+        std::vector<std::string> args = c.args;
+        if (std::find(args.begin(), args.end(), "FILE") == args.end())
+            args.push_back(file);
+        const ToolResult r = RunTool(WithFile(args, file));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(SummaryOf(r.err).changed, c.changed) << r.err;
+        EXPECT_EQ(ReadFile(file) == SampleMp3(), c.changed == 0);
+        EXPECT_EQ(SameTime(ModificationTime(file), hourAgo), c.sameTime);
+    }
+}
+
 TEST_F(Cli, SetCommentReplacesThePlainCommentOnly)
 {
     const std::string file = Put("song.mp3");
@@ -467,7 +683,7 @@ TEST_F(Cli, SetYearOnAnID3v24TagWritesTheDateIntoTdrc)
     ASSERT_EQ(Tags(file)["v2"].value("TDAT", ""), "0403");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ToolResult r = RunTool({"set", "-y", c.year, file});
+        const ToolResult r = RunTool({"set", "--v1", "--v2", "-y", c.year, file});
         ASSERT_EQ(r.status, 0) << r.err;
         const json tags = Tags(file);
         ExpectFields(
@@ -487,30 +703,50 @@ TEST_F(Cli, ShowGivesTheYearOfAnID3v24Tag)
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TIT2  Title +Song\n)"))) << r.out;
 }
 
-TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesAnyFrame)
+TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesFramesReachedByName)
 {
     const std::string file = Put("song.mp3", UntaggedMp3());
     MutagenWriteTag(file,
-                    "PRIV(owner='me', data=b'abc'), POPM(email='a@b', rating=5, count=3), "
-                    "TPE2(encoding=0, text=['Band'])",
+                    "PRIV(owner='me', data=b'abc'), PRIV(owner='you', data=b'def'), POPM(email='a@b', rating=5, "
+                    "count=3), UFID(owner='db', data=b'1'), TXXX(encoding=3, desc='MOOD', text=['calm']), "
+                    "TPE2(encoding=0, text=['Band']), TCOM(encoding=0, text=['Composer'])",
                     3);
     const Bytes before = ReadFile(file);
     // A frame with more than one value, or a description, would be passed
-    // over by the write: refused before any file is touched.
-    for (const char* name : {"TXXX", "POPM", "PRIV", "GEOB", "UFID", "SYLT", "MCDI"}) {
-        SCOPED_TRACE(name);
-        const ToolResult r = RunTool({"set", "--v2", "--frame", std::string(name) + "=x", file});
+    // over by the write; one of many told apart by owner or description is
+    // not reached by its name, so neither set nor removed. Refused before
+    // any file is touched.
+    const struct {
+        const char* argument;
+        const char* error;
+    } refused[] = {
+        {"TXXX=x", "TXXX cannot be set"},    {"POPM=x", "POPM cannot be set"},    {"PRIV=x", "PRIV cannot be set"},
+        {"GEOB=x", "GEOB cannot be set"},    {"UFID=x", "UFID cannot be set"},    {"SYLT=x", "SYLT cannot be set"},
+        {"MCDI=x", "MCDI cannot be set"},    {"TXXX=", "TXXX cannot be removed"}, {"PRIV=", "PRIV cannot be removed"},
+        {"UFID=", "UFID cannot be removed"}, {"POPM=", "POPM cannot be removed"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.argument);
+        const ToolResult r = RunTool({"set", "--v2", "--frame", c.argument, file});
         EXPECT_EQ(r.status, 2) << r.err;
-        EXPECT_TRUE(Contains(r.err, std::string("--frame: ") + name + " cannot be set")) << r.err;
+        EXPECT_TRUE(Contains(r.err, std::string("--frame: ") + c.error)) << r.err;
     }
     EXPECT_TRUE(ReadFile(file) == before);
 
-    ASSERT_EQ(RunTool({"set", "--v2", "--frame", "PRIV=", "--frame", "POPM=", "--frame", "PCNT=12", file}).status, 0);
+    const ToolResult r = RunTool({"set", "--v2", "--frame", "TCOM=", "--frame", "PCNT=12", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SummaryOf(r.err).changed, 1) << r.err;
     const json frames = MutagenFrames(file)["frames"];
-    EXPECT_FALSE(frames.contains("PRIV:me")) << frames;
-    EXPECT_FALSE(frames.contains("POPM:a@b")) << frames;
+    for (const char* kept : {"PRIV:me:abc", "PRIV:you:def", "POPM:a@b", "UFID:db", "TXXX:MOOD"})
+        EXPECT_TRUE(frames.contains(kept)) << kept << ": " << frames;
+    EXPECT_FALSE(frames.contains("TCOM")) << frames;
     EXPECT_EQ(frames["PCNT"].value("count", 0), 12) << frames;
     EXPECT_EQ(frames["TPE2"]["text"], json::array({"Band"})) << frames;
+
+    // Removing what is not there is no change.
+    const ToolResult again = RunTool({"set", "--v2", "--frame", "TCOM=", "--frame", "WOAR=", file});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(SummaryOf(again.err).changed, 0) << again.err;
 }
 
 // ---- pictures and comments ----
@@ -544,13 +780,20 @@ TEST_F(Cli, PicturesAreAddedExtractedAndRemovedByteForByte)
     ASSERT_EQ(piped.status, 0) << piped.err;
     EXPECT_TRUE(FromText(piped.out) == jpg);
     EXPECT_FALSE(std::filesystem::exists("-"));
+    // A file in the way is written over only with --force.
     WriteFile(dir.file("out2"), FromText("an older file in the way"));
-    ASSERT_EQ(RunTool({"picture", "extract", file, "2", "--output", dir.file("out2")}).status, 0);
+    const ToolResult inTheWay = RunTool({"picture", "extract", file, "2", "--output", dir.file("out2")});
+    EXPECT_EQ(inTheWay.status, 1);
+    EXPECT_TRUE(Contains(inTheWay.err, dir.file("out2") + ": not written (error 75): the file exists (--force writes "
+                                                          "over it)\n"))
+        << inTheWay.err;
+    EXPECT_EQ(ReadFile(dir.file("out2")), FromText("an older file in the way"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "2", "--force", "--output", dir.file("out2")}).status, 0);
     EXPECT_EQ(ReadFile(dir.file("out2")), jpg);
 
     const ToolResult past = RunTool({"picture", "extract", file, "3", "-o", dir.file("out3")});
     EXPECT_EQ(past.status, 1);
-    EXPECT_TRUE(Contains(past.err, file + ": error 9: no picture 3 (the tag has 2)")) << past.err;
+    EXPECT_TRUE(Contains(past.err, file + ": nothing extracted (error 9): no picture 3 (the tag has 2)\n")) << past.err;
     EXPECT_FALSE(std::filesystem::exists(dir.file("out3")));
 
     ASSERT_EQ(RunTool({"picture", "remove", file, "1"}).status, 0);
@@ -574,9 +817,9 @@ TEST_F(Cli, PictureAddRefusesWhatIsNoImageAndLeavesTheFile)
     Put("notes.png", FromText("plain text, no image"));
     std::filesystem::create_directories(dir.file("folder.png"));
     const Case cases[] = {
-        {"missing", dir.file("missing.png"), ": error 53: "},
-        {"no image", dir.file("notes.png"), ": error 5: "},
-        {"folder", dir.file("folder.png"), ": error 75: "},
+        {"missing", dir.file("missing.png"), ": not attached (error 53): no such file or directory\n"},
+        {"no image", dir.file("notes.png"), ": not attached (error 5): not an image that can be decoded\n"},
+        {"folder", dir.file("folder.png"), ": not attached (error 75): not a regular file\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -596,12 +839,139 @@ TEST_F(Cli, ExtractIntoAMissingFolderFailsAndLeavesNothing)
     const std::string out = dir.file("no/such/folder/out.png");
     const ToolResult r = RunTool({"picture", "extract", file, "-o", out});
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, out + ": error 53: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, out + ": not written (error 53): ")) << r.err;
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
         left.push_back(entry.path().filename());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"front.png", "song.mp3"}));
+}
+
+// The image goes where -o names, as cp writes its destination: a link is
+// followed and stays a link, a device is written and stays a device, the
+// file keeps its mode; a FIFO that nobody reads fails at once.
+TEST_F(Cli, ExtractWritesItsOutputAsCpDoes)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    const Bytes png = ReadFile(dir.file("front.png"));
+    ASSERT_EQ(RunTool({"picture", "add", file, dir.file("front.png"), "-d", "Front"}).status, 0);
+
+    const std::string target = Put("target.png", FromText("old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink(target, dir.file("link.png"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "--force", "-o", dir.file("link.png")}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.png")));
+    EXPECT_EQ(ReadFile(target), png);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const ToolResult devNull = RunTool({"picture", "extract", file, "-o", "/dev/null"});
+    EXPECT_EQ(devNull.status, 0) << devNull.err;
+    ASSERT_EQ(::stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+    const ToolResult devStdout = RunTool({"picture", "extract", file, "-q", "-o", "/dev/stdout"});
+    EXPECT_EQ(devStdout.status, 0) << devStdout.err;
+    EXPECT_TRUE(FromText(devStdout.out) == png);
+
+    ASSERT_EQ(::mkfifo(dir.file("fifo.png").c_str(), 0644), 0);
+    const ToolResult fifo = RunTool({"picture", "extract", file, "-o", dir.file("fifo.png")});
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_TRUE(Contains(fifo.err, dir.file("fifo.png") + ": not written (error ")) << fifo.err;
+    ASSERT_EQ(::lstat(dir.file("fifo.png").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    const std::string readOnly = Put("readonly.png", FromText("keep"));
+    {
+        const ReadOnlyFile locked(readOnly);
+        const ToolResult r =
+            RunTool({"picture", "extract", file, "--force", "-o", readOnly}, Privileges::PermissionBitsBind);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, readOnly + ": not written (error 70): permission denied\n")) << r.err;
+    }
+    EXPECT_EQ(ReadFile(readOnly), FromText("keep"));
+
+    // A folder: the picture is named after the song, its position and description.
+    std::filesystem::create_directories(dir.file("covers"));
+    ASSERT_EQ(RunTool({"picture", "extract", file, "-o", dir.file("covers") + "/"}).status, 0);
+    EXPECT_EQ(ReadFile(dir.file("covers/song-1-Front.png")), png);
+}
+
+// Every file that the tool opens is opened without blocking and must be a
+// regular file: a FIFO in place of a song or an image fails at once.
+TEST_F(Cli, AFifoInPlaceOfASongOrAnImageFailsAtOnce)
+{
+    const std::string song = Put("song.mp3");
+    MakeImage(dir.file("front.png"));
+    const std::string fifo = dir.file("fifo.mp3");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::vector<std::vector<std::string>> cases = {
+        {"picture", "add", fifo, dir.file("front.png")},
+        {"picture", "add", song, fifo},
+        {"picture", "extract", fifo, "-o", dir.file("out.png")},
+        {"picture", "remove", fifo, "--all"},
+        {"comment", "add", fifo, "text"},
+        {"comment", "remove", fifo, "1"},
+        {"set", "-t", "x", fifo},
+        {"show", fifo},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string line = "timeout 20 " + ShellQuote(KESTREL_TOOL_PATH);
+        for (const std::string& arg : args)
+            line += " " + ShellQuote(arg);
+        SCOPED_TRACE(line);
+        const CommandResult r = RunCommand(line + " 2>&1 </dev/null");
+        EXPECT_EQ(r.status, 1) << r.output;
+        EXPECT_TRUE(Contains(r.output, fifo + ": ")) << r.output;
+        EXPECT_TRUE(Contains(r.output, "(error 75): not a regular file\n")) << r.output;
+    }
+    EXPECT_EQ(ReadFile(song), SampleMp3());
+}
+
+// picture and comment take many files and folders, as set does.
+TEST_F(Cli, PicturesAndCommentsGoToManyFilesAtOnce)
+{
+    std::filesystem::create_directories(dir.file("album/disc2"));
+    const std::vector<std::string> songs = {Put("album/a.mp3"), Put("album/disc2/b.mp3"), Put("c.mp3")};
+    Put("album/notes.txt", FromText("not a song"));
+    MakeImage(dir.file("front.png"), 8, 8, "red");
+    const Bytes png = ReadFile(dir.file("front.png"));
+
+    const ToolResult added =
+        RunTool({"picture", "add", "-r", "-d", "Cover", dir.file("album"), songs[2], dir.file("front.png")});
+    ASSERT_EQ(added.status, 0) << added.err;
+    EXPECT_EQ(SummaryOf(added.err).changed, 3) << added.err;
+    const ToolResult commented =
+        RunTool({"comment", "add", "-r", "-d", "iTunNORM", dir.file("album"), songs[2], "norm"});
+    ASSERT_EQ(commented.status, 0) << commented.err;
+    const json tags = MutagenTags(songs);
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        EXPECT_EQ(tags[song]["pictures"], json::array({json({"image/png", "Cover", Hex(png)})}));
+        EXPECT_TRUE(HasComment(tags[song]["comments"], "iTunNORM", "norm")) << tags[song]["comments"];
+    }
+
+    // Every picture of every file into one folder, named after the file.
+    std::filesystem::create_directories(dir.file("covers"));
+    const ToolResult extracted =
+        RunTool({"picture", "extract", "-r", "--all", dir.file("album"), songs[2], "-o", dir.file("covers")});
+    ASSERT_EQ(extracted.status, 0) << extracted.err;
+    for (const char* name : {"a-1-Cover.png", "b-1-Cover.png", "c-1-Cover.png"})
+        EXPECT_EQ(ReadFile(dir.file("covers/") + name), png) << name;
+
+    const ToolResult uncommented = RunTool({"comment", "remove", "-r", "--description", "iTunNORM", dir.file("album")});
+    ASSERT_EQ(uncommented.status, 0) << uncommented.err;
+    EXPECT_EQ(SummaryOf(uncommented.err).changed, 2) << uncommented.err;
+    const ToolResult removed = RunTool({"picture", "remove", songs[0], songs[1], songs[2], "1"});
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    const json after = MutagenTags(songs);
+    for (const std::string& song : songs) {
+        SCOPED_TRACE(song);
+        EXPECT_TRUE(after[song]["pictures"].empty());
+        EXPECT_EQ(HasComment(after[song]["comments"], "iTunNORM", "norm"), song == songs[2]);
+        EXPECT_TRUE(HasComment(after[song]["comments"], "", "lame comment"));
+    }
 }
 
 TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
@@ -618,7 +988,7 @@ TEST_F(Cli, CommentsAreAddedAndRemovedButCustomFieldsStay)
 
     const ToolResult past = RunTool({"comment", "remove", file, "3"});
     EXPECT_EQ(past.status, 1);
-    EXPECT_TRUE(Contains(past.err, ": error 9: no comment 3 (the tag has 2)")) << past.err;
+    EXPECT_TRUE(Contains(past.err, ": not written (error 9): no comment 3 (the tag has 2)\n")) << past.err;
 
     ASSERT_EQ(RunTool({"comment", "remove", file, "1"}).status, 0);
     comments = Tags(file)["comments"];
@@ -703,6 +1073,155 @@ TEST_F(Cli, RemoveTakesOffTheAskedTagsAndKeepsTheAudio)
         EXPECT_TRUE(ReadFile(file) == withoutV2) << file;
 }
 
+// ---- copy ----
+
+// copy gives other files the tags of one: the trailer, the frames reached
+// by name, pictures and comments; what the other file had beside them goes.
+TEST_F(Cli, CopyGivesFilesTheTagsOfAnother)
+{
+    const std::string source = Put("source.mp3");
+    MakeImage(dir.file("front.png"));
+    ASSERT_EQ(RunTool({"picture", "add", source, dir.file("front.png"), "-d", "Front"}).status, 0);
+    ASSERT_EQ(RunTool({"set", "--v2", "--frame", "TPE2=The Band", "-y", "2024-03-05", source}).status, 0);
+    const std::string bare = Put("bare.mp3", UntaggedMp3());
+    const std::string other = Put("other.mp3", UntaggedMp3());
+    MutagenWriteTag(other, "TIT2(encoding=3, text=['Other']), TCOM(encoding=3, text=['Composer'])", 4);
+
+    const ToolResult dry = RunTool({"copy", "-n", source, bare, other});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_TRUE(Contains(dry.out, "  TCOM: \"Composer\" -> (none)\n")) << dry.out;
+    EXPECT_TRUE(Contains(dry.out, "  TIT2: \"Other\" -> \"Sample Song\"\n")) << dry.out;
+    EXPECT_TRUE(ReadFile(bare) == UntaggedMp3());
+
+    const ToolResult r = RunTool({"copy", source, bare, other});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SummaryOf(r.err).changed, 2) << r.err;
+    const json tags = MutagenTags({source, bare, other});
+    for (const std::string& file : {bare, other}) {
+        SCOPED_TRACE(file);
+        EXPECT_EQ(tags[file]["v1"], tags[source]["v1"]);
+        EXPECT_EQ(tags[file]["pictures"], tags[source]["pictures"]);
+        EXPECT_EQ(tags[file]["comments"], tags[source]["comments"]);
+        for (const char* frame : {"TIT2", "TPE1", "TALB", "TRCK", "TCON", "TPE2"})
+            EXPECT_EQ(tags[file]["v2"].value(frame, ""), tags[source]["v2"].value(frame, "")) << frame;
+        EXPECT_FALSE(tags[file]["v2"].contains("TCOM")) << tags[file]["v2"];
+    }
+    // The ID3v2.3 date as TYER and TDAT; the ID3v2.4 tag keeps its version and takes it whole.
+    ExpectFields(tags[bare], {{"v2", "TYER", "2024"}, {"v2", "TDAT", "0503"}});
+    ExpectFields(tags[other], {{"v2", "TDRC", "2024-03-05"}, {"v2", "TYER", nullptr}});
+
+    const ToolResult again = RunTool({"copy", source, bare});
+    EXPECT_EQ(SummaryOf(again.err).changed, 0) << again.err;
+    const ToolResult missing = RunTool({"copy", dir.file("missing.mp3"), bare});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(Contains(missing.err, dir.file("missing.mp3") + ": not copied from (error 53): ")) << missing.err;
+}
+
+// ---- rename ----
+
+std::vector<std::string> FilesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files.push_back(std::filesystem::relative(entry.path(), folder));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// rename moves files to names made from their tags, characters that file
+// systems reject replaced, never over a file that is there; -n moves nothing.
+TEST_F(Cli, RenameMovesFilesToNamesFromTheirTagsAndNeverOverAnother)
+{
+    std::filesystem::create_directories(dir.file("in"));
+    const std::string one = Put("in/one.mp3");
+    const std::string two = Put("in/two.mp3");
+    const std::string three = Put("in/three.mp3");
+    ASSERT_EQ(RunTool({"set", "-q", "-a", "AC/DC", "-A", "High: Voltage?", "-T", "3/12", "-t", "T.N.T.", one}).status,
+              0);
+    ASSERT_EQ(RunTool({"set", "-q", "-a", "AC/DC", "-A", "High: Voltage?", "-T", "3", "-t", "T.N.T.", two}).status, 0);
+    const std::string pattern = "%artist%/%album%/%track:02% %title%";
+    const std::vector<std::string> before = FilesBelow(dir.path());
+
+    const ToolResult dry = RunTool({"rename", "-n", "-p", pattern, "--to", dir.file("out"), one, three});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(dry.out, one + " -> " + dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3") + "\n" + three + " -> " +
+                           dir.file("out/Kestrel/Demo Album/07 Sample Song.mp3") + "\n");
+    EXPECT_EQ(FilesBelow(dir.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+
+    // One worker, so that one is the first to take the name that both would have.
+    const ToolResult r = RunTool({"rename", "-j", "1", "-p", pattern, "--to", dir.file("out"), one, two, three});
+    EXPECT_EQ(r.status, 1) << r.err;
+    // two would take the name that one took: it stays where it is.
+    EXPECT_TRUE(Contains(r.err, two + ": not renamed (error 75): " + dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3") +
+                                    ": a file of that name is there\n"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "3 files: 2 read, 2 changed, 1 failed\n")) << r.err;
+    EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"in/two.mp3", "out/AC_DC/High_ Voltage_/03 T.N.T.mp3",
+                                                                "out/Kestrel/Demo Album/07 Sample Song.mp3"}));
+    EXPECT_EQ(Tags(dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3"))["v2"].value("TRCK", ""), "3/12");
+
+    // A file that has its name already is left alone.
+    const ToolResult again =
+        RunTool({"rename", "-p", "%track:02% %title%", dir.file("out/Kestrel/Demo Album/07 Sample Song.mp3")});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(SummaryOf(again.err).changed, 0) << again.err;
+    EXPECT_EQ(RunTool({"rename", "-p", "%mood%", two}).status, 2);
+}
+
+// ---- dry run ----
+
+// -n tells, file by file, what each writing command would change, old ->
+// new, and writes nothing: the file keeps its bytes and its times.
+TEST_F(Cli, DryRunTellsWhatWouldChangeAndWritesNothing)
+{
+    MakeImage(dir.file("front.png"));
+    const std::string pngSize = std::to_string(ReadFile(dir.file("front.png")).size());
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "FILE" stands for the file
+        std::vector<std::string> lines; // after the file's name; none: nothing would change
+    };
+    const Case cases[] = {
+        {"set",
+         {"set", "-n", "-t", "New", "-g", "Rock", "FILE"},
+         {"  ID3v1 title: \"Sample Song\" -> \"New\"\n", "  ID3v1 genre: 8 -> 17\n",
+          "  TIT2: \"Sample Song\" -> \"New\"\n", "  TCON: \"Jazz\" -> \"Rock\"\n"}},
+        {"set, frame removed",
+         {"set", "--dry-run", "--frame", "TALB=", "FILE"},
+         {"  TALB: \"Demo Album\" -> (none)\n"}},
+        {"set, nothing new", {"set", "-n", "-t", "Sample Song", "FILE"}, {}},
+        {"picture add",
+         {"picture", "add", "-n", "-d", "Front", "FILE", dir.file("front.png")},
+         {"  APIC 1: (none) -> \"Front\", image/png, " + pngSize + " bytes ("}},
+        {"comment add", {"comment", "add", "-n", "FILE", "Hello"}, {"  COMM \"\": \"lame comment\" -> \"Hello\"\n"}},
+        {"comment remove", {"comment", "remove", "-n", "FILE", "1"}, {"  COMM \"\": \"lame comment\" -> (none)\n"}},
+        {"picture remove, none there", {"picture", "remove", "-n", "FILE", "--all"}, {}},
+        {"remove",
+         {"remove", "-n", "FILE"},
+         {"  ID3v2 tag: ", " bytes -> (none)\n", "  ID3v1 trailer: 128 bytes -> (none)\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = Put("song.mp3");
+        const struct timespec hourAgo = AnHourOld(file);
+        const ToolResult r = RunTool(WithFile(c.args, file));
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(ReadFile(file) == SampleMp3());
+        EXPECT_TRUE(SameTime(ModificationTime(file), hourAgo));
+        const std::string count = c.lines.empty() ? "0" : "1";
+        EXPECT_TRUE(Contains(r.err, "1 file: 1 read, " + count + " would change, 0 failed\n")) << r.err;
+        if (c.lines.empty()) {
+            EXPECT_EQ(r.out, "");
+            continue;
+        }
+        EXPECT_EQ(r.out.rfind(file + "\n", 0), 0u) << r.out;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(r.out, line)) << "missing: " << line << "\nin:\n" << r.out;
+    }
+}
+
 // ---- failed writes ----
 
 TEST_F(Cli, AFailedWriteLeavesTheFileAsItWas)
@@ -738,7 +1257,12 @@ TEST_F(Cli, AFailedWriteLeavesTheFileAsItWas)
             r = RunTool(args, Privileges::PermissionBitsBind);
         }
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(Contains(r.err, file + ": error 70: ")) << r.err;
+        EXPECT_TRUE(Contains(r.err, file + ": not written (error 70): ")) << r.err;
+        // A file that must be made anew names the folder that refused it.
+        if (c.lockFolder) {
+            EXPECT_TRUE(Contains(r.err, ": not written (error 70): " + dir.file("locked") + ": ")) << r.err;
+            EXPECT_TRUE(Contains(r.err, "no new file can be made in this folder")) << r.err;
+        }
         EXPECT_TRUE(ReadFile(file) == SampleMp3());
         std::vector<std::string> left;
         for (const auto& entry : std::filesystem::directory_iterator(dir.file("locked")))
@@ -782,15 +1306,29 @@ TEST_F(Cli, UsageErrorsExitWithTwoAndAShortHelpAndTouchNothing)
         {"typelib", "extra"},
         {"show", "-j", "many", file},
         {"set", "-T", "300", file},
-        {"picture", "add", file, dir.file("front.png"), "extra"},
+        {"picture", "add", "--all", file, dir.file("front.png")},
         {"picture", "remove", file, "0"},
         {"comment", "remove", file, "first"},
-        {"set", "-g", "255", file},
         {"set", "-y", "99", file},
         {"set", "-y", "2026-13-01", file},
         {"set", "-y", "2026-05", file},
         {"set", "--frame", "TXXX=x", file},
         {"set", "--frame", "PCNT=many", file},
+        {"set", "-T", "7/", file},
+        {"copy", file},
+        {"rename", file},
+        {"rename", "-p", "%artist", file},
+        {"rename", "-p", "%nope%", file},
+        {"rename", "-p", "%track:x%", file},
+        {"picture", "extract", "--all", file, "-o", "-"},
+        {"picture", "extract", file, file, "-o", dir.file("out")},
+        {"picture", "extract", file, "2", "--all", "-o", dir.file("out")},
+        {"comment", "remove", file, "1", "--description", "x"},
+        {"remove", "--force", file},
+        {"help", "frobnicate"},
+        {"set", "-n", "--preserve-times", file},
+        {"set", "--v2", "-T", "/12", file},
+        {"set", "--v2", "-T", "7/x", file},
     };
     for (const std::vector<std::string>& args : cases) {
         std::string line;
@@ -813,7 +1351,59 @@ TEST_F(Cli, HelpAndVersionExitWithZero)
     const ToolResult help = RunTool({"set", "--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(Contains(help.out, "-T,--track")) << help.out;
-    EXPECT_EQ(RunTool({"--version"}).status, 0);
+    const ToolResult version = RunTool({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(
+        std::regex_search(version.out, std::regex(R"(^kestrel \d+\.\d+\.\d+ \(Kestrel library \d+\.\d+\.\d+\)\n$)")))
+        << version.out;
+
+    const struct {
+        std::vector<std::string> args;
+        const char* usage;
+    } helps[] = {
+        {{"help"}, "Usage: kestrel [OPTIONS] SUBCOMMAND"},
+        {{"help", "set"}, "Usage: kestrel set [OPTIONS]"},
+        {{"help", "picture", "extract"}, "Usage: kestrel picture extract [OPTIONS]"},
+        {{"--help-all"}, "picture"},
+    };
+    for (const auto& h : helps) {
+        SCOPED_TRACE(h.usage);
+        const ToolResult r = RunTool(h.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(Contains(r.out, h.usage)) << r.out;
+    }
+    EXPECT_EQ(RunTool({"help", "picture", "paint"}).status, 2);
+}
+
+// cmake --install puts the man page, made from the help texts, and the bash
+// completion, which asks the tool for its commands and options, beside it.
+TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
+{
+    const std::string build = std::filesystem::path(KESTREL_TOOL_PATH).parent_path().parent_path();
+    const CommandResult installed = RunCommand("cmake --install " + ShellQuote(build) + " --component tool --prefix " +
+                                               ShellQuote(dir.path()) + " >/dev/null");
+    ASSERT_EQ(installed.status, 0);
+    const std::string man = dir.file("share/man/man1/kestrel.1");
+    ASSERT_TRUE(std::filesystem::exists(man));
+    const std::string page = [&] {
+        const Bytes bytes = ReadFile(man);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    // roff writes a hyphen as \-.
+    for (const char* part : {".TH KESTREL", R"(\-\-dry\-run)", R"(\-\-preserve\-times)", "picture"})
+        EXPECT_TRUE(Contains(page, part)) << part;
+
+    const std::string completion = dir.file("share/bash-completion/completions/kestrel");
+    ASSERT_TRUE(std::filesystem::exists(completion));
+    const auto complete = [&](const std::string& words, int current) {
+        return RunCommand("bash -c " + ShellQuote("source " + ShellQuote(completion) + "; COMP_WORDS=(" +
+                                                  ShellQuote(KESTREL_TOOL_PATH) + " " + words + "); COMP_CWORD=" +
+                                                  std::to_string(current) + "; _kestrel; echo \"${COMPREPLY[*]}\""))
+            .output;
+    };
+    EXPECT_EQ(complete("pic", 1), "picture\n");
+    EXPECT_EQ(complete("picture ex", 2), "extract\n");
+    EXPECT_TRUE(Contains(complete("set --dry", 2), "--dry-run")) << complete("set --dry", 2);
 }
 
 // ---- batch ----
@@ -840,11 +1430,15 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
         std::string error;
     };
     const std::vector<Bad> bad = {
-        {Put("batch/empty.mp3", {}), {}, ": error 10000: "},
-        {Put("batch/truncated.mp3", truncated), truncated, ": error "},
-        {Put("batch/readonly.mp3", sample), sample, ": error 70: "},
+        {Put("batch/empty.mp3", {}), {}, ": not written (error 13): "},
+        {Put("batch/notes.mp3", FromText("shopping list")), FromText("shopping list"), ": not written (error 13): "},
+        {Put("batch/truncated.mp3", truncated), truncated, ": not written (error "},
+        {Put("batch/unreadable.mp3", sample), sample, ": not written (error 70): permission denied\n"},
+        {Put("batch/readonly.mp3", sample), sample, ": not written (error 70): permission denied\n"},
     };
     const ReadOnlyFile readOnly(bad.back().name);
+    const std::string unreadable = bad[bad.size() - 2].name;
+    ASSERT_EQ(::chmod(unreadable.c_str(), 0), 0);
     const std::string missing = dir.file("missing.mp3");
     // A link to itself fails for root too, in the library's open.
     const std::string loop = dir.file("batch/loop.mp3");
@@ -853,9 +1447,10 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     const ToolResult r =
         RunTool({"set", "-j", "4", "-r", "-t", "Batch Title", "-a", "Batch Artist", dir.file("batch"), missing},
                 Privileges::PermissionBitsBind);
+    ::chmod(unreadable.c_str(), 0644);
     EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(Contains(r.err, missing + ": error 53: ")) << r.err;
-    EXPECT_TRUE(Contains(r.err, loop + ": error 52: ")) << r.err;
+    EXPECT_TRUE(Contains(r.err, missing + ": not written (error 53): no such file or directory\n")) << r.err;
+    EXPECT_TRUE(Contains(r.err, loop + ": not written (error 52): too many levels of symbolic links\n")) << r.err;
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.name);
         EXPECT_TRUE(Contains(r.err, b.name + b.error)) << r.err;
@@ -863,7 +1458,7 @@ TEST_F(Cli, BatchOf500FilesWithBadOnesDoesAllGoodOnesAndExitsWithOne)
     }
     // Every line on standard error but the summary names one failed file,
     // its error number and a message.
-    static const std::regex errorLine(R"(kestrel: (.+): error (\d+): (.+))");
+    static const std::regex errorLine(R"(kestrel: (.+): not written \(error (\d+)\): (.+))");
     std::vector<std::string> failedFiles;
     for (const std::string& line : Lines(r.err)) {
         std::smatch m;
@@ -938,8 +1533,9 @@ TEST_F(Cli, AnErrorLineNamesTheFileOnce)
         const char* line; // after "kestrel: FILE: "
     };
     const Case cases[] = {
-        {"truncated", Put("truncated.mp3", truncated), "error 57: the ID3v2 tag runs past the end of the file\n"},
-        {"read-only", Put("readonly.mp3"), "error 70: Permission denied\n"},
+        {"truncated", Put("truncated.mp3", truncated),
+         "not written (error 57): the ID3v2 tag runs past the end of the file\n"},
+        {"read-only", Put("readonly.mp3"), "not written (error 70): permission denied\n"},
     };
     const ReadOnlyFile readOnly(cases[1].file);
     for (const Case& c : cases) {

@@ -24,16 +24,17 @@ namespace kestrel::tool {
 
 namespace {
 
-FileOutcome RunJob(const FileJob& job, ID3Tag& tag, const FileEntry& entry)
+FileOutcome RunJob(const FileJob& job, ID3Tag& tag, const FileEntry& entry, bool writes)
 {
+    const char* what = writes ? "not written" : "not read";
     if (entry.error != 0)
-        return Failed(entry.path, entry.error, entry.message);
+        return Failed(entry.path, entry.error, entry.message, what);
     try {
         return job(tag, entry.path);
     } catch (const Error& e) {
-        return Failed(entry.path, e.number(), e.what());
+        return Failed(entry.path, e.number(), e.what(), what);
     } catch (const std::exception& e) {
-        return Failed(entry.path, 0, e.what());
+        return Failed(entry.path, 0, e.what(), what);
     }
 }
 
@@ -105,9 +106,18 @@ private:
 
 } // namespace
 
-FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message)
+FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message, const char* what)
 {
-    return {FileOutcome::Kind::Failed, {}, FileErrorLine(file, number, message)};
+    FileOutcome outcome{FileOutcome::Kind::Failed, {}, FileErrorLine(file, what, number, message)};
+    outcome.file = file;
+    outcome.number = number;
+    outcome.message = message.empty() ? ErrorMessage(number) : message;
+    return outcome;
+}
+
+FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::string& message)
+{
+    return Failed(file, number, message, "not written");
 }
 
 int RunBatch(const BatchOptions& options, const FileJob& job)
@@ -127,20 +137,22 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
             ID3Tag tag;
             for (std::size_t i = next++; i < count; i = next++) {
                 std::unique_lock lock = locks.Lock(i);
-                FileOutcome outcome = RunJob(job, tag, files[i]);
+                FileOutcome outcome = RunJob(job, tag, files[i], options.writes);
                 lock = {};
                 board.Post(i, std::move(outcome));
             }
         });
     }
 
-    std::size_t read = 0, changed = 0, failed = 0;
+    std::size_t read = 0, changed = 0, failed = 0, noAudio = 0;
     ProgressBar bar(count);
     const bool stdoutIsTerminal = ::isatty(STDOUT_FILENO) == 1;
     for (std::size_t printed = 0; printed < count;) {
         std::size_t done = 0;
         std::optional<FileOutcome> outcome = board.Take(printed, done);
         if (outcome) {
+            if (outcome->kind == FileOutcome::Kind::Failed && options.failedLine)
+                outcome->out += options.failedLine(*outcome);
             // The bar shares the terminal only with what is printed on it.
             if (!outcome->err.empty() || (stdoutIsTerminal && !outcome->out.empty()))
                 bar.Clear();
@@ -149,6 +161,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
                 std::fflush(stdout); // keeps a file's report and its error together on one terminal
                 Write(stderr, outcome->err);
             }
+            noAudio += outcome->noAudio ? 1 : 0;
             switch (outcome->kind) {
             case FileOutcome::Kind::Changed:
                 ++changed;
@@ -169,20 +182,13 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
 
     if (!options.quiet) {
         std::fflush(stdout); // the summary ends the run, also where both streams go to one pipe
-        std::fprintf(stderr, "%zu file%s: %zu read, %zu changed, %zu failed\n", count, count == 1 ? "" : "s", read,
-                     changed, failed);
+        std::string apart;
+        if (noAudio != 0)
+            apart = ", " + std::to_string(noAudio) + " without MPEG audio";
+        std::fprintf(stderr, "%zu file%s: %zu read, %zu %s, %zu failed%s\n", count, count == 1 ? "" : "s", read,
+                     changed, options.dryRun ? "would change" : "changed", failed, apart.c_str());
     }
     return failed != 0 ? kExitFileFailed : kExitOk;
-}
-
-int RunSingle(const std::string& file, const FileJob& job)
-{
-    ID3Tag tag;
-    const FileOutcome outcome = RunJob(job, tag, FileEntry{file});
-    Write(stdout, outcome.out);
-    std::fflush(stdout);
-    Write(stderr, outcome.err);
-    return outcome.kind == FileOutcome::Kind::Failed ? kExitFileFailed : kExitOk;
 }
 
 } // namespace kestrel::tool

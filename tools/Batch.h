@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace kestrel {
 class ID3Tag;
@@ -17,12 +18,26 @@ namespace kestrel::tool {
 // for standard output and standard error, printed in the order of the files.
 struct FileOutcome {
     enum class Kind { Read, Changed, Failed };
+    FileOutcome() = default;
+    FileOutcome(Kind k, std::string output, std::string errors)
+        : kind(k), out(std::move(output)), err(std::move(errors))
+    {
+    }
+
     Kind kind = Kind::Read;
     std::string out;
     std::string err;
+    bool noAudio = false; // read, but no MPEG audio frame in it: counted apart
+    // A failed file: which, the error number and why, for a report in JSON.
+    std::string file;
+    std::int32_t number = 0;
+    std::string message;
 };
 
-FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message = {});
+// A failed file; `what` tells what happened to it ("not read").
+FileOutcome Failed(const std::string& file, std::int32_t number, const std::string& message = {},
+                   const char* what = "not read");
+FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::string& message = {});
 
 // The work on one file, with the worker's own tag object. It may throw
 // kestrel::Error (the library's untrapped failures): that fails the file.
@@ -34,9 +49,5 @@ using FileJob = std::function<FileOutcome(kestrel::ID3Tag& tag, const std::strin
 // with the summary line. A bad file never stops the batch. Returns the exit
 // status: kExitFileFailed when any file failed.
 int RunBatch(const BatchOptions& options, const FileJob& job);
-
-// Runs the job on one file with a tag object of its own, for the commands
-// that edit a single file; prints its outcome and returns the exit status.
-int RunSingle(const std::string& file, const FileJob& job);
 
 } // namespace kestrel::tool

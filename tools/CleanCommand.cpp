@@ -1,6 +1,7 @@
 #include "CleanCommand.h"
 
 #include "Leftovers.h"
+#include "ShownText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,16 +28,16 @@ int CleanCommand::Run()
         std::string message;
         switch (CleanLeftover(leftover, dryRun_, message)) {
         case CleanOutcome::Removed:
-            std::printf("%s %s\n", removed, leftover.path.c_str());
+            std::printf("%s %s\n", removed, Shown(leftover.path).c_str());
             break;
         case CleanOutcome::Finished:
-            std::printf("%s %s\n", finished, leftover.path.c_str());
+            std::printf("%s %s\n", finished, Shown(leftover.path).c_str());
             break;
         case CleanOutcome::InUse:
-            std::printf("kept %s (in use or too recent)\n", leftover.path.c_str());
+            std::printf("kept %s (in use or too recent)\n", Shown(leftover.path).c_str());
             break;
         case CleanOutcome::Failed:
-            std::fprintf(stderr, "kestrel: %s: %s\n", leftover.path.c_str(), message.c_str());
+            std::fprintf(stderr, "kestrel: %s: %s\n", Shown(leftover.path).c_str(), Shown(message).c_str());
             status = kExitFileFailed;
             break;
         }

@@ -14,17 +14,18 @@ namespace kestrel::tool {
 
 CommentCommand::CommentCommand(CLI::App& parent)
 {
-    app_ = parent.add_subcommand("comment", "Add or remove the ID3v2 comments of a file");
+    app_ = parent.add_subcommand("comment", "Add or remove the ID3v2 comments of files");
     app_->require_subcommand(1);
 
     add_ = app_->add_subcommand("add", "Add a comment, or give the one with the same description the new text");
-    add_->add_option("FILE", file_, "MP3 file")->required();
-    add_->add_option("TEXT", text_, "Comment text")->required();
+    addBatch_.AddTo(*add_, "FILE... TEXT", "MP3 files, or folders with -r, then the comment's text");
     add_->add_option("-d,--description", description_, "Description of the comment");
+    addWrite_.AddTo(*add_);
 
-    remove_ = app_->add_subcommand("remove", "Remove one comment or all of them");
-    remove_->add_option("FILE", file_, "MP3 file")->required();
-    selection_.AddTo(*remove_, "comment");
+    remove_ = app_->add_subcommand("remove", "Remove one comment, those with a description, or all of them");
+    removeBatch_.AddTo(*remove_, "FILE... N", "MP3 files, or folders with -r, then the comment's position");
+    selection_.AddTo(*remove_, "comment", true);
+    removeWrite_.AddTo(*remove_);
 }
 
 int CommentCommand::Run()
@@ -34,11 +35,17 @@ int CommentCommand::Run()
 
 int CommentCommand::Add()
 {
-    if (text_.empty())
+    if (addBatch_.paths.size() < 2)
+        throw CLI::ValidationError("give the MP3 files and then the comment's text");
+    const std::string text = addBatch_.paths.back();
+    addBatch_.paths.pop_back();
+    if (text.empty())
         throw CLI::ValidationError("TEXT", "a comment needs a text");
-    return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
-            SetCommentText(*t.CommentsV2(), description_, text_);
+    addBatch_.dryRun = addWrite_.dryRun;
+    addBatch_.writes = true;
+    return RunBatch(addBatch_, [this, text](ID3Tag& tag, const std::string& file) {
+        return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {
+            SetCommentText(*t.CommentsV2(), description_, text);
             return std::nullopt;
         });
     });
@@ -46,9 +53,13 @@ int CommentCommand::Add()
 
 int CommentCommand::Remove()
 {
+    selection_.TakePosition(removeBatch_.paths);
     selection_.Check();
-    return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, [&](ID3Tag& t) { return selection_.RemoveFrom(*t.CommentsV2(), "comment", file); });
+    removeBatch_.dryRun = removeWrite_.dryRun;
+    removeBatch_.writes = true;
+    return RunBatch(removeBatch_, [this](ID3Tag& tag, const std::string& file) {
+        return EditID3v2(tag, file, removeWrite_,
+                         [&](ID3Tag& t) { return selection_.RemoveFrom(*t.CommentsV2(), "comment", file); });
     });
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "BatchOptions.h"
 #include "Command.h"
 #include "ItemSelection.h"
+#include "WriteOptions.h"
 
 #include <string>
 
 namespace kestrel::tool {
 
-// kestrel comment add|remove: the ID3v2 comments of one file.
+// kestrel comment add|remove: the ID3v2 comments of many files.
 class CommentCommand : public Command {
 public:
     explicit CommentCommand(CLI::App& parent);
@@ -19,8 +21,8 @@ private:
 
     CLI::App* add_ = nullptr;
     CLI::App* remove_ = nullptr;
-    std::string file_;
-    std::string text_;
+    BatchOptions addBatch_, removeBatch_;
+    WriteOptions addWrite_, removeWrite_;
     std::string description_;
     ItemSelection selection_;
 };

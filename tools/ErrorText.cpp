@@ -2,7 +2,10 @@
 
 #include <kestrel/Error.h>
 
+#include "ShownText.h"
+
 #include <array>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -19,7 +22,7 @@ constexpr std::array<std::pair<std::int32_t, const char*>, 11> kMessages = {{
     {kDivisionByZero, "division by zero (unknown bit rate or empty VBR header)"},
     {kTypeMismatch, "type mismatch"},
     {kBadFileName, "bad file name"},
-    {kFileNotFound, "file not found"},
+    {kFileNotFound, "no such file or directory"},
     {kDeviceIOError, "device I/O error"},
     {kPermissionDenied, "permission denied"},
     {kPathFileAccessError, "path/file access error"},
@@ -51,12 +54,18 @@ std::string ErrorMessage(std::int32_t number)
     return "unknown error";
 }
 
-std::string FileErrorLine(const std::string& file, std::int32_t number, const std::string& message)
+std::string FileErrorLine(const std::string& file, const char* what, std::int32_t number, const std::string& message)
 {
-    std::string line = "kestrel: " + file + ": ";
+    std::string reason = message.empty() ? ErrorMessage(number) : WithoutFileName(file, message);
+    // One spelling for each reason: the system's "Permission denied" is
+    // the tool's "permission denied".
+    if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
+        std::islower(static_cast<unsigned char>(reason[1])))
+        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+    std::string line = "kestrel: " + Shown(file) + ": " + what;
     if (number != 0)
-        line += "error " + std::to_string(number) + ": ";
-    return line + (message.empty() ? ErrorMessage(number) : WithoutFileName(file, message)) + "\n";
+        line += " (error " + std::to_string(number) + ")";
+    return line + ": " + Shown(reason) + "\n";
 }
 
 } // namespace kestrel::tool

@@ -90,6 +90,13 @@ std::span<const FrameName> FrameNames()
     return kFrameNames;
 }
 
+bool WholeValueFrame(const std::string& name)
+{
+    if (name == "TXXX")
+        return false;
+    return name[0] == 'T' || name[0] == 'W' || name == "USLT" || name == "PCNT";
+}
+
 const FrameName* FindFrameName(const std::string& name)
 {
     for (const FrameName& entry : kFrameNames) {

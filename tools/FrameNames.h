@@ -19,4 +19,10 @@ std::span<const FrameName> FrameNames();
 // The entry for a name (exact, upper case); nullptr when there is none.
 const FrameName* FindFrameName(const std::string& name);
 
+// True for the frames whose whole content is the one value that
+// SetFrameV2 writes: text and URL frames (but TXXX, which needs a
+// description), the lyrics and the play counter. The others hold
+// structured data that a write by name would pass over.
+bool WholeValueFrame(const std::string& name);
+
 } // namespace kestrel::tool

@@ -11,8 +11,6 @@ namespace kestrel::tool {
 
 namespace {
 
-constexpr std::uint8_t kOtherGenre = 12;
-
 bool SameLetters(const std::string& a, const std::string& b)
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
@@ -39,7 +37,7 @@ Genre ParseGenre(const std::string& argument)
         if (SameLetters(argument, names[i]))
             return {static_cast<std::uint8_t>(i), names[i]};
     }
-    return {kOtherGenre, argument};
+    return {kNoGenre, argument};
 }
 
 } // namespace kestrel::tool

@@ -14,9 +14,9 @@ struct Genre {
 };
 
 // Numbers 0 to 255 and the names of the genre table (any letter case) are
-// taken; any other name goes into ID3v2 as it is and is "Other" in the
-// trailer. An empty text and 255 clear the ID3v2 genre. A number above 255 throws
-// CLI::ValidationError.
+// taken; any other name goes into ID3v2 as it is and is 255 (none) in the
+// trailer, whose genres are the table's alone. An empty text and 255 clear
+// the ID3v2 genre. A number above 255 throws CLI::ValidationError.
 Genre ParseGenre(const std::string& argument);
 
 } // namespace kestrel::tool

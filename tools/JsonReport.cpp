@@ -1,5 +1,7 @@
 #include "JsonReport.h"
 
+#include "ShownText.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kestrel::tool {
@@ -71,6 +73,23 @@ Json MpegObject(const FileTags::Mpeg& m)
             {"size", m.size}};
 }
 
+// One line of the report. A name that is no UTF-8 reaches JSON with U+FFFD
+// in it: its bytes, in hex, keep it recoverable.
+std::string Line(Json out, const std::string& file)
+{
+    if (!IsUtf8(file)) {
+        static const char* digits = "0123456789abcdef";
+        std::string hex;
+        for (const unsigned char c : file) {
+            hex += digits[c >> 4];
+            hex += digits[c & 15];
+        }
+        out["path_bytes"] = hex;
+    }
+    // A file name or tag text that is no valid UTF-8 must not stop the report.
+    return out.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+}
+
 } // namespace
 
 std::string JsonReport(const FileTags& tags)
@@ -79,8 +98,12 @@ std::string JsonReport(const FileTags& tags)
                 {"id3v1", tags.v1 ? V1Object(*tags.v1) : Json()},
                 {"id3v2", tags.v2 ? V2Object(*tags.v2) : Json()},
                 {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()}};
-    // A file name or tag text that is no valid UTF-8 must not stop the report.
-    return out.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
+    return Line(out, tags.file);
+}
+
+std::string JsonErrorReport(const std::string& file, std::int32_t number, const std::string& message)
+{
+    return Line({{"file", file}, {"error", {{"number", number}, {"message", message}}}}, file);
 }
 
 } // namespace kestrel::tool

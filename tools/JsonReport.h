@@ -10,4 +10,8 @@ namespace kestrel::tool {
 // An absent section (no trailer, no ID3v2 tag, no audio frame) is null.
 std::string JsonReport(const FileTags& tags);
 
+// The line for a file that could not be read: {"file": ..., "error":
+// {"number": ..., "message": ...}}, with path_bytes as in JsonReport.
+std::string JsonErrorReport(const std::string& file, std::int32_t number, const std::string& message);
+
 } // namespace kestrel::tool

@@ -1,7 +1,9 @@
 #include "PictureCommand.h"
 
-#include "AtomicFile.h"
 #include "Batch.h"
+#include "OutputFile.h"
+#include "PictureFileName.h"
+#include "RegularFile.h"
 #include "TagReads.h"
 
 #include <kestrel/Error.h>
@@ -10,56 +12,60 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace kestrel::tool {
 
 namespace {
 
 // The collection takes a missing or unreadable file as a picture without
-// data, so the image is checked first, to tell the user why.
+// data, so the image is checked once before the batch, to tell the user why.
 std::int32_t CheckImageFile(const std::string& image, std::string& message)
 {
-    const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        message = std::strerror(err);
-        return ErrorNumberFromErrno(err);
+    try {
+        const RegularFile file(image);
+        return 0;
+    } catch (const Error& e) {
+        message = e.what();
+        return e.number();
     }
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    if (!regular) {
-        message = "not a regular file";
-        return kPathFileAccessError;
-    }
-    return 0;
+}
+
+bool IsFolder(const std::string& name)
+{
+    std::error_code ec;
+    return name.ends_with('/') || std::filesystem::is_directory(name, ec);
 }
 
 } // namespace
 
 PictureCommand::PictureCommand(CLI::App& parent)
 {
-    app_ = parent.add_subcommand("picture", "Add, extract or remove the attached pictures of a file");
+    app_ = parent.add_subcommand("picture", "Add, extract or remove the attached pictures of files");
     app_->require_subcommand(1);
 
-    add_ = app_->add_subcommand("add", "Attach an image file (JPEG, PNG, GIF, BMP ...)");
-    add_->add_option("FILE", file_, "MP3 file")->required();
-    add_->add_option("IMAGE", image_, "Image file")->required();
+    add_ = app_->add_subcommand("add", "Attach an image file (JPEG, PNG, GIF, BMP ...) to every file");
+    addBatch_.AddTo(*add_, "FILE... IMAGE", "MP3 files, or folders with -r, then the image file");
     add_->add_option("-d,--description", description_, "Description of the picture");
+    addWrite_.AddTo(*add_);
 
-    extract_ = app_->add_subcommand("extract", "Write the data of one picture into a file");
-    extract_->add_option("FILE", file_, "MP3 file")->required();
-    extract_->add_option("N", position_, "Position of the picture, from 1 (default 1)");
-    extract_->add_option("-o,--output", output_, "Image file to write; - for standard output")->required();
+    extract_ = app_->add_subcommand("extract", "Write the data of pictures into image files");
+    extractBatch_.AddTo(*extract_, "FILE... [N]",
+                        "MP3 files, or folders with -r, then the picture's position (default 1)");
+    extractSelection_.AddTo(*extract_, "picture");
+    extract_
+        ->add_option("-o,--output", output_,
+                     "Image file to write, - for standard output; a folder (DIR/) for many files or --all, where each "
+                     "picture is named after its file, position and description")
+        ->required();
+    extract_->add_flag("--force", overwrite_, "Write over image files that are there");
 
-    remove_ = app_->add_subcommand("remove", "Remove one picture or all of them");
-    remove_->add_option("FILE", file_, "MP3 file")->required();
-    selection_.AddTo(*remove_, "picture");
+    remove_ = app_->add_subcommand("remove", "Remove one picture or all of them from every file");
+    removeBatch_.AddTo(*remove_, "FILE... N", "MP3 files, or folders with -r, then the picture's position");
+    removeSelection_.AddTo(*remove_, "picture");
+    removeWrite_.AddTo(*remove_);
 }
 
 int PictureCommand::Run()
@@ -73,13 +79,32 @@ int PictureCommand::Run()
 
 int PictureCommand::Add()
 {
-    return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        std::string message;
-        if (const std::int32_t r = CheckImageFile(image_, message); r != 0)
-            return Failed(image_, r, message);
-        return EditID3v2(tag, file, [this](ID3Tag& t) -> std::optional<FileOutcome> {
-            if (!t.PicturesV2()->Add(image_, description_)->Picture())
-                return Failed(image_, kInvalidArgument, "not an image that can be decoded");
+    if (addBatch_.paths.size() < 2)
+        throw CLI::ValidationError("give the MP3 files and then the image file");
+    const std::string image = addBatch_.paths.back();
+    addBatch_.paths.pop_back();
+    std::string message;
+    if (const std::int32_t r = CheckImageFile(image, message); r != 0) {
+        std::fputs(Failed(image, r, message, "not attached").err.c_str(), stderr);
+        return kExitFileFailed;
+    }
+    // Decoded once: a collection that holds the picture alone, whose copy
+    // (the bytes, not decoded again) is what a file without pictures gets.
+    ID3Tag holder;
+    if (!holder.PicturesV2()->Add(image, description_)->Picture()) {
+        std::fputs(Failed(image, kInvalidArgument, "not an image that can be decoded", "not attached").err.c_str(),
+                   stderr);
+        return kExitFileFailed;
+    }
+    const std::shared_ptr<PicturesV2> alone = holder.PicturesV2();
+    addBatch_.dryRun = addWrite_.dryRun;
+    addBatch_.writes = true;
+    return RunBatch(addBatch_, [this, image, alone](ID3Tag& tag, const std::string& file) {
+        return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {
+            if (t.PicturesV2()->Count() == 0)
+                t.PicturesV2(alone);
+            else
+                t.PicturesV2()->Add(image, description_);
             return std::nullopt;
         });
     });
@@ -87,29 +112,54 @@ int PictureCommand::Add()
 
 int PictureCommand::Extract()
 {
-    if (position_ < 1)
-        throw CLI::ValidationError("N", "positions start at 1");
-    return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
+    const int position = TrailingPosition(extractBatch_.paths);
+    if (position != 0 && extractSelection_.all)
+        throw CLI::ValidationError("give a position N or --all, not both");
+    const bool many = extractSelection_.all || extractBatch_.paths.size() > 1 || extractBatch_.recursive;
+    const bool intoFolder = many || IsFolder(output_);
+    if (output_ == "-" && many)
+        throw CLI::ValidationError("--output", "- takes one picture of one file; give a folder (DIR/)");
+    if (many && !IsFolder(output_))
+        throw CLI::ValidationError("--output", "many pictures go into a folder: give DIR/");
+    const bool all = extractSelection_.all;
+    return RunBatch(extractBatch_, [this, all, position, intoFolder](ID3Tag& tag, const std::string& file) {
         if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
             return Failed(file, r);
         const std::shared_ptr<PicturesV2> pictures = tag.PicturesV2();
-        if (position_ > pictures->Count())
-            return Failed(file, kIndexOutOfRange, NoSuchItem("picture", position_, pictures->Count()));
-        const ByteString bytes = pictures->Item(Value(position_))->Bytes();
-        if (output_ == "-")
-            return FileOutcome{FileOutcome::Kind::Read, std::string(bytes.begin(), bytes.end()), {}};
-        std::string message;
-        if (const std::int32_t r = WriteFileAtomically(output_, bytes, message); r != 0)
-            return Failed(output_, r, message);
-        return FileOutcome{};
+        const int first = all ? 1 : std::max(position, 1);
+        const int last = all ? pictures->Count() : first;
+        if (!all && first > pictures->Count())
+            return Failed(file, kIndexOutOfRange, NoSuchItem("picture", first, pictures->Count()), "nothing extracted");
+        FileOutcome outcome;
+        for (int i = first; i <= last; ++i) {
+            const std::shared_ptr<PictureV2> picture = pictures->Item(Value(i));
+            const ByteString bytes = picture->Bytes();
+            if (output_ == "-") {
+                outcome.out.assign(bytes.begin(), bytes.end());
+                continue;
+            }
+            const std::string name = intoFolder
+                                         ? (std::filesystem::path(output_) /
+                                            PictureFileName(file, i, picture->Description(), picture->MIMEType()))
+                                               .string()
+                                         : output_;
+            std::string message;
+            if (const std::int32_t r = WriteOutputFile(name, bytes, overwrite_, message); r != 0)
+                return NotWritten(name, r, message);
+        }
+        return outcome;
     });
 }
 
 int PictureCommand::Remove()
 {
-    selection_.Check();
-    return RunSingle(file_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, [&](ID3Tag& t) { return selection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
+    removeSelection_.TakePosition(removeBatch_.paths);
+    removeSelection_.Check();
+    removeBatch_.dryRun = removeWrite_.dryRun;
+    removeBatch_.writes = true;
+    return RunBatch(removeBatch_, [this](ID3Tag& tag, const std::string& file) {
+        return EditID3v2(tag, file, removeWrite_,
+                         [&](ID3Tag& t) { return removeSelection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
     });
 }
 

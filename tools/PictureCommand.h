@@ -1,13 +1,15 @@
 #pragma once
 
+#include "BatchOptions.h"
 #include "Command.h"
 #include "ItemSelection.h"
+#include "WriteOptions.h"
 
 #include <string>
 
 namespace kestrel::tool {
 
-// kestrel picture add|extract|remove: the attached pictures of one file.
+// kestrel picture add|extract|remove: the attached pictures of many files.
 class PictureCommand : public Command {
 public:
     explicit PictureCommand(CLI::App& parent);
@@ -21,12 +23,12 @@ private:
     CLI::App* add_ = nullptr;
     CLI::App* extract_ = nullptr;
     CLI::App* remove_ = nullptr;
-    std::string file_;
-    std::string image_;
+    BatchOptions addBatch_, extractBatch_, removeBatch_;
+    WriteOptions addWrite_, removeWrite_;
     std::string description_;
     std::string output_;
-    int position_ = 1;
-    ItemSelection selection_;
+    bool overwrite_ = false;
+    ItemSelection extractSelection_, removeSelection_;
 };
 
 } // namespace kestrel::tool

@@ -2,6 +2,7 @@
 
 #include "BatchOptions.h"
 #include "Command.h"
+#include "WriteOptions.h"
 
 namespace kestrel::tool {
 
@@ -14,6 +15,7 @@ public:
 
 private:
     BatchOptions batch_;
+    WriteOptions write_;
     bool v1_ = false;
     bool v2_ = false;
 };

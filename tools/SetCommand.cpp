@@ -5,7 +5,9 @@
 #include "GenreArgument.h"
 #include "SetPlan.h"
 #include "TagReads.h"
-#include "TagVersion.h"
+#include "EditFile.h"
+#include "ShownText.h"
+#include "TagRegions.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -13,7 +15,9 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdio>
 
 namespace kestrel::tool {
 
@@ -24,13 +28,24 @@ bool AllDigits(const std::string& text)
     return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
-// "7" or "7/12": the trailer keeps the track number alone, 0 to 255.
+// "7" or "7/12", the number in the set and the size of the set; empty
+// clears it.
+void CheckTrack(const std::string& track)
+{
+    const std::size_t slash = track.find('/');
+    if (track.empty() ||
+        (AllDigits(track.substr(0, slash)) && (slash == std::string::npos || AllDigits(track.substr(slash + 1)))))
+        return;
+    throw CLI::ValidationError("--track", "expected a number or number/total (7 or 7/12), got '" + track + "'");
+}
+
+// The trailer keeps the track number alone, 0 to 255.
 std::uint8_t TrackByte(const std::string& track)
 {
     const std::string number = track.substr(0, track.find('/'));
-    if (number.empty() && track.empty())
+    if (number.empty())
         return 0;
-    if (!AllDigits(number) || number.size() > 3 || std::stoul(number) > 255)
+    if (number.size() > 3 || std::stoul(number) > 255)
         throw CLI::ValidationError("--track", "the ID3v1 track is a number from 0 to 255 (or use --v2)");
     return static_cast<std::uint8_t>(std::stoul(number));
 }
@@ -53,14 +68,16 @@ SetPlan::Date DateArgument(const std::string& text)
     throw CLI::ValidationError("--year", "expected a year (2026) or a date (2026-05-01), got '" + text + "'");
 }
 
-// The frames whose whole content is the one value that --frame gives: text
-// and URL frames, the lyrics and the play counter. TXXX needs a description
-// and the others hold structured data, which a write would pass over.
-bool SettableByName(const std::string& name)
+// Frames that a tag may hold many of, told apart by a description, owner
+// or e-mail address: a name alone reaches the first of them, whichever it
+// is, or none, so --frame neither sets nor removes them.
+constexpr std::array<const char*, 10> kFramesWithOwners = {
+    "TXXX", "PRIV", "UFID", "POPM", "GEOB", "AENC", "ENCR", "GRID", "LINK", "SYLT",
+};
+
+bool HasOwner(const std::string& name)
 {
-    if (name == "TXXX")
-        return false;
-    return name[0] == 'T' || name[0] == 'W' || name == "USLT" || name == "PCNT";
+    return std::find(kFramesWithOwners.begin(), kFramesWithOwners.end(), name) != kFramesWithOwners.end();
 }
 
 // NAME=VALUE for a frame reached by name; the play counter takes a number.
@@ -76,10 +93,13 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
         throw CLI::ValidationError("--frame", name + " frames are edited with 'kestrel picture' and 'kestrel comment'");
     if (!FindFrameName(name))
         throw CLI::ValidationError("--frame", "unknown frame name '" + name + "'");
-    if (!value.empty() && !SettableByName(name))
+    if (value.empty() && HasOwner(name))
+        throw CLI::ValidationError("--frame", name + " cannot be removed with --frame: a tag may hold many, told apart "
+                                                     "by description or owner, and a name alone picks none of them");
+    if (!value.empty() && !WholeValueFrame(name))
         throw CLI::ValidationError("--frame",
                                    name + " cannot be set with --frame, which writes text frames other than TXXX, "
-                                          "URL frames, USLT and PCNT; an empty value removes any frame");
+                                          "URL frames, USLT and PCNT; an empty value removes the frame");
     if (name == "PCNT" && !value.empty()) {
         if (!AllDigits(value))
             throw CLI::ValidationError("--frame", "PCNT takes a play count (digits), got '" + value + "'");
@@ -99,8 +119,10 @@ SetCommand::SetCommand(CLI::App& parent)
 {
     app_ = parent.add_subcommand("set", "Write tag fields into the ID3v1 trailer, the ID3v2 tag, or both");
     batch_.AddTo(*app_);
-    app_->add_flag("--v1", v1_, "Write the ID3v1 trailer");
-    app_->add_flag("--v2", v2_, "Write the ID3v2 tag (without --v1 or --v2: both)");
+    write_.AddTo(*app_);
+    app_->add_flag("--v1", v1_, "Write the ID3v1 trailer, adding one to files without");
+    app_->add_flag("--v2", v2_,
+                   "Write the ID3v2 tag (without --v1 or --v2: the ID3v2 tag, and the trailer where there is one)");
     const auto text = [this](Text& field, const char* names, const char* help) {
         field.option = app_->add_option(names, field.value, help);
     };
@@ -117,7 +139,7 @@ SetCommand::SetCommand(CLI::App& parent)
     text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
     app_->add_option("--frame", frames_,
                      "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE (repeatable; empty VALUE removes "
-                     "any frame)")
+                     "the frame, but not one of those told apart by owner: PRIV, UFID, POPM, GEOB ...)")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
 }
@@ -147,19 +169,20 @@ int SetCommand::Run()
     if (comment_.given())
         v1.comment = v2.comment = comment_.value;
     if (track_.given()) {
+        CheckTrack(track_.value);
         if (v1Wanted)
             v1.track = TrackByte(track_.value);
         v2.frames.emplace_back("TRCK", Value(track_.value));
     }
     if (genre_.given()) {
         const Genre genre = ParseGenre(genre_.value);
-        if (genre.byte == kNoGenre && !genre_.value.empty() && v1Wanted)
-            throw CLI::ValidationError("--genre", "a trailer keeps its genre when given 255 (no genre); with --v2 "
-                                                  "alone, 255 removes the ID3v2 genre");
-        // A trailer that exists keeps its genre byte when it is given 255,
-        // so an empty genre leaves it as it is.
+        // An empty genre clears the ID3v2 genre and leaves the trailer's.
         if (!genre_.value.empty())
             v1.genre = genre.byte;
+        if (genre.byte == kNoGenre && !genre.text.empty() && v1Wanted && !batch_.quiet)
+            std::fprintf(stderr,
+                         "kestrel: '%s' is no ID3v1 genre: the ID3v2 genre is the text, the ID3v1 genre 255 (none)\n",
+                         Shown(genre.text).c_str());
         v2.frames.emplace_back("TCON", Value(genre.text));
     }
     const auto only2 = [](const Text& field, std::optional<std::string>& v2Field) {
@@ -182,28 +205,35 @@ int SetCommand::Run()
     if (v2Wanted && v2.any())
         plan.v2 = v2;
 
-    return RunBatch(batch_, [plan](ID3Tag& tag, const std::string& file) {
-        const std::int32_t r1 = tag.GetID3v1Tag(file);
-        // Too short for a trailer matters only when one is to be written;
-        // checked before anything is written, so the file stays as it was.
-        if (r1 != 1 && r1 != 2 && !(r1 == kFileTooShort && !plan.v1))
-            return Failed(file, r1);
-        // The ID3v2 tag first: it is the one that a damaged file can refuse,
-        // and then the trailer has not been touched either.
-        if (plan.v2) {
-            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-                return Failed(file, r);
-            SetPlan::Apply(*plan.v2, tag, HoldsID3v24Tag(file));
-            if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-                return Failed(file, r);
+    FileEdit edit;
+    // Without --v1 a trailer is written only where there is one, as mutagen
+    // does: a new trailer would hold little more than the fields given.
+    if (plan.v1)
+        edit.trailer = v1_ ? TrailerWrite::Everywhere : TrailerWrite::WhereThere;
+    edit.trailerWithoutGenre = plan.v1 && plan.v1->genre == kNoGenre;
+    edit.id3v2 = plan.v2.has_value();
+    if (plan.v2) {
+        for (const auto& [name, value] : plan.v2->frames) {
+            if (value.empty())
+                edit.removedFrames.push_back(name);
         }
-        if (plan.v1) {
+        if (plan.v2->date && plan.v2->date->text.empty())
+            edit.removedFrames.push_back("TYER");
+        if (plan.v2->date && plan.v2->date->dayMonth.empty())
+            edit.removedFrames.push_back("TDAT");
+    }
+    edit.apply = [plan](ID3Tag& tag, const TagRegions& regions,
+                        std::vector<std::string>&) -> std::optional<FileOutcome> {
+        if (plan.v2)
+            SetPlan::Apply(*plan.v2, tag, regions.id3v2Version() == 4);
+        if (plan.v1)
             SetPlan::Apply(*plan.v1, tag);
-            if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
-                return Failed(file, r);
-        }
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
-    });
+        return std::nullopt;
+    };
+    batch_.dryRun = write_.dryRun;
+    batch_.writes = true;
+    return RunBatch(batch_,
+                    [edit, this](ID3Tag& tag, const std::string& file) { return EditFile(tag, file, write_, edit); });
 }
 
 } // namespace kestrel::tool

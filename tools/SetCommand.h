@@ -2,6 +2,7 @@
 
 #include "BatchOptions.h"
 #include "Command.h"
+#include "WriteOptions.h"
 
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ private:
     };
 
     BatchOptions batch_;
+    WriteOptions write_;
     bool v1_ = false;
     bool v2_ = false;
     Text title_, artist_, album_, year_, comment_, track_, genre_;

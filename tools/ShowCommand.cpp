@@ -5,6 +5,8 @@
 #include "JsonReport.h"
 #include "TextReport.h"
 
+#include <kestrel/Error.h>
+
 #include <CLI/CLI.hpp>
 
 namespace kestrel::tool {
@@ -19,11 +21,17 @@ ShowCommand::ShowCommand(CLI::App& parent)
 int ShowCommand::Run()
 {
     const bool json = json_;
+    if (json)
+        batch_.failedLine = [](const FileOutcome& failed) {
+            return JsonErrorReport(failed.file, failed.number, failed.message);
+        };
     return RunBatch(batch_, [json](ID3Tag& tag, const std::string& file) {
         FileTags tags;
         if (const std::int32_t r = ReadFileTags(tag, file, tags); r != 0)
             return Failed(file, r);
-        return FileOutcome{FileOutcome::Kind::Read, json ? JsonReport(tags) : TextReport(tags), {}};
+        FileOutcome outcome{FileOutcome::Kind::Read, json ? JsonReport(tags) : TextReport(tags), {}};
+        outcome.noAudio = !tags.mpeg && tags.mpegCode == kTypeMismatch;
+        return outcome;
     });
 }
 

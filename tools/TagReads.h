@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Batch.h"
+#include "WriteOptions.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,7 +23,8 @@ std::int32_t ReadID3v2(ID3Tag& tag, const std::string& file);
 // nothing to do), the file untouched.
 using V2Edit = std::function<std::optional<FileOutcome>(ID3Tag& tag)>;
 
-// Reads the file's ID3v2 tag, applies the edit and writes the tag back.
-FileOutcome EditID3v2(ID3Tag& tag, const std::string& file, const V2Edit& edit);
+// Reads the file's ID3v2 tag, applies the edit and writes the tag back (an
+// EditFile of the ID3v2 tag alone).
+FileOutcome EditID3v2(ID3Tag& tag, const std::string& file, const WriteOptions& options, const V2Edit& edit);
 
 } // namespace kestrel::tool

@@ -1,6 +1,7 @@
 #include "TextReport.h"
 
 #include "GenreNames.h"
+#include "ShownText.h"
 
 #include <kestrel/Error.h>
 
@@ -14,12 +15,12 @@ namespace {
 
 void Field(std::ostringstream& out, const char* label, const std::string& value)
 {
-    out << "    " << label << std::string(12 - std::strlen(label), ' ') << value << '\n';
+    out << "    " << label << std::string(12 - std::strlen(label), ' ') << Shown(value) << '\n';
 }
 
 std::string Quoted(const std::string& text)
 {
-    return '"' + text + '"';
+    return '"' + Shown(text) + '"';
 }
 
 std::string ValueText(const Value& value)
@@ -60,16 +61,16 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
     for (const FileTags::Frame& frame : v2.frames) {
         const std::string value = ValueText(frame.value);
         out << "    " << frame.name << "  " << frame.title << std::string(width - frame.title.size() + 2, ' ')
-            << (frame.name == "TCON" ? GenreFrameText(value) : value) << '\n';
+            << Shown(frame.name == "TCON" ? GenreFrameText(value) : value) << '\n';
     }
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
         const FileTags::Picture& picture = v2.pictures[i];
-        out << "    Picture " << i + 1 << ": " << picture.mimeType << ", " << picture.size << " bytes, "
+        out << "    Picture " << i + 1 << ": " << Shown(picture.mimeType) << ", " << picture.size << " bytes, "
             << Quoted(picture.description) << '\n';
     }
     for (std::size_t i = 0; i < v2.comments.size(); ++i) {
         const FileTags::Comment& comment = v2.comments[i];
-        out << "    Comment " << i + 1 << ": " << Quoted(comment.description) << ": " << comment.text << '\n';
+        out << "    Comment " << i + 1 << ": " << Quoted(comment.description) << ": " << Shown(comment.text) << '\n';
     }
     Field(out, "Tempo", v2.tempo);
     Field(out, "Mood", v2.mood);
@@ -83,7 +84,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
         out << "  MPEG: "
             << (tags.mpegCode == kDivisionByZero ? "unknown bit rate or empty VBR header"
                 : tags.mpegCode == kOverflow     ? "file too large"
-                                                 : "no audio frame found")
+                                                 : "no MPEG audio")
             << '\n';
         return;
     }
@@ -104,7 +105,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
 std::string TextReport(const FileTags& tags)
 {
     std::ostringstream out;
-    out << tags.file << '\n';
+    out << Shown(tags.file) << '\n';
     V1Section(out, tags);
     V2Section(out, tags);
     MpegSection(out, tags);

@@ -3,9 +3,12 @@
 #include "CleanCommand.h"
 #include "Command.h"
 #include "CommentCommand.h"
+#include "CopyCommand.h"
 #include "GenresCommand.h"
+#include "HelpCommand.h"
 #include "PictureCommand.h"
 #include "RemoveCommand.h"
+#include "RenameCommand.h"
 #include "SetCommand.h"
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
@@ -53,7 +56,9 @@ int main(int argc, char** argv)
 {
     CLI::App app("Reads and edits the ID3v1 and ID3v2 tags of MP3 files.", "kestrel");
     app.require_subcommand(1);
-    app.set_version_flag("--version", KESTREL_VERSION);
+    // The tool is built with the library's objects: one version for both.
+    app.set_version_flag("--version", "kestrel " KESTREL_VERSION " (Kestrel library " KESTREL_VERSION ")");
+    app.set_help_all_flag("--help-all", "Print the help of every command");
     app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
 
     std::vector<std::unique_ptr<Command>> commands;
@@ -62,9 +67,12 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));
 
     try {
         app.parse(argc, argv);

@@ -1,0 +1,126 @@
+#include "CopyCommand.h"
+
+#include "Batch.h"
+#include "EditFile.h"
+#include "FrameNames.h"
+#include "TagReads.h"
+#include "TagRegions.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+
+namespace kestrel::tool {
+
+namespace {
+
+void CopyTrailer(ID3Tag& source, ID3Tag& dest)
+{
+    dest.TitleV1(source.TitleV1());
+    dest.ArtistV1(source.ArtistV1());
+    dest.AlbumV1(source.AlbumV1());
+    dest.YearV1(source.YearV1());
+    dest.CommentsV1(source.CommentsV1());
+    dest.TrackV1(source.TrackV1());
+    dest.GenreV1(source.GenreV1());
+}
+
+// An ID3v2.4 tag gives its recording time TDRC as the year, which may be a
+// whole date; an ID3v2.3 tag holds four digits in TYER and the day in TDAT.
+void CopyYear(ID3Tag& source, ID3Tag& dest, bool destV24)
+{
+    const std::string year = source.GetFrameV2("TYER").text();
+    std::string day = source.GetFrameV2("TDAT").text();
+    if (destV24) {
+        const bool dayMonth = day.size() == 4 && year.size() == 4;
+        dest.SetFrameV2("TYER", Value(dayMonth ? year + "-" + day.substr(2, 2) + "-" + day.substr(0, 2) : year));
+        dest.SetFrameV2("TDAT", Value());
+        return;
+    }
+    if (year.size() >= 10 && year[4] == '-' && year[7] == '-' && day.empty())
+        day = year.substr(8, 2) + year.substr(5, 2);
+    dest.SetFrameV2("TYER", Value(year.substr(0, 4)));
+    dest.SetFrameV2("TDAT", Value(day));
+}
+
+void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
+{
+    for (const FrameName& kind : FrameNames()) {
+        const std::string name = kind.name;
+        if (WholeValueFrame(name) && name != "TYER" && name != "TDAT")
+            dest.SetFrameV2(name, source.GetFrameV2(name));
+    }
+    CopyYear(source, dest, destV24);
+    dest.PicturesV2(source.PicturesV2());
+    dest.CommentsV2(source.CommentsV2());
+    dest.TempoV2(source.TempoV2());
+    dest.MoodV2(source.MoodV2());
+    dest.SituationV2(source.SituationV2());
+    dest.PreferenceV2(source.PreferenceV2());
+}
+
+} // namespace
+
+CopyCommand::CopyCommand(CLI::App& parent)
+{
+    app_ = parent.add_subcommand("copy", "Give files the tags of another: both kinds, pictures and comments");
+    batch_.AddTo(*app_, "SRC DEST...",
+                 "The MP3 file whose tags are copied, then the files (folders with -r) to copy into");
+    write_.AddTo(*app_);
+}
+
+int CopyCommand::Run()
+{
+    if (batch_.paths.size() < 2)
+        throw CLI::ValidationError("give the file to copy from and then the files to copy into");
+    const std::string source = batch_.paths.front();
+    batch_.paths.erase(batch_.paths.begin());
+    bool sourceTrailer = false;
+    {
+        ID3Tag tag;
+        std::int32_t r = 0;
+        try {
+            r = TagRegions::Read(source).hasTrailer() ? tag.GetID3v1Tag(source) : 1;
+            if (r == 1 || r == 2)
+                r = ReadID3v2(tag, source);
+        } catch (const Error& e) {
+            std::fputs(Failed(source, e.number(), e.what(), "not copied from").err.c_str(), stderr);
+            return kExitFileFailed;
+        }
+        if (r != 0 && r != 2) {
+            std::fputs(Failed(source, r, {}, "not copied from").err.c_str(), stderr);
+            return kExitFileFailed;
+        }
+        sourceTrailer = tag.TagPresentV1();
+    }
+
+    FileEdit edit;
+    edit.trailer = sourceTrailer ? TrailerWrite::Everywhere : TrailerWrite::None;
+    edit.id3v2 = true;
+    edit.apply = [source, sourceTrailer](ID3Tag& dest, const TagRegions& regions,
+                                         std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+        // Each worker reads the source itself: tag objects are not shared between threads.
+        ID3Tag from;
+        if (sourceTrailer && from.GetID3v1Tag(source) != 2)
+            return Failed(source, kDeviceIOError, "the ID3v1 trailer is gone", "not copied from");
+        if (const std::int32_t r = ReadID3v2(from, source); r != 0)
+            return Failed(source, r, {}, "not copied from");
+        if (sourceTrailer)
+            CopyTrailer(from, dest);
+        for (const FrameName& kind : FrameNames()) {
+            if (WholeValueFrame(kind.name) && from.GetFrameV2(kind.name).empty())
+                removed.push_back(kind.name);
+        }
+        CopyID3v2(from, dest, regions.id3v2Version() == 4);
+        return std::nullopt;
+    };
+    batch_.dryRun = write_.dryRun;
+    batch_.writes = true;
+    return RunBatch(batch_,
+                    [this, edit](ID3Tag& tag, const std::string& file) { return EditFile(tag, file, write_, edit); });
+}
+
+} // namespace kestrel::tool

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "BatchOptions.h"
+#include "Command.h"
+#include "WriteOptions.h"
+
+namespace kestrel::tool {
+
+// kestrel copy SRC DEST...: gives the files the tags of SRC: its ID3v1
+// trailer (where SRC has one), and in ID3v2 the frames reached by name,
+// the pictures, the comments and the MusicMatch fields. What DEST has and
+// SRC does not is removed; the frames told apart by owner or description
+// (TXXX, PRIV ...) stay as DEST has them.
+class CopyCommand : public Command {
+public:
+    explicit CopyCommand(CLI::App& parent);
+    int Run() override;
+
+private:
+    BatchOptions batch_;
+    WriteOptions write_;
+};
+
+} // namespace kestrel::tool

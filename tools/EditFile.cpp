@@ -1,0 +1,86 @@
+#include "EditFile.h"
+
+#include "FileTimes.h"
+#include "ShownText.h"
+#include "TagFields.h"
+#include "TagReads.h"
+#include "TagRegions.h"
+#include "TrailerGenre.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <algorithm>
+
+namespace kestrel::tool {
+
+namespace {
+
+// An unknown bit rate (11) or a length past the counters (6) still means
+// that an audio frame was found; 13 is none.
+bool HoldsMpegAudio(ID3Tag& tag, const std::string& file)
+{
+    const std::int32_t r = tag.GetMP3Info(file);
+    return r == 0 || r == kDivisionByZero || r == kOverflow;
+}
+
+} // namespace
+
+FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit)
+{
+    const TagRegions before = TagRegions::Read(file);
+    if (!before.hasID3v2() && !before.hasTrailer() && !options.force && !HoldsMpegAudio(tag, file))
+        return NotWritten(file, kTypeMismatch, "no MPEG audio and no ID3 tag (--force writes anyway)");
+
+    const bool trailer =
+        edit.trailer == TrailerWrite::Everywhere || (edit.trailer == TrailerWrite::WhereThere && before.hasTrailer());
+    if (trailer) {
+        // Too short for a trailer: checked before anything is written, so
+        // that the file stays as it was.
+        if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
+            return NotWritten(file, r);
+    }
+    if (edit.id3v2) {
+        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+            return NotWritten(file, r);
+    }
+
+    TagFields old;
+    if (options.dryRun)
+        old = ReadTagFields(tag, trailer, edit.id3v2);
+    const TagFields oldTrailer = trailer && before.hasTrailer() ? ReadTagFields(tag, true, false) : TagFields();
+    std::vector<std::string> removed = edit.removedFrames;
+    if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
+        return std::move(*stop);
+    if (options.dryRun) {
+        TagFields now = ReadTagFields(tag, trailer, edit.id3v2);
+        std::erase_if(now, [&](const auto& field) {
+            return std::find(removed.begin(), removed.end(), field.first) != removed.end();
+        });
+        const std::string changes = FieldChanges(old, now);
+        if (changes.empty())
+            return FileOutcome{};
+        return FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + changes, {}};
+    }
+
+    if (edit.id3v2) {
+        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
+            return NotWritten(file, r);
+    }
+    // The trailer's write goes to the file even when it gives the same
+    // bytes: a trailer with the fields it has is left alone.
+    if (trailer && (!before.hasTrailer() || ReadTagFields(tag, true, false) != oldTrailer)) {
+        if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
+            return NotWritten(file, r);
+        if (edit.trailerWithoutGenre)
+            ClearTrailerGenre(file);
+    }
+    const TagRegions after = TagRegions::Read(file);
+    const bool changed = !after.SameBytes(before);
+    // A write of the bytes that were there changed nothing, its times neither.
+    if ((options.preserveTimes || !changed) && TimesMoved(before.status, after.status))
+        KeepTimes(file, before.status);
+    return changed ? FileOutcome{FileOutcome::Kind::Changed, {}, {}} : FileOutcome{};
+}
+
+} // namespace kestrel::tool

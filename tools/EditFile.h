@@ -1,0 +1,52 @@
+#pragma once
+
+#include "Batch.h"
+#include "WriteOptions.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+class ID3Tag;
+}
+
+namespace kestrel::tool {
+
+struct TagRegions;
+
+// Where an edit writes the ID3v1 trailer.
+enum class TrailerWrite {
+    None,       // the trailer is not touched
+    WhereThere, // a trailer that the file has is updated, none is added
+    Everywhere, // every file gets one
+};
+
+// One edit of a file's tags, the same for every file of a batch.
+struct FileEdit {
+    TrailerWrite trailer = TrailerWrite::None;
+    bool id3v2 = false;
+    // A trailer written gets genre 255 (no genre), which the library's
+    // trailer write cannot give an existing trailer.
+    bool trailerWithoutGenre = false;
+    // Frames that the edit removes: the tag object gives their old values
+    // until the write, so a dry run leaves them out of what it compares.
+    std::vector<std::string> removedFrames;
+    // Gives the changes to the tag object, read from the file, as pending
+    // changes; `removed` takes the names of frames removed from this file
+    // beside removedFrames. An outcome stops with it (a failure, or nothing
+    // to do), the file untouched.
+    std::function<std::optional<FileOutcome>(ID3Tag& tag, const TagRegions& regions, std::vector<std::string>& removed)>
+        apply;
+};
+
+// Reads the tags that the edit touches, applies it and writes them back,
+// the ID3v2 tag first (the one that a damaged file can refuse, and then the
+// trailer is not touched either). The outcome is Changed only when the
+// file's bytes did change. A file with neither tag nor MPEG audio frame is
+// refused unless forced: tags written there would not make it a song. A
+// dry run reports the fields that would change and writes nothing.
+FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit);
+
+} // namespace kestrel::tool

@@ -1,0 +1,56 @@
+#include "PictureFileName.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <utility>
+
+namespace kestrel::tool {
+
+namespace {
+
+// Extensions by MIME type; any other type gives ".bin".
+constexpr std::array<std::pair<const char*, const char*>, 7> kExtensions = {{
+    {"image/jpeg", "jpg"},
+    {"image/jpg", "jpg"}, // as some taggers write it
+    {"image/png", "png"},
+    {"image/gif", "gif"},
+    {"image/bmp", "bmp"},
+    {"image/webp", "webp"},
+    {"image/tiff", "tif"},
+}};
+
+std::string Extension(std::string mimeType)
+{
+    std::transform(mimeType.begin(), mimeType.end(), mimeType.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    for (const auto& [type, extension] : kExtensions) {
+        if (mimeType == type)
+            return extension;
+    }
+    return "bin";
+}
+
+std::string SafeName(std::string text)
+{
+    for (char& c : text) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '_';
+    }
+    return text;
+}
+
+} // namespace
+
+std::string PictureFileName(const std::string& song, int position, const std::string& description,
+                            const std::string& mimeType)
+{
+    std::string name = std::filesystem::path(song).stem().string() + "-" + std::to_string(position);
+    if (!description.empty())
+        name += "-" + description;
+    // Room for the extension within the 255 bytes that a name may have.
+    return SafeName(name.substr(0, 240)) + "." + Extension(mimeType);
+}
+
+} // namespace kestrel::tool

@@ -1,0 +1,123 @@
+#include "RenameCommand.h"
+
+#include "Batch.h"
+#include "GenreNames.h"
+#include "NamePattern.h"
+#include "ShownText.h"
+#include "TagReads.h"
+#include "TagRegions.h"
+
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace kestrel::tool {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ID3v2 first, the trailer where the tag has no such frame.
+std::string FieldOf(ID3Tag& tag, const std::string& field)
+{
+    static const std::map<std::string, std::string> frames = {
+        {"artist", "TPE1"}, {"album", "TALB"}, {"title", "TIT2"},       {"track", "TRCK"},    {"disc", "TPOS"},
+        {"year", "TYER"},   {"genre", "TCON"}, {"albumartist", "TPE2"}, {"composer", "TCOM"},
+    };
+    std::string value = tag.GetFrameV2(frames.at(field)).text();
+    if (field == "genre" && !value.empty()) {
+        // "(17)" is "Rock (17)" for people, "Rock" in a name.
+        const std::string named = GenreFrameText(value);
+        return named == value ? value : named.substr(0, named.rfind(" ("));
+    }
+    if (!value.empty() || !tag.TagPresentV1())
+        return value;
+    if (field == "artist")
+        return tag.ArtistV1();
+    if (field == "album")
+        return tag.AlbumV1();
+    if (field == "title")
+        return tag.TitleV1();
+    if (field == "year")
+        return tag.YearV1();
+    if (field == "track")
+        return tag.TrackV1() == 0 ? "" : std::to_string(tag.TrackV1());
+    if (field == "genre")
+        return tag.GetGenreFromByte(tag.GenreV1());
+    return value;
+}
+
+// Makes the folders of `target` that are not there yet.
+void MakeFolders(const fs::path& target)
+{
+    std::error_code ec;
+    fs::create_directories(target.parent_path(), ec);
+    if (ec)
+        throw Error(ErrorNumberFromErrno(ec.value()), target.parent_path().string() + ": " + ec.message());
+}
+
+} // namespace
+
+RenameCommand::RenameCommand(CLI::App& parent)
+{
+    app_ = parent.add_subcommand("rename", "Move files to names made from their tags");
+    batch_.AddTo(*app_);
+    app_->add_option("-p,--pattern", pattern_,
+                     "The new name, e.g. '%artist%/%album%/%track:02% %title%' (fields: artist, album, title, track, "
+                     "disc, year, genre, albumartist, composer); the extension stays")
+        ->required();
+    app_->add_option("--to", to_, "The folder below which the names are made (default: each file's own folder)");
+    app_->add_flag("-n,--dry-run", dryRun_, "Tell what would move where; move nothing");
+}
+
+int RenameCommand::Run()
+{
+    const NamePattern pattern(pattern_);
+    batch_.dryRun = dryRun_;
+    batch_.writes = true;
+    return RunBatch(batch_, [this, pattern](ID3Tag& tag, const std::string& file) {
+        const TagRegions regions = TagRegions::Read(file);
+        if (regions.hasTrailer()) {
+            if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
+                return Failed(file, r, {}, "not renamed");
+        }
+        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+            return Failed(file, r, {}, "not renamed");
+        const fs::path from(file);
+        const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
+        const fs::path target = base / (pattern.Expand([&](const std::string& field) { return FieldOf(tag, field); }) +
+                                        from.extension().string());
+        std::error_code ec;
+        if (fs::equivalent(from, target, ec))
+            return FileOutcome{};
+        const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
+        if (fs::exists(fs::symlink_status(target, ec)))
+            return Failed(file, kPathFileAccessError, target.string() + ": a file of that name is there",
+                          "not renamed");
+        if (dryRun_)
+            return FileOutcome{FileOutcome::Kind::Changed, line, {}};
+        MakeFolders(target);
+        // Never over an existing file, also one that came since the look above.
+        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+            const int err = errno;
+            return Failed(file, ErrorNumberFromErrno(err),
+                          target.string() + ": " +
+                              (err == EEXIST  ? std::string("a file of that name is there")
+                               : err == EXDEV ? std::string("on another file system; rename moves within one")
+                                              : std::string(std::strerror(err))),
+                          "not renamed");
+        }
+        return FileOutcome{FileOutcome::Kind::Changed, line, {}};
+    });
+}
+
+} // namespace kestrel::tool

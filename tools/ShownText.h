@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace kestrel::tool {
+
+// The text as it may go to a terminal, escaped as `ls -b` escapes names:
+// control characters (C0, DEL, C1) and bytes that are no UTF-8 become
+// C escapes (\n, \t, \a ...) or \ooo, and a backslash \\, so that no file name
+// or tag text can move the cursor, ring the bell or hide another line.
+std::string Shown(const std::string& text);
+
+// True when the text is valid UTF-8.
+bool IsUtf8(const std::string& text);
+
+} // namespace kestrel::tool

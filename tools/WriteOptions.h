@@ -1,0 +1,19 @@
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace kestrel::tool {
+
+// What every command that writes tags takes.
+struct WriteOptions {
+    bool dryRun = false;        // tell what would change, write nothing
+    bool preserveTimes = false; // a written file keeps its access and modification times
+    bool force = false;         // write into a file without MPEG audio and without tags too
+
+    // --force only where a write can add a tag.
+    void AddTo(CLI::App& command, bool addsTags = true);
+};
+
+} // namespace kestrel::tool
