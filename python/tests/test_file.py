@@ -207,7 +207,7 @@ class TestErrors:
             kestrel.File(missing)
         error = failure.value
         assert isinstance(error, kestrel.Error) and isinstance(error, kestrel.FileError)
-        assert error.number == 53 and error.message == "file not found" and error.filename == str(missing)
+        assert error.number == 53 and error.message == "no such file or directory" and error.filename == str(missing)
 
     def test_folder(self, tmp_path):
         with pytest.raises(kestrel.Error) as failure:
