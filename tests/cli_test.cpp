@@ -751,6 +751,58 @@ TEST_F(Cli, FrameRefusesWhatItCannotWriteButRemovesFramesReachedByName)
 
 // ---- pictures and comments ----
 
+// Pictures by description and type, comments by description and language,
+// as mutagen reads them after each step; bad types and languages are usage
+// errors that touch nothing.
+TEST_F(Cli, PictureTypesAndCommentLanguagesAreWrittenAsAsked)
+{
+    const std::string file = Put("song.mp3");
+    MakeImage(dir.file("front.png"), 8, 8, "blue");
+    MakeImage(dir.file("back.jpg"), 16, 16, "green");
+    const auto view = [&] {
+        const CommandResult r = RunPython("import sys, json\n"
+                                          "from mutagen.id3 import ID3\n"
+                                          "t = ID3(sys.argv[1])\n"
+                                          "print(json.dumps({'pictures': [[p.desc, int(p.type)] for p in t.getall('APIC')],"
+                                          " 'comments': sorted([c.desc, c.lang] for c in t.getall('COMM'))}))",
+                                          {file});
+        return json::parse(r.output);
+    };
+    struct Step {
+        std::vector<std::string> args;
+        const char* pictures; // JSON: [description, type] in tag order
+        const char* comment;  // JSON: one [description, language] the step made, or null
+    } steps[] = {
+        {{"picture", "add", file, dir.file("front.png"), "-d", "Front"}, R"([["Front", 3]])", "null"},
+        {{"picture", "add", file, dir.file("back.jpg"), "-d", "Front", "--type", "back-cover"}, R"([["Front", 4]])",
+         "null"},
+        {{"picture", "add", file, dir.file("back.jpg"), "-d", "Band", "--type", "10"}, R"([["Front", 4], ["Band", 10]])",
+         "null"},
+        {{"comment", "add", file, "Hallo", "-d", "note", "--lang", "deu"}, R"([["Front", 4], ["Band", 10]])",
+         R"(["note", "deu"])"},
+        {{"comment", "add", file, "Plain", "-d", "plain"}, R"([["Front", 4], ["Band", 10]])", R"(["plain", "XXX"])"},
+        {{"set", "-c", "Main", "--lang", "fra", file}, R"([["Front", 4], ["Band", 10]])", R"(["", "fra"])"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.args[0] + " " + step.args[1]);
+        ASSERT_EQ(RunTool(step.args).status, 0);
+        const json tags = view();
+        EXPECT_EQ(tags["pictures"], json::parse(step.pictures));
+        if (const json comment = json::parse(step.comment); !comment.is_null()) {
+            const json& comments = tags["comments"];
+            EXPECT_NE(std::find(comments.begin(), comments.end(), comment), comments.end()) << comments;
+        }
+    }
+    const Bytes before = ReadFile(file);
+    EXPECT_EQ(RunTool({"picture", "add", file, dir.file("front.png"), "--type", "nosuch"}).status, 2);
+    EXPECT_EQ(RunTool({"comment", "add", file, "x", "--lang", "english"}).status, 2);
+    EXPECT_EQ(RunTool({"set", "-c", "x", "--lang", "e1g", file}).status, 2);
+    EXPECT_EQ(ReadFile(file), before);
+    const ToolResult types = RunTool({"picture", "types"});
+    EXPECT_EQ(types.status, 0);
+    EXPECT_TRUE(Contains(types.out, "  3 front-cover\n")) << types.out;
+}
+
 TEST_F(Cli, PicturesAreAddedExtractedAndRemovedByteForByte)
 {
     const std::string file = Put("song.mp3");

@@ -2,6 +2,7 @@
 
 #include "Batch.h"
 #include "CommentText.h"
+#include "LanguageCode.h"
 #include "TagReads.h"
 
 #include <kestrel/CommentsV2.h>
@@ -20,6 +21,9 @@ CommentCommand::CommentCommand(CLI::App& parent)
     add_ = app_->add_subcommand("add", "Add a comment, or give the one with the same description the new text");
     addBatch_.AddTo(*add_, "FILE... TEXT", "MP3 files, or folders with -r, then the comment's text");
     add_->add_option("-d,--description", description_, "Description of the comment");
+    add_->add_option("--lang", language_, "Language of the comment, three letters (ISO 639-2, e.g. eng); new "
+                                          "comments without one get XXX, the code of an unknown language")
+        ->check(LanguageCode());
     addWrite_.AddTo(*add_);
 
     remove_ = app_->add_subcommand("remove", "Remove one comment, those with a description, or all of them");
@@ -45,7 +49,7 @@ int CommentCommand::Add()
     addBatch_.writes = true;
     return RunBatch(addBatch_, [this, text](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {
-            SetCommentText(*t.CommentsV2(), description_, text);
+            SetCommentText(*t.CommentsV2(), description_, text, language_);
             return std::nullopt;
         });
     });

@@ -24,6 +24,7 @@ private:
     BatchOptions addBatch_, removeBatch_;
     WriteOptions addWrite_, removeWrite_;
     std::string description_;
+    std::string language_;
     ItemSelection selection_;
 };
 

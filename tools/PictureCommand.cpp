@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "OutputFile.h"
 #include "PictureFileName.h"
+#include "PictureTypes.h"
 #include "RegularFile.h"
 #include "TagReads.h"
 
@@ -48,8 +49,13 @@ PictureCommand::PictureCommand(CLI::App& parent)
 
     add_ = app_->add_subcommand("add", "Attach an image file (JPEG, PNG, GIF, BMP ...) to every file");
     addBatch_.AddTo(*add_, "FILE... IMAGE", "MP3 files, or folders with -r, then the image file");
-    add_->add_option("-d,--description", description_, "Description of the picture");
+    add_->add_option("-d,--description", description_,
+                     "Description of the picture; a picture with the same description is replaced");
+    add_->add_option("--type", type_, "Picture type, by number or name (default front-cover); see 'kestrel "
+                                      "picture types'");
     addWrite_.AddTo(*add_);
+
+    types_ = app_->add_subcommand("types", "List the picture types, by number and name");
 
     extract_ = app_->add_subcommand("extract", "Write the data of pictures into image files");
     extractBatch_.AddTo(*extract_, "FILE... [N]",
@@ -70,6 +76,10 @@ PictureCommand::PictureCommand(CLI::App& parent)
 
 int PictureCommand::Run()
 {
+    if (types_->parsed()) {
+        std::fputs(PictureTypeList().c_str(), stdout);
+        return 0;
+    }
     if (add_->parsed())
         return Add();
     if (extract_->parsed())
@@ -81,6 +91,9 @@ int PictureCommand::Add()
 {
     if (addBatch_.paths.size() < 2)
         throw CLI::ValidationError("give the MP3 files and then the image file");
+    const std::optional<std::uint8_t> type = PictureTypeFrom(type_);
+    if (!type)
+        throw CLI::ValidationError("--type", "no picture type " + type_ + "; see 'kestrel picture types'");
     const std::string image = addBatch_.paths.back();
     addBatch_.paths.pop_back();
     std::string message;
@@ -91,7 +104,7 @@ int PictureCommand::Add()
     // Decoded once: a collection that holds the picture alone, whose copy
     // (the bytes, not decoded again) is what a file without pictures gets.
     ID3Tag holder;
-    if (!holder.PicturesV2()->Add(image, description_)->Picture()) {
+    if (!holder.PicturesV2()->Add(image, description_, *type)->Picture()) {
         std::fputs(Failed(image, kInvalidArgument, "not an image that can be decoded", "not attached").err.c_str(),
                    stderr);
         return kExitFileFailed;
@@ -99,12 +112,18 @@ int PictureCommand::Add()
     const std::shared_ptr<PicturesV2> alone = holder.PicturesV2();
     addBatch_.dryRun = addWrite_.dryRun;
     addBatch_.writes = true;
-    return RunBatch(addBatch_, [this, image, alone](ID3Tag& tag, const std::string& file) {
+    return RunBatch(addBatch_, [this, image, alone, type](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {
-            if (t.PicturesV2()->Count() == 0)
+            // One picture a description, as ID3 asks: the new one takes the
+            // place of the old.
+            const std::shared_ptr<PicturesV2> pictures = t.PicturesV2();
+            for (std::int32_t position = pictures->Count(); position >= 1; --position)
+                if (pictures->Item(Value(position))->Description() == description_)
+                    pictures->Remove(Value(position));
+            if (pictures->Count() == 0)
                 t.PicturesV2(alone);
             else
-                t.PicturesV2()->Add(image, description_);
+                pictures->Add(image, description_, *type);
             return std::nullopt;
         });
     });

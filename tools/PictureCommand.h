@@ -23,9 +23,11 @@ private:
     CLI::App* add_ = nullptr;
     CLI::App* extract_ = nullptr;
     CLI::App* remove_ = nullptr;
+    CLI::App* types_ = nullptr;
     BatchOptions addBatch_, extractBatch_, removeBatch_;
     WriteOptions addWrite_, removeWrite_;
     std::string description_;
+    std::string type_ = "front-cover";
     std::string output_;
     bool overwrite_ = false;
     ItemSelection extractSelection_, removeSelection_;

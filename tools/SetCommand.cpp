@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "FrameNames.h"
 #include "GenreArgument.h"
+#include "LanguageCode.h"
 #include "SetPlan.h"
 #include "TagReads.h"
 #include "EditFile.h"
@@ -131,6 +132,9 @@ SetCommand::SetCommand(CLI::App& parent)
     text(album_, "-A,--album", "Album (TALB)");
     text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT; TDRC in an ID3v2.4 tag)");
     text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
+    app_->add_option("--lang", commentLanguage_, "Language of the comment of -c, three letters (e.g. eng); a new "
+                                                 "comment without one gets XXX, the code of an unknown language")
+        ->check(LanguageCode());
     text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
     text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
     text(tempo_, "--tempo", "MusicMatch tempo (ID3v2 only)");
@@ -168,6 +172,7 @@ int SetCommand::Run()
     }
     if (comment_.given())
         v1.comment = v2.comment = comment_.value;
+    v2.commentLanguage = commentLanguage_;
     if (track_.given()) {
         CheckTrack(track_.value);
         if (v1Wanted)

@@ -34,6 +34,7 @@ private:
     Text title_, artist_, album_, year_, comment_, track_, genre_;
     Text tempo_, mood_, situation_, preference_;
     std::vector<std::string> frames_;
+    std::string commentLanguage_;
 };
 
 } // namespace kestrel::tool

@@ -36,7 +36,7 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         tag.SetFrameV2("TDAT", Value(v24 ? "" : v2.date->dayMonth));
     }
     if (v2.comment)
-        SetCommentText(*tag.CommentsV2(), "", *v2.comment); // the comment without description
+        SetCommentText(*tag.CommentsV2(), "", *v2.comment, v2.commentLanguage); // the comment without description
     if (v2.tempo)
         tag.TempoV2(*v2.tempo);
     if (v2.mood)

@@ -31,6 +31,7 @@ struct SetPlan {
         std::vector<std::pair<std::string, Value>> frames; // by frame name; an empty value removes the frame
         std::optional<Date> date;
         std::optional<std::string> comment; // the comment without description
+        std::string commentLanguage;         // of that comment; empty: XXX for a new one
         std::optional<std::string> tempo, mood, situation, preference;
         bool any() const { return !frames.empty() || date || comment || tempo || mood || situation || preference; }
     };
