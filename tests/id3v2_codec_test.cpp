@@ -10,7 +10,7 @@
 #include "id3v2/ExtendedHeader.h"
 #include "id3v2/FrameBody.h"
 #include "id3v2/FrameHeader.h"
-#include "id3v2/FrameSpec.h"
+#include "id3v2/FrameLayout.h"
 #include "id3v2/Tag.h"
 #include "id3v2/TagHeader.h"
 #include "id3v2/TextEncoding.h"
@@ -216,7 +216,7 @@ struct BodyCase {
     std::function<void(const id3v2::FrameBody&)> check;
 };
 
-TEST(FrameBodyCodec, EachSpecParsesAndRendersItsBytes)
+TEST(FrameBodyCodec, EachLayoutParsesAndRendersItsBytes)
 {
     const BodyCase cases[] = {
         {"text list", "TPE1", Concat({{0}, FromText("One"), {0}, FromText("Two")}),
@@ -264,12 +264,12 @@ TEST(FrameBodyCodec, EachSpecParsesAndRendersItsBytes)
     };
     for (const BodyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const id3v2::FrameSpec* spec = id3v2::SpecFor(c.id);
-        ASSERT_TRUE(spec);
-        const std::optional<id3v2::FrameBody> body = id3v2::ParseBody(*spec, c.bytes);
+        const id3v2::FrameLayout* layout = id3v2::LayoutFor(c.id);
+        ASSERT_TRUE(layout);
+        const std::optional<id3v2::FrameBody> body = id3v2::ParseBody(*layout, c.bytes);
         ASSERT_TRUE(body);
         c.check(*body);
-        EXPECT_EQ(Span(id3v2::RenderBody(*spec, *body, 4)), c.bytes);
+        EXPECT_EQ(Span(id3v2::RenderBody(*layout, *body, 4)), c.bytes);
     }
 }
 
@@ -284,10 +284,10 @@ TEST(FrameBodyCodec, WhatDoesNotParseIsRefused)
     };
     for (const auto& [id, bytes] : cases) {
         SCOPED_TRACE(id);
-        EXPECT_FALSE(id3v2::ParseBody(*id3v2::SpecFor(id), bytes));
+        EXPECT_FALSE(id3v2::ParseBody(*id3v2::LayoutFor(id), bytes));
     }
-    EXPECT_FALSE(id3v2::SpecFor("CHAP"));
-    EXPECT_FALSE(id3v2::SpecFor("GEOB"));
+    EXPECT_FALSE(id3v2::LayoutFor("CHAP"));
+    EXPECT_FALSE(id3v2::LayoutFor("GEOB"));
 }
 
 TEST(FrameBodyCodec, VersionGetsAnEncodingItCanWrite)
@@ -295,9 +295,9 @@ TEST(FrameBodyCodec, VersionGetsAnEncodingItCanWrite)
     id3v2::FrameBody body;
     body.encoding = id3v2::kUtf8;
     body.texts = {"Ж"};
-    const id3v2::FrameSpec& spec = *id3v2::SpecFor("TIT2");
-    EXPECT_EQ(Span(id3v2::RenderBody(spec, body, 3)), Concat({{1}, EncodeText(kUtf16, "Ж")}));
-    EXPECT_EQ(Span(id3v2::RenderBody(spec, body, 4)), Concat({{3}, FromText("Ж")}));
+    const id3v2::FrameLayout& layout = *id3v2::LayoutFor("TIT2");
+    EXPECT_EQ(Span(id3v2::RenderBody(layout, body, 3)), Concat({{1}, EncodeText(kUtf16, "Ж")}));
+    EXPECT_EQ(Span(id3v2::RenderBody(layout, body, 4)), Concat({{3}, FromText("Ж")}));
 }
 
 TEST(TagWalk, RealWorldFormsOfTags)

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "id3v2/FrameSpec.h"
+#include "id3v2/FrameLayout.h"
 
 namespace kestrel::detail {
 
@@ -18,7 +18,7 @@ std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& conten
     if (!content.fields)
         return item;
     const id3v2::FrameBody& fields = *content.fields;
-    const id3v2::FrameSpec& spec = *content.spec;
+    const id3v2::FrameLayout& layout = *content.layout;
     item->mbParsed = true;
     item->mlEncoding = fields.encoding;
     item->msDescription = fields.description;
@@ -27,7 +27,7 @@ std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& conten
     item->mcolTexts = fields.texts;
     item->msURL = fields.url;
     // The owner field of POPM holds an email address.
-    (spec.has(Field::Rating) ? item->msEmail : item->msOwner) = fields.owner;
+    (layout.has(Field::Rating) ? item->msEmail : item->msOwner) = fields.owner;
     item->mlRating = fields.rating;
     item->mdCounter = static_cast<double>(fields.counter.value_or(0));
     item->msMIMEType = fields.mimeType;

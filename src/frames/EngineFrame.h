@@ -9,7 +9,7 @@
 #include "frames/TagEngine.h"
 #include "id3v2/Frame.h"
 #include "id3v2/FrameBody.h"
-#include "id3v2/FrameSpec.h"
+#include "id3v2/FrameLayout.h"
 
 // What the two halves of the engine share: the frame handle of the field
 // access (FrameFields.cpp) and of the linked tag (LinkedTag.cpp).
@@ -22,9 +22,9 @@ public:
     std::uint8_t major = 3; // the version that the tag is written in
     // The frame as the tag holds it; nullptr for a new frame.
     const id3v2::Frame* source = nullptr;
-    const id3v2::FrameSpec* spec = nullptr;
+    const id3v2::FrameLayout* layout = nullptr;
     // The fields, once read; nothing when the content does not parse by the
-    // spec (or cannot be read at all), so the frame reads as empty.
+    // layout (or cannot be read at all), so the frame reads as empty.
     mutable std::optional<id3v2::FrameBody> body;
     mutable bool parsed = false;
     // The data field lives in body.data rather than in the source's bytes.

@@ -1,5 +1,5 @@
 // The fields of a frame: what the loading reads and the saving writes,
-// through the field specs of the codec.
+// through the field layouts of the codec.
 #include "frames/TagEngine.h"
 
 #include <algorithm>
@@ -15,14 +15,14 @@ namespace {
 
 using id3v2::Field;
 
-bool SpecHas(const Frame& frame, Field field)
+bool LayoutHas(const Frame& frame, Field field)
 {
-    return frame.spec && frame.spec->has(field);
+    return frame.layout && frame.layout->has(field);
 }
 
 bool HasTextField(const Frame& frame)
 {
-    return SpecHas(frame, Field::Text) || SpecHas(frame, Field::TextList);
+    return LayoutHas(frame, Field::Text) || LayoutHas(frame, Field::TextList);
 }
 
 // The strings of a text frame cross as one text, joined by NUL characters.
@@ -60,7 +60,7 @@ std::string Latin1Only(const std::string& utf8)
 // frame keeps its encoding, so that its other texts stay as they are.
 void MakeRoomFor(const Frame& frame, id3v2::FrameBody& body, const std::string& text, bool unicode)
 {
-    if (!SpecHas(frame, Field::Encoding) || body.encoding != id3v2::kLatin1)
+    if (!LayoutHas(frame, Field::Encoding) || body.encoding != id3v2::kLatin1)
         return;
     if (unicode || !latin1::Fits(text))
         body.encoding = frame.major == 4 ? id3v2::kUtf8 : id3v2::kUtf16;
@@ -72,8 +72,8 @@ const id3v2::FrameBody* BodyOf(const Frame& frame)
 {
     if (!frame.parsed) {
         frame.parsed = true;
-        if (frame.spec && frame.source && frame.source->readable)
-            frame.body = id3v2::ParseBody(*frame.spec, frame.source->content(), false);
+        if (frame.layout && frame.source && frame.source->readable)
+            frame.body = id3v2::ParseBody(*frame.layout, frame.source->content(), false);
     }
     return frame.body ? &*frame.body : nullptr;
 }
@@ -97,7 +97,7 @@ id3v2::FrameBody& WritableBody(Frame& frame)
 std::span<const std::uint8_t> DataOf(const Frame& frame)
 {
     const id3v2::FrameBody* body = BodyOf(frame);
-    if (!body || !SpecHas(frame, Field::Data))
+    if (!body || !LayoutHas(frame, Field::Data))
         return {};
     if (frame.ownsData || !frame.source)
         return body->data;
@@ -128,23 +128,23 @@ bool HasField(const Frame& frame, FieldID field)
 {
     switch (field) {
     case kFieldTextEncoding:
-        return SpecHas(frame, Field::Encoding);
+        return LayoutHas(frame, Field::Encoding);
     case kFieldText:
         return HasTextField(frame);
     case kFieldUrl:
-        return SpecHas(frame, Field::Url);
+        return LayoutHas(frame, Field::Url);
     case kFieldData:
-        return SpecHas(frame, Field::Data);
+        return LayoutHas(frame, Field::Data);
     case kFieldDescription:
-        return SpecHas(frame, Field::Description);
+        return LayoutHas(frame, Field::Description);
     case kFieldLanguage:
-        return SpecHas(frame, Field::Language);
+        return LayoutHas(frame, Field::Language);
     case kFieldPictureType:
-        return SpecHas(frame, Field::PictureType);
+        return LayoutHas(frame, Field::PictureType);
     case kFieldMimeType:
-        return SpecHas(frame, Field::MimeType) || SpecHas(frame, Field::ImageFormat);
+        return LayoutHas(frame, Field::MimeType) || LayoutHas(frame, Field::ImageFormat);
     case kFieldCounter:
-        return SpecHas(frame, Field::Counter);
+        return LayoutHas(frame, Field::Counter);
     case kFieldNone:
         break;
     }
@@ -232,7 +232,7 @@ void SetText(Frame& frame, FieldID field, const std::string& utf8, bool unicode)
     case kFieldText: {
         id3v2::FrameBody& body = WritableBody(frame);
         MakeRoomFor(frame, body, text, unicode);
-        body.texts = SpecHas(frame, Field::TextList) ? Split(text) : std::vector<std::string>{text};
+        body.texts = LayoutHas(frame, Field::TextList) ? Split(text) : std::vector<std::string>{text};
         break;
     }
     case kFieldDescription: {

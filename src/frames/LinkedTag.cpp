@@ -16,7 +16,7 @@
 #include "files/TagPadding.h"
 #include "frames/EngineFrame.h"
 #include "frames/FrameCatalogue.h"
-#include "id3v2/FrameSpec.h"
+#include "id3v2/FrameLayout.h"
 #include "id3v2/Tag.h"
 #include "id3v2/V22FrameIDs.h"
 
@@ -118,8 +118,8 @@ struct LinkedTag::Impl {
                 frame.name = kYear;
             else if (saveVersion == 4 && source.header.id == kYear && holdsRecordingTime)
                 frame.name.clear();
-            frame.spec = id3v2::SpecFor(source.major == 2 && frame.id == "APIC" ? "PIC" : frame.id);
-            if (frame.spec && frame.spec->has(id3v2::Field::ImageFormat))
+            frame.layout = id3v2::LayoutFor(source.major == 2 && frame.id == "APIC" ? "PIC" : frame.id);
+            if (frame.layout && frame.layout->has(id3v2::Field::ImageFormat))
                 AdoptPictureOfV22(frame);
             frame.attached = true;
             order.push_back(&frame);
@@ -137,7 +137,7 @@ struct LinkedTag::Impl {
         } else {
             frame.id.clear();
         }
-        frame.spec = id3v2::SpecFor("APIC");
+        frame.layout = id3v2::LayoutFor("APIC");
     }
 
     // The frame as it goes into the new tag: copied as the tag holds it
@@ -162,8 +162,8 @@ struct LinkedTag::Impl {
         // to the other version) keeps its content under a header of the
         // version written; an ID3v2.2 picture gets the body of an APIC.
         ByteString content;
-        if (frame.changed || !source || (source->major == 2 && frame.spec == id3v2::SpecFor("APIC"))) {
-            content = id3v2::RenderBody(*frame.spec, *frame.body, saveVersion);
+        if (frame.changed || !source || (source->major == 2 && frame.layout == id3v2::LayoutFor("APIC"))) {
+            content = id3v2::RenderBody(*frame.layout, *frame.body, saveVersion);
         } else {
             const std::span<const std::uint8_t> decoded = source->content();
             content.assign(decoded.begin(), decoded.end());
@@ -220,7 +220,7 @@ struct LinkedTag::Impl {
         frame.name = name;
         frame.id = id;
         frame.major = saveVersion;
-        frame.spec = id3v2::SpecFor(id);
+        frame.layout = id3v2::LayoutFor(id);
         frame.parsed = true;
         frame.body.emplace();
         frame.ownsData = true;
@@ -351,13 +351,13 @@ std::vector<FrameContent> LinkedTag::Contents() const
         content.id = source.header.id;
         content.size = source.header.size;
         const std::string id = V23Name(source);
-        content.spec = id3v2::SpecFor(source.major == 2 && id == "APIC" ? "PIC" : id);
+        content.layout = id3v2::LayoutFor(source.major == 2 && id == "APIC" ? "PIC" : id);
         const std::span<const std::uint8_t> bytes =
             source.readable ? source.content() : source.raw.subspan(id3v2::FrameHeaderSize(source.major));
-        if (content.spec && source.readable)
-            content.fields = id3v2::ParseBody(*content.spec, bytes, false);
+        if (content.layout && source.readable)
+            content.fields = id3v2::ParseBody(*content.layout, bytes, false);
         const std::size_t split =
-            content.fields && content.spec->has(id3v2::Field::Data) ? content.fields->dataOffset : bytes.size();
+            content.fields && content.layout->has(id3v2::Field::Data) ? content.fields->dataOffset : bytes.size();
         content.head = Value(ByteString(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)));
         content.data = Value(ByteString(bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end()));
     }
@@ -390,7 +390,7 @@ Frame* LinkedTag::NewFrame(const std::string& name)
         return nullptr;
     // The year of an ID3v2.4 tag is its recording time.
     const std::string id = impl_->saveVersion == 4 && name == kYear ? kRecordingTime : name;
-    if (!id3v2::SpecFor(id))
+    if (!id3v2::LayoutFor(id))
         return nullptr;
     Frame& frame = impl_->newHandle(name, id);
     frame.attached = false;

@@ -72,10 +72,10 @@ struct FrameContent {
     // it; all of it in `head` when the frame has no data field.
     Value head{ByteString()};
     Value data{ByteString()};
-    // The fields by the frame's spec, their data left in `data`; nothing for
-    // a kind without a spec or a body that does not parse by it.
+    // The fields by the frame's layout, their data left in `data`; nothing for
+    // a kind without a layout or a body that does not parse by it.
     std::optional<id3v2::FrameBody> fields;
-    const id3v2::FrameSpec* spec = nullptr;
+    const id3v2::FrameLayout* layout = nullptr;
 };
 
 // Writers; a field that the frame lacks is left alone. Texts are UTF-8.

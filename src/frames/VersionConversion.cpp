@@ -192,7 +192,7 @@ void TextsTo23(Frame& frame)
     const id3v2::FrameBody* body = BodyOf(frame);
     if (!body || frame.id == "IPLS")
         return;
-    const bool list = frame.spec && frame.spec->has(id3v2::Field::TextList) && body->texts.size() > 1;
+    const bool list = frame.layout && frame.layout->has(id3v2::Field::TextList) && body->texts.size() > 1;
     if (!list && body->encoding != id3v2::kUtf8 && body->encoding != id3v2::kUtf16BE)
         return;
     id3v2::FrameBody& writable = WritableBody(frame);

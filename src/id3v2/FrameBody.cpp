@@ -225,22 +225,22 @@ void RenderField(Field field, const FrameBody& body, std::uint8_t encoding, Byte
 
 } // namespace
 
-std::optional<FrameBody> ParseBody(const FrameSpec& spec, std::span<const std::uint8_t> bytes, bool copyData)
+std::optional<FrameBody> ParseBody(const FrameLayout& layout, std::span<const std::uint8_t> bytes, bool copyData)
 {
     FrameBody body;
     Reader in(bytes);
-    for (const Field field : spec.fields())
+    for (const Field field : layout.fields())
         if (!ParseField(field, in, body, copyData))
             return std::nullopt;
     return body;
 }
 
-ByteString RenderBody(const FrameSpec& spec, const FrameBody& body, std::uint8_t major)
+ByteString RenderBody(const FrameLayout& layout, const FrameBody& body, std::uint8_t major)
 {
     const std::uint8_t encoding = WritableEncoding(IsKnownEncoding(body.encoding) ? body.encoding : std::uint8_t{kLatin1}, major);
     ByteString out;
     out.reserve(body.data.size() + 64);
-    for (const Field field : spec.fields())
+    for (const Field field : layout.fields())
         RenderField(field, body, encoding, out);
     return out;
 }

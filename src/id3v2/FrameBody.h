@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "id3v2/FrameSpec.h"
+#include "id3v2/FrameLayout.h"
 
 namespace kestrel::id3v2 {
 
 // The fields of one frame body, decoded; a frame kind fills those that its
-// spec names. Texts are UTF-8.
+// layout names. Texts are UTF-8.
 struct FrameBody {
     std::uint8_t encoding = 0;
     std::string language;           // the three bytes, as ISO-8859-1 text
@@ -31,10 +31,10 @@ struct FrameBody {
     std::size_t dataOffset = 0;
 };
 
-// Nothing when the bytes do not make a body of that spec (an unknown
+// Nothing when the bytes do not make a body of that layout (an unknown
 // encoding, a field cut short): such a frame is kept as raw bytes.
-std::optional<FrameBody> ParseBody(const FrameSpec& spec, std::span<const std::uint8_t> bytes, bool copyData = true);
+std::optional<FrameBody> ParseBody(const FrameLayout& layout, std::span<const std::uint8_t> bytes, bool copyData = true);
 // The body in the encoding it names, made writable for the version.
-ByteString RenderBody(const FrameSpec& spec, const FrameBody& body, std::uint8_t major);
+ByteString RenderBody(const FrameLayout& layout, const FrameBody& body, std::uint8_t major);
 
 } // namespace kestrel::id3v2

@@ -25,7 +25,7 @@ enum class Field : std::uint8_t {
     Data,            // bytes to the end
 };
 
-struct FrameSpec {
+struct FrameLayout {
     std::string_view id;
     std::array<Field, 5> fieldArray;
     std::uint8_t count;
@@ -34,10 +34,10 @@ struct FrameSpec {
     bool has(Field field) const;
 };
 
-// The spec of a frame kind by its four-character id (the ID3v2.2 picture
+// The layout of a frame kind by its four-character id (the ID3v2.2 picture
 // by "PIC"): exact rows first, then the text (T...) and URL (W...) frames.
 // nullptr for kinds whose body Kestrel does not read; those frames are kept
 // as the file holds them.
-const FrameSpec* SpecFor(std::string_view id);
+const FrameLayout* LayoutFor(std::string_view id);
 
 } // namespace kestrel::id3v2

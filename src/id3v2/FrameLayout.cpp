@@ -1,4 +1,4 @@
-#include "id3v2/FrameSpec.h"
+#include "id3v2/FrameLayout.h"
 
 #include <algorithm>
 
@@ -8,15 +8,15 @@ namespace {
 
 using F = Field;
 
-constexpr FrameSpec Row(std::string_view id, std::initializer_list<Field> fields)
+constexpr FrameLayout Row(std::string_view id, std::initializer_list<Field> fields)
 {
-    FrameSpec spec{id, {}, static_cast<std::uint8_t>(fields.size())};
-    std::copy(fields.begin(), fields.end(), spec.fieldArray.begin());
-    return spec;
+    FrameLayout layout{id, {}, static_cast<std::uint8_t>(fields.size())};
+    std::copy(fields.begin(), fields.end(), layout.fieldArray.begin());
+    return layout;
 }
 
 // One row a frame kind; a kind is added by adding its row.
-constexpr std::array kSpecs = {
+constexpr std::array kLayouts = {
     // Pictures: encoding, MIME type (2.2: image format), type, description, data.
     Row("APIC", {F::Encoding, F::MimeType, F::PictureType, F::Description, F::Data}),
     Row("PIC", {F::Encoding, F::ImageFormat, F::PictureType, F::Description, F::Data}),
@@ -39,21 +39,21 @@ constexpr std::array kSpecs = {
     Row("POPM", {F::Owner, F::Rating, F::OptionalCounter}),
 };
 
-constexpr FrameSpec kTextFrame = Row("T", {F::Encoding, F::TextList});
-constexpr FrameSpec kUrlFrame = Row("W", {F::Url});
+constexpr FrameLayout kTextFrame = Row("T", {F::Encoding, F::TextList});
+constexpr FrameLayout kUrlFrame = Row("W", {F::Url});
 
 } // namespace
 
-bool FrameSpec::has(Field field) const
+bool FrameLayout::has(Field field) const
 {
     const auto all = fields();
     return std::find(all.begin(), all.end(), field) != all.end();
 }
 
-const FrameSpec* SpecFor(std::string_view id)
+const FrameLayout* LayoutFor(std::string_view id)
 {
-    const auto row = std::find_if(kSpecs.begin(), kSpecs.end(), [&](const FrameSpec& spec) { return spec.id == id; });
-    if (row != kSpecs.end())
+    const auto row = std::find_if(kLayouts.begin(), kLayouts.end(), [&](const FrameLayout& layout) { return layout.id == id; });
+    if (row != kLayouts.end())
         return &*row;
     if (id.size() != 4)
         return nullptr;
