@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchShell.h"
 #include "frames/clsID3MP3.h"
 
 namespace {
@@ -70,34 +71,13 @@ number, _ = timer.autorange()
 print(statistics.median(timer.repeat(5, number)) / number * 1e6)
 )";
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-void Run(const std::string& line)
-{
-    if (std::system(line.c_str()) != 0)
-        throw std::runtime_error("failed: " + line);
-}
-
-std::string Python(const char* program, const std::string& args)
-{
-    return "/usr/bin/python3 -c " + Quote(program) + " " + args;
-}
-
 // Five seconds of real MPEG audio, then each file with its tag.
 class Files {
 public:
     Files()
     {
         const std::string audio = folder_.path() + "/audio.mp3";
-        Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=5 -f wav - "
-            "| lame --quiet -b 128 - " +
-            Quote(audio));
+        MakeSineMp3(audio);
         const char* const names[] = {"/text.mp3", "/picture.mp3", "/frames.mp3"};
         for (std::size_t kind = 0; kind < names_.size(); ++kind) {
             names_[kind] = folder_.path() + names[kind];

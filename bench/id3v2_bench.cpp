@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchShell.h"
 #include "ChildPeak.h"
 #include "files/modID3.h"
 
@@ -64,12 +65,7 @@ struct Fixture {
     Fixture()
     {
         const std::string sample = dir + "/sample.mp3";
-        const std::string line =
-            "ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=5 -f wav - "
-            "| lame --quiet -b 128 - " +
-            sample;
-        if (std::system(line.c_str()) != 0)
-            throw std::runtime_error("could not make " + sample);
+        ::MakeSineMp3(sample);
         mp3 = ReadAll(sample);
 
         picture = dir + "/cover.png";

@@ -8,16 +8,15 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "BenchFolder.h"
+#include "BenchShell.h"
 
 namespace {
 
@@ -34,37 +33,22 @@ if sys.argv[2] == '1':
 t.save(sys.argv[1], v2_version=3)
 )";
 
-std::string Quote(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
 class Files {
 public:
     Files()
     {
         const std::string audio = folder_.path() + "/audio.mp3";
-        Run("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=frequency=440:duration=5 -f wav - "
-            "| lame --quiet -b 128 - " + Quote(audio));
+        MakeSineMp3(audio);
         for (int picture = 0; picture < 2; ++picture) {
             names_[picture] = folder_.path() + (picture ? "/picture.mp3" : "/small.mp3");
             std::filesystem::copy_file(audio, names_[picture]);
-            Run("/usr/bin/python3 -c " + Quote(kWriteTag) + " " + Quote(names_[picture]) + " " +
-                std::to_string(picture));
+            Run(Python(kWriteTag, Quote(names_[picture]) + " " + std::to_string(picture)));
             Run("printf 'TAG%125s' '' >> " + Quote(names_[picture]));
         }
     }
     const std::string& name(std::int64_t picture) const { return names_[static_cast<std::size_t>(picture)]; }
 
 private:
-    static void Run(const std::string& line)
-    {
-        if (std::system(line.c_str()) != 0)
-            throw std::runtime_error("failed: " + line);
-    }
     BenchFolder folder_;
     std::array<std::string, 2> names_;
 };

@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchShell.h"
 #include "ChildPeak.h"
 #include "files/LockedFile.h"
 #include "files/WriteTag.h"
@@ -47,12 +48,6 @@ using Bytes = std::vector<unsigned char>;
 
 constexpr std::int64_t kMegabyte = 1 << 20;
 const std::string kGrowth(5000, 'g');
-
-void Run(const std::string& line)
-{
-    if (std::system(line.c_str()) != 0)
-        throw std::runtime_error("failed: " + line);
-}
 
 void CopyFile(const std::string& from, const std::string& to, bool flush)
 {

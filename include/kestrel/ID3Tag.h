@@ -15,6 +15,7 @@
 namespace kestrel {
 
 class clsID3Frame;
+class clsID3MP3;
 class PosixFile;
 struct ID3v1Record;
 using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
@@ -151,6 +152,8 @@ private:
     std::int32_t ReadID3v1Tag(const PosixFile& file, const std::string& FileName);
     void ApplyID3v1Read(std::int32_t readCode, const ID3v1Record& record);
     std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
+    // The object's ID3v2 members from the container of a read.
+    void TakeLoadedFrames(const clsID3MP3& container);
     std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
 
     // ID3v2 frame list access.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -19,21 +20,35 @@ namespace {
 
 constexpr std::size_t kCompareBlock = 64 * 1024;
 
-// The bytes [first, last) of the tag region that differ from `tag`; an
-// empty span when the file holds the tag already.
-std::pair<std::size_t, std::size_t> DifferingSpan(const LockedFile& target, const ByteString& tag)
+// Widens [first, last) over the bytes of `tag` from `at` on that `held`
+// (what the file holds there, perhaps fewer bytes) does not match.
+void WidenOverDifferences(std::span<const std::uint8_t> held, const ByteString& tag, std::size_t at,
+                          std::size_t want, std::size_t& first, std::size_t& last)
 {
-    std::vector<std::uint8_t> block(std::min(tag.size(), kCompareBlock));
+    for (std::size_t i = 0; i < want; ++i) {
+        if (i >= held.size() || held[i] != tag[at + i]) {
+            first = std::min(first, at + i);
+            last = at + i + 1;
+        }
+    }
+}
+
+// The bytes [first, last) of the tag region that differ from `tag`; an
+// empty span when the file holds the tag already. The region is read from
+// the file unless the caller holds it (`oldTag`).
+std::pair<std::size_t, std::size_t> DifferingSpan(const LockedFile& target, const ByteString& tag,
+                                                  const ByteString* oldTag)
+{
     std::size_t first = tag.size(), last = 0;
+    if (oldTag) {
+        WidenOverDifferences(*oldTag, tag, 0, tag.size(), first, last);
+        return {std::min(first, last), last};
+    }
+    std::vector<std::uint8_t> block(std::min(tag.size(), kCompareBlock));
     for (std::size_t at = 0; at < tag.size(); at += block.size()) {
         const std::size_t want = std::min(block.size(), tag.size() - at);
         const std::size_t got = target.file().readAt(static_cast<std::int64_t>(at), block.data(), want);
-        for (std::size_t i = 0; i < want; ++i) {
-            if (i >= got || block[i] != tag[at + i]) {
-                first = std::min(first, at + i);
-                last = at + i + 1;
-            }
-        }
+        WidenOverDifferences(std::span(block.data(), got), tag, at, want, first, last);
     }
     return {std::min(first, last), last};
 }
@@ -90,9 +105,7 @@ TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteSt
     return TagWrite::Rewritten;
 }
 
-} // namespace
-
-TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag)
+TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag, const ByteString* OldTag)
 {
     if (OldTagSize < 0 || OldTagSize > target.length())
         throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag runs past the end of the file");
@@ -100,7 +113,7 @@ TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteS
         // Only the bytes that change are written: a title edited to one of
         // the same length is a write within one page, which a kill cannot
         // cut in two.
-        const auto [first, last] = DifferingSpan(target, NewTag);
+        const auto [first, last] = DifferingSpan(target, NewTag, OldTag);
         if (first == last)
             return TagWrite::Unchanged;
         CheckFileSizeLimit(target.path(), static_cast<std::int64_t>(last));
@@ -108,6 +121,18 @@ TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteS
         return TagWrite::InPlace;
     }
     return Rewrite(target, OldTagSize, NewTag);
+}
+
+} // namespace
+
+TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag)
+{
+    return WriteOver(target, OldTagSize, NewTag, nullptr);
+}
+
+TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag)
+{
+    return WriteOver(target, static_cast<std::int64_t>(OldTag.size()), NewTag, &OldTag);
 }
 
 TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag)

@@ -37,6 +37,9 @@ enum class TagWrite {
 // file finishes) and no new file is left. A folder in which no file can be
 // made still takes a tag that fits; otherwise the error names the folder.
 TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag);
+// The same, with the old tag's bytes that the caller read under the lock:
+// they are compared in memory rather than read again.
+TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag);
 // The same on a file that it opens and locks for the call.
 TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag);
 

@@ -18,22 +18,14 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
         return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : readCode;
     }
     ClearV2Values();
-    std::int32_t readCode = 0;
+    std::int32_t readCode = kPathFileAccessError;
+    clsID3MP3 container;
     // A FIFO would block the engine's open, a device never end its read.
-    if (modID3::IsSpecialFile(FileName)) {
-        readCode = kPathFileAccessError;
-        colFramesV2 = std::make_shared<FrameList>();
-    } else {
-        clsID3MP3 container;
+    if (!modID3::IsSpecialFile(FileName)) {
         readCode = container.SetFileName(FileName);
         bTagPresentV2 = readCode == 2;
-        colFramesV2 = container.ColFrames;
-        colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
-        lTagVersionV2 = container.TagVersion();
     }
-    colPicturesV2 = FramesToPictures();
-    colCommentsV2 = FramesToComments();
-    lFrameCountV2 = static_cast<std::int32_t>(colFramesV2->size());
+    TakeLoadedFrames(container);
     return IncludeMP3Info ? GetMP3Info(FileName) : readCode;
 }
 
@@ -43,13 +35,18 @@ std::int32_t ID3Tag::ReadID3v2Tag(const PosixFile& file, const std::string& File
     clsID3MP3 container;
     const std::int32_t readCode = container.SetOpenFile(file, FileName);
     bTagPresentV2 = readCode == 2;
+    TakeLoadedFrames(container);
+    return readCode;
+}
+
+void ID3Tag::TakeLoadedFrames(const clsID3MP3& container)
+{
     colFramesV2 = container.ColFrames;
     colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();
     lFrameCountV2 = static_cast<std::int32_t>(colFramesV2->size());
-    return readCode;
 }
 
 } // namespace kestrel

@@ -46,7 +46,8 @@ private:
 std::shared_ptr<const ByteString> TagRegion(const modID3::LockedFile& target, std::int64_t tagSize)
 {
     auto region = std::make_shared<ByteString>(static_cast<std::size_t>(tagSize));
-    region->resize(target.file().readAt(0, region->data(), region->size()));
+    if (target.file().readAt(0, region->data(), region->size()) != region->size())
+        throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag could not be read whole");
     return region;
 }
 
@@ -98,7 +99,7 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     auto written = std::make_shared<const ByteString>(container.RenderedTag());
     if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    modID3::WriteTag(target, oldTagSize, *written);
+    modID3::WriteTag(target, *region, *written);
     transaction.Commit();
     MirrorWrittenTag(pictures, comments, written);
     return 0;
