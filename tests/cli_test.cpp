@@ -1207,7 +1207,7 @@ TEST_F(Cli, RenameMovesFilesToNamesFromTheirTagsAndNeverOverAnother)
     EXPECT_EQ(r.status, 1) << r.err;
     // two would take the name that one took: it stays where it is.
     EXPECT_TRUE(Contains(r.err, two + ": not renamed (error 75): " + dir.file("out/AC_DC/High_ Voltage_/03 T.N.T.mp3") +
-                                    ": a file of that name is there\n"))
+                                    ": " + one + " goes to that name\n"))
         << r.err;
     EXPECT_TRUE(Contains(r.err, "3 files: 2 read, 2 changed, 1 failed\n")) << r.err;
     EXPECT_EQ(FilesBelow(dir.path()), (std::vector<std::string>{"in/two.mp3", "out/AC_DC/High_ Voltage_/03 T.N.T.mp3",

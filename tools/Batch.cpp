@@ -24,13 +24,14 @@ namespace kestrel::tool {
 
 namespace {
 
-FileOutcome RunJob(const FileJob& job, ID3Tag& tag, const FileEntry& entry, bool writes)
+FileOutcome RunJob(const PositionedFileJob& job, ID3Tag& tag, const FileEntry& entry, std::size_t position,
+                   bool writes)
 {
     const char* what = writes ? "not written" : "not read";
     if (entry.error != 0)
         return Failed(entry.path, entry.error, entry.message, what);
     try {
-        return job(tag, entry.path);
+        return job(tag, entry.path, position);
     } catch (const Error& e) {
         return Failed(entry.path, e.number(), e.what(), what);
     } catch (const std::exception& e) {
@@ -122,7 +123,15 @@ FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::
 
 int RunBatch(const BatchOptions& options, const FileJob& job)
 {
+    return RunBatch(options, [&job](const std::vector<FileEntry>&) -> PositionedFileJob {
+        return [&job](ID3Tag& tag, const std::string& file, std::size_t) { return job(tag, file); };
+    });
+}
+
+int RunBatch(const BatchOptions& options, const BatchPlan& plan)
+{
     const std::vector<FileEntry> files = CollectFiles(options.paths, options.recursive);
+    const PositionedFileJob job = plan(files);
     const std::size_t count = files.size();
     unsigned workers = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     workers = static_cast<unsigned>(std::min<std::size_t>(workers, std::max<std::size_t>(count, 1)));
@@ -137,7 +146,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job)
             ID3Tag tag;
             for (std::size_t i = next++; i < count; i = next++) {
                 std::unique_lock lock = locks.Lock(i);
-                FileOutcome outcome = RunJob(job, tag, files[i], options.writes);
+                FileOutcome outcome = RunJob(job, tag, files[i], i, options.writes);
                 lock = {};
                 board.Post(i, std::move(outcome));
             }

@@ -3,10 +3,12 @@
 #include "BatchOptions.h"
 #include "FileCollector.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace kestrel {
 class ID3Tag;
@@ -49,5 +51,12 @@ using FileJob = std::function<FileOutcome(kestrel::ID3Tag& tag, const std::strin
 // with the summary line. A bad file never stops the batch. Returns the exit
 // status: kExitFileFailed when any file failed.
 int RunBatch(const BatchOptions& options, const FileJob& job);
+
+// The same for a job whose files depend on each other: `plan` sees the
+// batch's whole list of files before any work starts and gives the job,
+// which is told each file's position in that list.
+using PositionedFileJob = std::function<FileOutcome(ID3Tag& tag, const std::string& file, std::size_t position)>;
+using BatchPlan = std::function<PositionedFileJob(const std::vector<FileEntry>& files)>;
+int RunBatch(const BatchOptions& options, const BatchPlan& plan);
 
 } // namespace kestrel::tool

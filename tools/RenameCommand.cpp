@@ -2,7 +2,9 @@
 
 #include "Batch.h"
 #include "GenreNames.h"
+#include "MoveFile.h"
 #include "NamePattern.h"
+#include "RenameClaims.h"
 #include "ShownText.h"
 #include "TagReads.h"
 #include "TagRegions.h"
@@ -12,12 +14,10 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace kestrel::tool {
@@ -84,39 +84,47 @@ int RenameCommand::Run()
     const NamePattern pattern(pattern_);
     batch_.dryRun = dryRun_;
     batch_.writes = true;
-    return RunBatch(batch_, [this, pattern](ID3Tag& tag, const std::string& file) {
-        const TagRegions regions = TagRegions::Read(file);
-        if (regions.hasTrailer()) {
-            if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
+    return RunBatch(batch_, [this, pattern](const std::vector<FileEntry>& files) -> PositionedFileJob {
+        auto claims = std::make_shared<RenameClaims>(files);
+        return [this, pattern, claims](ID3Tag& tag, const std::string& file, std::size_t position) {
+            RenameClaims::Turn turn(*claims, position);
+            if (const std::optional<std::size_t> first = turn.SameFileBefore())
+                return Failed(file, kPathFileAccessError,
+                              "the same file as " + claims->FileAt(*first) + ", which moves by that name",
+                              "not renamed");
+            const TagRegions regions = TagRegions::Read(file);
+            if (regions.hasTrailer()) {
+                if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
+                    return Failed(file, r, {}, "not renamed");
+            }
+            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
                 return Failed(file, r, {}, "not renamed");
-        }
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r, {}, "not renamed");
-        const fs::path from(file);
-        const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
-        const fs::path target = base / (pattern.Expand([&](const std::string& field) { return FieldOf(tag, field); }) +
-                                        from.extension().string());
-        std::error_code ec;
-        if (fs::equivalent(from, target, ec))
-            return FileOutcome{};
-        const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
-        if (fs::exists(fs::symlink_status(target, ec)))
-            return Failed(file, kPathFileAccessError, target.string() + ": a file of that name is there",
-                          "not renamed");
-        if (dryRun_)
+            const fs::path from(file);
+            const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
+            const fs::path target =
+                base / (pattern.Expand([&](const std::string& field) { return FieldOf(tag, field); }) +
+                        from.extension().string());
+            std::error_code ec;
+            if (fs::equivalent(from, target, ec))
+                return FileOutcome{};
+            if (const std::optional<std::size_t> first = turn.Claim(fs::absolute(target).lexically_normal()))
+                return Failed(file, kPathFileAccessError,
+                              target.string() + ": " + claims->FileAt(*first) + " goes to that name",
+                              "not renamed");
+            if (fs::exists(fs::symlink_status(target, ec)))
+                return Failed(file, kPathFileAccessError, target.string() + ": a file of that name is there",
+                              "not renamed");
+            const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
+            if (dryRun_)
+                return FileOutcome{FileOutcome::Kind::Changed, line, {}};
+            MakeFolders(target);
+            try {
+                MoveFile(file, target);
+            } catch (const Error& e) {
+                return Failed(file, e.number(), e.what(), "not renamed");
+            }
             return FileOutcome{FileOutcome::Kind::Changed, line, {}};
-        MakeFolders(target);
-        // Never over an existing file, also one that came since the look above.
-        if (::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-            const int err = errno;
-            return Failed(file, ErrorNumberFromErrno(err),
-                          target.string() + ": " +
-                              (err == EEXIST  ? std::string("a file of that name is there")
-                               : err == EXDEV ? std::string("on another file system; rename moves within one")
-                                              : std::string(std::strerror(err))),
-                          "not renamed");
-        }
-        return FileOutcome{FileOutcome::Kind::Changed, line, {}};
+        };
     });
 }
 

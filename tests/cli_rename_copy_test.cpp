@@ -1,0 +1,262 @@
+// The tool's rename across file systems and within one batch, the dry run
+// of picture extract, and copy of the frames told apart by a description;
+// what the tool writes is checked with mutagen.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <map>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <vector>
+
+#include "support/CliBuilders.h"
+#include "support/Fixtures.h"
+#include "support/ID3TagBuilders.h"
+#include "support/MutagenListing.h"
+
+namespace kestrel::test {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+bool Contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string Put(const TempDir& dir, const std::string& name, const Bytes& bytes = SampleMp3())
+{
+    const std::string path = dir.file(name);
+    fs::create_directories(fs::path(path).parent_path());
+    WriteFile(path, bytes);
+    return path;
+}
+
+struct stat StatusOf(const std::string& file)
+{
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0)
+        throw std::runtime_error("no status of " + file);
+    return st;
+}
+
+// Every file below a folder with its bytes and modification time, to show
+// that a run changed nothing.
+struct FileState {
+    Bytes bytes;
+    std::int64_t mtimeNs;
+    bool operator==(const FileState&) const = default;
+};
+std::map<std::string, FileState> StateBelow(const std::string& folder)
+{
+    std::map<std::string, FileState> state;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (!entry.is_regular_file())
+            continue;
+        const struct stat st = StatusOf(entry.path());
+        state[fs::relative(entry.path(), folder)] = {ReadFile(entry.path()),
+                                                     st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec};
+    }
+    return state;
+}
+
+// A folder on /dev/shm, removed with what it holds.
+class ShmFolder {
+public:
+    ShmFolder()
+    {
+        std::string pattern = "/dev/shm/kestrel-test-XXXXXX";
+        if (::mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~ShmFolder()
+    {
+        std::error_code ec;
+        if (!path_.empty())
+            fs::remove_all(path_, ec);
+    }
+    ShmFolder(const ShmFolder&) = delete;
+    ShmFolder& operator=(const ShmFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+bool OnOtherFileSystems(const std::string& one, const std::string& other)
+{
+    return !one.empty() && !other.empty() && StatusOf(one).st_dev != StatusOf(other).st_dev;
+}
+
+bool SetUserAttribute(const std::string& file, const std::string& value)
+{
+    return ::setxattr(file.c_str(), "user.kestrel", value.data(), value.size(), 0) == 0;
+}
+std::string UserAttribute(const std::string& file)
+{
+    char value[64];
+    const ssize_t n = ::getxattr(file.c_str(), "user.kestrel", value, sizeof value);
+    return n < 0 ? std::string() : std::string(value, static_cast<std::size_t>(n));
+}
+
+// Lowers the file size limit of this process, and so of the tools it
+// starts, for the object's lifetime.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &old_);
+        struct rlimit lower = old_;
+        lower.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &lower);
+    }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &old_); }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit old_ {};
+};
+
+// ---- rename across file systems ----
+
+// A song in the temporary folder and a folder on /dev/shm, where that is
+// another file system; the test skips where it is not.
+class CliRenameAcross : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!OnOtherFileSystems(dir.path(), shm.path()))
+            GTEST_SKIP() << dir.path() << " and /dev/shm are one file system here";
+        song = Put(dir, "in/song.mp3");
+    }
+
+    const TempDir dir;
+    const ShmFolder shm;
+    std::string song;
+};
+
+// A file whose new name is on another file system is copied there whole,
+// with its mode, times and extended attributes, and only then removed.
+TEST_F(CliRenameAcross, MovesFilesToAnotherFileSystemWithModeTimesAndAttributes)
+{
+    const Bytes bytes = ReadFile(song);
+    ASSERT_EQ(::chmod(song.c_str(), 0640), 0);
+    const struct timespec times[2] = {{1500000000, 123456789}, {1600000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, song.c_str(), times, 0), 0);
+    const bool attributes = SetUserAttribute(song, "carried");
+    // tmpfs takes user attributes only in newer kernels.
+    const std::string probe = shm.path() + "/probe";
+    WriteFile(probe, {});
+    const bool shmTakesAttributes = SetUserAttribute(probe, "x");
+    fs::remove(probe);
+
+    const ToolResult r = RunTool({"rename", "-p", "%artist%/%title%", "--to", shm.path(), song});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string moved = shm.path() + "/Kestrel/Sample Song.mp3";
+    EXPECT_EQ(r.out, song + " -> " + moved + "\n");
+    EXPECT_FALSE(fs::exists(song));
+    ASSERT_TRUE(fs::exists(moved));
+    EXPECT_TRUE(ReadFile(moved) == bytes);
+    const struct stat st = StatusOf(moved);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, times[1].tv_sec);
+    EXPECT_EQ(st.st_mtim.tv_nsec, times[1].tv_nsec);
+    if (attributes && shmTakesAttributes) {
+        EXPECT_EQ(UserAttribute(moved), "carried");
+    }
+    EXPECT_EQ(MutagenTags({moved})[moved]["v2"].value("TIT2", ""), "Sample Song");
+}
+
+// A move across file systems that fails part way leaves no new file, and
+// the source as it was: here once the copy cannot be written (the file size
+// limit) and once the source cannot be removed (its folder is read-only).
+TEST_F(CliRenameAcross, FailedMoveToAnotherFileSystemLeavesTheSourceAndNoCopy)
+{
+    const std::map<std::string, FileState> before = StateBelow(dir.path());
+    const std::string target = shm.path() + "/Sample Song.mp3";
+    {
+        const FileSizeLimit limit(4096);
+        const ToolResult r = RunTool({"rename", "-p", "%title%", "--to", shm.path(), song});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, song + ": not renamed (error 57): " + target)) << r.err;
+    }
+    {
+        const ReadOnlyFile folder(dir.file("in"));
+        const ToolResult r =
+            RunTool({"rename", "-p", "%title%", "--to", shm.path(), song}, Privileges::PermissionBitsBind);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, song + ": not renamed (error 70): permission denied to remove it from its folder, so " +
+                                        target + " is not kept\n"))
+            << r.err;
+    }
+    EXPECT_FALSE(fs::exists(target));
+    EXPECT_TRUE(fs::is_empty(shm.path()));
+    EXPECT_EQ(StateBelow(dir.path()), before);
+}
+
+// ---- rename: dry run and real run agree ----
+
+// Files of one batch that would take one name: the first in the batch
+// takes it, whatever the number of workers, and the dry run tells exactly
+// that, and changes nothing.
+TEST(CliRename, DryRunTellsTheCollisionsOfTheBatchAsTheRunMeetsThem)
+{
+    const TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"})
+        files.push_back(Put(dir, std::string("in/") + name));
+    // b and f would take the name of a, d one that is there; c is named twice.
+    for (const std::string& file : {files[1], files[3], files[5]})
+        ASSERT_EQ(RunTool({"set", "-q", "-t", "Sample Song", file}).status, 0);
+    ASSERT_EQ(RunTool({"set", "-q", "-t", "Other", files[2]}).status, 0);
+    ASSERT_EQ(RunTool({"set", "-q", "-t", "e", files[4]}).status, 0);
+    Put(dir, "out/Taken.mp3");
+    ASSERT_EQ(RunTool({"set", "-q", "-t", "Taken", files[3]}).status, 0);
+    std::vector<std::string> args = {"rename", "-j", "6", "-p", "%title%", "--to", dir.file("out")};
+    args.insert(args.end(), files.begin(), files.end());
+    args.push_back(dir.file("in/./c.mp3"));
+    const std::map<std::string, FileState> before = StateBelow(dir.path());
+
+    std::vector<std::string> dryArgs = args;
+    dryArgs.insert(dryArgs.begin() + 1, "-n");
+    const ToolResult dry = RunTool(dryArgs);
+    EXPECT_EQ(StateBelow(dir.path()), before);
+    const ToolResult real = RunTool(args);
+
+    EXPECT_EQ(dry.status, 1);
+    EXPECT_EQ(real.status, dry.status);
+    EXPECT_EQ(real.out, dry.out);
+    EXPECT_EQ(real.err, std::regex_replace(dry.err, std::regex("would change"), "changed"));
+    const std::string first = dir.file("out/Sample Song.mp3");
+    EXPECT_EQ(real.out, files[0] + " -> " + first + "\n" + files[2] + " -> " + dir.file("out/Other.mp3") + "\n" +
+                            files[4] + " -> " + dir.file("out/e.mp3") + "\n");
+    EXPECT_TRUE(Contains(real.err, files[1] + ": not renamed (error 75): " + first + ": " + files[0] +
+                                       " goes to that name\n"))
+        << real.err;
+    EXPECT_TRUE(Contains(real.err, files[5] + ": not renamed (error 75): " + first + ": " + files[0] +
+                                       " goes to that name\n"))
+        << real.err;
+    EXPECT_TRUE(Contains(real.err, files[3] + ": not renamed (error 75): " + dir.file("out/Taken.mp3") +
+                                       ": a file of that name is there\n"))
+        << real.err;
+    EXPECT_TRUE(Contains(real.err, dir.file("in/./c.mp3") + ": not renamed (error 75): the same file as " +
+                                       files[2] + ", which moves by that name\n"))
+        << real.err;
+    EXPECT_TRUE(Contains(real.err, "7 files: 3 read, 3 changed, 4 failed\n")) << real.err;
+    for (const std::string& file : {files[1], files[3], files[5]})
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+} // namespace
+} // namespace kestrel::test

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace kestrel::tool {
+
+// Moves the file `from` to the name `to`, never over a file that is there.
+// Within one file system that is a rename. Across file systems the file is
+// copied to `to`, created anew (O_EXCL): its data, holes kept, its mode,
+// its owner and extended attributes where the process may give them, its
+// access and modification times; the copy is flushed before the source is
+// removed. On any failure the new name is removed and the source stays as
+// it was. A symbolic link or special file moves only within a file
+// system. Throws kestrel::Error, whose text names the file and says why.
+void MoveFile(const std::string& from, const std::string& to);
+
+} // namespace kestrel::tool
