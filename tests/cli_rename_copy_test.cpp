@@ -258,5 +258,91 @@ TEST(CliRename, DryRunTellsTheCollisionsOfTheBatchAsTheRunMeetsThem)
         EXPECT_TRUE(fs::exists(file)) << file;
 }
 
+// ---- picture extract: dry run ----
+
+// The new files below a folder that the run made, by name.
+std::vector<std::string> NewFiles(const std::map<std::string, FileState>& before,
+                                  const std::map<std::string, FileState>& after)
+{
+    std::vector<std::string> made;
+    for (const auto& [name, state] : after)
+        if (!before.contains(name))
+            made.push_back(name);
+    return made;
+}
+
+// -n names the image files that the run writes and refuses those that it
+// refuses (one there without --force, one that an earlier song of the
+// batch takes, a song named twice), and writes nothing.
+TEST(CliPictureExtract, DryRunTellsTheImagesAndRefusalsOfTheRunAndWritesNothing)
+{
+    const TempDir dir;
+    const std::vector<std::string> songs = {Put(dir, "one/song.mp3"), Put(dir, "two/song.mp3"), Put(dir, "c.mp3")};
+    MakeImage(dir.file("front.png"));
+    MakeImage(dir.file("back.png"), 4, 4, "blue");
+    for (const std::string& song : songs)
+        ASSERT_EQ(RunTool({"picture", "add", "-q", "-d", "Front", song, dir.file("front.png")}).status, 0);
+    ASSERT_EQ(RunTool({"picture", "add", "-q", "-d", "Back", songs[0], dir.file("back.png")}).status, 0);
+    const std::string covers = dir.file("covers");
+    Put(dir, "covers/c-1-Front.png", FromText("keep"));
+    // The first song's two pictures; the second song's would take the name of the first.
+    const std::string firstSong = songs[0] + ": picture 1 -> " + covers + "/song-1-Front.png\n" + songs[0] +
+                                  ": picture 2 -> " + covers + "/song-2-Back.png\n";
+    const std::string batchRefusal =
+        covers + "/song-1-Front.png: not written (error 75): a picture of " + songs[0] + " goes to that name\n";
+    const std::string twiceRefusal = dir.file("./c.mp3") + ": nothing extracted (error 75): the same file as " +
+                                     songs[2] + ", whose pictures are extracted\n";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> options;
+        std::string told; // the dry run's standard output
+        std::vector<std::string> refusals;
+    };
+    const std::vector<Case> cases = {
+        {"a file that is there stays",
+         {},
+         firstSong,
+         {batchRefusal, covers + "/c-1-Front.png: not written (error 75): the file exists (--force writes over it)\n",
+          twiceRefusal}},
+        {"--force writes over it, but not over a picture of the batch",
+         {"--force"},
+         firstSong + songs[2] + ": picture 1 -> " + covers + "/c-1-Front.png\n",
+         {batchRefusal, twiceRefusal}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"picture", "extract", "-j", "4", "--all"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        args.insert(args.end(), songs.begin(), songs.end());
+        args.insert(args.end(), {dir.file("./c.mp3"), "-o", covers + "/"});
+        std::vector<std::string> dryArgs = args;
+        dryArgs.insert(dryArgs.begin() + 2, "-n");
+        const std::map<std::string, FileState> before = StateBelow(covers);
+
+        const ToolResult dry = RunTool(dryArgs);
+        EXPECT_EQ(StateBelow(covers), before);
+        const ToolResult real = RunTool(args);
+        EXPECT_EQ(real.status, 1);
+        EXPECT_EQ(dry.status, real.status);
+        EXPECT_EQ(dry.out, c.told);
+        EXPECT_EQ(dry.err, real.err);
+        for (const std::string& refusal : c.refusals)
+            EXPECT_TRUE(Contains(real.err, "kestrel: " + refusal)) << real.err;
+        EXPECT_EQ(NewFiles(before, StateBelow(covers)),
+                  (std::vector<std::string>{"song-1-Front.png", "song-2-Back.png"}));
+        EXPECT_TRUE(ReadFile(covers + "/song-1-Front.png") == ReadFile(dir.file("front.png")));
+        EXPECT_TRUE(ReadFile(covers + "/c-1-Front.png") ==
+                    (c.options.empty() ? FromText("keep") : ReadFile(dir.file("front.png"))));
+        for (const char* made : {"song-1-Front.png", "song-2-Back.png"})
+            fs::remove(covers + "/" + made);
+    }
+
+    // One picture to standard output: the dry run tells it, the bytes stay back.
+    const ToolResult piped = RunTool({"picture", "extract", "-n", songs[2], "-o", "-"});
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.out, songs[2] + ": picture 1 -> standard output\n");
+}
+
 } // namespace
 } // namespace kestrel::test

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,21 +46,29 @@ bool WriteAll(int fd, const ByteString& bytes)
     return true;
 }
 
+std::int32_t Failure(int err, std::string& message)
+{
+    message = std::strerror(err);
+    return ErrorNumberFromErrno(err);
+}
+
+// The refusal of a regular file that is there.
+std::int32_t Exists(std::string& message)
+{
+    message = "the file exists (--force writes over it)";
+    return kPathFileAccessError;
+}
+
 } // namespace
 
 std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, bool overwrite, std::string& message)
 {
-    const auto fail = [&](int err, const char* what) {
-        message = std::string(what) + std::strerror(err);
-        return ErrorNumberFromErrno(err);
-    };
+    const auto fail = [&](int err) { return Failure(err, message); };
     const int fd = overwrite ? ::open(name.c_str(), kFlags | O_CREAT | O_TRUNC, 0666) : OpenWithoutOverwrite(name);
     if (fd < 0) {
-        if (errno == EEXIST) {
-            message = "the file exists (--force writes over it)";
-            return kPathFileAccessError;
-        }
-        return fail(errno, "");
+        if (errno == EEXIST)
+            return Exists(message);
+        return fail(errno);
     }
     // Opened; from here on a pipe or terminal may make the writer wait.
     const int flags = ::fcntl(fd, F_GETFL);
@@ -69,13 +78,32 @@ std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, b
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0) {
         const int err = errno;
         ::close(fd);
-        return fail(err, "");
+        return fail(err);
     }
     const bool written = WriteAll(fd, bytes);
     const int err = errno;
     if (::close(fd) != 0 && written)
-        return fail(errno, "");
-    return written ? 0 : fail(err, "");
+        return fail(errno);
+    return written ? 0 : fail(err);
+}
+
+std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::string& message)
+{
+    const auto fail = [&](int err) { return Failure(err, message); };
+    struct stat st {};
+    if (::stat(name.c_str(), &st) == 0) {
+        if (S_ISREG(st.st_mode) && !overwrite)
+            return Exists(message);
+        if (S_ISDIR(st.st_mode))
+            return fail(EISDIR);
+        return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : fail(errno);
+    }
+    if (errno != ENOENT)
+        return fail(errno);
+    // A new file: its folder must be there and take it.
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0
+                                                                                                      : fail(errno);
 }
 
 } // namespace kestrel::tool

@@ -16,4 +16,9 @@ namespace kestrel::tool {
 // Returns 0, or an error number with `message` telling why.
 std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, bool overwrite, std::string& message);
 
+// What WriteOutputFile would answer for `name`, found without creating,
+// opening or truncating anything: the refusal of a file that is there,
+// a missing folder, the permissions of the file or its folder.
+std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::string& message);
+
 } // namespace kestrel::tool

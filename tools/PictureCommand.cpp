@@ -1,10 +1,12 @@
 #include "PictureCommand.h"
 
 #include "Batch.h"
+#include "NameClaims.h"
 #include "OutputFile.h"
 #include "PictureFileName.h"
 #include "PictureTypes.h"
 #include "RegularFile.h"
+#include "ShownText.h"
 #include "TagReads.h"
 
 #include <kestrel/Error.h>
@@ -15,6 +17,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <system_error>
 
 namespace kestrel::tool {
@@ -67,6 +71,8 @@ PictureCommand::PictureCommand(CLI::App& parent)
                      "picture is named after its file, position and description")
         ->required();
     extract_->add_flag("--force", overwrite_, "Write over image files that are there");
+    extract_->add_flag("-n,--dry-run", extractDryRun_,
+                       "Tell which image files would be written, refusals included; write nothing");
 
     remove_ = app_->add_subcommand("remove", "Remove one picture or all of them from every file");
     removeBatch_.AddTo(*remove_, "FILE... N", "MP3 files, or folders with -r, then the picture's position");
@@ -141,32 +147,65 @@ int PictureCommand::Extract()
     if (many && !IsFolder(output_))
         throw CLI::ValidationError("--output", "many pictures go into a folder: give DIR/");
     const bool all = extractSelection_.all;
-    return RunBatch(extractBatch_, [this, all, position, intoFolder](ID3Tag& tag, const std::string& file) {
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
-            return Failed(file, r);
-        const std::shared_ptr<PicturesV2> pictures = tag.PicturesV2();
-        const int first = all ? 1 : std::max(position, 1);
-        const int last = all ? pictures->Count() : first;
-        if (!all && first > pictures->Count())
-            return Failed(file, kIndexOutOfRange, NoSuchItem("picture", first, pictures->Count()), "nothing extracted");
-        FileOutcome outcome;
-        for (int i = first; i <= last; ++i) {
-            const std::shared_ptr<PictureV2> picture = pictures->Item(Value(i));
-            const ByteString bytes = picture->Bytes();
-            if (output_ == "-") {
-                outcome.out.assign(bytes.begin(), bytes.end());
-                continue;
+    return RunBatch(extractBatch_, [this, all, position, intoFolder](const std::vector<FileEntry>& files) {
+        auto claims = std::make_shared<NameClaims>(files);
+        return [this, all, position, intoFolder, claims](ID3Tag& tag, const std::string& file, std::size_t at) {
+            NameClaims::Turn turn(*claims, at);
+            if (const std::optional<std::size_t> first = turn.SameFileBefore())
+                return Failed(file, kPathFileAccessError,
+                              "the same file as " + claims->FileAt(*first) + ", whose pictures are extracted",
+                              "nothing extracted");
+            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+                return Failed(file, r);
+            const std::shared_ptr<PicturesV2> pictures = tag.PicturesV2();
+            const int first = all ? 1 : std::max(position, 1);
+            const int last = all ? pictures->Count() : first;
+            if (!all && first > pictures->Count())
+                return Failed(file, kIndexOutOfRange, NoSuchItem("picture", first, pictures->Count()),
+                              "nothing extracted");
+            std::vector<std::string> names;
+            for (int i = first; i <= last && output_ != "-"; ++i) {
+                const std::shared_ptr<PictureV2> picture = pictures->Item(Value(i));
+                names.push_back(intoFolder ? (std::filesystem::path(output_) /
+                                              PictureFileName(file, i, picture->Description(), picture->MIMEType()))
+                                                 .string()
+                                           : output_);
             }
-            const std::string name = intoFolder
-                                         ? (std::filesystem::path(output_) /
-                                            PictureFileName(file, i, picture->Description(), picture->MIMEType()))
-                                               .string()
-                                         : output_;
-            std::string message;
-            if (const std::int32_t r = WriteOutputFile(name, bytes, overwrite_, message); r != 0)
-                return NotWritten(name, r, message);
-        }
-        return outcome;
+            std::vector<std::string> claimed;
+            for (const std::string& name : names)
+                claimed.push_back(std::filesystem::absolute(name).lexically_normal());
+            turn.Claim(claimed);
+            FileOutcome outcome;
+            for (int i = first; i <= last; ++i) {
+                const ByteString bytes = pictures->Item(Value(i))->Bytes();
+                if (output_ == "-") {
+                    if (extractDryRun_)
+                        outcome.out = Shown(file) + ": picture " + std::to_string(i) + " -> standard output\n";
+                    else
+                        outcome.out.assign(bytes.begin(), bytes.end());
+                    continue;
+                }
+                const std::string& name = names[static_cast<std::size_t>(i - first)];
+                std::string message;
+                std::int32_t r = 0;
+                if (const std::optional<std::size_t> before =
+                        turn.ClaimedBefore(claimed[static_cast<std::size_t>(i - first)])) {
+                    r = kPathFileAccessError;
+                    message = "a picture of " + claims->FileAt(*before) + " goes to that name";
+                } else {
+                    r = extractDryRun_ ? CheckOutputFile(name, overwrite_, message)
+                                             : WriteOutputFile(name, bytes, overwrite_, message);
+                }
+                if (r != 0) {
+                    FileOutcome failed = NotWritten(name, r, message);
+                    failed.out = std::move(outcome.out);
+                    return failed;
+                }
+                if (extractDryRun_)
+                    outcome.out += Shown(file) + ": picture " + std::to_string(i) + " -> " + Shown(name) + "\n";
+            }
+            return outcome;
+        };
     });
 }
 

@@ -26,6 +26,7 @@ private:
     CLI::App* types_ = nullptr;
     BatchOptions addBatch_, extractBatch_, removeBatch_;
     WriteOptions addWrite_, removeWrite_;
+    bool extractDryRun_ = false;
     std::string description_;
     std::string type_ = "front-cover";
     std::string output_;

@@ -3,8 +3,8 @@
 #include "Batch.h"
 #include "GenreNames.h"
 #include "MoveFile.h"
+#include "NameClaims.h"
 #include "NamePattern.h"
-#include "RenameClaims.h"
 #include "ShownText.h"
 #include "TagReads.h"
 #include "TagRegions.h"
@@ -85,9 +85,9 @@ int RenameCommand::Run()
     batch_.dryRun = dryRun_;
     batch_.writes = true;
     return RunBatch(batch_, [this, pattern](const std::vector<FileEntry>& files) -> PositionedFileJob {
-        auto claims = std::make_shared<RenameClaims>(files);
+        auto claims = std::make_shared<NameClaims>(files);
         return [this, pattern, claims](ID3Tag& tag, const std::string& file, std::size_t position) {
-            RenameClaims::Turn turn(*claims, position);
+            NameClaims::Turn turn(*claims, position);
             if (const std::optional<std::size_t> first = turn.SameFileBefore())
                 return Failed(file, kPathFileAccessError,
                               "the same file as " + claims->FileAt(*first) + ", which moves by that name",
@@ -107,7 +107,9 @@ int RenameCommand::Run()
             std::error_code ec;
             if (fs::equivalent(from, target, ec))
                 return FileOutcome{};
-            if (const std::optional<std::size_t> first = turn.Claim(fs::absolute(target).lexically_normal()))
+            const std::string claimed = fs::absolute(target).lexically_normal();
+            turn.Claim({claimed});
+            if (const std::optional<std::size_t> first = turn.ClaimedBefore(claimed))
                 return Failed(file, kPathFileAccessError,
                               target.string() + ": " + claims->FileAt(*first) + " goes to that name",
                               "not renamed");
