@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
@@ -342,6 +343,106 @@ TEST(CliPictureExtract, DryRunTellsTheImagesAndRefusalsOfTheRunAndWritesNothing)
     const ToolResult piped = RunTool({"picture", "extract", "-n", songs[2], "-o", "-"});
     EXPECT_EQ(piped.status, 0) << piped.err;
     EXPECT_EQ(piped.out, songs[2] + ": picture 1 -> standard output\n");
+}
+
+// ---- copy: the frames told apart by a description ----
+
+// A frame as mutagen reads it, but for its text encoding, which a write
+// may choose anew.
+json Content(json frame)
+{
+    frame.erase("encoding");
+    return frame;
+}
+
+json FramesOfIds(const json& frames, const std::vector<std::string>& ids)
+{
+    json chosen = json::object();
+    for (const auto& [key, frame] : frames.items())
+        if (std::find(ids.begin(), ids.end(), frame["id"].get<std::string>()) != ids.end())
+            chosen[key] = frame;
+    return chosen;
+}
+
+// copy gives the destinations every TXXX, WXXX and USLT of the source (by
+// description, lyrics by language too) and the frames reached by their own
+// id that the destination's version holds; those of these kinds that the
+// source lacks go; the frames with an owner stay as they were. -n tells
+// it all and writes nothing.
+TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
+{
+    const TempDir dir;
+    const std::string source = Put(dir, "source.mp3", UntaggedMp3());
+    MutagenWriteTag(source,
+                    "TIT2(encoding=3, text=['Song']), "
+                    "TXXX(encoding=3, desc='replaygain_track_gain', text=['-6.20 dB']), "
+                    "TXXX(encoding=3, desc='MusicBrainz Album Id', text=['a1', 'b2']), "
+                    "TXXX(encoding=1, desc='Stimmung', text=[values['umlaut']]), "
+                    "WXXX(encoding=3, desc='', url='http://a.example/'), "
+                    "WXXX(encoding=3, desc='shop', url='http://shop.example/'), "
+                    "USLT(encoding=3, lang='eng', desc='', text='la la'), "
+                    "USLT(encoding=3, lang='deu', desc='Strophe', text='lu lu'), "
+                    "TSOP(encoding=3, text=['Band, The']), TDRL(encoding=3, text=['2021-04-05']), "
+                    "TMOO(encoding=3, text=['calm']), PRIV(owner='source', data=b'mine')",
+                    4, {{"umlaut", "Grün"}});
+    std::vector<std::string> dests;
+    for (int version : {3, 4}) {
+        const std::string dest = Put(dir, "dest" + std::to_string(version) + ".mp3", UntaggedMp3());
+        MutagenWriteTag(dest,
+                        "TIT2(encoding=1, text=['Other']), TXXX(encoding=1, desc='old', text=['gone']), "
+                        "TXXX(encoding=1, desc='replaygain_track_gain', text=['+1.00 dB']), "
+                        "WXXX(encoding=1, desc='old', url='http://old.example/'), "
+                        "USLT(encoding=1, lang='eng', desc='', text='old lyrics'), "
+                        "USLT(encoding=1, lang='fra', desc='Strophe', text='la'), "
+                        "TSOT(encoding=1, text=['Sort']), PRIV(owner='dest', data=b'kept'), "
+                        "UFID(owner='http://musicbrainz.org', data=b'id-1'), "
+                        "POPM(email='me@example.org', rating=196, count=3)",
+                        version);
+        dests.push_back(dest);
+    }
+    const json before = MutagenFrames(dests);
+    const std::map<std::string, FileState> untouched = StateBelow(dir.path());
+
+    const ToolResult dry = RunTool({"copy", "-n", source, dests[0], dests[1]});
+    ASSERT_EQ(dry.status, 0) << dry.err;
+    EXPECT_EQ(StateBelow(dir.path()), untouched);
+    for (const char* change : {"  TXXX \"old\": \"gone\" -> (none)\n",
+                               "  TXXX \"replaygain_track_gain\": \"+1.00 dB\" -> \"-6.20 dB\"\n",
+                               "  USLT \"\" eng: \"old lyrics\" -> \"la la\"\n",
+                               "  USLT \"Strophe\" deu: (none) -> \"lu lu\"\n", "  TSOT: \"Sort\" -> (none)\n",
+                               "  TSOP: (none) -> \"Band, The\"\n", "  WXXX \"old\": \"http://old.example/\" -> (none)\n"})
+        EXPECT_TRUE(Contains(dry.out, change)) << change << dry.out;
+
+    const ToolResult r = RunTool({"copy", source, dests[0], dests[1]});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json after = MutagenFrames({source, dests[0], dests[1]});
+    const std::vector<std::string> described = {"TXXX", "WXXX", "USLT"};
+    const json wanted = FramesOfIds(after[source]["frames"], described);
+    EXPECT_EQ(wanted.size(), 7u) << wanted;
+    for (const std::string& dest : dests) {
+        SCOPED_TRACE(dest);
+        const json& frames = after[dest]["frames"];
+        EXPECT_EQ(after[dest]["version"], before[dest]["version"]);
+        const json copied = FramesOfIds(frames, described);
+        ASSERT_EQ(copied.size(), wanted.size()) << copied;
+        for (const auto& [key, frame] : wanted.items()) {
+            ASSERT_TRUE(copied.contains(key)) << key;
+            EXPECT_EQ(Content(copied[key]), Content(frame)) << key;
+        }
+        EXPECT_EQ(Content(frames["TSOP"]), Content(after[source]["frames"]["TSOP"]));
+        EXPECT_FALSE(frames.contains("TSOT")) << frames;
+        const std::vector<std::string> owned = {"PRIV", "UFID", "POPM"};
+        EXPECT_EQ(FramesOfIds(frames, owned), FramesOfIds(before[dest]["frames"], owned));
+    }
+    // ID3v2.3 has no place for the release time and the mood of 2.4.
+    for (const char* only24 : {"TDRL", "TMOO"}) {
+        EXPECT_FALSE(after[dests[0]]["frames"].contains(only24)) << only24;
+        EXPECT_EQ(Content(after[dests[1]]["frames"][only24]), Content(after[source]["frames"][only24])) << only24;
+    }
+
+    const ToolResult again = RunTool({"copy", source, dests[0], dests[1]});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Contains(again.err, "2 files: 2 read, 0 changed, 0 failed\n")) << again.err;
 }
 
 } // namespace

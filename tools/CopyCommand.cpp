@@ -1,6 +1,7 @@
 #include "CopyCommand.h"
 
 #include "Batch.h"
+#include "DescribedFrame.h"
 #include "EditFile.h"
 #include "FrameNames.h"
 #include "TagReads.h"
@@ -11,7 +12,10 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
+
+#include "frames/EngineFrame.h"
 
 namespace kestrel::tool {
 
@@ -46,11 +50,39 @@ void CopyYear(ID3Tag& source, ID3Tag& dest, bool destV24)
     dest.SetFrameV2("TDAT", Value(day));
 }
 
+// The frames that copy gives by catalogue name: TXXX, WXXX and USLT go by
+// description, the year by CopyYear.
+bool CopiedByName(const std::string& name)
+{
+    return WholeValueFrame(name) && name != "WXXX" && name != "USLT" && name != "TYER" && name != "TDAT";
+}
+
+// The source's frames told apart by description or reached by their own
+// id that a tag of the destination's version holds: a 2.3 tag has no place
+// for TDRL or TMOO, but iTunes writes sort orders such as TSOP there. What
+// the destination has of those kinds beside them goes; `removed` takes
+// their names for the dry run.
+void CopyDescribedFrames(ID3Tag& source, ID3Tag& dest, std::uint8_t destVersion, std::vector<std::string>& removed)
+{
+    std::vector<DescribedFrame> copied = DescribedFrames(*source.FramesV2());
+    std::erase_if(copied, [&](const DescribedFrame& frame) { return !engine::HasFormIn(destVersion, frame.id); });
+    // Removed first: the removal of lyrics of one description in every
+    // language must not take those that are copied.
+    for (const DescribedFrame& frame : DescribedFrames(*dest.FramesV2())) {
+        if (std::find(copied.begin(), copied.end(), frame) == copied.end()) {
+            frame.WriteTo(dest, "");
+            removed.push_back(frame.Label());
+        }
+    }
+    for (const DescribedFrame& frame : copied)
+        frame.WriteTo(dest, frame.ReadFrom(source));
+}
+
 void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
 {
     for (const FrameName& kind : FrameNames()) {
         const std::string name = kind.name;
-        if (WholeValueFrame(name) && name != "TYER" && name != "TDAT")
+        if (CopiedByName(name))
             dest.SetFrameV2(name, source.GetFrameV2(name));
     }
     CopyYear(source, dest, destV24);
@@ -66,7 +98,14 @@ void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
 
 CopyCommand::CopyCommand(CLI::App& parent)
 {
-    app_ = parent.add_subcommand("copy", "Give files the tags of another: both kinds, pictures and comments");
+    app_ = parent.add_subcommand(
+        "copy", "Give files the tags of another: both kinds, pictures, comments, lyrics, user frames (not PRIV, UFID, POPM)");
+    app_->footer("Copied: the ID3v1 trailer, and of the ID3v2 tag the frames of the catalogue, pictures, comments, "
+                 "MusicMatch fields, every TXXX, WXXX and USLT by description (and language), and frames such as "
+                 "TSOP by their own id, where the destination's ID3v2 version has them. What the destination has of "
+                 "those and the source lacks is removed. Frames with an owner (PRIV, UFID, POPM) and frames kept "
+                 "as raw bytes stay as the destination has them.\n\n" +
+                 parent.get_footer());
     batch_.AddTo(*app_, "SRC DEST...",
                  "The MP3 file whose tags are copied, then the files (folders with -r) to copy into");
     write_.AddTo(*app_);
@@ -79,6 +118,7 @@ int CopyCommand::Run()
     const std::string source = batch_.paths.front();
     batch_.paths.erase(batch_.paths.begin());
     bool sourceTrailer = false;
+    std::vector<DescribedFrame> described;
     {
         ID3Tag tag;
         std::int32_t r = 0;
@@ -95,11 +135,13 @@ int CopyCommand::Run()
             return kExitFileFailed;
         }
         sourceTrailer = tag.TagPresentV1();
+        described = DescribedFrames(*tag.FramesV2());
     }
 
     FileEdit edit;
     edit.trailer = sourceTrailer ? TrailerWrite::Everywhere : TrailerWrite::None;
     edit.id3v2 = true;
+    edit.describedFrames = described;
     edit.apply = [source, sourceTrailer](ID3Tag& dest, const TagRegions& regions,
                                          std::vector<std::string>& removed) -> std::optional<FileOutcome> {
         // Each worker reads the source itself: tag objects are not shared between threads.
@@ -111,10 +153,12 @@ int CopyCommand::Run()
         if (sourceTrailer)
             CopyTrailer(from, dest);
         for (const FrameName& kind : FrameNames()) {
-            if (WholeValueFrame(kind.name) && from.GetFrameV2(kind.name).empty())
+            if (CopiedByName(kind.name) && from.GetFrameV2(kind.name).empty())
                 removed.push_back(kind.name);
         }
-        CopyID3v2(from, dest, regions.id3v2Version() == 4);
+        const bool destV24 = regions.id3v2Version() == 4;
+        CopyID3v2(from, dest, destV24);
+        CopyDescribedFrames(from, dest, destV24 ? 4 : 3, removed);
         return std::nullopt;
     };
     batch_.dryRun = write_.dryRun;

@@ -8,9 +8,11 @@ namespace kestrel::tool {
 
 // kestrel copy SRC DEST...: gives the files the tags of SRC: its ID3v1
 // trailer (where SRC has one), and in ID3v2 the frames reached by name,
-// the pictures, the comments and the MusicMatch fields. What DEST has and
-// SRC does not is removed; the frames told apart by owner or description
-// (TXXX, PRIV ...) stay as DEST has them.
+// the pictures, the comments, the MusicMatch fields and the frames told
+// apart by description or reached by own id (see DescribedFrame) that
+// DEST's version holds. What DEST has of those and SRC does not is
+// removed; the frames with an owner (PRIV, UFID, POPM), which the tag
+// object cannot write, and raw frames stay as DEST has them.
 class CopyCommand : public Command {
 public:
     explicit CopyCommand(CLI::App& parent);

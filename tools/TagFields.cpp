@@ -1,5 +1,6 @@
 #include "TagFields.h"
 
+#include "DescribedFrame.h"
 #include "FrameNames.h"
 #include "ShownText.h"
 
@@ -41,7 +42,7 @@ std::string Digest(const ByteString& bytes)
 
 } // namespace
 
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2)
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const std::vector<DescribedFrame>* described)
 {
     TagFields fields;
     if (trailer) {
@@ -56,9 +57,21 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2)
     if (!id3v2)
         return fields;
     for (const FrameName& kind : FrameNames()) {
-        const Value value = tag.GetFrameV2(kind.name);
+        const std::string name = kind.name;
+        if (described && (name == "TXXX" || name == "WXXX" || name == "USLT"))
+            continue;
+        const Value value = tag.GetFrameV2(name);
         if (!value.empty())
-            fields.emplace_back(kind.name, ValueText(value));
+            fields.emplace_back(name, ValueText(value));
+    }
+    if (described) {
+        std::vector<DescribedFrame> frames = DescribedFrames(*tag.FramesV2());
+        for (const DescribedFrame& frame : *described)
+            if (std::find(frames.begin(), frames.end(), frame) == frames.end())
+                frames.push_back(frame);
+        for (const DescribedFrame& frame : frames)
+            if (const std::string text = frame.ReadFrom(tag); !text.empty())
+                fields.emplace_back(frame.Label(), Quoted(text));
     }
     int position = 0;
     for (const auto& picture : *tag.PicturesV2()) {

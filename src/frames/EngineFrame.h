@@ -53,5 +53,9 @@ using NewFrameFunction = std::function<Frame&(const std::string& id)>;
 // rendered anew. Gives the ids of the frames dropped.
 std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFrameFunction& newFrame, std::uint8_t from,
                                        std::uint8_t to);
+// Whether a tag of version `major` (3 or 4) holds a frame of this id as it
+// is: false for those that a conversion to that version changes in form
+// (TDRC in 2.3, TYER in 2.4 ...) or drops (TDRL in 2.3, RVAD in 2.4 ...).
+bool HasFormIn(std::uint8_t major, const std::string& id);
 
 } // namespace kestrel::engine

@@ -23,6 +23,10 @@ constexpr std::array<std::string_view, 4> kWithout24Form = {"EQUA", "RVAD", "TRD
 constexpr std::array<std::string_view, 11> kWithout23Form = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN",
                                                              "TDRL", "TDTG", "TMOO", "TPRO", "TSST"};
 
+// Frames that change form between the versions, each in the version that holds it.
+constexpr std::array<std::string_view, 5> kOnly23Forms = {"IPLS", "TDAT", "TIME", "TORY", "TYER"};
+constexpr std::array<std::string_view, 4> kOnly24Forms = {"TDOR", "TDRC", "TIPL", "TMCL"};
+
 template <std::size_t N> bool IsIn(const std::array<std::string_view, N>& ids, const std::string& id)
 {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
@@ -241,6 +245,13 @@ std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFram
     for (Frame* frame : order)
         frame->major = to;
     return c.dropped();
+}
+
+bool HasFormIn(std::uint8_t major, const std::string& id)
+{
+    if (major == 4)
+        return !IsIn(kWithout24Form, id) && !IsIn(kOnly23Forms, id);
+    return !IsIn(kWithout23Form, id) && !IsIn(kOnly24Forms, id);
 }
 
 } // namespace kestrel::engine
