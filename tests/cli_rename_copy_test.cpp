@@ -214,17 +214,21 @@ TEST_F(CliRenameAcross, FailedMoveToAnotherFileSystemLeavesTheSourceAndNoCopy)
 TEST(CliRename, DryRunTellsTheCollisionsOfTheBatchAsTheRunMeetsThem)
 {
     const TempDir dir;
+    // Moving leaves its name, which e would take: refused, whether or not
+    // Moving has moved by then.
+    const std::string moving = Put(dir, "out/Moving.mp3");
+    ASSERT_EQ(RunTool({"set", "-q", "-t", "Away", moving}).status, 0);
     std::vector<std::string> files;
     for (const char* name : {"a.mp3", "b.mp3", "c.mp3", "d.mp3", "e.mp3", "f.mp3"})
         files.push_back(Put(dir, std::string("in/") + name));
     // b and f would take the name of a, d one that is there; c is named twice.
-    for (const std::string& file : {files[1], files[3], files[5]})
+    for (const std::string& file : {files[1], files[5]})
         ASSERT_EQ(RunTool({"set", "-q", "-t", "Sample Song", file}).status, 0);
     ASSERT_EQ(RunTool({"set", "-q", "-t", "Other", files[2]}).status, 0);
-    ASSERT_EQ(RunTool({"set", "-q", "-t", "e", files[4]}).status, 0);
-    Put(dir, "out/Taken.mp3");
     ASSERT_EQ(RunTool({"set", "-q", "-t", "Taken", files[3]}).status, 0);
-    std::vector<std::string> args = {"rename", "-j", "6", "-p", "%title%", "--to", dir.file("out")};
+    ASSERT_EQ(RunTool({"set", "-q", "-t", "Moving", files[4]}).status, 0);
+    Put(dir, "out/Taken.mp3");
+    std::vector<std::string> args = {"rename", "-j", "8", "-p", "%title%", "--to", dir.file("out"), moving};
     args.insert(args.end(), files.begin(), files.end());
     args.push_back(dir.file("in/./c.mp3"));
     const std::map<std::string, FileState> before = StateBelow(dir.path());
@@ -240,23 +244,22 @@ TEST(CliRename, DryRunTellsTheCollisionsOfTheBatchAsTheRunMeetsThem)
     EXPECT_EQ(real.out, dry.out);
     EXPECT_EQ(real.err, std::regex_replace(dry.err, std::regex("would change"), "changed"));
     const std::string first = dir.file("out/Sample Song.mp3");
-    EXPECT_EQ(real.out, files[0] + " -> " + first + "\n" + files[2] + " -> " + dir.file("out/Other.mp3") + "\n" +
-                            files[4] + " -> " + dir.file("out/e.mp3") + "\n");
-    EXPECT_TRUE(Contains(real.err, files[1] + ": not renamed (error 75): " + first + ": " + files[0] +
-                                       " goes to that name\n"))
-        << real.err;
-    EXPECT_TRUE(Contains(real.err, files[5] + ": not renamed (error 75): " + first + ": " + files[0] +
-                                       " goes to that name\n"))
-        << real.err;
-    EXPECT_TRUE(Contains(real.err, files[3] + ": not renamed (error 75): " + dir.file("out/Taken.mp3") +
-                                       ": a file of that name is there\n"))
-        << real.err;
+    EXPECT_EQ(real.out, moving + " -> " + dir.file("out/Away.mp3") + "\n" + files[0] + " -> " + first + "\n" +
+                            files[2] + " -> " + dir.file("out/Other.mp3") + "\n");
+    for (const std::string& late : {files[1], files[5]})
+        EXPECT_TRUE(Contains(real.err, late + ": not renamed (error 75): " + first + ": " + files[0] +
+                                           " goes to that name\n"))
+            << real.err;
+    for (const auto& [file, name] : {std::pair{files[3], "Taken"}, std::pair{files[4], "Moving"}})
+        EXPECT_TRUE(Contains(real.err, file + ": not renamed (error 75): " + dir.file("out/") + name +
+                                           ".mp3: a file of that name is there\n"))
+            << real.err;
     EXPECT_TRUE(Contains(real.err, dir.file("in/./c.mp3") + ": not renamed (error 75): the same file as " +
                                        files[2] + ", which moves by that name\n"))
         << real.err;
-    EXPECT_TRUE(Contains(real.err, "7 files: 3 read, 3 changed, 4 failed\n")) << real.err;
-    for (const std::string& file : {files[1], files[3], files[5]})
-        EXPECT_TRUE(fs::exists(file)) << file;
+    EXPECT_TRUE(Contains(real.err, "8 files: 3 read, 3 changed, 5 failed\n")) << real.err;
+    for (const std::size_t stays : {1, 3, 4, 5})
+        EXPECT_TRUE(fs::exists(files[stays])) << files[stays];
 }
 
 // ---- picture extract: dry run ----

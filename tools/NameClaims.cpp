@@ -1,7 +1,9 @@
 #include "NameClaims.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
+#include <system_error>
 #include <utility>
 
 namespace kestrel::tool {
@@ -12,6 +14,8 @@ NameClaims::NameClaims(const std::vector<FileEntry>& files)
     std::map<std::pair<dev_t, ino_t>, std::size_t> first;
     for (std::size_t i = 0; i < files.size(); ++i) {
         files_.push_back(files[i].path);
+        std::error_code ec;
+        batchNames_.insert(std::filesystem::absolute(files[i].path, ec).lexically_normal());
         struct stat st {};
         if (files[i].error == 0 && ::stat(files[i].path.c_str(), &st) == 0) {
             const auto [at, fresh] = first.try_emplace({st.st_dev, st.st_ino}, i);

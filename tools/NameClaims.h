@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,15 @@ public:
     };
 
     const std::string& FileAt(std::size_t position) const { return files_[position]; }
+    // Whether a normal absolute name is that of a file of the batch, which
+    // may or may not have left it yet when a later file asks.
+    bool NamesFileOfBatch(const std::string& name) const { return batchNames_.contains(name); }
 
 private:
     void Decide(std::size_t position, const std::vector<std::string>& names);
 
     std::vector<std::string> files_;
+    std::set<std::string> batchNames_;
     std::vector<std::optional<std::size_t>> sameFileBefore_;
     mutable std::mutex mutex_;
     std::condition_variable decided_;

@@ -113,7 +113,9 @@ int RenameCommand::Run()
                 return Failed(file, kPathFileAccessError,
                               target.string() + ": " + claims->FileAt(*first) + " goes to that name",
                               "not renamed");
-            if (fs::exists(fs::symlink_status(target, ec)))
+            // The name of another song of the batch counts as taken even once
+            // that song has moved: whether it has depends on the workers.
+            if (claims->NamesFileOfBatch(claimed) || fs::exists(fs::symlink_status(target, ec)))
                 return Failed(file, kPathFileAccessError, target.string() + ": a file of that name is there",
                               "not renamed");
             const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
