@@ -181,7 +181,8 @@ TEST_F(CliRenameAcross, MovesFilesToAnotherFileSystemWithModeTimesAndAttributes)
 
 // A move across file systems that fails part way leaves no new file, and
 // the source as it was: here once the copy cannot be written (the file size
-// limit) and once the source cannot be removed (its folder is read-only).
+// limit), once the source cannot be removed (its folder is read-only), and
+// once the source is a symbolic link.
 TEST_F(CliRenameAcross, FailedMoveToAnotherFileSystemLeavesTheSourceAndNoCopy)
 {
     const std::map<std::string, FileState> before = StateBelow(dir.path());
@@ -200,6 +201,19 @@ TEST_F(CliRenameAcross, FailedMoveToAnotherFileSystemLeavesTheSourceAndNoCopy)
         EXPECT_TRUE(Contains(r.err, song + ": not renamed (error 70): permission denied to remove it from its folder, so " +
                                         target + " is not kept\n"))
             << r.err;
+    }
+    {
+        // A link moves within its file system only: copied, it would become a file.
+        const std::string link = dir.file("in/link.mp3");
+        fs::create_symlink(song, link);
+        const ToolResult r = RunTool({"rename", "-p", "%title%", "--to", shm.path(), link});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(Contains(r.err, link + ": not renamed (error 75): " + target +
+                                        ": on another file system, where only a regular file can be copied, and " +
+                                        link + " is none\n"))
+            << r.err;
+        EXPECT_TRUE(fs::is_symlink(link));
+        fs::remove(link);
     }
     EXPECT_FALSE(fs::exists(target));
     EXPECT_TRUE(fs::is_empty(shm.path()));
