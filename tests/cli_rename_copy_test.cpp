@@ -21,6 +21,7 @@
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
+#include "support/ID3v2Builders.h"
 #include "support/MutagenListing.h"
 
 namespace kestrel::test {
@@ -198,8 +199,9 @@ TEST_F(CliRenameAcross, FailedMoveToAnotherFileSystemLeavesTheSourceAndNoCopy)
         const ToolResult r =
             RunTool({"rename", "-p", "%title%", "--to", shm.path(), song}, Privileges::PermissionBitsBind);
         EXPECT_EQ(r.status, 1) << r.err;
-        EXPECT_TRUE(Contains(r.err, song + ": not renamed (error 70): permission denied to remove it from its folder, so " +
-                                        target + " is not kept\n"))
+        EXPECT_TRUE(
+            Contains(r.err, song + ": not renamed (error 70): permission denied to remove it from its folder, so " +
+                                target + " is not kept\n"))
             << r.err;
     }
     {
@@ -261,15 +263,15 @@ TEST(CliRename, DryRunTellsTheCollisionsOfTheBatchAsTheRunMeetsThem)
     EXPECT_EQ(real.out, moving + " -> " + dir.file("out/Away.mp3") + "\n" + files[0] + " -> " + first + "\n" +
                             files[2] + " -> " + dir.file("out/Other.mp3") + "\n");
     for (const std::string& late : {files[1], files[5]})
-        EXPECT_TRUE(Contains(real.err, late + ": not renamed (error 75): " + first + ": " + files[0] +
-                                           " goes to that name\n"))
+        EXPECT_TRUE(
+            Contains(real.err, late + ": not renamed (error 75): " + first + ": " + files[0] + " goes to that name\n"))
             << real.err;
     for (const auto& [file, name] : {std::pair{files[3], "Taken"}, std::pair{files[4], "Moving"}})
         EXPECT_TRUE(Contains(real.err, file + ": not renamed (error 75): " + dir.file("out/") + name +
                                            ".mp3: a file of that name is there\n"))
             << real.err;
-    EXPECT_TRUE(Contains(real.err, dir.file("in/./c.mp3") + ": not renamed (error 75): the same file as " +
-                                       files[2] + ", which moves by that name\n"))
+    EXPECT_TRUE(Contains(real.err, dir.file("in/./c.mp3") + ": not renamed (error 75): the same file as " + files[2] +
+                                       ", which moves by that name\n"))
         << real.err;
     EXPECT_TRUE(Contains(real.err, "8 files: 3 read, 3 changed, 5 failed\n")) << real.err;
     for (const std::size_t stays : {1, 3, 4, 5})
@@ -423,11 +425,11 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
     const ToolResult dry = RunTool({"copy", "-n", source, dests[0], dests[1]});
     ASSERT_EQ(dry.status, 0) << dry.err;
     EXPECT_EQ(StateBelow(dir.path()), untouched);
-    for (const char* change : {"  TXXX \"old\": \"gone\" -> (none)\n",
-                               "  TXXX \"replaygain_track_gain\": \"+1.00 dB\" -> \"-6.20 dB\"\n",
-                               "  USLT \"\" eng: \"old lyrics\" -> \"la la\"\n",
-                               "  USLT \"Strophe\" deu: (none) -> \"lu lu\"\n", "  TSOT: \"Sort\" -> (none)\n",
-                               "  TSOP: (none) -> \"Band, The\"\n", "  WXXX \"old\": \"http://old.example/\" -> (none)\n"})
+    for (const char* change :
+         {"  TXXX \"old\": \"gone\" -> (none)\n", "  TXXX \"replaygain_track_gain\": \"+1.00 dB\" -> \"-6.20 dB\"\n",
+          "  USLT \"\" eng: \"old lyrics\" -> \"la la\"\n", "  USLT \"Strophe\" deu: (none) -> \"lu lu\"\n",
+          "  TSOT: \"Sort\" -> (none)\n", "  TSOP: (none) -> \"Band, The\"\n",
+          "  WXXX \"old\": \"http://old.example/\" -> (none)\n"})
         EXPECT_TRUE(Contains(dry.out, change)) << change << dry.out;
 
     const ToolResult r = RunTool({"copy", source, dests[0], dests[1]});
@@ -460,6 +462,32 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
     const ToolResult again = RunTool({"copy", source, dests[0], dests[1]});
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_TRUE(Contains(again.err, "2 files: 2 read, 0 changed, 0 failed\n")) << again.err;
+}
+
+// A TXXX that the library keeps as raw bytes (here encrypted) has no
+// description to copy by: it stays as the destination has it, while a
+// TXXX that the source lacks goes.
+TEST(CliCopy, LeavesAUserTextFrameKeptAsRawBytes)
+{
+    const TempDir dir;
+    const std::string source = Put(dir, "source.mp3", UntaggedMp3());
+    MutagenWriteTag(source, "TIT2(encoding=3, text=['Song'])", 3);
+    const Bytes encrypted = FrameBytes(3, "TXXX", 0x0040, FromText("\x80\x01secret"));
+    const Bytes tag = ID3v2Builder(3)
+                          .frame("TIT2", TextBody(kLatin1, "Other"))
+                          .rawFrame(encrypted)
+                          .frame("TXXX", UserTextBody(kLatin1, "old", "gone"))
+                          .padding(64)
+                          .build();
+    const std::string dest = Put(dir, "dest.mp3", Concat({tag, AudioFrames(20)}));
+
+    const ToolResult r = RunTool({"copy", source, dest});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes after = ReadFile(dest);
+    EXPECT_NE(std::search(after.begin(), after.end(), encrypted.begin(), encrypted.end()), after.end());
+    const json frames = MutagenFrames(dest)["frames"];
+    EXPECT_FALSE(frames.contains("TXXX:old")) << frames;
+    EXPECT_EQ(frames["TIT2"]["text"], json::array({"Song"}));
 }
 
 } // namespace

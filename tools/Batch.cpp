@@ -24,8 +24,7 @@ namespace kestrel::tool {
 
 namespace {
 
-FileOutcome RunJob(const PositionedFileJob& job, ID3Tag& tag, const FileEntry& entry, std::size_t position,
-                   bool writes)
+FileOutcome RunJob(const PositionedFileJob& job, ID3Tag& tag, const FileEntry& entry, std::size_t position, bool writes)
 {
     const char* what = writes ? "not written" : "not read";
     if (entry.error != 0)

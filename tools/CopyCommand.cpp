@@ -99,7 +99,8 @@ void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
 CopyCommand::CopyCommand(CLI::App& parent)
 {
     app_ = parent.add_subcommand(
-        "copy", "Give files the tags of another: both kinds, pictures, comments, lyrics, user frames (not PRIV, UFID, POPM)");
+        "copy",
+        "Give files the tags of another: both kinds, pictures, comments, lyrics, user frames (not PRIV, UFID, POPM)");
     app_->footer("Copied: the ID3v1 trailer, and of the ID3v2 tag the frames of the catalogue, pictures, comments, "
                  "MusicMatch fields, every TXXX, WXXX and USLT by description (and language), and frames such as "
                  "TSOP by their own id, where the destination's ID3v2 version has them. What the destination has of "

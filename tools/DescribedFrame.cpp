@@ -64,6 +64,9 @@ std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames)
 {
     std::vector<DescribedFrame> found;
     for (const std::shared_ptr<FrameV2>& frame : frames) {
+        // A body that did not parse has no description to go by.
+        if (!frame->Parsed())
+            continue;
         const std::string id = V23ID(frame->ID());
         DescribedFrame described;
         if (ByDescription(id))

@@ -33,8 +33,8 @@ struct DescribedFrame {
 };
 
 // The frames of that sort in a tag's listing, in tag order, each once. An
-// ID3v2.2 id counts as its 2.3 form. TDRC is left out: it is the year of a
-// 2.4 tag, which the catalogue reaches as TYER.
+// ID3v2.2 id counts as its 2.3 form. Left out: TDRC, the year of a 2.4 tag,
+// which the catalogue reaches as TYER, and frames kept as raw bytes.
 std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames);
 
 } // namespace kestrel::tool

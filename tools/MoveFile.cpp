@@ -8,10 +8,10 @@
 #include "files/PosixFile.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,9 +21,9 @@ namespace {
 
 [[noreturn]] void Refuse(int err, const std::string& to)
 {
-    throw Error(ErrorNumberFromErrno(err), to + ": " +
-                                               (err == EEXIST ? std::string("a file of that name is there")
-                                                              : std::string(std::strerror(err))));
+    throw Error(ErrorNumberFromErrno(err),
+                to + ": " +
+                    (err == EEXIST ? std::string("a file of that name is there") : std::string(std::strerror(err))));
 }
 
 void SyncFolderOf(const std::string& name)
@@ -99,8 +99,8 @@ void CopyAcross(const std::string& from, const std::string& to)
     SyncFolderOf(to);
     if (::unlink(from.c_str()) != 0) {
         const int err = errno;
-        throw Error(ErrorNumberFromErrno(err), from + ": " + std::strerror(err) + " to remove it from its folder, so " +
-                                                   to + " is not kept");
+        throw Error(ErrorNumberFromErrno(err),
+                    from + ": " + std::strerror(err) + " to remove it from its folder, so " + to + " is not kept");
     }
     name.Keep();
     SyncFolderOf(from);

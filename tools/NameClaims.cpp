@@ -8,8 +8,7 @@
 
 namespace kestrel::tool {
 
-NameClaims::NameClaims(const std::vector<FileEntry>& files)
-    : sameFileBefore_(files.size()), done_(files.size())
+NameClaims::NameClaims(const std::vector<FileEntry>& files) : sameFileBefore_(files.size()), done_(files.size())
 {
     std::map<std::pair<dev_t, ino_t>, std::size_t> first;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -35,8 +34,8 @@ void NameClaims::Decide(std::size_t position, const std::vector<std::string>& na
     {
         std::lock_guard lock(mutex_);
         for (const std::string& name : names) {
-            const auto [at, fresh] = firstOf_.try_emplace(name, position);
-            at->second = std::min(at->second, position);
+            std::size_t& first = firstOf_.try_emplace(name, position).first->second;
+            first = std::min(first, position);
         }
         done_[position] = true;
         while (doneBefore_ < done_.size() && done_[doneBefore_])

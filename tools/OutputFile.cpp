@@ -102,8 +102,7 @@ std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::strin
         return fail(errno);
     // A new file: its folder must be there and take it.
     const std::filesystem::path folder = std::filesystem::path(name).parent_path();
-    return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0
-                                                                                                      : fail(errno);
+    return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : fail(errno);
 }
 
 } // namespace kestrel::tool

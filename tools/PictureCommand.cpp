@@ -194,7 +194,7 @@ int PictureCommand::Extract()
                     message = "a picture of " + claims->FileAt(*before) + " goes to that name";
                 } else {
                     r = extractDryRun_ ? CheckOutputFile(name, overwrite_, message)
-                                             : WriteOutputFile(name, bytes, overwrite_, message);
+                                       : WriteOutputFile(name, bytes, overwrite_, message);
                 }
                 if (r != 0) {
                     FileOutcome failed = NotWritten(name, r, message);

@@ -101,9 +101,9 @@ int RenameCommand::Run()
                 return Failed(file, r, {}, "not renamed");
             const fs::path from(file);
             const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
-            const fs::path target =
-                base / (pattern.Expand([&](const std::string& field) { return FieldOf(tag, field); }) +
-                        from.extension().string());
+            const fs::path target = base / (pattern.Expand([&](const std::string& field) {
+                                        return FieldOf(tag, field);
+                                    }) + from.extension().string());
             std::error_code ec;
             if (fs::equivalent(from, target, ec))
                 return FileOutcome{};
@@ -111,8 +111,7 @@ int RenameCommand::Run()
             turn.Claim({claimed});
             if (const std::optional<std::size_t> first = turn.ClaimedBefore(claimed))
                 return Failed(file, kPathFileAccessError,
-                              target.string() + ": " + claims->FileAt(*first) + " goes to that name",
-                              "not renamed");
+                              target.string() + ": " + claims->FileAt(*first) + " goes to that name", "not renamed");
             // The name of another song of the batch counts as taken even once
             // that song has moved: whether it has depends on the workers.
             if (claims->NamesFileOfBatch(claimed) || fs::exists(fs::symlink_status(target, ec)))

@@ -21,8 +21,7 @@ using TagFields = std::vector<std::pair<std::string, std::string>>;
 // their own id are fields one by one (see DescribedFrame): those of the
 // file and those named there, which an edit may add; TXXX, WXXX and USLT
 // are then no fields by catalogue name.
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2,
-                        const std::vector<DescribedFrame>* described = nullptr);
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const std::vector<DescribedFrame>* described = nullptr);
 
 // "  FIELD: OLD -> NEW" for every field that differs, one line each, with
 // "(none)" for a field that is not there; empty when nothing differs.
