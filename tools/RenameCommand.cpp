@@ -76,7 +76,7 @@ RenameCommand::RenameCommand(CLI::App& parent)
                      "disc, year, genre, albumartist, composer); the extension stays")
         ->required();
     app_->add_option("--to", to_, "The folder below which the names are made (default: each file's own folder)");
-    app_->add_flag("-n,--dry-run", dryRun_, "Tell what would move where; move nothing");
+    app_->add_flag("-n,--dry-run", dryRun_, "Tell what would move where, and what would be refused; move nothing");
 }
 
 int RenameCommand::Run()
