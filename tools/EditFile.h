@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Batch.h"
+#include "TagFields.h"
 #include "WriteOptions.h"
 
 #include <functional>
@@ -33,6 +34,8 @@ struct FileEdit {
     // Frames that the edit removes: the tag object gives their old values
     // until the write, so a dry run leaves them out of what it compares.
     std::vector<std::string> removedFrames;
+    // Frames by description that the edit sets, for a dry run to compare.
+    DescribedFrames described;
     // Gives the changes to the tag object, read from the file, as pending
     // changes; `removed` takes the names of frames removed from this file
     // beside removedFrames. An outcome stops with it (a failure, or nothing

@@ -5,6 +5,9 @@
 
 #include <kestrel/ID3Tag.h>
 
+#include "frames/ExtendedFrameIDs.h"
+#include "id3v2/V22FrameIDs.h"
+
 #include <algorithm>
 #include <functional>
 #include <string_view>
@@ -39,9 +42,62 @@ std::string Digest(const ByteString& bytes)
     return hex;
 }
 
+// The id that a frame of an ID3v2.2 tag has in 2.3 ("TXX" -> "TXXX").
+std::string V23ID(const std::string& id)
+{
+    const std::string_view v23 = id.size() == 3 ? id3v2::V23FrameID(id) : std::string_view();
+    return v23.empty() ? id : std::string(v23);
+}
+
+// Frames that neither a name nor a description reaches: those a tag holds
+// many of by owner or e-mail, and kinds the tool has no name for.
+bool OnlyListed(const std::string& id, const FrameV2& frame)
+{
+    if (id == "TXXX" || id == "WXXX" || id == "USLT" || id == "COMM" || id == "APIC")
+        return false;
+    return !frame.Owner().empty() || !frame.Email().empty() || !frame.Description().empty() ||
+           (!FindFrameName(id) && !modConst::IsExtendedFrameID(id));
+}
+
+template <class T> void AddOnce(std::vector<T>& items, const T& item)
+{
+    if (std::find(items.begin(), items.end(), item) == items.end())
+        items.push_back(item);
+}
+
 } // namespace
 
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2)
+std::string UserTextField(const std::string& description)
+{
+    return "TXXX " + Quoted(description);
+}
+
+std::string UserLinkField(const std::string& description)
+{
+    return "WXXX " + Quoted(description);
+}
+
+std::string LyricsField(const std::string& language, const std::string& description)
+{
+    return "USLT " + Shown(language) + " " + Quoted(description);
+}
+
+std::string ListedFrameField(const FrameV2& frame)
+{
+    const std::string id = V23ID(frame.ID());
+    if (id == "TXXX")
+        return UserTextField(frame.Description());
+    if (id == "WXXX")
+        return UserLinkField(frame.Description());
+    if (id == "USLT")
+        return LyricsField(frame.Language(), frame.Description());
+    if (id == "COMM")
+        return "COMM " + Quoted(frame.Description());
+    const std::string key = frame.Owner() + frame.Email() + frame.Description(); // a kind has one of them
+    return Shown(id) + (key.empty() ? "" : " " + Quoted(key));
+}
+
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFrames& described)
 {
     TagFields fields;
     if (trailer) {
@@ -60,6 +116,32 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2)
         if (!value.empty())
             fields.emplace_back(kind.name, ValueText(value));
     }
+    for (const std::string_view id : modConst::ExtendedFrameIDs()) {
+        const Value value = tag.GetFrameV2(std::string(id));
+        if (!value.empty())
+            fields.emplace_back(std::string(id), ValueText(value));
+    }
+    DescribedFrames all = described;
+    for (const auto& frame : *tag.FramesV2()) {
+        const std::string id = V23ID(frame->ID());
+        if (id == "TXXX")
+            AddOnce(all.userTexts, frame->Description());
+        else if (id == "WXXX")
+            AddOnce(all.userLinks, frame->Description());
+        else if (id == "USLT")
+            AddOnce(all.lyrics, {frame->Language(), frame->Description()});
+        else if (OnlyListed(id, *frame))
+            fields.emplace_back(ListedFrameField(*frame), "<" + std::to_string(frame->Size()) + " bytes>");
+    }
+    for (const std::string& description : all.userTexts)
+        if (const std::string text = tag.GetUserTextV2(description); !text.empty())
+            fields.emplace_back(UserTextField(description), Quoted(text));
+    for (const std::string& description : all.userLinks)
+        if (const std::string url = tag.GetUserURLV2(description); !url.empty())
+            fields.emplace_back(UserLinkField(description), Quoted(url));
+    for (const auto& [language, description] : all.lyrics)
+        if (const std::string text = tag.GetLyricsV2(description, language); !text.empty())
+            fields.emplace_back(LyricsField(language, description), Quoted(text));
     int position = 0;
     for (const auto& picture : *tag.PicturesV2()) {
         const ByteString bytes = picture->Bytes();
