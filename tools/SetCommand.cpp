@@ -224,8 +224,8 @@ SetCommand::SetCommand(CLI::App& parent)
     CLI::Option* toV23 = app_->add_flag("--to-v2.3", toV23_,
                                         "Write the ID3v2 tag as ID3v2.3, converting a 2.4 tag (TDRC becomes TYER and "
                                         "TDAT ...); the file's line names the frames that 2.3 has no form for");
-    app_->add_flag("--to-v2.4", toV24_, "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (the same as "
-                                        "'kestrel convert --to 2.4')")
+    app_->add_flag("--to-v2.4", toV24_, "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (as "
+                                        "'kestrel convert' does)")
         ->excludes(toV23);
 }
 
