@@ -106,9 +106,11 @@ TEST_P(CliSetFrames, SetsAndRemovesFramesByDescriptionAndOwnIdAsMutagenReadsThem
          {{"USLT|verse|deu||", {"la la Ж\nsecond line\n"}}}},
         {"LyricsInAnyLanguage", {"--lyrics", lyrics}, {{"USLT||eng||", {"la la Ж\nsecond line\n"}}}},
         {"EmptyLyricsRemove", {"--lyrics", empty}, {{"USLT||eng||", nullptr}}},
-        {"OwnIdsOfVersion24", {"--frame", "TSOP=Sort, The", "--frame", "TMOO=calm"},
+        {"OwnIdsOfVersion24",
+         {"--frame", "TSOP=Sort, The", "--frame", "TMOO=calm"},
          {{"TSOP||||", {"Sort, The"}}, {"TMOO||||", {"calm"}}}},
-        {"RemovalThenSet", {"--delete-frame", "TXXX", "--txxx", "keep=again"},
+        {"RemovalThenSet",
+         {"--delete-frame", "TXXX", "--txxx", "keep=again"},
          {{"TXXX|keep|||", {"again"}}, {"TXXX|old|||", nullptr}}},
     };
     for (const Case& c : cases) {
@@ -244,8 +246,7 @@ TEST(CliSetFramesRaw, DeleteFrameRemovesARawFrameAndKeepsTheOthersByteForByte)
     const Bytes after = ReadFile(file);
     const Bytes kept = Concat({tag.frames()[0], tag.frames()[2]});
     ASSERT_GT(after.size(), 10 + kept.size());
-    EXPECT_EQ(Hex(Bytes(after.begin() + 10, after.begin() + 10 + static_cast<std::ptrdiff_t>(kept.size()))),
-              Hex(kept));
+    EXPECT_EQ(Hex(Bytes(after.begin() + 10, after.begin() + 10 + static_cast<std::ptrdiff_t>(kept.size()))), Hex(kept));
     EXPECT_EQ(MutagenListing(file)["unknown"], json::array());
 }
 

@@ -106,7 +106,8 @@ FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOpti
     if (!options.dryRun) {
         if (outcome.kind == FileOutcome::Kind::Changed && tag.TagVersionV2() == version) {
             const std::string dropped = tag.DroppedFramesV2();
-            outcome.out += Shown(file) + ": converted to " + target + (dropped.empty() ? "" : ", dropped " + Listed(dropped)) + "\n";
+            outcome.out += Shown(file) + ": converted to " + target +
+                           (dropped.empty() ? "" : ", dropped " + Listed(dropped)) + "\n";
         }
         return outcome;
     }

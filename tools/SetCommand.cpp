@@ -93,7 +93,8 @@ bool Latin1Text(const std::string& text)
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80)
             continue;
-        if ((c != 0xC2 && c != 0xC3) || i + 1 == text.size() || (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+        if ((c != 0xC2 && c != 0xC3) || i + 1 == text.size() ||
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
             return false;
         ++i;
     }
@@ -116,10 +117,9 @@ SetPlan::Described DeletionArgument(const std::string& argument)
     const std::size_t colon = argument.find(':');
     std::string id = argument.substr(0, colon);
     std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::toupper(c)); });
-    const bool wellFormed = (id.size() == 3 || id.size() == 4) && std::isupper(static_cast<unsigned char>(id[0])) &&
-                            std::all_of(id.begin(), id.end(), [](unsigned char c) {
-                                return std::isupper(c) || std::isdigit(c);
-                            });
+    const bool wellFormed =
+        (id.size() == 3 || id.size() == 4) && std::isupper(static_cast<unsigned char>(id[0])) &&
+        std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c); });
     if (!wellFormed)
         throw CLI::ValidationError("--delete-frame", "expected a frame id such as TXXX or PRIV, got '" +
                                                          Shown(argument.substr(0, colon)) + "'");
@@ -224,8 +224,9 @@ SetCommand::SetCommand(CLI::App& parent)
     CLI::Option* toV23 = app_->add_flag("--to-v2.3", toV23_,
                                         "Write the ID3v2 tag as ID3v2.3, converting a 2.4 tag (TDRC becomes TYER and "
                                         "TDAT ...); the file's line names the frames that 2.3 has no form for");
-    app_->add_flag("--to-v2.4", toV24_, "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (as "
-                                        "'kestrel convert' does)")
+    app_->add_flag("--to-v2.4", toV24_,
+                   "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (as "
+                   "'kestrel convert' does)")
         ->excludes(toV23);
 }
 
@@ -297,9 +298,9 @@ int SetCommand::Run()
 
     if (!v1.any() && !v2.any() && version == 0)
         throw CLI::ValidationError("nothing to set: give at least one field");
-    if (!v2Wanted && (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() ||
-                      !v2.userTexts.empty() || !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() ||
-                      version != 0))
+    if (!v2Wanted &&
+        (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
+         !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() || version != 0))
         throw CLI::ValidationError("--frame, --txxx, --url, --lyrics, --delete-frame, --to-v2.3/2.4 and the MusicMatch "
                                    "fields exist only in ID3v2: drop --v1 or add --v2");
 

@@ -8,6 +8,18 @@
 
 namespace kestrel::tool {
 
+namespace {
+
+// The frame of the listing is one that RemoveFramesV2(id, key) takes.
+bool Taken(const FrameV2& frame, const std::string& id, const std::string& key)
+{
+    const std::string field = ListedFrameField(frame);
+    const bool ofId = frame.ID() == id || field == id || field.rfind(id + " ", 0) == 0;
+    return ofId && (key.empty() || frame.Description() == key || frame.Owner() == key || frame.Email() == key);
+}
+
+} // namespace
+
 void SetPlan::Apply(const V1& v1, ID3Tag& tag)
 {
     if (v1.title)
@@ -57,22 +69,6 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
     if (v2.preference)
         tag.PreferenceV2(*v2.preference);
 }
-
-} // namespace kestrel::tool
-
-namespace kestrel::tool {
-
-namespace {
-
-// The frame of the listing is one that RemoveFramesV2(id, key) takes.
-bool Taken(const FrameV2& frame, const std::string& id, const std::string& key)
-{
-    const std::string field = ListedFrameField(frame);
-    const bool ofId = frame.ID() == id || field == id || field.rfind(id + " ", 0) == 0;
-    return ofId && (key.empty() || frame.Description() == key || frame.Owner() == key || frame.Email() == key);
-}
-
-} // namespace
 
 DescribedFrames SetPlan::SetFrames(const V2& v2)
 {
@@ -124,9 +120,8 @@ std::vector<std::string> SetPlan::RemovedFields(const V2& v2, ID3Tag& tag)
         for (const auto& frame : *listing)
             if (Taken(*frame, "USLT", v2.lyricsDescription) && frame->Description() == v2.lyricsDescription)
                 set.push_back(ListedFrameField(*frame));
-    std::erase_if(removed, [&](const std::string& field) {
-        return std::find(set.begin(), set.end(), field) != set.end();
-    });
+    std::erase_if(removed,
+                  [&](const std::string& field) { return std::find(set.begin(), set.end(), field) != set.end(); });
     return removed;
 }
 

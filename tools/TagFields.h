@@ -19,8 +19,8 @@ using TagFields = std::vector<std::pair<std::string, std::string>>;
 // Frames told apart by description that an edit sets: a dry run compares
 // them beside those that the tag as read holds.
 struct DescribedFrames {
-    std::vector<std::string> userTexts; // TXXX, by description
-    std::vector<std::string> userLinks; // WXXX, by description
+    std::vector<std::string> userTexts;                      // TXXX, by description
+    std::vector<std::string> userLinks;                      // WXXX, by description
     std::vector<std::pair<std::string, std::string>> lyrics; // USLT, by language and description
 };
 
