@@ -137,6 +137,29 @@ TEST(RemoveFramesPending, TakesCollectionItemsAndNewRecords)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), "TXXX:a"), 1);
 }
 
+// An ID3v2.2 tag's frames go by their own ids and by their ID3v2.3 forms.
+TEST(RemoveFramesV22, TakesThreeCharacterIdsAndTheirLaterForms)
+{
+    TempDir dir;
+    const std::string path = dir.file("v22.mp3");
+    ID3v2Builder tag(2);
+    tag.frame("TT2", TextBody(kLatin1, "Title"))
+        .frame("TXX", UserTextBody(kLatin1, "a", "one"))
+        .frame("TXX", UserTextBody(kLatin1, "b", "two"))
+        .frame("TP1", TextBody(kLatin1, "Artist"));
+    WriteFile(path, Concat({tag.build(), AudioFrames(3)}));
+    ID3Tag object;
+    ASSERT_EQ(object.GetID3v2Tag(path), 2);
+    EXPECT_EQ(object.RemoveFramesV2("TXXX", "b"), 1);
+    EXPECT_EQ(object.RemoveFramesV2("TT2"), 1);
+    EXPECT_EQ(object.RemoveFramesV2("TIT2"), 0); // already marked
+    ASSERT_EQ(object.UpdateID3v2Tag(path), 0);
+    std::vector<std::string> left;
+    for (const auto& frame : *object.FramesV2())
+        left.push_back(frame->ID() + ":" + frame->Description());
+    EXPECT_EQ(left, (std::vector<std::string>{"TXXX:a", "TPE1:"}));
+}
+
 // What mutagen wrote, in both versions (2.4 with its own ids): the removed
 // frames are gone for mutagen, the others read as before.
 const char* const kMutagenFrames = R"(
