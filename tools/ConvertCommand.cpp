@@ -12,9 +12,9 @@ ConvertCommand::ConvertCommand(CLI::App& parent)
 {
     app_ = parent.add_subcommand("convert", "Convert the ID3v2 tags to version 2.3 or 2.4");
     app_->add_option("--to", to_,
-                     "The version: 2.3 (TDRC becomes TYER, TDAT and TIME, TIPL and TMCL IPLS, UTF-8 UTF-16) or 2.4 "
-                     "(the reverse); each file's line names the frames that the version has no form for, which "
-                     "are left out")
+                     "The version: 2.3 (TDRC becomes TYER, TDAT and TIME; TIPL and TMCL become IPLS; UTF-8 texts "
+                     "UTF-16) or 2.4 (the reverse); each file's line names the frames that the version has no form "
+                     "for, which are left out")
         ->required()
         ->check(CLI::IsMember({"2.3", "2.4"}))
         ->type_name("2.3|2.4");
