@@ -138,7 +138,8 @@ TEST_P(CliSetFrames, SetsAndRemovesFramesByDescriptionAndOwnIdAsMutagenReadsThem
 TEST_P(CliSetFrames, TakesLyricsFromStandardInput)
 {
     const std::string file = Tagged("stdin.mp3");
-    const std::string lyrics = Text("lyrics.txt", "from a pipe\n");
+    const std::string lyrics = Text("lyrics.txt", "\xEF\xBB\xBF"
+                                                  "from a pipe\n"); // the byte order mark goes
     const ToolResult r = RunToolWithInput({"set", "--lyrics", "-", "--lang", "fra", file}, lyrics);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(FramesByKey(MutagenListing(file))["USLT||fra||"], json({"from a pipe\n"}));
