@@ -835,6 +835,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {64, "UpdateVersionV2", kGet, "", L},
                               {65, "UpdateVersionV2", kLet, "NewVersion:Long", VarType::Empty},
                               {66, "DroppedFramesV2", kGet, "", T},
+                              {67, "RemoveFramesV2", kMethod, "&ID:Text, &?Key:Text", L},
                           });
 }
 

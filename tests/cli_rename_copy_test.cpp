@@ -427,7 +427,7 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
     EXPECT_EQ(StateBelow(dir.path()), untouched);
     for (const char* change :
          {"  TXXX \"old\": \"gone\" -> (none)\n", "  TXXX \"replaygain_track_gain\": \"+1.00 dB\" -> \"-6.20 dB\"\n",
-          "  USLT \"\" eng: \"old lyrics\" -> \"la la\"\n", "  USLT \"Strophe\" deu: (none) -> \"lu lu\"\n",
+          "  USLT eng \"\": \"old lyrics\" -> \"la la\"\n", "  USLT deu \"Strophe\": (none) -> \"lu lu\"\n",
           "  TSOT: \"Sort\" -> (none)\n", "  TSOP: (none) -> \"Band, The\"\n",
           "  WXXX \"old\": \"http://old.example/\" -> (none)\n"})
         EXPECT_TRUE(Contains(dry.out, change)) << change << dry.out;

@@ -119,7 +119,7 @@ int CopyCommand::Run()
     const std::string source = batch_.paths.front();
     batch_.paths.erase(batch_.paths.begin());
     bool sourceTrailer = false;
-    std::vector<DescribedFrame> described;
+    DescribedFields described;
     {
         ID3Tag tag;
         std::int32_t r = 0;
@@ -136,13 +136,20 @@ int CopyCommand::Run()
             return kExitFileFailed;
         }
         sourceTrailer = tag.TagPresentV1();
-        described = DescribedFrames(*tag.FramesV2());
+        for (const DescribedFrame& frame : DescribedFrames(*tag.FramesV2())) {
+            if (frame.id == "TXXX")
+                described.userTexts.push_back(frame.description);
+            else if (frame.id == "WXXX")
+                described.userLinks.push_back(frame.description);
+            else if (frame.id == "USLT")
+                described.lyrics.emplace_back(frame.language, frame.description);
+        }
     }
 
     FileEdit edit;
     edit.trailer = sourceTrailer ? TrailerWrite::Everywhere : TrailerWrite::None;
     edit.id3v2 = true;
-    edit.describedFrames = described;
+    edit.described = described;
     edit.apply = [source, sourceTrailer](ID3Tag& dest, const TagRegions& regions,
                                          std::vector<std::string>& removed) -> std::optional<FileOutcome> {
         // Each worker reads the source itself: tag objects are not shared between threads.

@@ -1,6 +1,6 @@
 #include "DescribedFrame.h"
 
-#include "ShownText.h"
+#include "TagFields.h"
 
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
@@ -31,10 +31,13 @@ std::string V23ID(const std::string& id)
 
 std::string DescribedFrame::Label() const
 {
-    if (!ByDescription(id))
-        return id;
-    std::string label = id + " \"" + Shown(description) + "\"";
-    return id == "USLT" ? label + " " + Shown(language) : label;
+    if (id == "TXXX")
+        return UserTextField(description);
+    if (id == "WXXX")
+        return UserLinkField(description);
+    if (id == "USLT")
+        return LyricsField(language, description);
+    return id;
 }
 
 std::string DescribedFrame::ReadFrom(const ID3Tag& tag) const

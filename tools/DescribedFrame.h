@@ -22,7 +22,7 @@ struct DescribedFrame {
 
     auto operator<=>(const DescribedFrame&) const = default;
 
-    // How a dry run names it: TXXX "replaygain_track_gain", USLT "" eng, TSOP.
+    // How a dry run names it: TXXX "replaygain_track_gain", USLT eng "", TSOP.
     std::string Label() const;
     // Its text in the tag object, pending changes included; empty when
     // there is none.

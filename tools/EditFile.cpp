@@ -45,16 +45,15 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             return NotWritten(file, r);
     }
 
-    const std::vector<DescribedFrame>* described = edit.describedFrames ? &*edit.describedFrames : nullptr;
     TagFields old;
     if (options.dryRun)
-        old = ReadTagFields(tag, trailer, edit.id3v2, described);
+        old = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
     const TagFields oldTrailer = trailer && before.hasTrailer() ? ReadTagFields(tag, true, false) : TagFields();
     std::vector<std::string> removed = edit.removedFrames;
     if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
         return std::move(*stop);
     if (options.dryRun) {
-        TagFields now = ReadTagFields(tag, trailer, edit.id3v2, described);
+        TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
         std::erase_if(now, [&](const auto& field) {
             return std::find(removed.begin(), removed.end(), field.first) != removed.end();
         });

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Batch.h"
-#include "DescribedFrame.h"
+#include "TagFields.h"
 #include "WriteOptions.h"
 
 #include <functional>
@@ -34,9 +34,8 @@ struct FileEdit {
     // Frames that the edit removes: the tag object gives their old values
     // until the write, so a dry run leaves them out of what it compares.
     std::vector<std::string> removedFrames;
-    // The edit changes frames told apart by description or reached by their
-    // own id, and may add these: the dry run reports them one by one.
-    std::optional<std::vector<DescribedFrame>> describedFrames;
+    // Frames by description that the edit sets, for a dry run to compare.
+    DescribedFields described;
     // Gives the changes to the tag object, read from the file, as pending
     // changes; `removed` takes the names of frames removed from this file
     // beside removedFrames. An outcome stops with it (a failure, or nothing

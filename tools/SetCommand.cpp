@@ -6,9 +6,13 @@
 #include "LanguageCode.h"
 #include "SetPlan.h"
 #include "TagReads.h"
+#include "EditAndConvert.h"
 #include "EditFile.h"
 #include "ShownText.h"
 #include "TagRegions.h"
+#include "TextArgument.h"
+
+#include "frames/ExtendedFrameIDs.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -81,6 +85,51 @@ bool HasOwner(const std::string& name)
     return std::find(kFramesWithOwners.begin(), kFramesWithOwners.end(), name) != kFramesWithOwners.end();
 }
 
+// URL frames are ISO-8859-1 by format: code points up to U+00FF, which are
+// one byte below 0x80 or C2/C3 and a continuation byte in UTF-8.
+bool Latin1Text(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80)
+            continue;
+        if ((c != 0xC2 && c != 0xC3) || i + 1 == text.size() ||
+            (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+// DESC=VALUE of --txxx and --url: the description up to the first "=".
+SetPlan::Described DescribedArgument(const char* option, const std::string& argument)
+{
+    const std::size_t equals = argument.find('=');
+    if (equals == std::string::npos)
+        throw CLI::ValidationError(option, "expected DESC=VALUE, got '" + Shown(argument) + "'");
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+}
+
+// ID[:DESC] of --delete-frame: a frame id of ID3v2.2 (three characters) or
+// later (four), upper case letters and digits, and a key after the first ":".
+SetPlan::Described DeletionArgument(const std::string& argument)
+{
+    const std::size_t colon = argument.find(':');
+    std::string id = argument.substr(0, colon);
+    std::transform(id.begin(), id.end(), id.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    const bool wellFormed =
+        (id.size() == 3 || id.size() == 4) && std::isupper(static_cast<unsigned char>(id[0])) &&
+        std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c); });
+    if (!wellFormed)
+        throw CLI::ValidationError("--delete-frame", "expected a frame id such as TXXX or PRIV, got '" +
+                                                         Shown(argument.substr(0, colon)) + "'");
+    const std::string key = colon == std::string::npos ? std::string() : argument.substr(colon + 1);
+    if (colon != std::string::npos && key.empty())
+        throw CLI::ValidationError("--delete-frame", "nothing after ':' in '" + Shown(argument) +
+                                                         "': give a description, owner or e-mail, or the id alone");
+    return {id, key};
+}
+
 // NAME=VALUE for a frame reached by name; the play counter takes a number.
 std::pair<std::string, Value> FrameArgument(const std::string& argument)
 {
@@ -92,8 +141,8 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
     const std::string value = argument.substr(equals + 1);
     if (name == "APIC" || name == "COMM")
         throw CLI::ValidationError("--frame", name + " frames are edited with 'kestrel picture' and 'kestrel comment'");
-    if (!FindFrameName(name))
-        throw CLI::ValidationError("--frame", "unknown frame name '" + name + "'");
+    if (!FindFrameName(name) && !modConst::IsExtendedFrameID(name))
+        throw CLI::ValidationError("--frame", "unknown frame name '" + Shown(name) + "'");
     if (value.empty() && HasOwner(name))
         throw CLI::ValidationError("--frame", name + " cannot be removed with --frame: a tag may hold many, told apart "
                                                      "by description or owner, and a name alone picks none of them");
@@ -101,6 +150,8 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
         throw CLI::ValidationError("--frame",
                                    name + " cannot be set with --frame, which writes text frames other than TXXX, "
                                           "URL frames, USLT and PCNT; an empty value removes the frame");
+    if (name[0] == 'W' && !Latin1Text(value))
+        throw CLI::ValidationError("--frame", "a URL frame holds ISO-8859-1 characters only: '" + Shown(value) + "'");
     if (name == "PCNT" && !value.empty()) {
         if (!AllDigits(value))
             throw CLI::ValidationError("--frame", "PCNT takes a play count (digits), got '" + value + "'");
@@ -132,8 +183,10 @@ SetCommand::SetCommand(CLI::App& parent)
     text(album_, "-A,--album", "Album (TALB)");
     text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT; TDRC in an ID3v2.4 tag)");
     text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
-    app_->add_option("--lang", commentLanguage_, "Language of the comment of -c, three letters (e.g. eng); a new "
-                                                 "comment without one gets XXX, the code of an unknown language")
+    app_->add_option("--lang", language_,
+                     "Language of the comment of -c and of the lyrics of --lyrics, three letters (e.g. eng); a new "
+                     "frame without one gets XXX, the code of an unknown language, and --lyrics without it changes "
+                     "the lyrics of that description in whatever language they are")
         ->check(LanguageCode());
     text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
     text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
@@ -142,10 +195,39 @@ SetCommand::SetCommand(CLI::App& parent)
     text(situation_, "--situation", "MusicMatch situation (ID3v2 only)");
     text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
     app_->add_option("--frame", frames_,
-                     "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE (repeatable; empty VALUE removes "
-                     "the frame, but not one of those told apart by owner: PRIV, UFID, POPM, GEOB ...)")
+                     "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE, the ids of ID3v2.4 and of "
+                     "iTunes included (TDRC, TSOP, TMOO, TCMP, WFED ...); repeatable; empty VALUE removes the frame, "
+                     "but not one of those told apart by owner (PRIV, UFID, POPM, GEOB ...: see --delete-frame)")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
+    app_->add_option("--txxx", userTexts_,
+                     "A user text frame (TXXX) by its description, DESC=VALUE (repeatable; empty VALUE removes it)")
+        ->allow_extra_args(false)
+        ->type_name("DESC=VALUE");
+    app_->add_option("--url", userLinks_,
+                     "A user link frame (WXXX) by its description, DESC=URL (repeatable; empty URL removes it)")
+        ->allow_extra_args(false)
+        ->type_name("DESC=URL");
+    lyrics_.option = app_->add_option("--lyrics", lyrics_.value,
+                                      "Unsynchronised lyrics (USLT) from a UTF-8 text file, or standard input for -; "
+                                      "an empty text removes them (see --lang, --lyrics-description)")
+                         ->type_name("FILE|-");
+    app_->add_option("--lyrics-description", lyricsDescription_,
+                     "Description of the lyrics of --lyrics (default: none)")
+        ->needs(lyrics_.option);
+    app_->add_option("--delete-frame", deletions_,
+                     "Remove every ID3v2 frame of that id (TXXX, PRIV, TDRC, any id the tag holds), ID[:DESC]: with "
+                     "DESC only those of that description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) "
+                     "or e-mail (POPM); repeatable, done before the fields are set")
+        ->allow_extra_args(false)
+        ->type_name("ID[:DESC]");
+    CLI::Option* toV23 = app_->add_flag("--to-v2.3", toV23_,
+                                        "Write the ID3v2 tag as ID3v2.3, converting a 2.4 tag (TDRC becomes TYER and "
+                                        "TDAT ...); the file's line names the frames that 2.3 has no form for");
+    app_->add_flag("--to-v2.4", toV24_,
+                   "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (as "
+                   "'kestrel convert' does)")
+        ->excludes(toV23);
 }
 
 int SetCommand::Run()
@@ -172,7 +254,22 @@ int SetCommand::Run()
     }
     if (comment_.given())
         v1.comment = v2.comment = comment_.value;
-    v2.commentLanguage = commentLanguage_;
+    v2.language = language_;
+    for (const std::string& userText : userTexts_)
+        v2.userTexts.push_back(DescribedArgument("--txxx", userText));
+    for (const std::string& userLink : userLinks_) {
+        v2.userLinks.push_back(DescribedArgument("--url", userLink));
+        if (!Latin1Text(v2.userLinks.back().second))
+            throw CLI::ValidationError("--url", "a link holds ISO-8859-1 characters only: '" +
+                                                    Shown(v2.userLinks.back().second) + "'");
+    }
+    for (const std::string& deletion : deletions_)
+        v2.deletions.push_back(DeletionArgument(deletion));
+    if (lyrics_.given()) {
+        v2.lyrics = ReadTextArgument("--lyrics", lyrics_.value);
+        v2.lyricsDescription = lyricsDescription_;
+    }
+    const int version = toV23_ ? 3 : toV24_ ? 4 : 0;
     if (track_.given()) {
         CheckTrack(track_.value);
         if (v1Wanted)
@@ -199,10 +296,13 @@ int SetCommand::Run()
     only2(situation_, v2.situation);
     only2(preference_, v2.preference);
 
-    if (!v1.any() && !v2.any())
+    if (!v1.any() && !v2.any() && version == 0)
         throw CLI::ValidationError("nothing to set: give at least one field");
-    if (!v2Wanted && (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty()))
-        throw CLI::ValidationError("--frame and the MusicMatch fields exist only in ID3v2: drop --v1 or add --v2");
+    if (!v2Wanted &&
+        (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
+         !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() || version != 0))
+        throw CLI::ValidationError("--frame, --txxx, --url, --lyrics, --delete-frame, --to-v2.3/2.4 and the MusicMatch "
+                                   "fields exist only in ID3v2: drop --v1 or add --v2");
 
     SetPlan plan;
     if (v1Wanted && v1.any())
@@ -216,8 +316,9 @@ int SetCommand::Run()
     if (plan.v1)
         edit.trailer = v1_ ? TrailerWrite::Everywhere : TrailerWrite::WhereThere;
     edit.trailerWithoutGenre = plan.v1 && plan.v1->genre == kNoGenre;
-    edit.id3v2 = plan.v2.has_value();
+    edit.id3v2 = plan.v2.has_value() || version != 0;
     if (plan.v2) {
+        edit.described = SetPlan::SetFrames(*plan.v2);
         for (const auto& [name, value] : plan.v2->frames) {
             if (value.empty())
                 edit.removedFrames.push_back(name);
@@ -227,8 +328,13 @@ int SetCommand::Run()
         if (plan.v2->date && plan.v2->date->dayMonth.empty())
             edit.removedFrames.push_back("TDAT");
     }
-    edit.apply = [plan](ID3Tag& tag, const TagRegions& regions,
-                        std::vector<std::string>&) -> std::optional<FileOutcome> {
+    const bool dryRun = write_.dryRun;
+    edit.apply = [plan, dryRun](ID3Tag& tag, const TagRegions& regions,
+                                std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+        if (plan.v2 && dryRun) {
+            const std::vector<std::string> fields = SetPlan::RemovedFields(*plan.v2, tag);
+            removed.insert(removed.end(), fields.begin(), fields.end());
+        }
         if (plan.v2)
             SetPlan::Apply(*plan.v2, tag, regions.id3v2Version() == 4);
         if (plan.v1)
@@ -237,8 +343,11 @@ int SetCommand::Run()
     };
     batch_.dryRun = write_.dryRun;
     batch_.writes = true;
-    return RunBatch(batch_,
-                    [edit, this](ID3Tag& tag, const std::string& file) { return EditFile(tag, file, write_, edit); });
+    const bool convertOnly = !plan.v1 && !plan.v2;
+    return RunBatch(batch_, [edit, version, convertOnly, this](ID3Tag& tag, const std::string& file) {
+        return version == 0 ? EditFile(tag, file, write_, edit)
+                            : EditAndConvert(tag, file, write_, edit, version, convertOnly);
+    });
 }
 
 } // namespace kestrel::tool

@@ -14,7 +14,9 @@ class Option;
 namespace kestrel::tool {
 
 // kestrel set [--v1] [--v2] FIELD OPTIONS... FILE...: writes the given
-// fields into the ID3v1 trailer, the ID3v2 tag, or both (the default).
+// fields into the ID3v1 trailer, the ID3v2 tag, or both (the default);
+// ID3v2 frames by id or description, their removal, and the conversion of
+// the ID3v2 tag to version 2.3 or 2.4.
 class SetCommand : public Command {
 public:
     explicit SetCommand(CLI::App& parent);
@@ -34,7 +36,12 @@ private:
     Text title_, artist_, album_, year_, comment_, track_, genre_;
     Text tempo_, mood_, situation_, preference_;
     std::vector<std::string> frames_;
-    std::string commentLanguage_;
+    std::string language_;
+    std::vector<std::string> userTexts_, userLinks_, deletions_;
+    Text lyrics_;
+    std::string lyricsDescription_;
+    bool toV23_ = false;
+    bool toV24_ = false;
 };
 
 } // namespace kestrel::tool

@@ -4,7 +4,21 @@
 
 #include <kestrel/ID3Tag.h>
 
+#include <algorithm>
+
 namespace kestrel::tool {
+
+namespace {
+
+// The frame of the listing is one that RemoveFramesV2(id, key) takes.
+bool Taken(const FrameV2& frame, const std::string& id, const std::string& key)
+{
+    const std::string field = ListedFrameField(frame);
+    const bool ofId = frame.ID() == id || field == id || field.rfind(id + " ", 0) == 0;
+    return ofId && (key.empty() || frame.Description() == key || frame.Owner() == key || frame.Email() == key);
+}
+
+} // namespace
 
 void SetPlan::Apply(const V1& v1, ID3Tag& tag)
 {
@@ -26,6 +40,15 @@ void SetPlan::Apply(const V1& v1, ID3Tag& tag)
 
 void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
 {
+    // Removals first: a frame of an id removed and then set is the new one.
+    for (const auto& [id, key] : v2.deletions)
+        tag.RemoveFramesV2(id, key);
+    for (const auto& [description, text] : v2.userTexts)
+        tag.SetUserTextV2(description, text);
+    for (const auto& [description, url] : v2.userLinks)
+        tag.SetUserURLV2(description, url);
+    if (v2.lyrics)
+        tag.SetLyricsV2(*v2.lyrics, v2.lyricsDescription, v2.language);
     for (const auto& [name, value] : v2.frames)
         tag.SetFrameV2(name, value);
     if (v2.date) {
@@ -36,7 +59,7 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         tag.SetFrameV2("TDAT", Value(v24 ? "" : v2.date->dayMonth));
     }
     if (v2.comment)
-        SetCommentText(*tag.CommentsV2(), "", *v2.comment, v2.commentLanguage); // the comment without description
+        SetCommentText(*tag.CommentsV2(), "", *v2.comment, v2.language); // the comment without description
     if (v2.tempo)
         tag.TempoV2(*v2.tempo);
     if (v2.mood)
@@ -45,6 +68,61 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         tag.SituationV2(*v2.situation);
     if (v2.preference)
         tag.PreferenceV2(*v2.preference);
+}
+
+DescribedFields SetPlan::SetFrames(const V2& v2)
+{
+    DescribedFields set;
+    for (const auto& userText : v2.userTexts)
+        set.userTexts.push_back(userText.first);
+    for (const auto& userLink : v2.userLinks)
+        set.userLinks.push_back(userLink.first);
+    // A new frame without a language gets XXX.
+    if (v2.lyrics)
+        set.lyrics.emplace_back(v2.language.empty() ? "XXX" : v2.language, v2.lyricsDescription);
+    return set;
+}
+
+std::vector<std::string> SetPlan::RemovedFields(const V2& v2, ID3Tag& tag)
+{
+    std::vector<std::string> removed;
+    const auto listing = tag.FramesV2();
+    for (const auto& [id, key] : v2.deletions) {
+        if (key.empty())
+            removed.push_back(id); // the field of a frame reached by name
+        for (const auto& frame : *listing)
+            if (Taken(*frame, id, key))
+                removed.push_back(ListedFrameField(*frame));
+    }
+    for (const auto& [description, text] : v2.userTexts)
+        if (text.empty())
+            removed.push_back(UserTextField(description));
+    for (const auto& [description, url] : v2.userLinks)
+        if (url.empty())
+            removed.push_back(UserLinkField(description));
+    if (v2.lyrics && v2.lyrics->empty())
+        for (const auto& frame : *listing)
+            if (Taken(*frame, "USLT", v2.lyricsDescription) && frame->Description() == v2.lyricsDescription &&
+                (v2.language.empty() || frame->Language() == v2.language))
+                removed.push_back(ListedFrameField(*frame));
+    // What the changes set again after a removal stays.
+    std::vector<std::string> set;
+    for (const auto& [description, text] : v2.userTexts)
+        if (!text.empty())
+            set.push_back(UserTextField(description));
+    for (const auto& [description, url] : v2.userLinks)
+        if (!url.empty())
+            set.push_back(UserLinkField(description));
+    for (const auto& [name, value] : v2.frames)
+        if (!value.empty())
+            set.push_back(name);
+    if (v2.lyrics && !v2.lyrics->empty())
+        for (const auto& frame : *listing)
+            if (Taken(*frame, "USLT", v2.lyricsDescription) && frame->Description() == v2.lyricsDescription)
+                set.push_back(ListedFrameField(*frame));
+    std::erase_if(removed,
+                  [&](const std::string& field) { return std::find(set.begin(), set.end(), field) != set.end(); });
+    return removed;
 }
 
 } // namespace kestrel::tool

@@ -2,6 +2,8 @@
 
 #include <kestrel/Value.h>
 
+#include "TagFields.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,13 +29,22 @@ struct SetPlan {
         std::string year;
         std::string dayMonth; // DDMM; empty: no day given
     };
+    using Described = std::pair<std::string, std::string>; // description (or id) and value (or key)
     struct V2 {
         std::vector<std::pair<std::string, Value>> frames; // by frame name; an empty value removes the frame
         std::optional<Date> date;
         std::optional<std::string> comment; // the comment without description
-        std::string commentLanguage;         // of that comment; empty: XXX for a new one
+        std::string language;                // of that comment and the lyrics; empty: XXX for new ones
         std::optional<std::string> tempo, mood, situation, preference;
-        bool any() const { return !frames.empty() || date || comment || tempo || mood || situation || preference; }
+        std::vector<Described> userTexts, userLinks; // TXXX and WXXX by description; an empty value removes
+        std::optional<std::string> lyrics;           // USLT; empty removes
+        std::string lyricsDescription;
+        std::vector<Described> deletions; // frame id and description, owner or e-mail (empty: every frame)
+        bool any() const
+        {
+            return !frames.empty() || date || comment || tempo || mood || situation || preference ||
+                   !userTexts.empty() || !userLinks.empty() || lyrics || !deletions.empty();
+        }
     };
 
     std::optional<V1> v1; // absent: the trailer is not touched
@@ -42,7 +53,12 @@ struct SetPlan {
     // Gives the changes to the tag object, as pending changes. `v24`: the
     // tag read is an ID3v2.4 tag, whose year frame is the recording time.
     static void Apply(const V1& v1, ID3Tag& tag);
+    // The frames told apart by description that the changes set.
+    static DescribedFields SetFrames(const V2& v2);
     static void Apply(const V2& v2, ID3Tag& tag, bool v24);
+    // The fields of a dry run (see TagFields) that the changes remove from
+    // the tag as read, which the tag object still gives until the write.
+    static std::vector<std::string> RemovedFields(const V2& v2, ID3Tag& tag);
 };
 
 } // namespace kestrel::tool

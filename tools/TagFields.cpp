@@ -1,10 +1,12 @@
 #include "TagFields.h"
 
-#include "DescribedFrame.h"
 #include "FrameNames.h"
 #include "ShownText.h"
 
 #include <kestrel/ID3Tag.h>
+
+#include "frames/ExtendedFrameIDs.h"
+#include "id3v2/V22FrameIDs.h"
 
 #include <algorithm>
 #include <functional>
@@ -40,9 +42,62 @@ std::string Digest(const ByteString& bytes)
     return hex;
 }
 
+// The id that a frame of an ID3v2.2 tag has in 2.3 ("TXX" -> "TXXX").
+std::string V23ID(const std::string& id)
+{
+    const std::string_view v23 = id.size() == 3 ? id3v2::V23FrameID(id) : std::string_view();
+    return v23.empty() ? id : std::string(v23);
+}
+
+// Frames that neither a name nor a description reaches: those a tag holds
+// many of by owner or e-mail, and kinds the tool has no name for.
+bool OnlyListed(const std::string& id, const FrameV2& frame)
+{
+    if (id == "TXXX" || id == "WXXX" || id == "USLT" || id == "COMM" || id == "APIC")
+        return false;
+    return !frame.Owner().empty() || !frame.Email().empty() || !frame.Description().empty() ||
+           (!FindFrameName(id) && !modConst::IsExtendedFrameID(id));
+}
+
+template <class T> void AddOnce(std::vector<T>& items, const T& item)
+{
+    if (std::find(items.begin(), items.end(), item) == items.end())
+        items.push_back(item);
+}
+
 } // namespace
 
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const std::vector<DescribedFrame>* described)
+std::string UserTextField(const std::string& description)
+{
+    return "TXXX " + Quoted(description);
+}
+
+std::string UserLinkField(const std::string& description)
+{
+    return "WXXX " + Quoted(description);
+}
+
+std::string LyricsField(const std::string& language, const std::string& description)
+{
+    return "USLT " + Shown(language) + " " + Quoted(description);
+}
+
+std::string ListedFrameField(const FrameV2& frame)
+{
+    const std::string id = V23ID(frame.ID());
+    if (id == "TXXX")
+        return UserTextField(frame.Description());
+    if (id == "WXXX")
+        return UserLinkField(frame.Description());
+    if (id == "USLT")
+        return LyricsField(frame.Language(), frame.Description());
+    if (id == "COMM")
+        return "COMM " + Quoted(frame.Description());
+    const std::string key = frame.Owner() + frame.Email() + frame.Description(); // a kind has one of them
+    return Shown(id) + (key.empty() ? "" : " " + Quoted(key));
+}
+
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described)
 {
     TagFields fields;
     if (trailer) {
@@ -58,21 +113,39 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const std::vector
         return fields;
     for (const FrameName& kind : FrameNames()) {
         const std::string name = kind.name;
-        if (described && (name == "TXXX" || name == "WXXX" || name == "USLT"))
+        // A name reaches only the first of these: they are fields by description below.
+        if (name == "TXXX" || name == "WXXX" || name == "USLT")
             continue;
         const Value value = tag.GetFrameV2(name);
         if (!value.empty())
             fields.emplace_back(name, ValueText(value));
     }
-    if (described) {
-        std::vector<DescribedFrame> frames = DescribedFrames(*tag.FramesV2());
-        for (const DescribedFrame& frame : *described)
-            if (std::find(frames.begin(), frames.end(), frame) == frames.end())
-                frames.push_back(frame);
-        for (const DescribedFrame& frame : frames)
-            if (const std::string text = frame.ReadFrom(tag); !text.empty())
-                fields.emplace_back(frame.Label(), Quoted(text));
+    for (const std::string_view id : modConst::ExtendedFrameIDs()) {
+        const Value value = tag.GetFrameV2(std::string(id));
+        if (!value.empty())
+            fields.emplace_back(std::string(id), ValueText(value));
     }
+    DescribedFields all = described;
+    for (const auto& frame : *tag.FramesV2()) {
+        const std::string id = V23ID(frame->ID());
+        if (id == "TXXX")
+            AddOnce(all.userTexts, frame->Description());
+        else if (id == "WXXX")
+            AddOnce(all.userLinks, frame->Description());
+        else if (id == "USLT")
+            AddOnce(all.lyrics, {frame->Language(), frame->Description()});
+        else if (OnlyListed(id, *frame))
+            fields.emplace_back(ListedFrameField(*frame), "<" + std::to_string(frame->Size()) + " bytes>");
+    }
+    for (const std::string& description : all.userTexts)
+        if (const std::string text = tag.GetUserTextV2(description); !text.empty())
+            fields.emplace_back(UserTextField(description), Quoted(text));
+    for (const std::string& description : all.userLinks)
+        if (const std::string url = tag.GetUserURLV2(description); !url.empty())
+            fields.emplace_back(UserLinkField(description), Quoted(url));
+    for (const auto& [language, description] : all.lyrics)
+        if (const std::string text = tag.GetLyricsV2(description, language); !text.empty())
+            fields.emplace_back(LyricsField(language, description), Quoted(text));
     int position = 0;
     for (const auto& picture : *tag.PicturesV2()) {
         const ByteString bytes = picture->Bytes();

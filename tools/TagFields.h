@@ -5,23 +5,38 @@
 #include <vector>
 
 namespace kestrel {
+class FrameV2;
 class ID3Tag;
-}
+} // namespace kestrel
 
 namespace kestrel::tool {
-
-struct DescribedFrame;
 
 // What the tag object holds, pending changes included, as named fields
 // with the texts that show them ("TIT2" -> "\"Song\""), in tag order: the
 // before and after of an edit that a dry run reports.
 using TagFields = std::vector<std::pair<std::string, std::string>>;
 
-// With `described`, the frames told apart by description or reached by
-// their own id are fields one by one (see DescribedFrame): those of the
-// file and those named there, which an edit may add; TXXX, WXXX and USLT
-// are then no fields by catalogue name.
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const std::vector<DescribedFrame>* described = nullptr);
+// Frames told apart by description that an edit sets: a dry run compares
+// them beside those that the tag as read holds.
+struct DescribedFields {
+    std::vector<std::string> userTexts;                      // TXXX, by description
+    std::vector<std::string> userLinks;                      // WXXX, by description
+    std::vector<std::pair<std::string, std::string>> lyrics; // USLT, by language and description
+};
+
+// The ID3v2 fields are the frames reached by name and by their own ID3v2.4
+// ids, TXXX, WXXX and USLT by description, pictures, comments, the
+// MusicMatch fields, and the frames of the tag as read that none of these
+// reaches (PRIV by owner, raw frames ...).
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described = {});
+
+// The names of those fields: TXXX "desc", WXXX "desc", USLT eng "desc",
+// and the one that stands for a frame of the tag's listing (its ID3v2.3
+// id, with its description, owner or e-mail: PRIV "owner").
+std::string UserTextField(const std::string& description);
+std::string UserLinkField(const std::string& description);
+std::string LyricsField(const std::string& language, const std::string& description);
+std::string ListedFrameField(const FrameV2& frame);
 
 // "  FIELD: OLD -> NEW" for every field that differs, one line each, with
 // "(none)" for a field that is not there; empty when nothing differs.

@@ -3,6 +3,7 @@
 #include "CleanCommand.h"
 #include "Command.h"
 #include "CommentCommand.h"
+#include "ConvertCommand.h"
 #include "CopyCommand.h"
 #include "GenresCommand.h"
 #include "HelpCommand.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<kestrel::tool::ShowCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::SetCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::ConvertCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));

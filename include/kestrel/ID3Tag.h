@@ -124,6 +124,15 @@ public:
     std::int32_t SetLyricsV2(const std::string& Lyrics, const std::string& Description = "",
                              const std::string& Language = "");
 
+    // Marks every frame of that id for removal at the next update: the id
+    // as the tag holds it ("TDRC", "PRIV", an id Kestrel keeps as raw
+    // bytes) or its ID3v2.3 form for an ID3v2.2 tag. A non-empty Key takes
+    // only the frames whose description (COMM, USLT, APIC, TXXX, WXXX,
+    // GEOB), owner (UFID, PRIV) or email (POPM) equals it. Pictures and
+    // comments leave their collections at once. Returns how many frames
+    // (and new collection items) were marked; 0 changes nothing.
+    std::int32_t RemoveFramesV2(const std::string& ID, const std::string& Key = "");
+
     // The version of the ID3v2 tag as the last read or update found it: 2,
     // 3 or 4; 0 without a tag.
     std::int32_t TagVersionV2() const;

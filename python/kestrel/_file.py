@@ -508,6 +508,16 @@ class File:
         version written has no form for them."""
         return self.tag.DroppedFramesV2.split()
 
+    def remove_frames(self, id: str, key: str = "") -> int:
+        """Removes at the save every ID3v2 frame of that id ("PRIV", "TDRC",
+        a raw one too); with a key only those of that description, owner
+        (UFID, PRIV) or e-mail (POPM). Returns how many; the frames show
+        gone after save()."""
+        count = self.tag.RemoveFramesV2(id, key)
+        if count:
+            self._changed = True
+        return count
+
     @property
     def comment(self) -> Optional[str]:
         """The comment without description, else the trailer's comment."""

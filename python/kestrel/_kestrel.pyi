@@ -119,6 +119,9 @@ class ID3Tag:
     @property
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
+    def RemoveFramesV2(self, ID: str, Key: str = "") -> int:
+        """Marks the frames of that id (and description, owner or email) for
+        removal at the next update; returns how many."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

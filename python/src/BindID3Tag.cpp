@@ -228,6 +228,11 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    TextMethod(tag, "RemoveFramesV2", &kestrel::ID3Tag::RemoveFramesV2,
+               "Marks every frame of that id for removal at the next update; a non-empty key takes only those whose "
+               "description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) or email (POPM) equals it. "
+               "Returns how many were marked.",
+               py::arg("ID"), py::arg("Key") = "");
 }
 
 } // namespace kestrel::python

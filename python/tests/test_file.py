@@ -183,6 +183,22 @@ class TestWholeTag:
         f.save(version=4)
         assert f.dropped_frames == ["TSIZ"] and "TSIZ" not in mutagen_tags(path)
 
+    def test_remove_frames(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=0, text=["t"]))
+        tags.add(mutagen.id3.PRIV(owner="x.example", data=b"1"))
+        tags.add(mutagen.id3.PRIV(owner="y.example", data=b"2"))
+        tags.add(mutagen.id3.POPM(email="me@example.com", rating=5))
+        tags.save(path, v2_version=3)
+        f = kestrel.File(path)
+        assert f.remove_frames("PRIV", "y.example") == 1 and f.remove_frames("POPM") == 1
+        assert f.remove_frames("TPE1") == 0
+        f.save()
+        again = mutagen_tags(path)
+        assert [p.owner for p in again.getall("PRIV")] == ["x.example"] and not again.getall("POPM")
+        assert [frame.id for frame in f.frames] == ["TIT2", "PRIV"]
+
     def test_picture_types_and_comment_languages(self, mp3, png):
         path = mp3("plain")
         mutagen_whole_tag(path)

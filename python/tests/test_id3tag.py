@@ -310,6 +310,20 @@ class TestTagVersion:
         assert tag.DroppedFramesV2 == "TSIZ"
         assert "TSIZ" not in mutagen_tags(path) and mutagen_tags(path).version == (2, 4, 0)
 
+    def test_remove_frames_by_id_and_owner(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tags.add(mutagen.id3.PRIV(owner="x.example", data=b"1"))
+        tags.add(mutagen.id3.PRIV(owner="y.example", data=b"2"))
+        tags.save(path, v2_version=4)
+        tag = read(path)
+        assert tag.RemoveFramesV2("PRIV", Key="x.example") == 1
+        assert tag.RemoveFramesV2("TPE1") == 0
+        assert tag.UpdateID3v2Tag(path) == 0
+        again = mutagen_tags(path)
+        assert [f.owner for f in again.getall("PRIV")] == ["y.example"] and again["TIT2"].text == ["t"]
+
     @pytest.mark.parametrize("version", [1, 2, 5, -1])
     def test_versions_that_updates_cannot_write(self, version):
         tag = kestrel.ID3Tag()

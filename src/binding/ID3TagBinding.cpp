@@ -82,6 +82,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Get("UpdateVersionV2", 64, &T::UpdateVersionV2),
             Let("UpdateVersionV2", 65, &T::UpdateVersionV2, ByVal("NewVersion")),
             Get("DroppedFramesV2", 66, &T::DroppedFramesV2),
+            Method("RemoveFramesV2", 67, &T::RemoveFramesV2, {ByRef("ID"), OptionalByRef("Key", "")}),
         });
     return binding;
 }

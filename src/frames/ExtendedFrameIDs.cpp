@@ -37,6 +37,11 @@ static_assert(std::is_sorted(kExtendedFrameIDs.begin(), kExtendedFrameIDs.end())
 
 } // namespace
 
+std::span<const std::string_view> ExtendedFrameIDs()
+{
+    return kExtendedFrameIDs;
+}
+
 bool IsExtendedFrameID(std::string_view id)
 {
     return std::binary_search(kExtendedFrameIDs.begin(), kExtendedFrameIDs.end(), id);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace kestrel::modConst {
@@ -8,5 +9,7 @@ namespace kestrel::modConst {
 // their own id: those new in ID3v2.4 and the common extensions of iTunes
 // and others. Such a frame is reached by its id, never by an identifier.
 bool IsExtendedFrameID(std::string_view id);
+// All of them, in order.
+std::span<const std::string_view> ExtendedFrameIDs();
 
 } // namespace kestrel::modConst

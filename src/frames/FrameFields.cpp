@@ -137,6 +137,8 @@ bool HasField(const Frame& frame, FieldID field)
         return LayoutHas(frame, Field::Data);
     case kFieldDescription:
         return LayoutHas(frame, Field::Description);
+    case kFieldOwner:
+        return LayoutHas(frame, Field::Owner);
     case kFieldLanguage:
         return LayoutHas(frame, Field::Language);
     case kFieldPictureType:
@@ -180,6 +182,8 @@ std::string GetText(const Frame& frame, FieldID field)
         return body->url;
     case kFieldDescription:
         return body->description;
+    case kFieldOwner:
+        return body->owner;
     case kFieldLanguage: {
         // Unset languages are often three NUL bytes.
         std::string language = body->language;

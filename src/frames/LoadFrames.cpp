@@ -60,6 +60,7 @@ void ReadRecordFields(const engine::Frame& Frame, const engine::FrameContent* co
         record.vValue = Value(WithoutSpaceForm(record.vValue.bytes()));
     record.vLanguage = ReadField(Frame, engine::kFieldLanguage);
     record.sDescription = ReadField(Frame, engine::kFieldDescription).text();
+    record.sOwner = ReadField(Frame, engine::kFieldOwner).text();
     if (record.eType == kFramePicture) {
         record.sMIMEType = ReadField(Frame, engine::kFieldMimeType).text();
         record.lPictureType = static_cast<std::int32_t>(ReadField(Frame, engine::kFieldPictureType).number());

@@ -29,6 +29,7 @@ enum FieldID : std::int32_t {
     kFieldUrl = 3,
     kFieldData = 4,
     kFieldDescription = 5,
+    kFieldOwner = 6, // owner of UFID and PRIV, email of POPM
     kFieldLanguage = 10,
     kFieldPictureType = 11,
     kFieldMimeType = 13,
@@ -54,7 +55,7 @@ bool HasField(const Frame& frame, FieldID field);
 // Text encoding (0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8), picture type
 // or play count; 0 for a field the frame lacks.
 std::uint64_t GetInteger(const Frame& frame, FieldID field);
-// A text field as UTF-8; the strings of a text frame that holds several
+// A text field as UTF-8 (the owner read-only); the strings of a text frame that holds several
 // are joined by NUL characters. Empty for a field the frame lacks.
 std::string GetText(const Frame& frame, FieldID field);
 // Byte data exactly as the frame holds it; empty for a field it lacks.

@@ -18,6 +18,7 @@ public:
     Value vValue;               // the frame's main content
     std::int32_t lIndex = 0;    // 1-based position when the record was made
     std::string sDescription;
+    std::string sOwner; // owner of UFID and PRIV, email of POPM, as loaded; never written
     std::string sMIMEType;
     std::int32_t lPictureType = 0;
     bool bDeleted = false;

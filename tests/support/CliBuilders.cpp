@@ -96,12 +96,27 @@ std::string ToolLine(const std::vector<std::string>& args, Privileges privileges
 
 } // namespace
 
-ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges)
+namespace {
+
+ToolResult RunToolLine(const std::vector<std::string>& args, Privileges privileges, const std::string& input)
 {
     const TempDir errors;
-    const std::string line = ToolLine(args, privileges) + " 2>" + ShellQuote(errors.file("stderr")) + " </dev/null";
+    const std::string line =
+        ToolLine(args, privileges) + " 2>" + ShellQuote(errors.file("stderr")) + " <" + ShellQuote(input);
     const CommandResult r = RunCommand(line);
     return {r.status, r.output, ReadText(errors.file("stderr"))};
+}
+
+} // namespace
+
+ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges)
+{
+    return RunToolLine(args, privileges, "/dev/null");
+}
+
+ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input)
+{
+    return RunToolLine(args, Privileges::AsIs, input);
 }
 
 ToolResult RunToolBehindSlowReader(const std::vector<std::string>& args, int readerDelaySeconds, ErrorStream errors)

@@ -25,6 +25,8 @@ enum class Privileges { AsIs, PermissionBitsBind };
 
 // Runs the kestrel tool with these arguments, standard error captured.
 ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges = Privileges::AsIs);
+// The same with standard input read from a file.
+ToolResult RunToolWithInput(const std::vector<std::string>& args, const std::string& input);
 
 enum class ErrorStream { File, Terminal };
 // Runs the tool with its standard output into a pipe that is read only

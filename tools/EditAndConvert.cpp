@@ -1,0 +1,125 @@
+#include "EditAndConvert.h"
+
+#include "ShownText.h"
+#include "TagRegions.h"
+
+#include <kestrel/ID3Tag.h>
+
+#include "files/modID3.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <unistd.h>
+
+namespace kestrel::tool {
+
+namespace {
+
+// "RVA2 EQU2" -> "RVA2, EQU2".
+std::string Listed(std::string ids)
+{
+    for (std::size_t space = ids.find(' '); space != std::string::npos; space = ids.find(' ', space + 2))
+        ids.replace(space, 1, ", ");
+    return Shown(ids);
+}
+
+// A file of the temporary folder, removed with the object.
+class ScratchFile {
+public:
+    ScratchFile() : name_(modID3::TempFileName("kcv")) {}
+    ~ScratchFile()
+    {
+        if (!name_.empty())
+            ::unlink(name_.c_str());
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // False when the file could not be made or written whole.
+    bool Write(const ByteString& bytes) const
+    {
+        const int fd = name_.empty() ? -1 : ::open(name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+        return ::close(fd) == 0 && done == bytes.size();
+    }
+    const std::string& name() const { return name_; }
+
+private:
+    std::string name_;
+};
+
+// What the update of the tag object would drop from the file's tag (its
+// region as read), by writing a copy of the region; nothing when the copy
+// could not be written.
+std::optional<std::string> DroppedByUpdate(ID3Tag& tag, const ByteString& region)
+{
+    const ScratchFile copy;
+    if (!copy.Write(region) || tag.UpdateID3v2Tag(copy.name()) != 0)
+        return std::nullopt;
+    return tag.DroppedFramesV2();
+}
+
+// Every update of the worker's tag object after this file writes the
+// tag's own version again.
+struct VersionReset {
+    ID3Tag& tag;
+    ~VersionReset() { tag.UpdateVersionV2(0); }
+};
+
+} // namespace
+
+FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit,
+                           int version, bool convertOnly)
+{
+    const VersionReset reset{tag};
+    int before = 0;
+    ByteString region;
+    FileEdit converting = edit;
+    converting.apply = [&](ID3Tag& t, const TagRegions& regions,
+                           std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+        before = regions.id3v2Version();
+        if (before == 0 && convertOnly)
+            return FileOutcome{}; // no tag: nothing to convert
+        if (options.dryRun && before != version)
+            region = regions.id3v2;
+        t.UpdateVersionV2(version);
+        return edit.apply ? edit.apply(t, regions, removed) : std::nullopt;
+    };
+    // A conversion alone adds no tag, so a file without one is left alone
+    // rather than refused as no song.
+    WriteOptions writing = options;
+    writing.force = writing.force || convertOnly;
+    FileOutcome outcome = EditFile(tag, file, writing, converting);
+    if (outcome.kind == FileOutcome::Kind::Failed || before == 0 || before == version)
+        return outcome;
+
+    const std::string target = "ID3v2." + std::to_string(version);
+    if (!options.dryRun) {
+        if (outcome.kind == FileOutcome::Kind::Changed && tag.TagVersionV2() == version) {
+            const std::string dropped = tag.DroppedFramesV2();
+            outcome.out += Shown(file) + ": converted to " + target +
+                           (dropped.empty() ? "" : ", dropped " + Listed(dropped)) + "\n";
+        }
+        return outcome;
+    }
+    std::string line = "  ID3v2 version: ID3v2." + std::to_string(before) + " -> " + target;
+    if (const std::optional<std::string> dropped = DroppedByUpdate(tag, region))
+        line += dropped->empty() ? "" : " (drops " + Listed(*dropped) + ")";
+    else
+        line += " (what it drops is known after the write)";
+    if (outcome.kind != FileOutcome::Kind::Changed)
+        outcome = FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n", {}};
+    outcome.out += line + "\n";
+    return outcome;
+}
+
+} // namespace kestrel::tool
