@@ -27,58 +27,61 @@ Json Counter(double counter)
     return static_cast<std::uint64_t>(counter);
 }
 
+// A show lists many frames: each object's keys go straight in, in their
+// order, with room made once.
+using Fields = Json::object_t;
+
 // The keys of the fields that the frame's kind has, in the order its body
 // holds them; byte data is given by its size only.
-void AddFields(Json& out, const FrameV2& frame, const id3v2::FrameLayout& layout)
+void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layout)
 {
     using id3v2::Field;
     for (const Field field : layout.fields()) {
         switch (field) {
         case Field::Encoding:
-            out["encoding"] = frame.Encoding();
+            out.emplace_back("encoding", frame.Encoding());
             break;
         case Field::Language:
-            out["language"] = frame.Language();
+            out.emplace_back("language", frame.Language());
             break;
         case Field::Description:
-            out["description"] = frame.Description();
+            out.emplace_back("description", frame.Description());
             break;
         case Field::Text:
-            out["text"] = frame.Text();
+            out.emplace_back("text", frame.Text());
             break;
         case Field::TextList:
-            out["text"] = frame.Texts();
+            out.emplace_back("text", frame.Texts());
             break;
         case Field::Url:
-            out["url"] = frame.URL();
+            out.emplace_back("url", frame.URL());
             break;
         case Field::Owner:
             if (layout.has(Field::Rating))
-                out["email"] = frame.Email();
+                out.emplace_back("email", frame.Email());
             else
-                out["owner"] = frame.Owner();
+                out.emplace_back("owner", frame.Owner());
             break;
         case Field::MimeType:
         case Field::ImageFormat:
-            out["mime_type"] = frame.MIMEType();
+            out.emplace_back("mime_type", frame.MIMEType());
             break;
         case Field::PictureType:
-            out["picture_type"] = frame.PictureType();
+            out.emplace_back("picture_type", frame.PictureType());
             break;
         case Field::Rating:
-            out["rating"] = frame.Rating();
+            out.emplace_back("rating", frame.Rating());
             break;
         case Field::Counter:
         case Field::OptionalCounter:
-            out["counter"] = Counter(frame.Counter());
+            out.emplace_back("counter", Counter(frame.Counter()));
             break;
         case Field::Data: {
-            const ByteString data = frame.Data();
-            out["data_size"] = data.size();
+            out.emplace_back("data_size", frame.DataSize());
             // UFID: an identifier in words (MusicBrainz ids are) is shown.
-            const std::string identifier(data.begin(), data.end());
-            if (layout.id == "UFID" && PrintableAscii(identifier))
-                out["identifier"] = identifier;
+            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            if (!identifier.empty())
+                out.emplace_back("identifier", identifier);
             break;
         }
         }
@@ -88,24 +91,29 @@ void AddFields(Json& out, const FrameV2& frame, const id3v2::FrameLayout& layout
 Json FrameObject(const FrameV2& frame)
 {
     const ListedFrame listed = ListFrame(frame);
-    Json out = {{"id", frame.ID()}};
+    Json object = Json::object();
+    Fields& out = object.get_ref<Fields&>();
+    out.reserve(12);
+    out.emplace_back("id", frame.ID());
     if (!listed.name.empty())
-        out["name"] = listed.name;
+        out.emplace_back("name", listed.name);
     if (listed.title)
-        out["title"] = listed.title;
-    out["size"] = frame.Size();
-    out["parsed"] = listed.layout != nullptr;
+        out.emplace_back("title", listed.title);
+    out.emplace_back("size", frame.Size());
+    out.emplace_back("parsed", listed.layout != nullptr);
     if (listed.layout)
         AddFields(out, frame, *listed.layout);
-    return out;
+    return object;
 }
 
 Json V2Object(const FileTags::V2& v2)
 {
     Json frames = Json::array();
-    if (v2.frames)
+    if (v2.frames) {
+        frames.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(v2.frames->Count()));
         for (const auto& frame : *v2.frames)
             frames.push_back(FrameObject(*frame));
+    }
     Json pictures = Json::array();
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
         const FileTags::Picture& p = v2.pictures[i];

@@ -28,9 +28,12 @@ ListedFrame ListFrame(const FrameV2& frame)
     return listed;
 }
 
-bool PrintableAscii(const std::string& text)
+std::string Identifier(const FrameV2& frame)
 {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    const ByteString data = frame.Data();
+    if (!std::all_of(data.begin(), data.end(), [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; }))
+        return {};
+    return std::string(data.begin(), data.end());
 }
 
 } // namespace kestrel::tool

@@ -26,8 +26,8 @@ struct ListedFrame {
 
 ListedFrame ListFrame(const FrameV2& frame);
 
-// True when every byte is printable ASCII, as the identifiers of UFID
-// frames (MusicBrainz ids) are.
-bool PrintableAscii(const std::string& text);
+// The identifier of a UFID frame when it is printable ASCII, as MusicBrainz
+// ids are; empty otherwise.
+std::string Identifier(const FrameV2& frame);
 
 } // namespace kestrel::tool

@@ -114,10 +114,9 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             add("counter " + std::to_string(static_cast<std::uint64_t>(frame.Counter())));
             break;
         case Field::Data: {
-            const ByteString data = frame.Data();
-            add(std::to_string(data.size()) + " bytes");
-            const std::string identifier(data.begin(), data.end());
-            if (layout.id == "UFID" && PrintableAscii(identifier))
+            add(std::to_string(frame.DataSize()) + " bytes");
+            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            if (!identifier.empty())
                 add(Quoted(identifier));
             break;
         }
