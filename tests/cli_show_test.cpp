@@ -289,6 +289,20 @@ TEST_F(CliShow, ID3v22FramesKeepTheirIdsAndGiveTheirCatalogueNames)
     EXPECT_EQ(v2["frames"][4]["mime_type"], "PNG");
     EXPECT_EQ(v2["pictures"][0]["type_name"], "Front cover");
 
+    // iTunes writes 2.2 ids into 2.3 tags, padded with a space.
+    const std::string padded = Put("padded.mp3", Concat({ID3v2Builder(3)
+                                                             .frame("TT2 ", TextBody(kLatin1, "Padded"))
+                                                             .frame("TSA ", TextBody(kLatin1, "Album sort"))
+                                                             .build(),
+                                                         UntaggedMp3()}));
+    const json paddedFrames = ShowJson(padded)["id3v2"]["frames"];
+    ASSERT_EQ(paddedFrames.size(), 2u) << paddedFrames.dump();
+    EXPECT_EQ(paddedFrames[0]["id"], "TT2 ");
+    EXPECT_EQ(paddedFrames[0]["name"], "TIT2");
+    EXPECT_EQ(paddedFrames[0]["text"], json::array({"Padded"}));
+    EXPECT_EQ(paddedFrames[1]["name"], "TSOA");
+    EXPECT_EQ(paddedFrames[1]["title"], "Album sort order");
+
     const ToolResult r = RunTool({"show", "-q", file});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* pattern :
