@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace kestrel::tool {
@@ -59,12 +60,15 @@ constexpr std::array<std::pair<std::string_view, const char*>, 38> kOtherTitles 
 
 const char* FrameTitle(const std::string& name)
 {
-    if (const FrameName* named = FindFrameName(name))
-        return named->title;
-    for (const auto& [id, title] : kOtherTitles)
-        if (id == name)
-            return title;
-    return nullptr;
+    // Asked for every frame that show lists: one table, made once.
+    static const std::unordered_map<std::string_view, const char*> titles = [] {
+        std::unordered_map<std::string_view, const char*> all(kOtherTitles.begin(), kOtherTitles.end());
+        for (const FrameName& named : FrameNames())
+            all.emplace(named.name, named.title);
+        return all;
+    }();
+    const auto found = titles.find(name);
+    return found == titles.end() ? nullptr : found->second;
 }
 
 } // namespace kestrel::tool

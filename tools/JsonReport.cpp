@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <utility>
+
 #include "id3v2/FrameLayout.h"
 
 namespace kestrel::tool {
@@ -131,9 +133,9 @@ Json V2Object(const FileTags::V2& v2)
             {{"index", i + 1}, {"language", c.language}, {"description", c.description}, {"text", c.text}});
     }
     return {{"version", "ID3v2." + std::to_string(v2.version)},
-            {"frames", frames},
-            {"pictures", pictures},
-            {"comments", comments},
+            {"frames", std::move(frames)},
+            {"pictures", std::move(pictures)},
+            {"comments", std::move(comments)},
             {"tempo", v2.tempo},
             {"mood", v2.mood},
             {"situation", v2.situation},
@@ -184,7 +186,7 @@ std::string JsonReport(const FileTags& tags)
                 {"id3v1", tags.v1 ? V1Object(*tags.v1) : Json()},
                 {"id3v2", tags.v2 ? V2Object(*tags.v2) : Json()},
                 {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()}};
-    return Line(out, tags.file);
+    return Line(std::move(out), tags.file);
 }
 
 std::string JsonErrorReport(const std::string& file, std::int32_t number, const std::string& message)
