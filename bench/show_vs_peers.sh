@@ -69,6 +69,7 @@ best_of() {
 
 kestrel_all=$(best_of "$tool" show -q -r "$work/files")
 kestrel_one=$(best_of "$tool" show -q -r -j 1 "$work/files")
+kestrel_json=$(best_of "$tool" show -q --json -r -j 1 "$work/files")
 taglib=$(best_of "$taglib_reader" "$work/files")
 mutagen=$(best_of /usr/bin/python3 -c "$mutagen_reader" "$work/files")
 
@@ -76,6 +77,7 @@ row() { awk -v n="$1" -v t="$2" -v c="$count" 'BEGIN { printf "%-34s %8.3f s %10
 echo "$count files, $(nproc) cores, best of $runs runs"
 row "kestrel show -r (default -j)" "$kestrel_all"
 row "kestrel show -r -j 1" "$kestrel_one"
+row "kestrel show --json -r -j 1" "$kestrel_json"
 row "TagLib reader (one thread)" "$taglib"
 row "mutagen (one thread)" "$mutagen"
 ratio() { awk -v n="$1" -v a="$2" -v b="$3" 'BEGIN { printf "%-44s %6.2f\n", n, a / b }'; }

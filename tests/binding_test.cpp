@@ -925,6 +925,7 @@ TEST(AutomationTypeLibrary, FrameListingMembersFollowTheirSlotTables)
                                {16, "PictureType", kGet, "", L},
                                {17, "Data", kGet, "", VarType::Bytes},
                                {18, "Body", kGet, "", VarType::Bytes},
+                               {19, "DataSize", kGet, "", L},
                            });
 }
 

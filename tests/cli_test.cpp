@@ -39,11 +39,7 @@ bool Contains(const std::string& text, const std::string& part)
 
 std::vector<std::string> Lines(const std::string& text)
 {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
+    return OutputLines(text);
 }
 
 std::string Hex(const Bytes& bytes)
@@ -132,14 +128,13 @@ TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
         "    Comment     lame comment\n",
         "    Track       7\n",
         "    Genre       8 (Jazz)\n",
-        "  ID3v2\n",
+        "  ID3v2.3\n",
         "    Comment 1: \"\": lame comment\n",
-        "    Tempo       \n",
         "  MPEG\n    Version     1.0, layer 3\n",
         "    Bit rate    128 kbit/s\n",
         "    Sampling    44100 Hz\n",
         "    Channels    Joint Stereo\n",
-        "    Length      0:02\n",
+        "    Length      0:02.",
         "    Size        " + std::to_string(SampleMp3().size()) + " bytes\n",
     };
     for (const std::string& part : expected)
@@ -148,6 +143,7 @@ TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
          {R"(    TIT2  Title +Sample Song\n)", R"(    TPE1  Artist +Kestrel\n)", R"(    TALB  Album +Demo Album\n)",
           R"(    TYER  Year +2026\n)", R"(    TRCK  Track number/Position in set +7\n)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(frame))) << frame << "\nin:\n" << r.out;
+    EXPECT_FALSE(Contains(r.out, "Tempo")) << r.out; // no row for a MusicMatch field the tag lacks
     EXPECT_EQ(SummaryOf(r.err).read, 1) << r.err;
 }
 
@@ -195,9 +191,10 @@ TEST_F(Cli, ShowJsonGivesOneObjectPerFileAsMutagenReadsIt)
     EXPECT_EQ(first["id3v1"]["genre_name"], "Jazz");
     json frames;
     for (const json& frame : first["id3v2"]["frames"])
-        frames[frame["name"].get<std::string>()] = frame["value"];
+        if (frame.contains("text"))
+            frames[frame["id"].get<std::string>()] = frame["text"];
     for (const char* name : {"TIT2", "TPE1", "TALB", "TYER", "TRCK", "TCON"})
-        EXPECT_EQ(frames[name], peer[tagged]["v2"][name]) << name;
+        EXPECT_EQ(frames[name], json::array({peer[tagged]["v2"][name]})) << name;
     ASSERT_EQ(first["id3v2"]["comments"].size(), 1u);
     EXPECT_EQ(first["id3v2"]["comments"][0]["text"], "lame comment");
     EXPECT_EQ(first["id3v2"]["tempo"], "");
@@ -286,7 +283,12 @@ TEST_F(Cli, ShowGivesPicturesAndTheFourCustomFieldsInTextAndJson)
     const json v2 = json::parse(shown.out)["id3v2"];
     EXPECT_EQ(
         v2["pictures"],
-        json::array({{{"index", 1}, {"mime_type", "image/png"}, {"description", "Front"}, {"size", pictureSize}}}));
+        json::array({{{"index", 1},
+                      {"type", 3},
+                      {"type_name", "Front cover"},
+                      {"mime_type", "image/png"},
+                      {"description", "Front"},
+                      {"size", pictureSize}}}));
     EXPECT_EQ(v2["tempo"], "Fast");
     EXPECT_EQ(v2["mood"], "Calm");
     EXPECT_EQ(v2["situation"], "Night");
@@ -699,7 +701,7 @@ TEST_F(Cli, ShowGivesTheYearOfAnID3v24Tag)
     MutagenWriteTag(file, "TIT2(encoding=3, text=['Song']), TDRC(encoding=3, text=['2019-03-04'])", 4);
     const ToolResult r = RunTool({"show", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TYER  Year +2019-03-04\n)"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TDRC  Recording time +2019-03-04\n)"))) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    TIT2  Title +Song\n)"))) << r.out;
 }
 

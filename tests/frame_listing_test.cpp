@@ -181,14 +181,10 @@ TEST(FrameListing, FollowsReadsAndUpdatesNotPendingChanges)
 // can be told from outside.
 TEST(FrameListing, PeerFilesListTheFramesMutagenReads)
 {
-    const std::filesystem::path folder = std::filesystem::path(KESTREL_SOURCE_DIR) / "../shared/peer-files";
-    if (!std::filesystem::is_directory(folder))
+    std::string folder;
+    const std::vector<std::string> files = PeerFiles(&folder);
+    if (files.empty())
         GTEST_SKIP() << "no peer files at " << folder;
-    std::vector<std::string> files;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().filename() != "README.md")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
     const json dumps = MutagenListings(files);
     int compared = 0;
     for (const std::string& file : files) {

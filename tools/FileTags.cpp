@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -48,21 +49,33 @@ std::optional<std::vector<std::string>> CandidateNames(const ID3Tag& tag)
     return ids;
 }
 
-FileTags::V2 ReadV2(ID3Tag& tag)
+std::vector<FileTags::NamedFrame> NamedFrames(const ID3Tag& tag)
 {
-    FileTags::V2 v2;
+    std::vector<FileTags::NamedFrame> named;
     const std::optional<std::vector<std::string>> candidates = CandidateNames(tag);
     for (const FrameName& kind : FrameNames()) {
         if (candidates && std::find(candidates->begin(), candidates->end(), kind.name) == candidates->end())
             continue;
         Value value = tag.GetFrameV2(kind.name);
         if (!value.empty())
-            v2.frames.push_back({kind.name, kind.title, std::move(value)});
+            named.push_back({kind.name, kind.title, std::move(value)});
     }
+    return named;
+}
+
+FileTags::V2 ReadV2(ID3Tag& tag, V2Read read)
+{
+    FileTags::V2 v2;
+    v2.version = tag.TagVersionV2();
+    // The listing that the read made: taking it costs nothing more.
+    if (read == V2Read::Listing)
+        v2.frames = tag.FramesV2();
+    else
+        v2.named = NamedFrames(tag);
     for (const auto& picture : *tag.PicturesV2())
-        v2.pictures.push_back({picture->MIMEType(), picture->Description(), picture->Size()});
+        v2.pictures.push_back({picture->MIMEType(), picture->Description(), picture->Size(), picture->PictureType()});
     for (const auto& comment : *tag.CommentsV2())
-        v2.comments.push_back({comment->Description(), comment->Comment()});
+        v2.comments.push_back({comment->Language(), comment->Description(), comment->Comment()});
     v2.tempo = tag.TempoV2();
     v2.mood = tag.MoodV2();
     v2.situation = tag.SituationV2();
@@ -92,7 +105,7 @@ FileTags::Mpeg ReadMpeg(const ID3Tag& tag)
 
 } // namespace
 
-std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, bool collectV2)
+std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, V2Read v2Read)
 {
     out.file = file;
     const std::int32_t r1 = tag.GetID3v1Tag(file);
@@ -105,9 +118,10 @@ std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, b
 
     if (const std::int32_t r2 = ReadID3v2(tag, file); r2 != 0)
         return r2;
-    if (collectV2) {
-        FileTags::V2 v2 = ReadV2(tag);
-        if (tag.TagPresentV2() || !v2.frames.empty() || !v2.pictures.empty() || !v2.comments.empty())
+    if (v2Read != V2Read::None) {
+        FileTags::V2 v2 = ReadV2(tag, v2Read);
+        if (tag.TagPresentV2() || (v2.frames && v2.frames->Count() > 0) || !v2.named.empty() ||
+            !v2.pictures.empty() || !v2.comments.empty())
             out.v2 = std::move(v2);
     }
 
@@ -127,6 +141,14 @@ std::string LengthText(double seconds)
     const long long whole = seconds > 0 ? static_cast<long long>(seconds) : 0;
     char text[32];
     std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+std::string LengthTextMs(double milliseconds)
+{
+    const long long hundredths = milliseconds > 0 ? std::llround(milliseconds / 10) : 0;
+    char text[40];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%02lld", hundredths / 6000, hundredths / 100 % 60, hundredths % 100);
     return text;
 }
 

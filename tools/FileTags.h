@@ -3,11 +3,13 @@
 #include <kestrel/Value.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace kestrel {
+class FramesV2;
 class ID3Tag;
 }
 
@@ -21,19 +23,24 @@ struct FileTags {
         int genre = 0;
         std::string genreName;
     };
-    struct Frame {
+    // A frame's value as GetFrameV2 gives it by its catalogue name.
+    struct NamedFrame {
         std::string name, title;
         Value value;
     };
     struct Picture {
         std::string mimeType, description;
         std::int32_t size = 0;
+        std::uint8_t type = 0;
     };
     struct Comment {
-        std::string description, text;
+        std::string language, description, text;
     };
     struct V2 {
-        std::vector<Frame> frames;
+        int version = 0; // 2, 3 or 4
+        // Every frame in tag order, as the read listed it (V2Read::Listing).
+        std::shared_ptr<const FramesV2> frames;
+        std::vector<NamedFrame> named; // the non-empty values by name (V2Read::ByName)
         std::vector<Picture> pictures; // 1-based positions as in the collection
         std::vector<Comment> comments;
         std::string tempo, mood, situation, preference;
@@ -58,13 +65,19 @@ struct FileTags {
     std::int32_t mpegCode = 0; // the analysis' result code when mpeg is absent
 };
 
+// What of the ID3v2 tag goes into FileTags::V2: nothing (out.v2 stays empty,
+// for a caller that takes the frames from the tag object itself), the
+// frames as the tag lists them, or the values by catalogue name.
+enum class V2Read { None, Listing, ByName };
+
 // Reads both tags and the MPEG audio properties of a file. Returns 0, or the
 // error number that made the file unreadable; a file without tags or
-// without an MPEG audio frame is no error. Without collectV2, out.v2 stays
-// empty, for a caller that takes the frames from the tag object itself.
-std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, bool collectV2 = true);
+// without an MPEG audio frame is no error.
+std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, V2Read v2 = V2Read::Listing);
 
 // "m:ss" for whole seconds.
 std::string LengthText(double seconds);
+// "m:ss.hh" for milliseconds, the hundredths rounded.
+std::string LengthTextMs(double milliseconds);
 
 } // namespace kestrel::tool

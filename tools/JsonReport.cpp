@@ -1,8 +1,16 @@
 #include "JsonReport.h"
 
+#include "ListedFrame.h"
+#include "PictureTypes.h"
 #include "ShownText.h"
 
+#include <kestrel/FramesV2.h>
+
 #include <nlohmann/json.hpp>
+
+#include <utility>
+
+#include "id3v2/FrameLayout.h"
 
 namespace kestrel::tool {
 
@@ -16,42 +24,122 @@ Json V1Object(const FileTags::V1& v1)
             {"comment", v1.comment}, {"track", v1.track},   {"genre", v1.genre}, {"genre_name", v1.genreName}};
 }
 
-// Byte data (private frames, identifiers) is given by its size only.
-Json FrameObject(const FileTags::Frame& frame)
+Json Counter(double counter)
 {
-    Json out = {{"name", frame.name}, {"title", frame.title}};
-    switch (frame.value.kind()) {
-    case Value::Kind::Number:
-        out["value"] = frame.value.number();
-        break;
-    case Value::Kind::Bytes:
-        out["size"] = frame.value.bytes().size();
-        break;
-    default:
-        out["value"] = frame.value.text();
-        break;
+    return static_cast<std::uint64_t>(counter);
+}
+
+// A show lists many frames: each object's keys go straight in, in their
+// order, with room made once.
+using Fields = Json::object_t;
+
+// The keys of the fields that the frame's kind has, in the order its body
+// holds them; byte data is given by its size only.
+void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layout)
+{
+    using id3v2::Field;
+    for (const Field field : layout.fields()) {
+        switch (field) {
+        case Field::Encoding:
+            out.emplace_back("encoding", frame.Encoding());
+            break;
+        case Field::Language:
+            out.emplace_back("language", frame.Language());
+            break;
+        case Field::Description:
+            out.emplace_back("description", frame.Description());
+            break;
+        case Field::Text:
+            out.emplace_back("text", frame.Text());
+            break;
+        case Field::TextList:
+            out.emplace_back("text", frame.Texts());
+            break;
+        case Field::Url:
+            out.emplace_back("url", frame.URL());
+            break;
+        case Field::Owner:
+            if (layout.has(Field::Rating))
+                out.emplace_back("email", frame.Email());
+            else
+                out.emplace_back("owner", frame.Owner());
+            break;
+        case Field::MimeType:
+        case Field::ImageFormat:
+            out.emplace_back("mime_type", frame.MIMEType());
+            break;
+        case Field::PictureType:
+            out.emplace_back("picture_type", frame.PictureType());
+            break;
+        case Field::Rating:
+            out.emplace_back("rating", frame.Rating());
+            break;
+        case Field::Counter:
+        case Field::OptionalCounter:
+            out.emplace_back("counter", Counter(frame.Counter()));
+            break;
+        case Field::Data: {
+            out.emplace_back("data_size", frame.DataSize());
+            // UFID: an identifier in words (MusicBrainz ids are) is shown.
+            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            if (!identifier.empty())
+                out.emplace_back("identifier", identifier);
+            break;
+        }
+        }
     }
-    return out;
+}
+
+Json FrameObject(const FrameV2& frame)
+{
+    const ListedFrame listed = ListFrame(frame);
+    Json object = Json::object();
+    Fields& out = object.get_ref<Fields&>();
+    out.reserve(12);
+    out.emplace_back("id", frame.ID());
+    if (!listed.name.empty())
+        out.emplace_back("name", listed.name);
+    if (listed.title)
+        out.emplace_back("title", listed.title);
+    out.emplace_back("size", frame.Size());
+    out.emplace_back("parsed", listed.layout != nullptr);
+    if (listed.layout)
+        AddFields(out, frame, *listed.layout);
+    return object;
 }
 
 Json V2Object(const FileTags::V2& v2)
 {
     Json frames = Json::array();
-    for (const FileTags::Frame& frame : v2.frames)
-        frames.push_back(FrameObject(frame));
+    if (v2.frames) {
+        frames.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(v2.frames->Count()));
+        for (const auto& frame : *v2.frames)
+            frames.push_back(FrameObject(*frame));
+    }
     Json pictures = Json::array();
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
         const FileTags::Picture& p = v2.pictures[i];
-        pictures.push_back(
-            {{"index", i + 1}, {"mime_type", p.mimeType}, {"description", p.description}, {"size", p.size}});
+        pictures.push_back({{"index", i + 1},
+                            {"type", p.type},
+                            {"type_name", PictureTypeTitle(p.type)},
+                            {"mime_type", p.mimeType},
+                            {"description", p.description},
+                            {"size", p.size}});
     }
     Json comments = Json::array();
     for (std::size_t i = 0; i < v2.comments.size(); ++i) {
         const FileTags::Comment& c = v2.comments[i];
-        comments.push_back({{"index", i + 1}, {"description", c.description}, {"text", c.text}});
+        comments.push_back(
+            {{"index", i + 1}, {"language", c.language}, {"description", c.description}, {"text", c.text}});
     }
-    return {{"frames", frames}, {"pictures", pictures},      {"comments", comments},       {"tempo", v2.tempo},
-            {"mood", v2.mood},  {"situation", v2.situation}, {"preference", v2.preference}};
+    return {{"version", "ID3v2." + std::to_string(v2.version)},
+            {"frames", std::move(frames)},
+            {"pictures", std::move(pictures)},
+            {"comments", std::move(comments)},
+            {"tempo", v2.tempo},
+            {"mood", v2.mood},
+            {"situation", v2.situation},
+            {"preference", v2.preference}};
 }
 
 Json MpegObject(const FileTags::Mpeg& m)
@@ -66,8 +154,8 @@ Json MpegObject(const FileTags::Mpeg& m)
             {"crc", m.crc},
             {"copyrighted", m.copyrighted},
             {"original", m.original},
-            {"length", static_cast<long long>(m.length)},
-            {"length_text", LengthText(m.length)},
+            {"length", m.lengthMs / 1000},
+            {"length_text", LengthTextMs(m.lengthMs)},
             {"length_ms", static_cast<long long>(m.lengthMs)},
             {"encoder", m.encoder},
             {"size", m.size}};
@@ -98,7 +186,7 @@ std::string JsonReport(const FileTags& tags)
                 {"id3v1", tags.v1 ? V1Object(*tags.v1) : Json()},
                 {"id3v2", tags.v2 ? V2Object(*tags.v2) : Json()},
                 {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()}};
-    return Line(out, tags.file);
+    return Line(std::move(out), tags.file);
 }
 
 std::string JsonErrorReport(const std::string& file, std::int32_t number, const std::string& message)

@@ -50,6 +50,14 @@ std::string PictureTypeName(std::uint8_t type)
     return type < kPictureTypes.size() ? std::string(kPictureTypes[type]) : "type " + std::to_string(type);
 }
 
+std::string PictureTypeTitle(std::uint8_t type)
+{
+    std::string title = PictureTypeName(type);
+    std::replace(title.begin(), title.end(), '-', ' ');
+    title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    return title;
+}
+
 std::optional<std::uint8_t> PictureTypeFrom(const std::string& text)
 {
     unsigned number = 0;

@@ -13,7 +13,7 @@ namespace kestrel::tool {
 
 ShowCommand::ShowCommand(CLI::App& parent)
 {
-    app_ = parent.add_subcommand("show", "Show the ID3v1 trailer, the ID3v2 tag and the MPEG audio properties");
+    app_ = parent.add_subcommand("show", "Show the ID3v1 trailer, every frame of the ID3v2 tag and the MPEG audio properties");
     batch_.AddTo(*app_);
     app_->add_flag("--json", json_, "One JSON object per file, one line each");
 }

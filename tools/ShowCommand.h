@@ -5,7 +5,8 @@
 
 namespace kestrel::tool {
 
-// kestrel show [--json] FILE...: both tags and the MPEG audio properties.
+// kestrel show [--json] FILE...: both tags, every frame of the ID3v2 tag, and
+// the MPEG audio properties.
 class ShowCommand : public Command {
 public:
     explicit ShowCommand(CLI::App& parent);

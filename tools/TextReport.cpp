@@ -1,13 +1,21 @@
 #include "TextReport.h"
 
 #include "GenreNames.h"
+#include "ListedFrame.h"
+#include "PictureTypes.h"
 #include "ShownText.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/FramesV2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
+#include <utility>
+#include <vector>
+
+#include "id3v2/FrameLayout.h"
 
 namespace kestrel::tool {
 
@@ -23,11 +31,103 @@ std::string Quoted(const std::string& text)
     return '"' + Shown(text) + '"';
 }
 
-std::string ValueText(const Value& value)
+// Lyrics and comments keep their lines: each further line starts under
+// the first, at `indent`.
+std::string ShownLines(const std::string& text, std::size_t indent)
 {
-    if (value.kind() == Value::Kind::Bytes)
-        return "<" + std::to_string(value.bytes().size()) + " bytes>";
-    return value.text();
+    std::string out;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = text.find('\n', start);
+        const bool last = end == std::string::npos;
+        std::size_t stop = last ? text.size() : end;
+        if (!last && stop > start && text[stop - 1] == '\r')
+            --stop;
+        out += Shown(text.substr(start, stop - start));
+        if (last)
+            return out;
+        out += '\n' + std::string(indent, ' ');
+        start = end + 1;
+    }
+}
+
+// The fields that the frame's kind has, in the order its body holds them;
+// a description leads the text or link that it names.
+std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::size_t indent)
+{
+    if (!listed.layout)
+        return "<" + std::to_string(frame.Size()) + " bytes, not read>";
+    using id3v2::Field;
+    const id3v2::FrameLayout& layout = *listed.layout;
+    std::string out;
+    bool described = false;
+    const auto add = [&](const std::string& piece) {
+        out += (out.empty() ? "" : described ? " " : ", ") + piece;
+        described = false;
+    };
+    for (const Field field : layout.fields()) {
+        switch (field) {
+        case Field::Encoding:
+            break;
+        case Field::Language:
+            add("[" + Shown(frame.Language()) + "]");
+            described = true;
+            break;
+        case Field::Description:
+            // A picture's description is no label of its data.
+            if (layout.has(Field::Data)) {
+                add(Quoted(frame.Description()));
+            } else {
+                add(Quoted(frame.Description()) + ":");
+                described = true;
+            }
+            break;
+        case Field::Text:
+            add(ShownLines(frame.Text(), indent));
+            break;
+        case Field::TextList: {
+            const bool genre = (listed.name.empty() ? frame.ID() : listed.name) == "TCON";
+            std::string texts;
+            for (const std::string& text : frame.Texts())
+                texts += (texts.empty() ? "" : " / ") + Shown(genre ? GenreFrameText(text) : text);
+            add(texts);
+            break;
+        }
+        case Field::Url:
+            add(Shown(frame.URL()));
+            break;
+        case Field::Owner:
+            add(Shown(layout.has(Field::Rating) ? frame.Email() : frame.Owner()));
+            break;
+        case Field::MimeType:
+        case Field::ImageFormat:
+            add(Shown(frame.MIMEType()));
+            break;
+        case Field::PictureType:
+            add(PictureTypeTitle(static_cast<std::uint8_t>(frame.PictureType())));
+            break;
+        case Field::Rating:
+            add("rating " + std::to_string(frame.Rating()));
+            break;
+        case Field::Counter:
+        case Field::OptionalCounter:
+            add("counter " + std::to_string(static_cast<std::uint64_t>(frame.Counter())));
+            break;
+        case Field::Data: {
+            add(std::to_string(frame.DataSize()) + " bytes");
+            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            if (!identifier.empty())
+                add(Quoted(identifier));
+            break;
+        }
+        }
+    }
+    return out;
+}
+
+const char* TitleOf(const ListedFrame& listed)
+{
+    return listed.title ? listed.title : "(unknown kind)";
 }
 
 void V1Section(std::ostringstream& out, const FileTags& tags)
@@ -54,15 +154,23 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
         return;
     }
     const FileTags::V2& v2 = *tags.v2;
-    out << "  ID3v2\n";
+    out << "  ID3v2." << v2.version << '\n';
+    std::vector<std::pair<const FrameV2*, ListedFrame>> frames;
+    if (v2.frames)
+        for (const auto& frame : *v2.frames)
+            frames.emplace_back(frame.get(), ListFrame(*frame));
     std::size_t width = 0;
-    for (const FileTags::Frame& frame : v2.frames)
-        width = std::max(width, frame.title.size());
-    for (const FileTags::Frame& frame : v2.frames) {
-        const std::string value = ValueText(frame.value);
-        out << "    " << frame.name << "  " << frame.title << std::string(width - frame.title.size() + 2, ' ')
-            << Shown(frame.name == "TCON" ? GenreFrameText(value) : value) << '\n';
+    for (const auto& [frame, listed] : frames)
+        width = std::max(width, std::strlen(TitleOf(listed)));
+    for (const auto& [frame, listed] : frames) {
+        const std::string id = frame->ID();
+        const std::string title = TitleOf(listed);
+        const std::size_t indent = 4 + std::max<std::size_t>(id.size(), 4) + 2 + width + 2;
+        out << "    " << Shown(id) << std::string(id.size() < 4 ? 4 - id.size() : 0, ' ') << "  " << title
+            << std::string(width - title.size() + 2, ' ') << FrameContent(*frame, listed, indent) << '\n';
     }
+    // The positions that `picture` and `comment` take; the frame lines
+    // above give type and language.
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
         const FileTags::Picture& picture = v2.pictures[i];
         out << "    Picture " << i + 1 << ": " << Shown(picture.mimeType) << ", " << picture.size << " bytes, "
@@ -72,10 +180,11 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
         const FileTags::Comment& comment = v2.comments[i];
         out << "    Comment " << i + 1 << ": " << Quoted(comment.description) << ": " << Shown(comment.text) << '\n';
     }
-    Field(out, "Tempo", v2.tempo);
-    Field(out, "Mood", v2.mood);
-    Field(out, "Situation", v2.situation);
-    Field(out, "Preference", v2.preference);
+    // The MusicMatch fields are rare: a row only for one that is there.
+    for (const auto& [label, value] : {std::pair{"Tempo", &v2.tempo}, std::pair{"Mood", &v2.mood},
+                                       std::pair{"Situation", &v2.situation}, std::pair{"Preference", &v2.preference}})
+        if (!value->empty())
+            Field(out, label, *value);
 }
 
 void MpegSection(std::ostringstream& out, const FileTags& tags)
@@ -94,7 +203,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
     Field(out, "Bit rate", std::to_string(mpeg.bitRate) + " kbit/s" + (mpeg.vbr ? " (VBR)" : ""));
     Field(out, "Sampling", std::to_string(static_cast<long>(mpeg.samplingRate)) + " Hz");
     Field(out, "Channels", mpeg.channelMode);
-    Field(out, "Length", LengthText(mpeg.length));
+    Field(out, "Length", LengthTextMs(mpeg.lengthMs));
     Field(out, "Size", std::to_string(mpeg.size) + " bytes");
     if (!mpeg.encoder.empty())
         Field(out, "Encoder", mpeg.encoder);

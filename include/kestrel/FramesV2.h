@@ -53,6 +53,8 @@ public:
     std::int32_t PictureType() const;
     // Byte data: picture, UFID identifier, PRIV data.
     ByteString Data() const;
+    // Its size, without copying a picture to count it.
+    std::int32_t DataSize() const;
     // The whole body, unsynchronisation and compression undone.
     ByteString Body() const;
 

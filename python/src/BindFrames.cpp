@@ -69,6 +69,7 @@ void BindFrames(py::module_& module)
     Field(frame, "MIMEType", &kestrel::FrameV2::MIMEType, "The MIME type of APIC.");
     Field(frame, "PictureType", &kestrel::FrameV2::PictureType, "The picture type of APIC: 3 front cover, ...");
     Field(frame, "Data", &kestrel::FrameV2::Data, "Byte data: the picture, the UFID identifier, the PRIV data.");
+    Field(frame, "DataSize", &kestrel::FrameV2::DataSize, "The size of the byte data, without copying it.");
     Field(frame, "Body", &kestrel::FrameV2::Body, "The whole body, unsynchronisation and compression undone.");
     frame.def("__repr__", [](const kestrel::FrameV2& self) {
         return py::str("<kestrel.FrameV2 {} {} bytes>").format(ToPyText(self.ID()), self.Size());

@@ -34,7 +34,7 @@ void BindReadFile(py::module_& module)
         [](TagBox& box, const std::string& fileName) {
             tool::FileTags tags;
             const std::int32_t r =
-                FileOperation(box.lock, [&] { return tool::ReadFileTags(box.tag, fileName, tags, false); });
+                FileOperation(box.lock, [&] { return tool::ReadFileTags(box.tag, fileName, tags, tool::V2Read::None); });
             if (r != 0)
                 throw kestrel::Error(r, tool::ErrorMessage(r));
             return MpegFields(tags);

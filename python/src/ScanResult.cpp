@@ -74,7 +74,7 @@ py::object V2(const tool::FileTags& tags)
         return py::none();
     const tool::FileTags::V2& v2 = *tags.v2;
     py::dict frames;
-    for (const auto& frame : v2.frames)
+    for (const auto& frame : v2.named)
         frames[FrameKey(frame.name)] = py::cast(frame.value);
     py::list pictures;
     for (const auto& picture : v2.pictures)

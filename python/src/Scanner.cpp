@@ -21,7 +21,7 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const tool::FileEntry& file)
         return result;
     }
     try {
-        result.error = tool::ReadFileTags(tag, file.path, result.tags);
+        result.error = tool::ReadFileTags(tag, file.path, result.tags, tool::V2Read::ByName);
     } catch (const kestrel::Error& e) {
         result.error = e.number();
         result.message = e.what();

@@ -27,6 +27,7 @@ template <> const ClassBinding<FrameV2>& BindingOf<FrameV2>()
             Get("PictureType", 16, &T::PictureType),
             Get("Data", 17, &T::Data),
             Get("Body", 18, &T::Body),
+            Get("DataSize", 19, &T::DataSize),
         });
     return binding;
 }

@@ -99,6 +99,11 @@ ByteString FrameV2::Data() const
     return mvData.bytes();
 }
 
+std::int32_t FrameV2::DataSize() const
+{
+    return static_cast<std::int32_t>(std::min<std::size_t>(mvData.bytes().size(), 0x7FFFFFFF));
+}
+
 ByteString FrameV2::Body() const
 {
     ByteString body = mvHead.bytes();

@@ -1,6 +1,7 @@
 #include "support/CliBuilders.h"
 
 #include <filesystem>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +96,15 @@ std::string ToolLine(const std::vector<std::string>& args, Privileges privileges
 }
 
 } // namespace
+
+std::vector<std::string> OutputLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
 
 namespace {
 

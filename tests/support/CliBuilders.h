@@ -23,6 +23,9 @@ struct ToolResult {
 // writable.
 enum class Privileges { AsIs, PermissionBitsBind };
 
+// The lines of a tool's output, without their line ends.
+std::vector<std::string> OutputLines(const std::string& text);
+
 // Runs the kestrel tool with these arguments, standard error captured.
 ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges = Privileges::AsIs);
 // The same with standard input read from a file.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -90,6 +91,21 @@ PermissionsEnforced::~PermissionsEnforced()
     data[0].effective = saved_[0];
     data[1].effective = saved_[1];
     (void)::syscall(SYS_capset, &header, data);
+}
+
+std::vector<std::string> PeerFiles(std::string* folder)
+{
+    const std::filesystem::path where = std::filesystem::path(KESTREL_SOURCE_DIR) / "../shared/peer-files";
+    if (folder)
+        *folder = where.string();
+    std::vector<std::string> files;
+    if (!std::filesystem::is_directory(where))
+        return files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(where))
+        if (entry.is_regular_file() && entry.path().extension() != ".md")
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
 }
 
 Bytes ReadFile(const std::string& name)

@@ -49,6 +49,11 @@ private:
     TempDir folder_;
 };
 
+// The test files of other tag libraries (../shared/peer-files beside the
+// source tree), in name order, their notes (.md) left out; empty when the
+// folder is missing, and then `folder` says where it was looked for.
+std::vector<std::string> PeerFiles(std::string* folder = nullptr);
+
 Bytes ReadFile(const std::string& name);
 void WriteFile(const std::string& name, const Bytes& bytes);
 Bytes Concat(std::initializer_list<Bytes> parts);

@@ -86,6 +86,7 @@ void ExpectFrameAsMutagenReadsIt(const FrameV2& frame, const nlohmann::json& f)
     EXPECT_EQ(frame.MIMEType(), Or<std::string>(f, "mime", ""));
     EXPECT_EQ(frame.PictureType(), Or(f, "type", 0));
     EXPECT_EQ(Hex(frame.Data()), Or<std::string>(f, "data", ""));
+    EXPECT_EQ(frame.DataSize(), static_cast<std::int32_t>(frame.Data().size()));
 }
 
 } // namespace kestrel::test

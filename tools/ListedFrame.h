@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace kestrel {
+class FrameV2;
+}
+namespace kestrel::id3v2 {
+struct FrameLayout;
+}
+
+namespace kestrel::tool {
+
+// A frame of the tag's listing with what the reports of `show` say about
+// its kind.
+struct ListedFrame {
+    // The catalogue name that GetFrameV2 takes for it when that differs from
+    // its id: the 2.3 id of an ID3v2.2 frame ("TT2" is "TIT2"), also of a 2.2
+    // id padded into a 2.3 tag; empty otherwise.
+    std::string name;
+    const char* title = nullptr; // nullptr for a kind the tool does not know
+    // The fields of its kind, in the order the body holds them; nullptr for
+    // a frame kept as raw bytes (unknown kind, encrypted, unreadable).
+    const id3v2::FrameLayout* layout = nullptr;
+};
+
+ListedFrame ListFrame(const FrameV2& frame);
+
+// The identifier of a UFID frame when it is printable ASCII, as MusicBrainz
+// ids are; empty otherwise.
+std::string Identifier(const FrameV2& frame);
+
+} // namespace kestrel::tool
