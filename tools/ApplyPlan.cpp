@@ -97,6 +97,12 @@ private:
     std::string place_;
 };
 
+// Unset languages are often NUL bytes, which the library's readings cut off.
+std::string Language(const std::string& text)
+{
+    return text.substr(0, text.find('\0'));
+}
+
 ApplyPlan::V1 TrailerPlan(const Json& object)
 {
     const Fields f(object, "id3v1");
@@ -136,7 +142,7 @@ std::optional<ApplyPlan::Frame> FramePlan(const Json& object, const std::string&
         break;
     case Kind::Lyrics:
         frame->description = f.text("description").value_or("");
-        frame->language = f.text("language").value_or("");
+        frame->language = Language(f.text("language").value_or(""));
         frame->texts = {f.requiredText("text")};
         break;
     case Kind::Counter: {
@@ -166,7 +172,7 @@ ApplyPlan::V2 TagPlan(const Json& object)
         for (std::size_t i = 0; i < comments->size(); ++i) {
             const Fields c((*comments)[i], f.at("comments", i));
             v2.comments->push_back(
-                {c.text("description").value_or(""), c.text("language").value_or(""), c.requiredText("text")});
+                {c.text("description").value_or(""), Language(c.text("language").value_or("")), c.requiredText("text")});
         }
     }
     if (const Json* pictures = f.objects("pictures")) {

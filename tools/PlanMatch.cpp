@@ -181,11 +181,13 @@ void MatchComments(const std::vector<ApplyPlan::Comment>& planned, CommentsV2& c
     std::int32_t position = 0;
     for (const auto& comment : comments) {
         ++position;
+        // Cut at the first NUL, as the plan's languages are: an unset
+        // language is often NUL bytes, and a frame listing gives none.
+        const std::string language = comment->Language().substr(0, comment->Language().find('\0'));
         const auto want = std::find_if(planned.begin(), planned.end(), [&](const ApplyPlan::Comment& c) {
-            return !paired[&c - planned.data()] && c.description == comment->Description() &&
-                   c.language == comment->Language();
+            return !paired[&c - planned.data()] && c.description == comment->Description() && c.language == language;
         });
-        const std::string name = label(comment->Description(), comment->Language());
+        const std::string name = label(comment->Description(), language);
         if (want == planned.end()) {
             changes.before.emplace_back(name, Quoted(comment->Comment()));
             removed.push_back(position);
