@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <regex>
 #include <string>
@@ -19,8 +20,10 @@
 #include "support/CliBuilders.h"
 #include "support/FileTimes.h"
 #include "support/Fixtures.h"
+#include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
 #include "support/MutagenListing.h"
+#include "support/Preserved.h"
 
 #include "id3v2/V22FrameIDs.h"
 
@@ -615,7 +618,9 @@ TEST_F(CliApply, BadLinesAndBadFilesAreReportedAndTheOthersApplied)
                              json{{"file", other}, {"error", {{"number", 70}, {"message", "x"}}}}.dump() + "\n" +
                              json{{"file", missing}, {"id3v2", {{"frames", json::array()}}}}.dump() + "\n" + // 8
                              json{{"file", notes}, {"id3v1", {{"title", "x"}}}}.dump() + "\n" + // 9: no audio
-                             titled(good, "Second").dump() + "\n"; // 10: the later line wins
+                             titled(good, "Second").dump() + "\n" + // 10: the later line wins
+                             json{{"file", other}, {"id3v2", {{"frames", {{{"id", "PCNT"}, {"counter", -1}}}}}}}.dump() +
+                             "\n";
     const std::string edits = dir.file("edits.jsonl");
     WriteFile(edits, FromText(text));
 
@@ -626,6 +631,7 @@ TEST_F(CliApply, BadLinesAndBadFilesAreReportedAndTheOthersApplied)
              edits + ":4: no \"file\" key\n",
              edits + ":5: id3v1: expected an object or null\n",
              edits + ":6: id3v1.track: expected a whole number from 0 to 255\n",
+             edits + ":11: id3v2.frames[0].counter: expected a play count (a whole number, 0 or more)\n",
              missing + ": not written (error 53): no such file or directory\n",
              notes + ": not written (error 13): no MPEG audio and no ID3 tag (--force writes anyway)\n",
          })
@@ -659,6 +665,20 @@ TEST_F(CliApply, PathBytesWinOverTheFileName)
     const ToolResult r = RunTool({"apply", Lines({object})});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(TrailerObject(ReadFile(file))["title"], "Bytes");
+}
+
+// A written file keeps its times with --preserve-times, as with set.
+TEST_F(CliApply, PreserveTimesKeepsTheTimesOfAWrittenFile)
+{
+    const std::string file = RichFile("song.mp3", 3);
+    json object = ShowObject(file, MutagenListing(file));
+    RetextFirst(object["id3v2"]["frames"], "TIT2", "", "text", {"Kept times"});
+    const struct timespec old = AnHourOld(file);
+    const ToolResult r = RunTool({"apply", "--preserve-times", Lines({object})});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(SummaryLine(r.err), "1 file: 1 read, 1 changed, 0 failed");
+    EXPECT_TRUE(SameTime(ModificationTime(file), old));
+    EXPECT_EQ(MutagenListing(file)["frames"][0]["texts"], json({"Kept times"}));
 }
 
 // Standard input is "-"; what mutagen wrote, apply leaves alone when the
@@ -840,6 +860,57 @@ TEST_F(CliApply, ShowJsonOfThePeerFilesPipedIntoApplyChangesNothing)
     if (lines.empty())
         GTEST_SKIP() << "show --json gives no \"version\" in its id3v2 objects: it does not print the frames yet";
     ExpectRoundTripChangesNothing(dir, files, lines);
+}
+
+// A title edited in every peer file's line changes the title alone, as
+// mutagen reads the files; a file that apply refuses stays as it was.
+TEST_F(CliApply, ATitleEditOfThePeerFilesKeepsWhatMutagenReadsOfTheRest)
+{
+    const std::vector<std::string> files = CopiedPeerFiles(dir);
+    if (files.empty())
+        GTEST_SKIP() << "no ../shared/peer-files";
+    std::string lines;
+    std::vector<std::string> edited;
+    for (const std::string& file : files) {
+        json object = LibraryObject(file);
+        if (object.contains("id3v2") && object["id3v2"].is_object()) {
+            json& frames = object["id3v2"]["frames"];
+            const auto title = std::find_if(frames.begin(), frames.end(), [](const json& f) {
+                return (f["id"] == "TIT2" || f["id"] == "TT2") && f["parsed"] == true;
+            });
+            if (title != frames.end())
+                (*title)["text"] = {"Edited title"};
+            else
+                frames.push_back({{"id", "TIT2"}, {"text", {"Edited title"}}});
+            edited.push_back(file);
+        }
+        lines += object.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
+    }
+    std::map<std::string, Bytes> before;
+    for (const std::string& file : files)
+        before[file] = ReadFile(file);
+    const json seen = MutagenViews(edited);
+    const std::string edits = dir.file("titles.jsonl");
+    WriteFile(edits, FromText(lines));
+    const ToolResult r = RunTool({"apply", "-j", "4", edits});
+    const json now = MutagenViews(edited);
+    std::size_t refused = 0;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const Bytes after = ReadFile(file);
+        if (Contains(r.err, "kestrel: " + file + ": not written")) {
+            ++refused;
+            EXPECT_TRUE(after == before[file]) << "a refused write changed the file";
+        } else if (std::find(edited.begin(), edited.end(), file) == edited.end()) {
+            EXPECT_TRUE(after == before[file]);
+        } else {
+            ExpectSpliced(before[file], after);
+            if (!(seen[file].is_object() && seen[file].contains("error")))
+                ExpectMutagenKept(seen[file], now[file], "Edited title");
+        }
+    }
+    EXPECT_EQ(r.status, refused == 0 ? 0 : 1) << r.err;
+    std::cout << "[   NOTE   ] " << edited.size() << " peer files edited, " << refused << " refused\n";
 }
 
 } // namespace

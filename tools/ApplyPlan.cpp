@@ -147,9 +147,9 @@ std::optional<ApplyPlan::Frame> FramePlan(const Json& object, const std::string&
         break;
     case Kind::Counter: {
         const Json* counter = f.find("counter");
-        if (!counter || !counter->is_number() || counter->get<double>() < 0)
-            f.fail("counter", "a play count (a number, 0 or more)");
-        frame->counter = counter->get<double>();
+        if (!counter || !counter->is_number_unsigned())
+            f.fail("counter", "a play count (a whole number, 0 or more)");
+        frame->counter = static_cast<double>(counter->get<std::uint64_t>());
         break;
     }
     }
