@@ -647,6 +647,9 @@ TEST_F(CliApply, BadLinesAndBadFilesAreReportedAndTheOthersApplied)
     EXPECT_EQ(RunTool({"apply", "--force", Lines({titleOnly})}).status, 0);
     EXPECT_EQ(MutagenListing(notes)["frames"][0]["texts"], json({"x"}));
 
+    const ToolResult help = RunTool({"help", "apply"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(Contains(help.out, "Usage: kestrel apply [OPTIONS] FILE.jsonl")) << help.out;
     const ToolResult none = RunTool({"apply", dir.file("none.jsonl")});
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(Contains(none.err, dir.file("none.jsonl") + ": not read (error 53)")) << none.err;
