@@ -140,7 +140,8 @@ json ShowObject(const std::string& file, const json& listing, bool trailer = tru
                                 {"mime_type", frame["mime_type"]},
                                 {"description", frame["description"]},
                                 {"size", frame["data_size"]}});
-        if (f["id"] == "COMM")
+        // MusicMatch fields are comments that the collection leaves out.
+        if (f["id"] == "COMM" && Str(f, "desc").rfind("MusicMatch", 0) != 0)
             comments.push_back({{"index", comments.size() + 1},
                                 {"language", frame["language"]},
                                 {"description", frame["description"]},
@@ -432,6 +433,10 @@ const EditCase kEditCases[] = {
     {"picture removed",
      [](json& o) { EraseEntry(o["id3v2"]["pictures"], "Front"); },
      [](json& f) { EraseFrames(f, [](const json& x) { return IsFrame(x, "APIC", "Front"); }); }, 1, 0},
+    {"custom field set",
+     [](json& o) { o["id3v2"]["mood"] = "Calm"; },
+     [](json& f) { f.push_back({{"id", "COMM"}, {"desc", "MusicMatch_Mood"}, {"lang", "XXX"}, {"texts", {"Calm"}}}); },
+     0, 1},
     // Frames whose content the line does not carry stay, whatever it says.
     {"raw, private and picture frames left out of frames stay",
      [](json& o) {
