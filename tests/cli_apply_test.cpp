@@ -438,12 +438,14 @@ const EditCase kEditCases[] = {
      [](json& f) { f.push_back({{"id", "COMM"}, {"desc", "MusicMatch_Mood"}, {"lang", "XXX"}, {"texts", {"Calm"}}}); },
      0, 1},
     // Frames whose content the line does not carry stay, whatever it says.
-    {"raw, private and picture frames left out of frames stay",
+    {"raw, private and picture frames left out of frames stay, custom fields as comments are passed over",
      [](json& o) {
          EraseFrames(o["id3v2"]["frames"], [](const json& f) {
              return IsFrame(f, "PRIV") || IsFrame(f, "POPM", "") || f["id"] == "APIC" || f["id"] == "COMM";
          });
          o["id3v2"]["frames"].push_back({{"id", "XYZW"}, {"parsed", false}});
+         // A custom field is written from its own key alone.
+         o["id3v2"]["comments"].push_back({{"description", "MusicMatch_Mood"}, {"language", "eng"}, {"text", "x"}});
      },
      [](json&) {}, 0, 0},
 };

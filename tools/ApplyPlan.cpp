@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 namespace kestrel::tool {
 
 namespace {
@@ -103,6 +107,17 @@ std::string Language(const std::string& text)
     return text.substr(0, text.find('\0'));
 }
 
+// The MusicMatch fields are comments whose descriptions start so (in any
+// case); the tag object keeps them out of its comments and writes them from
+// the four fields alone, so a comment of such a description is passed over.
+bool IsMusicMatchField(const std::string& description)
+{
+    constexpr std::string_view kPrefix = "MUSICMATCH";
+    return description.size() >= kPrefix.size() &&
+           std::equal(kPrefix.begin(), kPrefix.end(), description.begin(),
+                      [](char p, char d) { return p == std::toupper(static_cast<unsigned char>(d)); });
+}
+
 ApplyPlan::V1 TrailerPlan(const Json& object)
 {
     const Fields f(object, "id3v1");
@@ -171,8 +186,10 @@ ApplyPlan::V2 TagPlan(const Json& object)
         v2.comments.emplace();
         for (std::size_t i = 0; i < comments->size(); ++i) {
             const Fields c((*comments)[i], f.at("comments", i));
-            v2.comments->push_back(
-                {c.text("description").value_or(""), Language(c.text("language").value_or("")), c.requiredText("text")});
+            ApplyPlan::Comment comment{c.text("description").value_or(""), Language(c.text("language").value_or("")),
+                                       c.requiredText("text")};
+            if (!IsMusicMatchField(comment.description))
+                v2.comments->push_back(std::move(comment));
         }
     }
     if (const Json* pictures = f.objects("pictures")) {
