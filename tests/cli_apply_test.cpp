@@ -677,6 +677,33 @@ TEST_F(CliApply, PathBytesWinOverTheFileName)
     EXPECT_EQ(TrailerObject(ReadFile(file))["title"], "Bytes");
 }
 
+// A tag may hold two frames of one name; the library writes the first, and
+// apply says that a later one stays.
+TEST_F(CliApply, ALaterFrameOfANameStaysAndApplySaysSo)
+{
+    const std::string file = dir.file("twice.mp3");
+    WriteFile(file, Concat({ID3v2Builder(3)
+                                .frame("TIT2", TextBody(kLatin1, "First"))
+                                .frame("TIT2", TextBody(kLatin1, "Second"))
+                                .build(),
+                            UntaggedMp3()}));
+    const Bytes before = ReadFile(file);
+    json object = LibraryObject(file);
+    ASSERT_EQ(object["id3v2"]["frames"].size(), 2u) << object.dump();
+    const ToolResult same = RunTool({"apply", Lines({object})});
+    EXPECT_EQ(same.status, 0);
+    EXPECT_FALSE(Contains(same.err, "only the first")) << same.err;
+
+    object["id3v2"]["frames"][1]["text"] = {"Edited"};
+    const ToolResult r = RunTool({"apply", Lines({object})});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(Contains(r.err, "kestrel: " + file +
+                                    ": TIT2: only the first frame of this kind is written, later ones stay as they are\n"))
+        << r.err;
+    EXPECT_EQ(SummaryLine(r.err), "1 file: 1 read, 0 changed, 0 failed");
+    EXPECT_TRUE(ReadFile(file) == before);
+}
+
 // A written file keeps its times with --preserve-times, as with set.
 TEST_F(CliApply, PreserveTimesKeepsTheTimesOfAWrittenFile)
 {

@@ -3,6 +3,7 @@
 #include "EditFile.h"
 #include "GenreArgument.h"
 #include "PlanMatch.h"
+#include "ShownText.h"
 #include "TagReads.h"
 #include "TagRegions.h"
 
@@ -45,6 +46,7 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
     }
     bool id3v2 = false;
     bool removeID3v2 = false;
+    std::string notes;
     if (plan.v2Section != Section::Keep) {
         if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
             return NotWritten(file, r);
@@ -53,11 +55,13 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
             PlanChanges changes;
             MatchID3v2(plan.v2, tag, changes);
             id3v2 = changes.any();
+            for (const std::string& note : changes.notes)
+                notes += "kestrel: " + Shown(file) + ": " + note + "\n";
         }
     }
     const bool removeTrailer = plan.v1Section == Section::Remove && regions.hasTrailer();
     if (!trailer && !id3v2 && !removeID3v2 && !removeTrailer)
-        return FileOutcome{};
+        return FileOutcome{FileOutcome::Kind::Read, {}, notes};
 
     FileEdit edit;
     edit.trailer = trailer ? TrailerWrite::Everywhere : TrailerWrite::None;
@@ -74,7 +78,9 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
         return std::nullopt;
     };
     edit.changes = [&] { return FieldChanges(changes.before, changes.after); };
-    return EditFile(tag, file, options, edit);
+    FileOutcome outcome = EditFile(tag, file, options, edit);
+    outcome.err = notes + outcome.err;
+    return outcome;
 }
 
 } // namespace kestrel::tool

@@ -135,6 +135,42 @@ std::vector<Frame> FirstOfEachKey(std::vector<Frame> frames, const std::function
     return out;
 }
 
+// The contents of the second and later frames of a key.
+std::vector<const Frame*> Later(const std::vector<Frame>& frames, const Frame& key)
+{
+    std::vector<const Frame*> out;
+    for (const Frame& frame : frames) {
+        if (frame.SameKey(key))
+            out.push_back(&frame);
+    }
+    if (!out.empty())
+        out.erase(out.begin());
+    return out;
+}
+
+// A tag may hold a name or description twice, but the library writes the
+// first frame of it only: later ones that the plan gives otherwise than the
+// file holds them are said to stay as they are.
+void NoteLaterFrames(const std::vector<Frame>& held, const std::vector<Frame>& planned, PlanChanges& changes)
+{
+    std::vector<const Frame*> told;
+    for (const std::vector<Frame>* side : {&held, &planned}) {
+        for (const Frame& frame : *side) {
+            if (std::any_of(told.begin(), told.end(), [&](const Frame* t) { return t->SameKey(frame); }))
+                continue;
+            const std::vector<const Frame*> a = Later(held, frame), b = Later(planned, frame);
+            const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
+                                  return x->SameContent(*y);
+                              });
+            if (!same) {
+                told.push_back(&frame);
+                changes.notes.push_back(Label(frame) +
+                                        ": only the first frame of this kind is written, later ones stay as they are");
+            }
+        }
+    }
+}
+
 void MatchFrames(const std::vector<Frame>& planned, ID3Tag& tag, PlanChanges& changes)
 {
     const std::shared_ptr<FramesV2> listing = tag.FramesV2();
@@ -144,7 +180,9 @@ void MatchFrames(const std::vector<Frame>& planned, ID3Tag& tag, PlanChanges& ch
                                    return f->ID() == "TDRC";
                                });
     const auto reached = [&](const Frame& frame) { return !(recordingTime && frame.name == "TYER"); };
-    const std::vector<Frame> held = FirstOfEachKey(FileFrames(*listing), reached);
+    const std::vector<Frame> all = FileFrames(*listing);
+    NoteLaterFrames(all, planned, changes);
+    const std::vector<Frame> held = FirstOfEachKey(all, reached);
     const std::vector<Frame> wanted = FirstOfEachKey(planned, reached);
     const auto find = [](const std::vector<Frame>& frames, const Frame& key) {
         return std::find_if(frames.begin(), frames.end(), [&](const Frame& f) { return f.SameKey(key); });

@@ -14,6 +14,7 @@ namespace kestrel::tool {
 // new entry.
 struct PlanChanges {
     TagFields before, after;
+    std::vector<std::string> notes; // what the plan asks that is not written, and why
     bool any() const { return !before.empty() || !after.empty(); }
 };
 
