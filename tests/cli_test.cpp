@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "support/CliBuilders.h"
+#include "support/FileTimes.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "support/KilledWrites.h"
@@ -562,26 +563,6 @@ TEST_F(Cli, SetGenreOutsideTheTableGivesTheTrailerNoGenreAndSaysSo)
     EXPECT_EQ(bytes.back(), 255);
     EXPECT_EQ(Tags(file)["v2"].value("TCON", ""), "Chillwave");
     EXPECT_EQ(Tags(file)["v1"].value("TIT2", ""), "Sample Song");
-}
-
-struct timespec ModificationTime(const std::string& file)
-{
-    struct stat st {};
-    EXPECT_EQ(::stat(file.c_str(), &st), 0);
-    return st.st_mtim;
-}
-
-bool SameTime(const struct timespec& a, const struct timespec& b)
-{
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Gives the file the access and modification time of an hour ago, and returns it.
-struct timespec AnHourOld(const std::string& file)
-{
-    const struct timespec hourAgo[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
-    EXPECT_EQ(::utimensat(AT_FDCWD, file.c_str(), hourAgo, 0), 0);
-    return hourAgo[1];
 }
 
 // The arguments with "FILE" standing for the file.

@@ -40,24 +40,35 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
             return NotWritten(file, r);
     }
-    if (edit.id3v2) {
+    if (edit.id3v2 || edit.removeID3v2) {
         if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
             return NotWritten(file, r);
     }
+    const bool removeID3v2 = edit.removeID3v2 && tag.TagPresentV2();
+    const bool removeTrailer = edit.removeTrailer && before.hasTrailer();
 
     TagFields old;
-    if (options.dryRun)
+    if (options.dryRun && !edit.changes)
         old = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
     const TagFields oldTrailer = trailer && before.hasTrailer() ? ReadTagFields(tag, true, false) : TagFields();
     std::vector<std::string> removed = edit.removedFrames;
     if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
         return std::move(*stop);
     if (options.dryRun) {
-        TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
-        std::erase_if(now, [&](const auto& field) {
-            return std::find(removed.begin(), removed.end(), field.first) != removed.end();
-        });
-        const std::string changes = FieldChanges(old, now);
+        std::string changes;
+        if (edit.changes) {
+            changes = edit.changes();
+        } else {
+            TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
+            std::erase_if(now, [&](const auto& field) {
+                return std::find(removed.begin(), removed.end(), field.first) != removed.end();
+            });
+            changes = FieldChanges(old, now);
+        }
+        if (removeID3v2)
+            changes += "  ID3v2 tag: " + std::to_string(before.id3v2.size()) + " bytes -> (none)\n";
+        if (removeTrailer)
+            changes += "  ID3v1 trailer: 128 bytes -> (none)\n";
         if (changes.empty())
             return FileOutcome{};
         return FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + changes, {}};
@@ -65,6 +76,9 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
 
     if (edit.id3v2) {
         if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
+            return NotWritten(file, r);
+    } else if (removeID3v2) {
+        if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
             return NotWritten(file, r);
     }
     // The trailer's write goes to the file even when it gives the same
@@ -74,6 +88,9 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             return NotWritten(file, r);
         if (edit.trailerWithoutGenre)
             ClearTrailerGenre(file);
+    } else if (removeTrailer) {
+        if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
+            return NotWritten(file, r);
     }
     const TagRegions after = TagRegions::Read(file);
     const bool changed = !after.SameBytes(before);

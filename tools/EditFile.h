@@ -31,6 +31,11 @@ struct FileEdit {
     // A trailer written gets genre 255 (no genre), which the library's
     // trailer write cannot give an existing trailer.
     bool trailerWithoutGenre = false;
+    // Tags that the edit takes off the file where it has them, as `kestrel
+    // remove` does; the ID3v2 tag is still read first, so that a file that
+    // cannot be read is left whole.
+    bool removeID3v2 = false;
+    bool removeTrailer = false;
     // Frames that the edit removes: the tag object gives their old values
     // until the write, so a dry run leaves them out of what it compares.
     std::vector<std::string> removedFrames;
@@ -42,6 +47,10 @@ struct FileEdit {
     // to do), the file untouched.
     std::function<std::optional<FileOutcome>(ID3Tag& tag, const TagRegions& regions, std::vector<std::string>& removed)>
         apply;
+    // For an edit that tells its changes better than the named fields of
+    // the tag object do (frames by description): the "  FIELD: OLD -> NEW"
+    // lines of a dry run, asked after apply.
+    std::function<std::string()> changes;
 };
 
 // Reads the tags that the edit touches, applies it and writes them back,

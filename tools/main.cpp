@@ -1,5 +1,6 @@
 // kestrel: reads and edits the ID3 tags of many MP3 files, in the manner of
 // eyeD3 and id3v2: subcommands, short and long options, many files per call.
+#include "ApplyCommand.h"
 #include "CleanCommand.h"
 #include "Command.h"
 #include "CommentCommand.h"
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::ApplyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
