@@ -70,8 +70,11 @@ void CopyRange(const PosixFile& source, std::int64_t from, const PosixFile& targ
         if (!inKernel)
             CopyThroughBuffer(source, from, target, to, chunk);
         // The chunk starts on its way to the disk while the next one is
-        // copied, so that the flush at the end has less to wait for.
-        (void)::sync_file_range(target.fd(), to, chunk, SYNC_FILE_RANGE_WRITE);
+        // copied, so that the flush at the end has less to wait for. The
+        // last one is left to that flush: started here, it would make the
+        // file's final cut wait for its last page.
+        if (count > chunk)
+            (void)::sync_file_range(target.fd(), to, chunk, SYNC_FILE_RANGE_WRITE);
         from += chunk;
         to += chunk;
         count -= chunk;

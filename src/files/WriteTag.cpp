@@ -91,9 +91,11 @@ TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteSt
     const auto newTagSize = static_cast<std::int64_t>(newTag.size());
     const std::int64_t newLength = newTagSize + (target.length() - oldTagSize);
     out.file().writeAt(0, newTag.data(), newTag.size());
-    CopyFileData(target.file(), oldTagSize, out.file(), newTagSize, target.length() - oldTagSize, true);
+    // The length is set before the audio goes in: holes that the copy
+    // skips at the end stay holes, and no page is cut after it was written.
     if (::ftruncate(out.file().fd(), newLength) != 0)
         ThrowFileError(errno, out.file().name());
+    CopyFileData(target.file(), oldTagSize, out.file(), newTagSize, target.length() - oldTagSize, true);
     // A rename would give the name a new file: other hard links would keep
     // the old content, and attributes that cannot be copied would be lost.
     if (target.status().st_nlink > 1 || !CopyAttributes(target.file().fd(), out.file().fd())) {
