@@ -7,9 +7,10 @@
 #
 # Then the writing jobs on an album of WRITE_COUNT files (default 400):
 # set fields, add a cover to every file, remove ID3v1 everywhere, export
-# all covers, each by kestrel (-j 1 and the default) beside eyeD3 and
-# mid3v2 (which exports no pictures), every run on a fresh copy of the
-# album.
+# all covers, and set fields again on the album that kestrel gave a cover
+# (a second edit, which the padding of the first takes in place), each by
+# kestrel (-j 1 and the default) beside eyeD3 and mid3v2 (which exports no
+# pictures), every run on a fresh copy of the album.
 #
 #   [COUNT=2000] [WRITE_COUNT=400] [RUNS=3] bench/show_vs_peers.sh [BUILD_DIR]    (default: build; RelWithDebInfo or Release)
 set -euo pipefail
@@ -159,3 +160,4 @@ job "set fields" "$work/album" k_set e_set m_set
 job "add a cover" "$work/album" k_cover e_cover m_cover
 job "remove ID3v1" "$work/album" k_v1 e_v1 m_v1
 job "export all covers" "$work/covered" k_export e_export -
+job "set fields, 2nd edit" "$work/covered" k_set e_set m_set
