@@ -337,6 +337,13 @@ TEST(CliSetFramesDryRun, TellsEachFrameAndTheConversionAndWritesNothing)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(Contains(r.out, "  TDRC: \"2026-05-01\" -> (none)\n")) << r.out;
     EXPECT_TRUE(Contains(r.out, "  USLT eng \"\": \"old words\" -> (none)\n")) << r.out;
+    // The year of a 2.4 tag is its recording time, one field.
+    for (const auto& [year, line] : {std::pair{"2027", "  TDRC: \"2026-05-01\" -> \"2027\"\n"},
+                                     std::pair{"", "  TDRC: \"2026-05-01\" -> (none)\n"}}) {
+        r = RunTool({"set", "-n", "-y", year, file});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, file + "\n" + line) << year;
+    }
     r = RunTool({"set", "-n", "--delete-frame", "TXXX:absent", "--to-v2.4", file});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");

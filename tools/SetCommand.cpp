@@ -334,6 +334,9 @@ int SetCommand::Run()
         if (plan.v2 && dryRun) {
             const std::vector<std::string> fields = SetPlan::RemovedFields(*plan.v2, tag);
             removed.insert(removed.end(), fields.begin(), fields.end());
+            // The year of an ID3v2.4 tag is its recording time.
+            if (plan.v2->date && plan.v2->date->text.empty() && regions.id3v2Version() == 4)
+                removed.push_back("TDRC");
         }
         if (plan.v2)
             SetPlan::Apply(*plan.v2, tag, regions.id3v2Version() == 4);

@@ -111,10 +111,14 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
     }
     if (!id3v2)
         return fields;
+    const bool v24 = tag.TagVersionV2() == 4;
     for (const FrameName& kind : FrameNames()) {
         const std::string name = kind.name;
         // A name reaches only the first of these: they are fields by description below.
         if (name == "TXXX" || name == "WXXX" || name == "USLT")
+            continue;
+        // In an ID3v2.4 tag the year's name reaches the recording time, a field by its own id.
+        if (name == "TYER" && v24)
             continue;
         const Value value = tag.GetFrameV2(name);
         if (!value.empty())
