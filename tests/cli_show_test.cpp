@@ -175,12 +175,12 @@ TEST_P(CliShowVersions, TextGivesEachFrameOnALineOfItsOwn)
     const std::vector<std::string> patterns = {
         "  ID3v2\\." + std::to_string(GetParam()),
         "    TIT2  Title +Title Ω",
-        "    TPE2  Band/orchestra/accompaniment +Band A" + separator + "Band B",
+        "    TPE2  Band +Band A" + separator + "Band B",
         "    TCON  Genre +Rock \\(17\\)",
-        "    TXXX  User defined text information +\"first\": one",
-        "    TXXX  User defined text information +\"second\": two" + separator + "three",
-        "    WXXX  User defined URL link +\"site\": http://example.com/",
-        "    WOAR  Official artist/performer webpage +http://artist.example/",
+        "    TXXX  User text +\"first\": one",
+        "    TXXX  User text +\"second\": two" + separator + "three",
+        "    WXXX  User URL +\"site\": http://example.com/",
+        "    WOAR  Artist URL +http://artist.example/",
         "    POPM  Popularimeter +rater@example.com, rating 196, counter 17",
         "    POPM  Popularimeter +norating@example.com, rating 0, counter 0",
         "    PCNT  Play counter +counter 4242",
@@ -188,7 +188,7 @@ TEST_P(CliShowVersions, TextGivesEachFrameOnALineOfItsOwn)
         "    PRIV  Private frame +WM/MediaClassPrimaryID, 4 bytes",
         "    APIC  Attached picture +image/png, Back cover, \"back\", 40 bytes",
         "    COMM  Comments +\\[deu\\] \"\": Kommentar",
-        "    GEOB  General encapsulated object +<[0-9]+ bytes, not read>",
+        "    GEOB  Encapsulated object +<[0-9]+ bytes, not read>",
         "    Picture 1: image/png, 40 bytes, \"back\"",
         "    Comment 1: \"\": Kommentar",
         "    Length      0:02\\.[0-9][0-9]",
@@ -306,7 +306,7 @@ TEST_F(CliShow, ID3v22FramesKeepTheirIdsAndGiveTheirCatalogueNames)
     const ToolResult r = RunTool({"show", "-q", file});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* pattern :
-         {R"(  ID3v2\.2\n)", R"(    TT2   Title +Old title\n)", R"(    TXX   User defined text information +"mood": calm\n)",
+         {R"(  ID3v2\.2\n)", R"(    TT2   Title +Old title\n)", R"(    TXX   User text +"mood": calm\n)",
           R"(    PIC   Attached picture +PNG, Front cover, "front", 20 bytes\n)", R"(    CNT   Play counter +counter 9\n)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(pattern))) << pattern << "\nin:\n" << r.out;
 }

@@ -142,7 +142,7 @@ TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
         EXPECT_TRUE(Contains(r.out, part)) << "missing: " << part << "\nin:\n" << r.out;
     for (const char* frame :
          {R"(    TIT2  Title +Sample Song\n)", R"(    TPE1  Artist +Kestrel\n)", R"(    TALB  Album +Demo Album\n)",
-          R"(    TYER  Year +2026\n)", R"(    TRCK  Track number/Position in set +7\n)"})
+          R"(    TYER  Year +2026\n)", R"(    TRCK  Track +7\n)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(frame))) << frame << "\nin:\n" << r.out;
     EXPECT_FALSE(Contains(r.out, "Tempo")) << r.out; // no row for a MusicMatch field the tag lacks
     EXPECT_EQ(SummaryOf(r.err).read, 1) << r.err;

@@ -56,6 +56,46 @@ constexpr std::array<std::pair<std::string_view, const char*>, 38> kOtherTitles 
     {"XDOR", "Original release time"}, // TDOR as some 2.3 taggers write it
 }};
 
+// Short forms of the titles longer than a column of `show` takes.
+constexpr std::array<std::pair<std::string_view, const char*>, 36> kShortTitles = {{
+    {"ENCR", "Encryption method"},
+    {"GEOB", "Encapsulated object"},
+    {"GRID", "Group identification"},
+    {"MLLT", "MPEG location table"},
+    {"POSS", "Position sync"},
+    {"RBUF", "Recommended buffer"},
+    {"RVAD", "Volume adjustment"},
+    {"SYLT", "Synced lyrics"},
+    {"SYTC", "Synced tempo codes"},
+    {"TIT1", "Content group"},
+    {"TIT3", "Subtitle"},
+    {"TOAL", "Original album"},
+    {"TOLY", "Original lyricist"},
+    {"TOPE", "Original artist"},
+    {"TPE2", "Band"},
+    {"TPE3", "Conductor"},
+    {"TPE4", "Remixed by"},
+    {"TRCK", "Track"},
+    {"TRSN", "Radio station"},
+    {"TRSO", "Radio station owner"},
+    {"TSRC", "ISRC"},
+    {"TSSE", "Encoder settings"},
+    {"TXXX", "User text"},
+    {"USLT", "Lyrics"},
+    {"WCOP", "Copyright URL"},
+    {"WOAF", "Audio file URL"},
+    {"WOAR", "Artist URL"},
+    {"WOAS", "Audio source URL"},
+    {"WORS", "Radio station URL"},
+    {"WPUB", "Publisher URL"},
+    {"WXXX", "User URL"},
+    {"EQU2", "Equalisation"},
+    {"RVA2", "Volume adjustment"},
+    {"XRVA", "Volume adjustment"},
+    {"ASPI", "Audio seek points"},
+    {"TSO2", "Album artist sort"},
+}};
+
 } // namespace
 
 const char* FrameTitle(const std::string& name)
@@ -69,6 +109,14 @@ const char* FrameTitle(const std::string& name)
     }();
     const auto found = titles.find(name);
     return found == titles.end() ? nullptr : found->second;
+}
+
+const char* ShortFrameTitle(const std::string& name)
+{
+    for (const auto& [id, title] : kShortTitles)
+        if (id == name)
+            return title;
+    return FrameTitle(name);
 }
 
 } // namespace kestrel::tool

@@ -10,4 +10,9 @@ namespace kestrel::tool {
 // iTunes). nullptr for a kind the tool does not know.
 const char* FrameTitle(const std::string& name);
 
+// The title for a column of `show`: a shorter form of the long ones
+// ("Software/Hardware and settings used for encoding" -> "Encoder
+// settings"), the title itself otherwise.
+const char* ShortFrameTitle(const std::string& name);
+
 } // namespace kestrel::tool

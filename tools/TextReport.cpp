@@ -1,5 +1,6 @@
 #include "TextReport.h"
 
+#include "FrameTitle.h"
 #include "GenreNames.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
@@ -125,9 +126,9 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
     return out;
 }
 
-const char* TitleOf(const ListedFrame& listed)
+const char* TitleOf(const FrameV2& frame, const ListedFrame& listed)
 {
-    return listed.title ? listed.title : "(unknown kind)";
+    return listed.title ? ShortFrameTitle(listed.name.empty() ? frame.ID() : listed.name) : "(unknown kind)";
 }
 
 void V1Section(std::ostringstream& out, const FileTags& tags)
@@ -161,10 +162,10 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
             frames.emplace_back(frame.get(), ListFrame(*frame));
     std::size_t width = 0;
     for (const auto& [frame, listed] : frames)
-        width = std::max(width, std::strlen(TitleOf(listed)));
+        width = std::max(width, std::strlen(TitleOf(*frame, listed)));
     for (const auto& [frame, listed] : frames) {
         const std::string id = frame->ID();
-        const std::string title = TitleOf(listed);
+        const std::string title = TitleOf(*frame, listed);
         const std::size_t indent = 4 + std::max<std::size_t>(id.size(), 4) + 2 + width + 2;
         out << "    " << Shown(id) << std::string(id.size() < 4 ? 4 - id.size() : 0, ' ') << "  " << title
             << std::string(width - title.size() + 2, ' ') << FrameContent(*frame, listed, indent) << '\n';
