@@ -836,6 +836,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {65, "UpdateVersionV2", kLet, "NewVersion:Long", VarType::Empty},
                               {66, "DroppedFramesV2", kGet, "", T},
                               {67, "RemoveFramesV2", kMethod, "&ID:Text, &?Key:Text", L},
+                              {68, "AddFrameV2", kMethod, "&ID:Text, &Body:Bytes", L},
                           });
 }
 

@@ -385,10 +385,11 @@ json FramesOfIds(const json& frames, const std::vector<std::string>& ids)
 
 // copy gives the destinations every TXXX, WXXX and USLT of the source (by
 // description, lyrics by language too) and the frames reached by their own
-// id that the destination's version holds; those of these kinds that the
-// source lacks go; the frames with an owner stay as they were. -n tells
-// it all and writes nothing.
-TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
+// id that the destination's version holds, and every PRIV, UFID and POPM
+// in place of the destination's own; those of these kinds that the source
+// lacks go. -n tells it all and writes nothing; a second copy changes
+// nothing.
+TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndThoseWithAnOwner)
 {
     const TempDir dir;
     const std::string source = Put(dir, "source.mp3", UntaggedMp3());
@@ -402,7 +403,9 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
                     "USLT(encoding=3, lang='eng', desc='', text='la la'), "
                     "USLT(encoding=3, lang='deu', desc='Strophe', text='lu lu'), "
                     "TSOP(encoding=3, text=['Band, The']), TDRL(encoding=3, text=['2021-04-05']), "
-                    "TMOO(encoding=3, text=['calm']), PRIV(owner='source', data=b'mine')",
+                    "TMOO(encoding=3, text=['calm']), PRIV(owner='source', data=b'mine'), "
+                    "UFID(owner='http://musicbrainz.org', data=b'id-src'), POPM(email='me@example.org', rating=64), "
+                    "POPM(email='fan@example.org', rating=255, count=1000)",
                     4, {{"umlaut", "Grün"}});
     std::vector<std::string> dests;
     for (int version : {3, 4}) {
@@ -429,7 +432,9 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
          {"  TXXX \"old\": \"gone\" -> (none)\n", "  TXXX \"replaygain_track_gain\": \"+1.00 dB\" -> \"-6.20 dB\"\n",
           "  USLT eng \"\": \"old lyrics\" -> \"la la\"\n", "  USLT deu \"Strophe\": (none) -> \"lu lu\"\n",
           "  TSOT: \"Sort\" -> (none)\n", "  TSOP: (none) -> \"Band, The\"\n",
-          "  WXXX \"old\": \"http://old.example/\" -> (none)\n"})
+          "  WXXX \"old\": \"http://old.example/\" -> (none)\n", "  PRIV \"dest\": <9 bytes (",
+          "  PRIV \"source\": (none) -> <11 bytes (", "  POPM \"fan@example.org\": (none) -> <21 bytes (",
+          "  UFID \"http://musicbrainz.org\": <27 bytes ("})
         EXPECT_TRUE(Contains(dry.out, change)) << change << dry.out;
 
     const ToolResult r = RunTool({"copy", source, dests[0], dests[1]});
@@ -451,7 +456,8 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
         EXPECT_EQ(Content(frames["TSOP"]), Content(after[source]["frames"]["TSOP"]));
         EXPECT_FALSE(frames.contains("TSOT")) << frames;
         const std::vector<std::string> owned = {"PRIV", "UFID", "POPM"};
-        EXPECT_EQ(FramesOfIds(frames, owned), FramesOfIds(before[dest]["frames"], owned));
+        EXPECT_EQ(FramesOfIds(frames, owned), FramesOfIds(after[source]["frames"], owned));
+        EXPECT_EQ(FramesOfIds(frames, owned).size(), 4u) << frames;
     }
     // ID3v2.3 has no place for the release time and the mood of 2.4.
     for (const char* only24 : {"TDRL", "TMOO"}) {
@@ -464,6 +470,21 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndLeavesThoseWithAnOwner)
     EXPECT_TRUE(Contains(again.err, "2 files: 2 read, 0 changed, 0 failed\n")) << again.err;
 }
 
+// An ID3v2.3 frame of that id that the library keeps as raw bytes: its
+// encryption flag is set.
+Bytes EncryptedFrame(const std::string& id)
+{
+    return FrameBytes(3, id, 0x0040, FromText("\x80\x01secret"));
+}
+
+// dest.mp3 with a 2.3 tag of a title, the raw frame and a readable frame.
+std::string DestWithRawFrame(const TempDir& dir, const Bytes& raw, const std::string& id, const Bytes& body)
+{
+    const Bytes tag =
+        ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Other")).rawFrame(raw).frame(id, body).padding(64).build();
+    return Put(dir, "dest.mp3", Concat({tag, AudioFrames(20)}));
+}
+
 // A TXXX that the library keeps as raw bytes (here encrypted) has no
 // description to copy by: it stays as the destination has it, while a
 // TXXX that the source lacks goes.
@@ -472,14 +493,8 @@ TEST(CliCopy, LeavesAUserTextFrameKeptAsRawBytes)
     const TempDir dir;
     const std::string source = Put(dir, "source.mp3", UntaggedMp3());
     MutagenWriteTag(source, "TIT2(encoding=3, text=['Song'])", 3);
-    const Bytes encrypted = FrameBytes(3, "TXXX", 0x0040, FromText("\x80\x01secret"));
-    const Bytes tag = ID3v2Builder(3)
-                          .frame("TIT2", TextBody(kLatin1, "Other"))
-                          .rawFrame(encrypted)
-                          .frame("TXXX", UserTextBody(kLatin1, "old", "gone"))
-                          .padding(64)
-                          .build();
-    const std::string dest = Put(dir, "dest.mp3", Concat({tag, AudioFrames(20)}));
+    const Bytes encrypted = EncryptedFrame("TXXX");
+    const std::string dest = DestWithRawFrame(dir, encrypted, "TXXX", UserTextBody(kLatin1, "old", "gone"));
 
     const ToolResult r = RunTool({"copy", source, dest});
     ASSERT_EQ(r.status, 0) << r.err;
@@ -488,6 +503,35 @@ TEST(CliCopy, LeavesAUserTextFrameKeptAsRawBytes)
     const json frames = MutagenFrames(dest)["frames"];
     EXPECT_FALSE(frames.contains("TXXX:old")) << frames;
     EXPECT_EQ(frames["TIT2"]["text"], json::array({"Song"}));
+}
+
+// A PRIV kept as raw bytes (encrypted) stays as the destination has it
+// while its readable PRIV gives way to the source's; a source UFID longer
+// than the 64 bytes the format allows is not written anywhere: the file
+// fails and stays as it was.
+TEST(CliCopy, LeavesAPrivateFrameKeptAsRawBytesAndRefusesAnIdentifierTooLong)
+{
+    const TempDir dir;
+    const std::string source = Put(dir, "source.mp3", UntaggedMp3());
+    MutagenWriteTag(source, "TIT2(encoding=3, text=['Song']), PRIV(owner='x.example', data=b'new')", 3);
+    const Bytes encrypted = EncryptedFrame("PRIV");
+    const std::string dest =
+        DestWithRawFrame(dir, encrypted, "PRIV", Concat({FromText("x.example"), Bytes{0}, FromText("old")}));
+
+    ToolResult r = RunTool({"copy", source, dest});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Bytes after = ReadFile(dest);
+    EXPECT_NE(std::search(after.begin(), after.end(), encrypted.begin(), encrypted.end()), after.end());
+    const json frames = MutagenFrames(dest)["frames"];
+    EXPECT_EQ(FramesOfIds(frames, {"PRIV"}).size(), 1u) << frames;
+    EXPECT_TRUE(frames.contains("PRIV:x.example:new")) << frames;
+
+    MutagenWriteTag(source, "UFID(owner='http://o.example', data=b'" + std::string(65, 'a') + "')", 4);
+    const Bytes before = ReadFile(dest);
+    r = RunTool({"copy", source, dest});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(Contains(r.err, "UFID \"http://o.example\" cannot be written")) << r.err;
+    EXPECT_EQ(ReadFile(dest), before);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -318,8 +319,10 @@ TEST(CliSetFramesDryRun, TellsEachFrameAndTheConversionAndWritesNothing)
                             "--lyrics", lyrics, "--lang", "deu", "--delete-frame", "PRIV:x.example", "--frame",
                             "TSOP=Sort", "--to-v2.3", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, file + "\n"
-                            "  PRIV \"x.example\": <12 bytes> -> (none)\n"
+    // A frame shown by its size carries a digest of its bytes, left out here.
+    EXPECT_EQ(std::regex_replace(r.out, std::regex(" \\([0-9a-f]{16}\\)>"), ">"),
+              file + "\n"
+                     "  PRIV \"x.example\": <12 bytes> -> (none)\n"
                             "  TXXX \"old\": \"value\" -> (none)\n"
                             "  WXXX \"site\": \"http://old.example/\" -> \"http://new.example/\"\n"
                             "  TSOP: (none) -> \"Sort\"\n"

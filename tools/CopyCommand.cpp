@@ -4,6 +4,7 @@
 #include "DescribedFrame.h"
 #include "EditFile.h"
 #include "FrameNames.h"
+#include "OwnedFrame.h"
 #include "TagReads.h"
 #include "TagRegions.h"
 
@@ -78,6 +79,28 @@ void CopyDescribedFrames(ID3Tag& source, ID3Tag& dest, std::uint8_t destVersion,
         frame.WriteTo(dest, frame.ReadFrom(source));
 }
 
+// The source's PRIV, UFID and POPM frames in place of the destination's,
+// unless the two tags hold the same ones already: then the frames stay where
+// they are and a second copy writes nothing. A source frame that cannot be
+// written as it stands fails the file before anything is written.
+std::optional<FileOutcome> CopyOwnedFrames(ID3Tag& source, ID3Tag& dest, const std::string& sourceFile,
+                                           std::vector<std::string>& removed)
+{
+    const std::vector<OwnedFrame> copied = OwnedFrames(*source.FramesV2());
+    const std::vector<OwnedFrame> held = OwnedFrames(*dest.FramesV2());
+    if (SameOwnedFrames(copied, held))
+        return std::nullopt;
+    for (const OwnedFrame& frame : held) {
+        dest.RemoveFramesV2(frame.id, frame.owner);
+        removed.push_back(frame.field);
+    }
+    for (const OwnedFrame& frame : copied) {
+        if (const std::int32_t r = dest.AddFrameV2(frame.id, frame.body); r != 0)
+            return Failed(sourceFile, r, frame.field + " cannot be written as the source holds it", "not copied from");
+    }
+    return std::nullopt;
+}
+
 void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
 {
     for (const FrameName& kind : FrameNames()) {
@@ -100,12 +123,12 @@ CopyCommand::CopyCommand(CLI::App& parent)
 {
     app_ = parent.add_subcommand(
         "copy",
-        "Give files the tags of another: both kinds, pictures, comments, lyrics, user frames (not PRIV, UFID, POPM)");
+        "Give files the tags of another: both kinds, pictures, comments, lyrics, user frames, PRIV, UFID, POPM");
     app_->footer("Copied: the ID3v1 trailer, and of the ID3v2 tag the frames of the catalogue, pictures, comments, "
-                 "MusicMatch fields, every TXXX, WXXX and USLT by description (and language), and frames such as "
-                 "TSOP by their own id, where the destination's ID3v2 version has them. What the destination has of "
-                 "those and the source lacks is removed. Frames with an owner (PRIV, UFID, POPM) and frames kept "
-                 "as raw bytes stay as the destination has them.\n\n" +
+                 "MusicMatch fields, every TXXX, WXXX and USLT by description (and language), frames such as "
+                 "TSOP by their own id, where the destination's ID3v2 version has them, and every PRIV and UFID "
+                 "by owner and POPM by e-mail. What the destination has of those and the source lacks is removed. "
+                 "Frames kept as raw bytes (encrypted, unreadable) stay as the destination has them.\n\n" +
                  parent.get_footer());
     batch_.AddTo(*app_, "SRC DEST...",
                  "The MP3 file whose tags are copied, then the files (folders with -r) to copy into");
@@ -120,6 +143,7 @@ int CopyCommand::Run()
     batch_.paths.erase(batch_.paths.begin());
     bool sourceTrailer = false;
     DescribedFields described;
+    TagFields added;
     {
         ID3Tag tag;
         std::int32_t r = 0;
@@ -136,6 +160,8 @@ int CopyCommand::Run()
             return kExitFileFailed;
         }
         sourceTrailer = tag.TagPresentV1();
+        for (const OwnedFrame& frame : OwnedFrames(*tag.FramesV2()))
+            added.emplace_back(frame.field, ListedFrameText(frame.body));
         for (const DescribedFrame& frame : DescribedFrames(*tag.FramesV2())) {
             if (frame.id == "TXXX")
                 described.userTexts.push_back(frame.description);
@@ -150,6 +176,7 @@ int CopyCommand::Run()
     edit.trailer = sourceTrailer ? TrailerWrite::Everywhere : TrailerWrite::None;
     edit.id3v2 = true;
     edit.described = described;
+    edit.addedFields = added;
     edit.apply = [source, sourceTrailer](ID3Tag& dest, const TagRegions& regions,
                                          std::vector<std::string>& removed) -> std::optional<FileOutcome> {
         // Each worker reads the source itself: tag objects are not shared between threads.
@@ -167,7 +194,7 @@ int CopyCommand::Run()
         const bool destV24 = regions.id3v2Version() == 4;
         CopyID3v2(from, dest, destV24);
         CopyDescribedFrames(from, dest, destV24 ? 4 : 3, removed);
-        return std::nullopt;
+        return CopyOwnedFrames(from, dest, source, removed);
     };
     batch_.dryRun = write_.dryRun;
     batch_.writes = true;

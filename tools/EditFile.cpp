@@ -63,6 +63,9 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             std::erase_if(now, [&](const auto& field) {
                 return std::find(removed.begin(), removed.end(), field.first) != removed.end();
             });
+            for (const auto& field : edit.addedFields)
+                if (std::none_of(now.begin(), now.end(), [&](const auto& f) { return f.first == field.first; }))
+                    now.push_back(field);
             changes = FieldChanges(old, now);
         }
         if (removeID3v2)

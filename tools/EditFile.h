@@ -41,6 +41,10 @@ struct FileEdit {
     std::vector<std::string> removedFrames;
     // Frames by description that the edit sets, for a dry run to compare.
     DescribedFields described;
+    // Fields of frames that the edit adds whole, which the tag object lists
+    // only once they are written: a dry run shows those whose names are not
+    // left in the tag (`removed` took them).
+    TagFields addedFields;
     // Gives the changes to the tag object, read from the file, as pending
     // changes; `removed` takes the names of frames removed from this file
     // beside removedFrames. An outcome stops with it (a failure, or nothing

@@ -97,6 +97,11 @@ std::string ListedFrameField(const FrameV2& frame)
     return Shown(id) + (key.empty() ? "" : " " + Quoted(key));
 }
 
+std::string ListedFrameText(const ByteString& body)
+{
+    return "<" + std::to_string(body.size()) + " bytes (" + Digest(body) + ")>";
+}
+
 TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described)
 {
     TagFields fields;
@@ -139,7 +144,7 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
         else if (id == "USLT")
             AddOnce(all.lyrics, {frame->Language(), frame->Description()});
         else if (OnlyListed(id, *frame))
-            fields.emplace_back(ListedFrameField(*frame), "<" + std::to_string(frame->Size()) + " bytes>");
+            fields.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
     }
     for (const std::string& description : all.userTexts)
         if (const std::string text = tag.GetUserTextV2(description); !text.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kestrel/Value.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -37,6 +39,10 @@ std::string UserTextField(const std::string& description);
 std::string UserLinkField(const std::string& description);
 std::string LyricsField(const std::string& language, const std::string& description);
 std::string ListedFrameField(const FrameV2& frame);
+// What such a field shows: the size of the body (as FrameV2::Body gives it)
+// and a digest of its bytes, so that other bytes of the same size show as a
+// change.
+std::string ListedFrameText(const ByteString& body);
 
 // "  FIELD: OLD -> NEW" for every field that differs, one line each, with
 // "(none)" for a field that is not there; empty when nothing differs.

@@ -133,6 +133,19 @@ public:
     // (and new collection items) were marked; 0 changes nothing.
     std::int32_t RemoveFramesV2(const std::string& ID, const std::string& Key = "");
 
+    // Adds a frame of that id with that body (as FrameV2::Body gives it) at
+    // the next update, in the version written and without flags. Only the
+    // kinds whose body is the same in ID3v2.3 and 2.4 and that no other
+    // member writes: PRIV (owner, data), UFID (owner of 1 or more
+    // characters, at most 64 bytes of identifier) and POPM (email, rating,
+    // no play count or one of 4 to 8 bytes). The body must be what Kestrel
+    // writes for its fields: the owner or email ends in a zero byte, a play
+    // count has no leading zero bytes beyond four. A tag holds one UFID of
+    // an owner and one POPM of an email: remove the old one first
+    // (RemoveFramesV2). Error 5 for any other id or body, for such a second
+    // frame or a PRIV added twice with the same bytes; nothing is added then.
+    std::int32_t AddFrameV2(const std::string& ID, const ByteString& Body);
+
     // The version of the ID3v2 tag as the last read or update found it: 2,
     // 3 or 4; 0 without a tag.
     std::int32_t TagVersionV2() const;

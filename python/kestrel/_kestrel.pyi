@@ -122,6 +122,9 @@ class ID3Tag:
     def RemoveFramesV2(self, ID: str, Key: str = "") -> int:
         """Marks the frames of that id (and description, owner or email) for
         removal at the next update; returns how many."""
+    def AddFrameV2(self, ID: str, Body: bytes) -> int:
+        """Adds a PRIV, UFID or POPM frame with that body at the next
+        update; 5 for another id or a body not in the form written."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

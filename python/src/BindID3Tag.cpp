@@ -233,6 +233,15 @@ void BindID3Tag(py::module_& module)
                "description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) or email (POPM) equals it. "
                "Returns how many were marked.",
                py::arg("ID"), py::arg("Key") = "");
+    tag.def(
+        "AddFrameV2",
+        [](TagBox& box, const std::string& id, const py::bytes& body) {
+            const std::string bytes = body;
+            return Quick(box.lock, [&] { return box.tag.AddFrameV2(id, ByteString(bytes.begin(), bytes.end())); });
+        },
+        py::arg("ID"), py::arg("Body"),
+        "Adds a PRIV, UFID or POPM frame with that body (as FrameV2.Body gives it) at the next update; 5 for "
+        "another id or a body that is not exactly what the frame's fields are written as.");
 }
 
 } // namespace kestrel::python

@@ -324,6 +324,22 @@ class TestTagVersion:
         again = mutagen_tags(path)
         assert [f.owner for f in again.getall("PRIV")] == ["y.example"] and again["TIT2"].text == ["t"]
 
+    def test_add_frame_of_an_owner(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tags.save(path, v2_version=3)
+        tag = read(path)
+        assert tag.AddFrameV2("UFID", b"http://o.example\x00id-1") == 0
+        assert tag.AddFrameV2("POPM", b"me@example.com\x00\xc4\x00\x00\x00\x07") == 0
+        assert tag.AddFrameV2("PRIV", b"no terminator") == 5
+        assert tag.AddFrameV2("TIT2", b"\x00t") == 5
+        assert tag.UpdateID3v2Tag(path) == 0
+        again = mutagen_tags(path)
+        assert again["UFID:http://o.example"].data == b"id-1" and again["TIT2"].text == ["t"]
+        popm = again["POPM:me@example.com"]
+        assert (popm.rating, popm.count) == (196, 7) and not again.getall("PRIV")
+
     @pytest.mark.parametrize("version", [1, 2, 5, -1])
     def test_versions_that_updates_cannot_write(self, version):
         tag = kestrel.ID3Tag()

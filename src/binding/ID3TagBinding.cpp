@@ -83,6 +83,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Let("UpdateVersionV2", 65, &T::UpdateVersionV2, ByVal("NewVersion")),
             Get("DroppedFramesV2", 66, &T::DroppedFramesV2),
             Method("RemoveFramesV2", 67, &T::RemoveFramesV2, {ByRef("ID"), OptionalByRef("Key", "")}),
+            Method("AddFrameV2", 68, &T::AddFrameV2, {ByRef("ID"), ByRef("Body")}),
         });
     return binding;
 }

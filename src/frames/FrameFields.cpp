@@ -94,6 +94,17 @@ id3v2::FrameBody& WritableBody(Frame& frame)
     return *frame.body;
 }
 
+bool SetBody(Frame& frame, std::span<const std::uint8_t> bytes)
+{
+    if (!frame.layout)
+        return false;
+    std::optional<id3v2::FrameBody> body = id3v2::ParseBody(*frame.layout, bytes);
+    if (!body)
+        return false;
+    WritableBody(frame) = std::move(*body);
+    return true;
+}
+
 std::span<const std::uint8_t> DataOf(const Frame& frame)
 {
     const id3v2::FrameBody* body = BodyOf(frame);

@@ -12,6 +12,7 @@ namespace kestrel {
 enum FrameKind : std::int32_t {
     kFramePicture = 2,               // APIC
     kFrameComment = 3,               // COMM
+    kFramePrivate = 15,              // PRIV
     kFramePlayCounter = 16,          // PCNT
     kFrameUniqueFileIdentifier = 63, // UFID
     kFrameFirstUrl = 66,             // WCOM; WCOP ... WPUB follow

@@ -128,6 +128,11 @@ void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std
         }
     }
     engine::Frame* Frame = tag.NewFrame(name);
+    if (Frame && record.oBody) {
+        if (engine::SetBody(*Frame, *record.oBody))
+            tag.AddFrame(*Frame);
+        return;
+    }
     if (!Frame || !engine::HasField(*Frame, ValueField(record.eType, record.sFrameID)))
         return;
     WriteRecord(*Frame, record, false);

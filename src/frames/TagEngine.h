@@ -87,6 +87,9 @@ struct FrameContent {
 void SetInteger(Frame& frame, FieldID field, std::uint64_t value);
 void SetText(Frame& frame, FieldID field, const std::string& text, bool unicode);
 void SetBinary(Frame& frame, FieldID field, const ByteString& data);
+// All fields at once from a whole body; false, and the frame left alone,
+// when the bytes do not parse by the frame's layout.
+bool SetBody(Frame& frame, std::span<const std::uint8_t> bytes);
 
 // A file linked to its ID3v2 tag for the span of one operation. Opening
 // reads the tag and nothing of the audio; only Strip and Update write, and

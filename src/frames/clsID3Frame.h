@@ -3,6 +3,7 @@
 #include <kestrel/Value.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kestrel {
@@ -30,6 +31,9 @@ public:
     // for a record the client added, the id of a frame outside the
     // catalogue that it names ("TSOP"), else empty.
     std::string sFrameID;
+    // The whole body of a frame that the client added as bytes: written as
+    // it is, not from the fields above.
+    std::optional<ByteString> oBody;
 
     void Delete() { bDeleted = true; }
     // A loaded frame outside the catalogue has kind 0 but keeps its own id:
