@@ -19,14 +19,6 @@ bool ByDescription(const std::string& id)
     return id == "TXXX" || id == "WXXX" || id == "USLT";
 }
 
-// The 2.3 id of a frame as a tag holds it: 2.2 ids have three characters.
-std::string V23ID(const std::string& id)
-{
-    if (id.size() == 3 || (id.size() == 4 && (id.back() == ' ' || id.back() == '\0')))
-        return std::string(id3v2::V23FrameID(id.substr(0, 3)));
-    return id;
-}
-
 } // namespace
 
 std::string DescribedFrame::Label() const
@@ -70,7 +62,7 @@ std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames)
         // A body that did not parse has no description to go by.
         if (!frame->Parsed())
             continue;
-        const std::string id = V23ID(frame->ID());
+        const std::string id = id3v2::V23FormOfID(frame->ID());
         DescribedFrame described;
         if (ByDescription(id))
             described = {id, frame->Description(), id == "USLT" ? frame->Language() : std::string()};

@@ -136,15 +136,7 @@ std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, V
     return 0;
 }
 
-std::string LengthText(double seconds)
-{
-    const long long whole = seconds > 0 ? static_cast<long long>(seconds) : 0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
-    return text;
-}
-
-std::string LengthTextMs(double milliseconds)
+std::string LengthText(double milliseconds)
 {
     const long long hundredths = milliseconds > 0 ? std::llround(milliseconds / 10) : 0;
     char text[40];

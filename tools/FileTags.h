@@ -75,9 +75,7 @@ enum class V2Read { None, Listing, ByName };
 // without an MPEG audio frame is no error.
 std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, V2Read v2 = V2Read::Listing);
 
-// "m:ss" for whole seconds.
-std::string LengthText(double seconds);
 // "m:ss.hh" for milliseconds, the hundredths rounded.
-std::string LengthTextMs(double milliseconds);
+std::string LengthText(double milliseconds);
 
 } // namespace kestrel::tool

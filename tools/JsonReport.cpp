@@ -155,7 +155,7 @@ Json MpegObject(const FileTags::Mpeg& m)
             {"copyrighted", m.copyrighted},
             {"original", m.original},
             {"length", m.lengthMs / 1000},
-            {"length_text", LengthTextMs(m.lengthMs)},
+            {"length_text", LengthText(m.lengthMs)},
             {"length_ms", static_cast<long long>(m.lengthMs)},
             {"encoder", m.encoder},
             {"size", m.size}};

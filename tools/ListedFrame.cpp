@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "id3v2/FrameHeader.h"
 #include "id3v2/FrameLayout.h"
 #include "id3v2/V22FrameIDs.h"
 
@@ -16,8 +15,7 @@ ListedFrame ListFrame(const FrameV2& frame)
 {
     ListedFrame listed;
     const std::string id = frame.ID();
-    const std::string trimmed = id3v2::TrimmedFrameID(id);
-    const std::string name = trimmed.size() == 3 ? std::string(id3v2::V23FrameID(trimmed)) : id;
+    const std::string name = id3v2::V23FormOfID(id);
     if (name != id)
         listed.name = name;
     listed.title = FrameTitle(name.empty() ? id : name);

@@ -6,20 +6,17 @@
 
 #include <algorithm>
 
+#include "id3v2/V22FrameIDs.h"
+
 namespace kestrel::tool {
 
 namespace {
 
-// The kinds of an owner by their ID3v2.3 ids; empty for another.
+// The kinds of an owner, by their ID3v2.3 ids; empty for another.
 std::string OwnedKind(const std::string& id)
 {
-    if (id == "PRIV" || id == "UFID" || id == "POPM")
-        return id;
-    if (id == "UFI")
-        return "UFID";
-    if (id == "POP")
-        return "POPM";
-    return {};
+    std::string kind = id3v2::V23FormOfID(id);
+    return kind == "PRIV" || kind == "UFID" || kind == "POPM" ? kind : std::string();
 }
 
 } // namespace

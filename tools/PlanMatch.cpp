@@ -1,6 +1,7 @@
 #include "PlanMatch.h"
 
 #include "ShownText.h"
+#include "TagFields.h"
 
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
@@ -15,11 +16,6 @@ namespace {
 using Frame = ApplyPlan::Frame;
 using Kind = Frame::Kind;
 
-std::string Quoted(const std::string& text)
-{
-    return '"' + Shown(text) + '"';
-}
-
 // The strings of a multi-string frame cross the library joined by NULs.
 std::string Joined(const std::vector<std::string>& texts)
 {
@@ -29,14 +25,16 @@ std::string Joined(const std::vector<std::string>& texts)
     return out;
 }
 
+// The field names of the other dry runs: TXXX "desc", USLT eng "desc".
 std::string Label(const Frame& frame)
 {
     switch (frame.kind) {
     case Kind::UserText:
+        return UserTextField(frame.description);
     case Kind::UserLink:
-        return frame.name + " " + Quoted(frame.description);
+        return UserLinkField(frame.description);
     case Kind::Lyrics:
-        return frame.name + " " + Quoted(frame.description) + " " + Shown(frame.language);
+        return LyricsField(frame.language, frame.description);
     default:
         return frame.name;
     }

@@ -13,6 +13,7 @@
 #include "TextArgument.h"
 
 #include "frames/ExtendedFrameIDs.h"
+#include "text/Latin1.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -85,20 +86,10 @@ bool HasOwner(const std::string& name)
     return std::find(kFramesWithOwners.begin(), kFramesWithOwners.end(), name) != kFramesWithOwners.end();
 }
 
-// URL frames are ISO-8859-1 by format: code points up to U+00FF, which are
-// one byte below 0x80 or C2/C3 and a continuation byte in UTF-8.
+// URL frames are ISO-8859-1 by format.
 bool Latin1Text(const std::string& text)
 {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80)
-            continue;
-        if ((c != 0xC2 && c != 0xC3) || i + 1 == text.size() ||
-            (static_cast<unsigned char>(text[i + 1]) & 0xC0) != 0x80)
-            return false;
-        ++i;
-    }
-    return true;
+    return IsUtf8(text) && latin1::Fits(text);
 }
 
 // DESC=VALUE of --txxx and --url: the description up to the first "=".

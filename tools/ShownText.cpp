@@ -93,4 +93,9 @@ std::string Shown(const std::string& text)
     return out;
 }
 
+std::string Quoted(const std::string& text)
+{
+    return '"' + Shown(text) + '"';
+}
+
 } // namespace kestrel::tool

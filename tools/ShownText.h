@@ -10,6 +10,9 @@ namespace kestrel::tool {
 // or tag text can move the cursor, ring the bell or hide another line.
 std::string Shown(const std::string& text);
 
+// The text shown so, in double quotes: "Song".
+std::string Quoted(const std::string& text);
+
 // True when the text is valid UTF-8.
 bool IsUtf8(const std::string& text);
 

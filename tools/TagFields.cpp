@@ -16,11 +16,6 @@ namespace kestrel::tool {
 
 namespace {
 
-std::string Quoted(const std::string& text)
-{
-    return '"' + Shown(text) + '"';
-}
-
 std::string ValueText(const Value& value)
 {
     switch (value.kind()) {
@@ -42,11 +37,12 @@ std::string Digest(const ByteString& bytes)
     return hex;
 }
 
-// The id that a frame of an ID3v2.2 tag has in 2.3 ("TXX" -> "TXXX").
+// The id that a frame of an ID3v2.2 tag has in 2.3 ("TXX" -> "TXXX"); a
+// 2.2 id without a 2.3 form names itself.
 std::string V23ID(const std::string& id)
 {
-    const std::string_view v23 = id.size() == 3 ? id3v2::V23FrameID(id) : std::string_view();
-    return v23.empty() ? id : std::string(v23);
+    std::string v23 = id3v2::V23FormOfID(id);
+    return v23.empty() ? id : v23;
 }
 
 // Frames that neither a name nor a description reaches: those a tag holds

@@ -27,11 +27,6 @@ void Field(std::ostringstream& out, const char* label, const std::string& value)
     out << "    " << label << std::string(12 - std::strlen(label), ' ') << Shown(value) << '\n';
 }
 
-std::string Quoted(const std::string& text)
-{
-    return '"' + Shown(text) + '"';
-}
-
 // Lyrics and comments keep their lines: each further line starts under
 // the first, at `indent`.
 std::string ShownLines(const std::string& text, std::size_t indent)
@@ -204,7 +199,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
     Field(out, "Bit rate", std::to_string(mpeg.bitRate) + " kbit/s" + (mpeg.vbr ? " (VBR)" : ""));
     Field(out, "Sampling", std::to_string(static_cast<long>(mpeg.samplingRate)) + " Hz");
     Field(out, "Channels", mpeg.channelMode);
-    Field(out, "Length", LengthTextMs(mpeg.lengthMs));
+    Field(out, "Length", LengthText(mpeg.lengthMs));
     Field(out, "Size", std::to_string(mpeg.size) + " bytes");
     if (!mpeg.encoder.empty())
         Field(out, "Encoder", mpeg.encoder);

@@ -3,7 +3,6 @@
 #include "FrameNames.h"
 
 #include "frames/ExtendedFrameIDs.h"
-#include "id3v2/FrameHeader.h"
 #include "id3v2/V22FrameIDs.h"
 
 namespace kestrel::tool {
@@ -42,9 +41,7 @@ std::optional<Kind> KindOf(const std::string& name)
 std::optional<ApplyPlan::Frame> WritableFrame(const std::string& id)
 {
     // A 2.2 id, also padded into a 2.3 tag ("TT2 "), goes by its 2.3 name.
-    std::string name = id3v2::TrimmedFrameID(id);
-    if (name.size() == 3)
-        name = std::string(id3v2::V23FrameID(name));
+    const std::string name = id3v2::V23FormOfID(id);
     if (name.size() != 4)
         return std::nullopt;
     const std::optional<Kind> kind = KindOf(name);

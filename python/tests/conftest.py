@@ -67,6 +67,16 @@ def mutagen_tags(path: str):
     return mutagen.id3.ID3(path, translate=False, load_v1=False)
 
 
+def mutagen_save(path: str, version: int, *frames) -> None:
+    """Writes with mutagen an ID3v2 tag of the version holding the frames."""
+    import mutagen.id3
+
+    tags = mutagen.id3.ID3()
+    for frame in frames:
+        tags.add(frame)
+    tags.save(path, v2_version=version)
+
+
 def mutagen_v1(path: str) -> dict:
     """The ID3v1 trailer as mutagen parses it: frame name -> frame."""
     import mutagen.id3

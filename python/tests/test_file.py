@@ -10,7 +10,7 @@ import mutagen.mp3
 import pytest
 
 import kestrel
-from conftest import PNG, mutagen_tags, mutagen_v1, mutagen_whole_tag
+from conftest import PNG, mutagen_save, mutagen_tags, mutagen_v1, mutagen_whole_tag
 
 
 class TestReading:
@@ -38,9 +38,8 @@ class TestReading:
 
     def test_version_24_year_from_recording_time(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TDRC(encoding=3, text=["2021-05-01"]))
-        tags.save(path, v2_version=4)
+        mutagen_save(path, 4,
+                     mutagen.id3.TDRC(encoding=3, text=["2021-05-01"]))
         f = kestrel.File(path)
         assert f.year.startswith("2021")
         f.year = "2022"
@@ -175,22 +174,20 @@ class TestWholeTag:
 
     def test_dropped_frames(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TSIZ(encoding=0, text=["12345"]))
-        tags.add(mutagen.id3.TIT2(encoding=0, text=["t"]))
-        tags.save(path, v2_version=3)
+        mutagen_save(path, 3,
+                     mutagen.id3.TSIZ(encoding=0, text=["12345"]),
+                     mutagen.id3.TIT2(encoding=0, text=["t"]))
         f = kestrel.File(path)
         f.save(version=4)
         assert f.dropped_frames == ["TSIZ"] and "TSIZ" not in mutagen_tags(path)
 
     def test_remove_frames(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=0, text=["t"]))
-        tags.add(mutagen.id3.PRIV(owner="x.example", data=b"1"))
-        tags.add(mutagen.id3.PRIV(owner="y.example", data=b"2"))
-        tags.add(mutagen.id3.POPM(email="me@example.com", rating=5))
-        tags.save(path, v2_version=3)
+        mutagen_save(path, 3,
+                     mutagen.id3.TIT2(encoding=0, text=["t"]),
+                     mutagen.id3.PRIV(owner="x.example", data=b"1"),
+                     mutagen.id3.PRIV(owner="y.example", data=b"2"),
+                     mutagen.id3.POPM(email="me@example.com", rating=5))
         f = kestrel.File(path)
         assert f.remove_frames("PRIV", "y.example") == 1 and f.remove_frames("POPM") == 1
         assert f.remove_frames("TPE1") == 0
@@ -296,14 +293,13 @@ class TestWriting:
 
     def test_reads_what_mutagen_writes(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=1, text=["Ünïcödé ☃"]))
-        tags.add(mutagen.id3.TPE1(encoding=3, text=["UTF-8 artist"]))
-        tags.add(mutagen.id3.TRCK(encoding=0, text=["4/10"]))
-        tags.add(mutagen.id3.COMM(encoding=1, lang="eng", desc="", text=["mutagen comment"]))
-        tags.add(mutagen.id3.COMM(encoding=1, lang="eng", desc="other", text=["second"]))
-        tags.add(mutagen.id3.APIC(encoding=1, mime="image/png", type=3, desc="Front ☃", data=PNG))
-        tags.save(path, v2_version=4)
+        mutagen_save(path, 4,
+                     mutagen.id3.TIT2(encoding=1, text=["Ünïcödé ☃"]),
+                     mutagen.id3.TPE1(encoding=3, text=["UTF-8 artist"]),
+                     mutagen.id3.TRCK(encoding=0, text=["4/10"]),
+                     mutagen.id3.COMM(encoding=1, lang="eng", desc="", text=["mutagen comment"]),
+                     mutagen.id3.COMM(encoding=1, lang="eng", desc="other", text=["second"]),
+                     mutagen.id3.APIC(encoding=1, mime="image/png", type=3, desc="Front ☃", data=PNG))
         f = kestrel.File(path)
         assert (f.title, f.artist, f.track, f.comment) == ("Ünïcödé ☃", "UTF-8 artist", "4/10", "mutagen comment")
         assert sorted((c.description, c.text) for c in f.comments) == [("", "mutagen comment"), ("other", "second")]
@@ -313,11 +309,10 @@ class TestWriting:
 
     def test_rewrite_keeps_what_mutagen_wrote(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=1, text=["Keep ☃"]))
-        tags.add(mutagen.id3.TXXX(encoding=3, desc="REPLAYGAIN_TRACK_GAIN", text=["-6.5 dB"]))
-        tags.add(mutagen.id3.APIC(encoding=0, mime="image/png", type=3, desc="", data=PNG))
-        tags.save(path, v2_version=3)
+        mutagen_save(path, 3,
+                     mutagen.id3.TIT2(encoding=1, text=["Keep ☃"]),
+                     mutagen.id3.TXXX(encoding=3, desc="REPLAYGAIN_TRACK_GAIN", text=["-6.5 dB"]),
+                     mutagen.id3.APIC(encoding=0, mime="image/png", type=3, desc="", data=PNG))
         with kestrel.File(path) as f:
             f.artist = "Added"
         after = mutagen_tags(path)

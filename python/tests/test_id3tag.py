@@ -7,7 +7,7 @@ import mutagen.id3
 import pytest
 
 import kestrel
-from conftest import PNG, mutagen_tags, mutagen_v1, mutagen_whole_tag
+from conftest import PNG, mutagen_save, mutagen_tags, mutagen_v1, mutagen_whole_tag
 
 
 def read(path: str, include_mp3: bool = True) -> kestrel.ID3Tag:
@@ -145,10 +145,9 @@ class TestFrames:
             pytest.skip("ID3v2.3 has ISO-8859-1 and UTF-16 only")
         text = "Café" if encoding == 0 else "Café ☕ 日本"
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=encoding, text=[text]))
-        tags.add(mutagen.id3.COMM(encoding=encoding, lang="eng", desc="d", text=[text]))
-        tags.save(path, v2_version=version)
+        mutagen_save(path, version,
+                     mutagen.id3.TIT2(encoding=encoding, text=[text]),
+                     mutagen.id3.COMM(encoding=encoding, lang="eng", desc="d", text=[text]))
         tag = read(path)
         assert tag.GetFrameV2("TIT2") == text
         assert [(c.Description, c.Comment) for c in tag.CommentsV2] == [("d", text)]
@@ -285,10 +284,9 @@ class TestTagVersion:
     @pytest.mark.parametrize("source, target", [(3, 4), (4, 3)])
     def test_update_converts_and_mutagen_reads_that_version(self, mp3, source, target):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=1, text=["Title ☃"]))
-        tags.add(mutagen.id3.TDRC(encoding=1, text=["2021-05-01"]))
-        tags.save(path, v2_version=source)
+        mutagen_save(path, source,
+                     mutagen.id3.TIT2(encoding=1, text=["Title ☃"]),
+                     mutagen.id3.TDRC(encoding=1, text=["2021-05-01"]))
         tag = read(path)
         assert (tag.TagVersionV2, tag.UpdateVersionV2) == (source, 0)
         tag.UpdateVersionV2 = target
@@ -300,10 +298,9 @@ class TestTagVersion:
 
     def test_frames_without_a_form_are_dropped_and_named(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
-        tags.add(mutagen.id3.TSIZ(encoding=0, text=["12345"]))
-        tags.save(path, v2_version=3)
+        mutagen_save(path, 3,
+                     mutagen.id3.TIT2(encoding=1, text=["t"]),
+                     mutagen.id3.TSIZ(encoding=0, text=["12345"]))
         tag = read(path)
         tag.UpdateVersionV2 = 4
         assert tag.UpdateID3v2Tag(path) == 0
@@ -312,11 +309,10 @@ class TestTagVersion:
 
     def test_remove_frames_by_id_and_owner(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
-        tags.add(mutagen.id3.PRIV(owner="x.example", data=b"1"))
-        tags.add(mutagen.id3.PRIV(owner="y.example", data=b"2"))
-        tags.save(path, v2_version=4)
+        mutagen_save(path, 4,
+                     mutagen.id3.TIT2(encoding=1, text=["t"]),
+                     mutagen.id3.PRIV(owner="x.example", data=b"1"),
+                     mutagen.id3.PRIV(owner="y.example", data=b"2"))
         tag = read(path)
         assert tag.RemoveFramesV2("PRIV", Key="x.example") == 1
         assert tag.RemoveFramesV2("TPE1") == 0
@@ -326,9 +322,8 @@ class TestTagVersion:
 
     def test_add_frame_of_an_owner(self, mp3):
         path = mp3("plain")
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
-        tags.save(path, v2_version=3)
+        mutagen_save(path, 3,
+                     mutagen.id3.TIT2(encoding=1, text=["t"]))
         tag = read(path)
         assert tag.AddFrameV2("UFID", b"http://o.example\x00id-1") == 0
         assert tag.AddFrameV2("POPM", b"me@example.com\x00\xc4\x00\x00\x00\x07") == 0
@@ -476,9 +471,8 @@ class TestPictures:
     def test_reads_mutagens_picture_bytes_exactly(self, mp3):
         path = mp3("plain")
         data = b"\x89PNG\r\n\x1a\n" + bytes(range(256)) * 4
-        tags = mutagen.id3.ID3()
-        tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="Cover ☃", data=data))
-        tags.save(path, v2_version=4)
+        mutagen_save(path, 4,
+                     mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="Cover ☃", data=data))
         picture = read(path).PicturesV2.Item(1)
         assert picture.Bytes == data and isinstance(picture.Bytes, bytes)
         assert picture.Description == "Cover ☃"

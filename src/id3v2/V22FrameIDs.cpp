@@ -1,5 +1,7 @@
 #include "id3v2/V22FrameIDs.h"
 
+#include "id3v2/FrameHeader.h"
+
 #include <algorithm>
 #include <array>
 #include <utility>
@@ -34,6 +36,12 @@ std::string_view V23FrameID(std::string_view v22Id)
     const auto row = std::lower_bound(kV22ToV23.begin(), kV22ToV23.end(), v22Id,
                                       [](const auto& entry, std::string_view id) { return entry.first < id; });
     return row != kV22ToV23.end() && row->first == v22Id ? row->second : std::string_view();
+}
+
+std::string V23FormOfID(const std::string& id)
+{
+    const std::string trimmed = TrimmedFrameID(id);
+    return trimmed.size() == 3 ? std::string(V23FrameID(trimmed)) : id;
 }
 
 } // namespace kestrel::id3v2
