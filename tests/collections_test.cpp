@@ -230,8 +230,54 @@ TEST(ReadFileData, WholeFileOrNothing)
     EXPECT_EQ(detail::ReadFileData(dir.file("data.bin")), content);
     EXPECT_TRUE(detail::ReadFileData(dir.file("empty.bin")).empty());
     EXPECT_TRUE(detail::ReadFileData(dir.file("missing.bin")).empty());
-    EXPECT_TRUE(detail::ReadFileData(dir.path()).empty());
+    EXPECT_TRUE(detail::ReadFileData(dir.file("missing/below.bin")).empty());
     EXPECT_TRUE(detail::ReadFileData("").empty());
+}
+
+// A name the client gives that is there but is no regular file, or cannot
+// be read, is an error of every member that reads it, as the tool says it:
+// neither an empty picture added nor a missing file reported. Reading
+// /dev/zero would not end, a FIFO would wait for a writer.
+TEST(PictureFiles, ANameThatIsNoRegularFileIsError75)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    test::MakeImage(dir.file("locked.png"));
+    ASSERT_EQ(::chmod(dir.file("locked.png").c_str(), 0), 0);
+    const test::PermissionsEnforced enforced;
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::int32_t error;
+    } cases[] = {
+        {"FIFO", dir.file("fifo"), kPathFileAccessError},
+        {"device", "/dev/zero", kPathFileAccessError},
+        {"folder", dir.path(), kPathFileAccessError},
+        {"unreadable image", dir.file("locked.png"), kPermissionDenied},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ErrorOf([&] { detail::ReadFileData(c.fileName); }), c.error);
+        EXPECT_EQ(ErrorOf([&] { Picture::FromFile(c.fileName); }), c.error);
+
+        auto pictures = PicturesFromFrames({{1, 2, 3}});
+        try {
+            pictures->Add(c.fileName, "new");
+            ADD_FAILURE() << "added";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.number(), c.error);
+            if (c.error == kPathFileAccessError) {
+                EXPECT_EQ(std::string(e.what()), c.fileName + ": not a regular file");
+            }
+        }
+        EXPECT_EQ(pictures->Count(), 1);
+
+        const auto p = pictures->Item(Value(1));
+        EXPECT_EQ(ErrorOf([&] { p->Change(c.fileName, "changed"); }), c.error);
+        EXPECT_EQ(p->Description(), "pic 1");
+        EXPECT_EQ(p->Bytes(), (ByteString{1, 2, 3}));
+        EXPECT_FALSE(CollectionAccess::IsChanged(*p));
+    }
 }
 
 // ---- The picture service ----
@@ -278,7 +324,8 @@ TEST(Picture, BadDataGivesNoPicture)
         EXPECT_EQ(Picture::FromBytes(c.data), nullptr);
     }
     EXPECT_EQ(Picture::FromFile(dir.file("missing.png")), nullptr);
-    EXPECT_EQ(Picture::FromFile(dir.path()), nullptr);
+    test::WriteFile(dir.file("text.bin"), test::FromText("no image here"));
+    EXPECT_EQ(Picture::FromFile(dir.file("text.bin")), nullptr);
 }
 
 // ---- Pictures ----
@@ -315,7 +362,6 @@ TEST(PicturesV2, AddOfMissingOrNonImageFileStillAddsAPicture)
         std::string mimeType;
     } cases[] = {
         {"missing", dir.file("missing.png"), 0, "image/png"},
-        {"folder", dir.path(), 0, detail::MIMETypeFromFileName(dir.path())},
         {"not an image", dir.file("notes.jpeg"), 10, "image/jpeg"},
     };
     auto pictures = CollectionAccess::NewPictures();
@@ -329,7 +375,7 @@ TEST(PicturesV2, AddOfMissingOrNonImageFileStillAddsAPicture)
         EXPECT_EQ(p->Description(), c.name);
         EXPECT_TRUE(CollectionAccess::IsNew(*p));
     }
-    EXPECT_EQ(pictures->Count(), 3);
+    EXPECT_EQ(pictures->Count(), 2);
 }
 
 TEST(PicturesV2, PictureFromFrameIsDecodedAnewOnEveryRead)
@@ -364,7 +410,6 @@ TEST(PictureV2, ChangeReplacesImageOnlyFromAnImageFile)
         const char* descriptionAfter;
     } cases[] = {
         {"missing file", dir.file("missing.gif"), "D", false, "pic 1"},
-        {"folder", dir.path(), "D", false, "pic 1"},
         {"not an image", dir.file("text.png"), "D", false, "pic 1"},
         {"image, description kept", dir.file("new.gif"), "", true, "pic 1"},
         {"image, description replaced", dir.file("new.gif"), "Back", true, "Back"},

@@ -23,7 +23,9 @@ public:
     // from the data on every call; nullptr when there is none.
     std::shared_ptr<const kestrel::Picture> Picture() const;
     // Replaces the image with the named file; nullptr (and no change) when
-    // the file is missing or is no image.
+    // the file is missing or is no image. A name that is no regular file (a
+    // FIFO, a device, a folder) is error 75, one that cannot be read its
+    // error (70 permission denied, ...); nothing changes then either.
     std::shared_ptr<PictureV2> Change(const std::string& FileName, const std::string& Description = "");
     ByteString Bytes() const;
     std::int32_t Size() const;
@@ -69,7 +71,9 @@ public:
 
     // Adds the image file as a new picture of that picture type; a missing
     // or non-image file still adds one (without data, or without a decoded
-    // image).
+    // image). A name that is no regular file (a FIFO, a device, a folder) is
+    // error 75 "not a regular file", one that cannot be read its error (70
+    // permission denied, ...); nothing is added then.
     std::shared_ptr<PictureV2> Add(const std::string& FileName, const std::string& Description = "",
                                    std::uint8_t PictureType = 0);
     // The picture at a 1-based position: a text is error 5, out of range error 9.

@@ -10,7 +10,9 @@ from . import _kestrel
 from ._errors import Error, error
 
 FrameValue = Union[str, float, bytes, None]
-PathLike = Union[str, "os.PathLike[str]"]
+# Any name the system allows: a str (one from os.listdir may hold surrogate
+# escapes for bytes that are no UTF-8), bytes, or a path object.
+PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 class Mpeg(NamedTuple):
     """MPEG audio properties; the same names as the "mpeg" dict of kestrel.scan."""
@@ -29,6 +31,12 @@ class Mpeg(NamedTuple):
     file_size: int  # bytes
     length_ms: float  # whole milliseconds, without the encoder delay and padding of a LAME tag
     encoder: str  # of the LAME tag ("LAME3.100"); "" without one
+
+
+def _without_name(message: str, name: str) -> str:
+    """The library's message without the file name it starts with."""
+    prefix = name + ": "
+    return message[len(prefix):] if message.startswith(prefix) else message
 
 
 def _raise_for(number: int, path: str) -> None:
@@ -271,11 +279,18 @@ class _Pictures(_Items):
 
     def add(self, path: PathLike, description: str = "", type: int = 0) -> AttachedPicture:
         """Attaches an image file (JPEG, PNG, GIF, BMP, WebP) as a picture of
-        that type (3: the front cover)."""
-        if not os.path.isfile(path):
-            raise error(53, _kestrel.ErrorMessage(53), os.fsdecode(path))
+        that type (3: the front cover). A missing file raises kestrel.Error 53,
+        a name that is no regular file (a FIFO, a device, a folder) 75."""
+        name = os.fsencode(path)
+        shown = os.fsdecode(path)
+        if not os.path.exists(name):
+            raise error(53, _kestrel.ErrorMessage(53), shown)
+        try:
+            added = self._collection.Add(name, description, type)
+        except Error as e:
+            raise error(e.number, _without_name(e.message, shown), shown) from None
         self._file._changed = True
-        return AttachedPicture(self._collection.Add(os.fsencode(path), description, type), self._file)
+        return AttachedPicture(added, self._file)
 
 
 class _Comments(_Items):

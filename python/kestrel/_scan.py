@@ -7,7 +7,7 @@ from typing import Any, Dict, Iterable, Iterator, Optional, Union
 
 from . import _kestrel
 
-PathLike = Union[str, "os.PathLike[str]"]
+PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
 def scan(

@@ -47,9 +47,7 @@ template <class Collection, class Item> void BindCollection(py::class_<Ref<Colle
         "The number of items.");
     collection.def(
         "Remove",
-        [](Self& self, const kestrel::Value& position) {
-            Quick(self.lock, [&] { self.object->Remove(position); });
-        },
+        [](Self& self, const kestrel::Value& position) { Quick(self.lock, [&] { self.object->Remove(position); }); },
         py::arg("vntIndexKey"), "Removes the item at a 1-based position.");
     collection.def(
         "Clear", [](Self& self) { Quick(self.lock, [&] { self.object->Clear(); }); }, "Removes every item.");
@@ -71,11 +69,12 @@ void BindComments(py::module_& module)
     comment.def_property(
         "Description",
         [](CommentRef& self) { return ToPyText(Quick(self.lock, [&] { return self.object->Description(); })); },
-        [](CommentRef& self, std::string text) { Quick(self.lock, [&] { self.object->Description(std::move(text)); }); },
+        [](CommentRef& self, std::string text) {
+            Quick(self.lock, [&] { self.object->Description(std::move(text)); });
+        },
         "The content descriptor.");
     comment.def_property(
-        "Comment",
-        [](CommentRef& self) { return ToPyText(Quick(self.lock, [&] { return self.object->Comment(); })); },
+        "Comment", [](CommentRef& self) { return ToPyText(Quick(self.lock, [&] { return self.object->Comment(); })); },
         [](CommentRef& self, std::string text) { Quick(self.lock, [&] { self.object->Comment(std::move(text)); }); },
         "The text.");
     comment.def_property(
@@ -110,15 +109,17 @@ void BindPictures(py::module_& module)
         "width * height * channels bytes, rows top to bottom.");
     picture.def_static(
         "FromFile",
-        [](const std::string& fileName) {
+        [](const FileName& fileName) {
             std::shared_ptr<const kestrel::Picture> decoded;
             {
                 py::gil_scoped_release released;
-                decoded = kestrel::Picture::FromFile(fileName);
+                decoded = kestrel::Picture::FromFile(fileName.bytes);
             }
             return PictureOrNone(std::move(decoded));
         },
-        py::arg("fileName"), "Decodes an image file; None when it is missing or no image.");
+        py::arg("fileName"),
+        "Decodes an image file; None when it is missing or no image. A name that is no regular file (a FIFO, a "
+        "device, a folder) raises kestrel.Error 75.");
     picture.def_static(
         "FromBytes",
         [](const kestrel::Value& data) {
@@ -143,12 +144,13 @@ void BindPictures(py::module_& module)
         "The decoded image; None when there is none.");
     item.def(
         "Change",
-        [](PictureV2Ref& self, const std::string& fileName, const std::string& description) {
-            return ItemOrNone(FileOperation(self.lock, [&] { return self.object->Change(fileName, description); }),
-                              self.lock);
+        [](PictureV2Ref& self, const FileName& fileName, const std::string& description) {
+            return ItemOrNone(
+                FileOperation(self.lock, [&] { return self.object->Change(fileName.bytes, description); }), self.lock);
         },
         py::arg("FileName"), py::arg("Description") = "",
-        "Replaces the image with the named file; None (and no change) when it is missing or no image.");
+        "Replaces the image with the named file; None (and no change) when it is missing or no image. A name "
+        "that is no regular file (a FIFO, a device, a folder) raises kestrel.Error 75 and changes nothing.");
     item.def_property_readonly(
         "Bytes", [](PictureV2Ref& self) { return ToPyBytes(Quick(self.lock, [&] { return self.object->Bytes(); })); },
         "The image data.");
@@ -167,8 +169,7 @@ void BindPictures(py::module_& module)
         [](PictureV2Ref& self) { return ToPyText(Quick(self.lock, [&] { return self.object->MIMEType(); })); },
         "The MIME type.");
     item.def_property(
-        "PictureType",
-        [](PictureV2Ref& self) { return Quick(self.lock, [&] { return self.object->PictureType(); }); },
+        "PictureType", [](PictureV2Ref& self) { return Quick(self.lock, [&] { return self.object->PictureType(); }); },
         [](PictureV2Ref& self, std::uint8_t type) { Quick(self.lock, [&] { self.object->PictureType(type); }); },
         "The picture type of APIC, 0..255: 0 other, 3 front cover, 4 back cover, ...");
 
@@ -176,12 +177,14 @@ void BindPictures(py::module_& module)
     py::class_<PicturesRef> pictures(module, "PicturesV2", "The attached pictures of a tag object, 1-based.");
     pictures.def(
         "Add",
-        [](PicturesRef& self, const std::string& fileName, const std::string& description, std::uint8_t type) {
+        [](PicturesRef& self, const FileName& fileName, const std::string& description, std::uint8_t type) {
             return PictureV2Ref{
-                FileOperation(self.lock, [&] { return self.object->Add(fileName, description, type); }), self.lock};
+                FileOperation(self.lock, [&] { return self.object->Add(fileName.bytes, description, type); }),
+                self.lock};
         },
         py::arg("FileName"), py::arg("Description") = "", py::arg("PictureType") = 0,
-        "Adds the image file as a new picture of that picture type; a missing or non-image file still adds one.");
+        "Adds the image file as a new picture of that picture type; a missing or non-image file still adds one. "
+        "A name that is no regular file (a FIFO, a device, a folder) raises kestrel.Error 75 and adds nothing.");
     BindCollection<kestrel::PicturesV2, kestrel::PictureV2>(pictures);
 }
 

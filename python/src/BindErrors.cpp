@@ -1,4 +1,5 @@
 #include "Bindings.h"
+#include "Conversions.h"
 
 #include <kestrel/Error.h>
 
@@ -14,13 +15,14 @@ void BindErrors(py::module_& module)
             if (failure)
                 std::rethrow_exception(failure);
         } catch (const kestrel::Error& e) {
-            py::object error = py::module_::import("kestrel._errors").attr("error")(e.number(), e.what());
+            // The message names the file in the bytes the system has: decoded
+            // as file names are, a name that is no UTF-8 cannot fail it.
+            py::object error = py::module_::import("kestrel._errors").attr("error")(e.number(), ToPyPath(e.what()));
             PyErr_SetObject(error.get_type().ptr(), error.ptr());
         }
     });
-    module.def(
-        "ErrorNumberFromErrno", &kestrel::ErrorNumberFromErrno, py::arg("err"),
-        "The library's error number for an errno value of a failed file operation.");
+    module.def("ErrorNumberFromErrno", &kestrel::ErrorNumberFromErrno, py::arg("err"),
+               "The library's error number for an errno value of a failed file operation.");
 }
 
 } // namespace kestrel::python

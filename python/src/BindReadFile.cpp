@@ -31,10 +31,10 @@ void BindReadFile(py::module_& module)
 {
     module.def(
         "ReadFile",
-        [](TagBox& box, const std::string& fileName) {
+        [](TagBox& box, const FileName& fileName) {
             tool::FileTags tags;
-            const std::int32_t r =
-                FileOperation(box.lock, [&] { return tool::ReadFileTags(box.tag, fileName, tags, tool::V2Read::None); });
+            const std::int32_t r = FileOperation(
+                box.lock, [&] { return tool::ReadFileTags(box.tag, fileName.bytes, tags, tool::V2Read::None); });
             if (r != 0)
                 throw kestrel::Error(r, tool::ErrorMessage(r));
             return MpegFields(tags);

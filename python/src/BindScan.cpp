@@ -1,4 +1,5 @@
 #include "Bindings.h"
+#include "Conversions.h"
 #include "Scanner.h"
 
 #include <pybind11/stl.h>
@@ -13,8 +14,11 @@ void BindScan(py::module_& module)
 {
     py::class_<Scanner> scanner(module, "Scanner",
                                 "An iterator over the results of kestrel.scan, one per file in file order.");
-    scanner.def(py::init([](const std::vector<std::string>& paths, bool recursive, unsigned jobs,
-                            std::size_t window) {
+    scanner.def(py::init([](const std::vector<FileName>& names, bool recursive, unsigned jobs, std::size_t window) {
+                    std::vector<std::string> paths;
+                    paths.reserve(names.size());
+                    for (const FileName& name : names)
+                        paths.push_back(name.bytes);
                     py::gil_scoped_release released;
                     return std::make_unique<Scanner>(paths, recursive, jobs, window);
                 }),

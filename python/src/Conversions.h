@@ -7,6 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstring>
 #include <string>
 
 namespace kestrel::python {
@@ -38,9 +39,45 @@ inline py::str ToPyPath(const std::string& path)
     return py::reinterpret_steal<py::str>(object);
 }
 
+// A file name as the system takes it, bytes that need not be UTF-8.
+struct FileName {
+    std::string bytes;
+};
+
 } // namespace kestrel::python
 
 namespace pybind11::detail {
+
+// A file name from str, bytes or an os.PathLike giving either, as
+// os.fsencode makes it: a str that os.listdir gave for a name that is no
+// UTF-8 holds surrogate escapes, which give back the name's bytes. A name
+// with a NUL byte is refused as Python's own open refuses it: the system
+// would take only the part before the NUL.
+template <> struct type_caster<kestrel::python::FileName> {
+    PYBIND11_TYPE_CASTER(kestrel::python::FileName, const_name("str | bytes | os.PathLike"));
+
+    bool load(handle source, bool)
+    {
+        object path = reinterpret_steal<object>(PyOS_FSPath(source.ptr()));
+        if (!path) {
+            PyErr_Clear();
+            return false;
+        }
+        if (PyUnicode_Check(path.ptr())) {
+            path = reinterpret_steal<object>(PyUnicode_EncodeFSDefault(path.ptr()));
+            if (!path)
+                throw error_already_set();
+        }
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        if (PyBytes_AsStringAndSize(path.ptr(), &data, &size) != 0)
+            throw error_already_set();
+        if (std::memchr(data, 0, static_cast<std::size_t>(size)))
+            throw value_error("embedded null byte");
+        value.bytes.assign(data, static_cast<std::size_t>(size));
+        return true;
+    }
+};
 
 template <> struct type_caster<kestrel::Value> {
     PYBIND11_TYPE_CASTER(kestrel::Value, const_name("str | float | bytes | None"));

@@ -15,7 +15,10 @@ std::string MIMETypeFromFileName(const std::string& name);
 // else MIMETypeFromFileName.
 std::string PictureMIMEType(const ByteString& data, const std::string& fileName);
 
-// The whole content of the file; empty for a missing file and on any failure.
+// The whole content of the file; empty for a missing file (or no name) and
+// when the data does not fit in memory. A name that is there but is no
+// regular file (a FIFO, a device, a folder) throws error 75 "not a regular
+// file", one that cannot be read its error (70 permission denied, ...).
 ByteString ReadFileData(const std::string& name);
 
 } // namespace kestrel::detail

@@ -7,6 +7,8 @@ namespace kestrel {
 
 // A missing file still adds a picture (without data, which the update
 // skips); a file that is no image adds its data without a decoded image.
+// A name that is no regular file or cannot be read adds nothing: the error
+// of ReadFileData reaches the client.
 std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const std::string& Description,
                                            std::uint8_t PictureType)
 {

@@ -23,12 +23,6 @@ void AppendLatin1(ByteString& out, const std::string& utf8)
     out.insert(out.end(), latin1.begin(), latin1.end());
 }
 
-void AppendEncoded(ByteString& out, const std::string& utf8, std::uint8_t encoding)
-{
-    const ByteString encoded = EncodeText(utf8, encoding);
-    out.insert(out.end(), encoded.begin(), encoded.end());
-}
-
 // A counter too long for 64 bits saturates rather than wraps.
 std::uint64_t CounterValue(Bytes bytes)
 {
@@ -82,12 +76,15 @@ public:
         at_ += count;
         return part;
     }
-    // A terminated string; one without a terminator runs to the end.
-    Bytes terminated(std::uint8_t encoding)
+    // A terminated string; one without a terminator runs to the end, and
+    // then `ended` (when given) is false.
+    Bytes terminated(std::uint8_t encoding, bool* ended = nullptr)
     {
         const std::size_t end = FindTerminator(bytes_, at_, encoding);
         const Bytes text = bytes_.subspan(at_, end - at_);
         at_ = std::min(bytes_.size(), end + TerminatorSize(encoding));
+        if (ended)
+            *ended = end < bytes_.size();
         return text;
     }
     bool atEnd() const { return at_ == bytes_.size(); }
@@ -98,35 +95,76 @@ private:
     std::size_t at_ = 0;
 };
 
+ByteString Copied(Bytes bytes)
+{
+    return ByteString(bytes.begin(), bytes.end());
+}
+
+// The zero bytes after a URL: its terminator and any zero padding; bytes
+// other than zeros after the terminator are not kept.
+std::size_t ZerosAfterUrl(bool terminated, Bytes tail)
+{
+    if (!terminated)
+        return 0;
+    const bool allZero = std::all_of(tail.begin(), tail.end(), [](std::uint8_t byte) { return byte == 0; });
+    return 1 + (allZero ? tail.size() : 0);
+}
+
 bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData)
 {
     const std::uint8_t encoding = body.encoding;
+    TextForm* form = body.form ? &*body.form : nullptr;
     switch (field) {
     case Field::Encoding:
         if (in.left() < 1)
             return false;
         body.encoding = in.take(1)[0];
+        if (form)
+            form->encoding = body.encoding;
         return IsKnownEncoding(body.encoding);
     case Field::Language:
         if (in.left() < 3)
             return false;
         body.language = Latin1Text(in.take(3));
         return true;
-    case Field::Description:
-        body.description = DecodeText(in.terminated(encoding), encoding);
+    case Field::Description: {
+        const Bytes raw = in.terminated(encoding);
+        body.description = DecodeText(raw, encoding);
+        if (form)
+            form->description = Copied(raw);
         return true;
-    case Field::Text:
-        body.texts = {DecodeText(WithoutTrailingTerminators(in.rest(), encoding), encoding)};
+    }
+    case Field::Text: {
+        const Bytes rest = in.rest();
+        const Bytes raw = WithoutTrailingTerminators(rest, encoding);
+        body.texts = {DecodeText(raw, encoding)};
+        if (form) {
+            form->texts = {Copied(raw)};
+            form->trailingZeros = rest.size() - raw.size();
+        }
         return true;
-    case Field::TextList:
+    }
+    case Field::TextList: {
         body.texts.clear();
-        while (!in.atEnd())
-            body.texts.push_back(DecodeText(in.terminated(encoding), encoding));
+        bool terminated = false;
+        while (!in.atEnd()) {
+            const Bytes raw = in.terminated(encoding, &terminated);
+            body.texts.push_back(DecodeText(raw, encoding));
+            if (form)
+                form->texts.push_back(Copied(raw));
+        }
+        if (form)
+            form->trailingZeros = terminated ? TerminatorSize(encoding) : 0;
         return true;
-    case Field::Url:
-        body.url = Latin1Text(in.terminated(kLatin1));
-        in.rest();
+    }
+    case Field::Url: {
+        bool terminated = false;
+        body.url = Latin1Text(in.terminated(kLatin1, &terminated));
+        const Bytes tail = in.rest();
+        if (form)
+            form->trailingZeros = ZerosAfterUrl(terminated, tail);
         return true;
+    }
     case Field::Owner:
         body.owner = Latin1Text(in.terminated(kLatin1));
         return true;
@@ -162,11 +200,83 @@ bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData)
     return false;
 }
 
-void RenderField(Field field, const FrameBody& body, std::uint8_t encoding, ByteString& out)
+// Writes the strings of a body in the encoding chosen, keeping the form in
+// which they were read where it still holds.
+class StringWriter {
+public:
+    StringWriter(const std::optional<TextForm>& form, std::uint8_t encoding)
+        : form_(form ? &*form : nullptr), encoding_(encoding), sameEncoding_(form_ && form_->encoding == encoding)
+    {
+        if (!form_ || form_->encoding != kUtf16)
+            return;
+        // The strings written anew take the byte order of the first mark read.
+        if (HasByteOrderMark(form_->description)) {
+            bigEndianMark_ = HasBigEndianMark(form_->description);
+            return;
+        }
+        for (const ByteString& text : form_->texts) {
+            if (HasByteOrderMark(text)) {
+                bigEndianMark_ = HasBigEndianMark(text);
+                return;
+            }
+        }
+    }
+
+    std::uint8_t encoding() const { return encoding_; }
+    const ByteString* descriptionAsRead() const { return form_ ? &form_->description : nullptr; }
+    const ByteString* textAsRead(std::size_t i) const
+    {
+        return form_ && i < form_->texts.size() ? &form_->texts[i] : nullptr;
+    }
+
+    // The bytes as read for a text unchanged in the same encoding; else the
+    // text encoded anew.
+    void append(ByteString& out, const std::string& text, const ByteString* asRead) const
+    {
+        if (sameEncoding_ && asRead && DecodeText(*asRead, encoding_) == text) {
+            out.insert(out.end(), asRead->begin(), asRead->end());
+            return;
+        }
+        const ByteString encoded = EncodeText(text, encoding_, bigEndianMark_);
+        out.insert(out.end(), encoded.begin(), encoded.end());
+    }
+
+    void terminate(ByteString& out) const { AppendTerminator(out, encoding_); }
+
+    // Whether the last text was followed by zero bytes.
+    bool endsInZeros() const { return form_ && form_->trailingZeros > 0; }
+
+    // The zero bytes after the last text: as read in the same encoding, one
+    // terminator in another.
+    void appendTrailingZeros(ByteString& out) const
+    {
+        if (!endsInZeros())
+            return;
+        if (sameEncoding_)
+            out.insert(out.end(), form_->trailingZeros, 0);
+        else
+            terminate(out);
+    }
+
+    // A URL is ISO-8859-1 whatever the frame's encoding: its zeros stay as read.
+    void appendZerosAfterUrl(ByteString& out) const
+    {
+        if (form_)
+            out.insert(out.end(), form_->trailingZeros, 0);
+    }
+
+private:
+    const TextForm* form_;
+    std::uint8_t encoding_;
+    bool sameEncoding_;
+    bool bigEndianMark_ = false;
+};
+
+void RenderField(Field field, const FrameBody& body, const StringWriter& strings, ByteString& out)
 {
     switch (field) {
     case Field::Encoding:
-        out.push_back(encoding);
+        out.push_back(strings.encoding());
         break;
     case Field::Language: {
         std::string language = latin1::FromUtf8(body.language);
@@ -175,23 +285,26 @@ void RenderField(Field field, const FrameBody& body, std::uint8_t encoding, Byte
         break;
     }
     case Field::Description:
-        AppendEncoded(out, body.description, encoding);
-        AppendTerminator(out, encoding);
+        strings.append(out, body.description, strings.descriptionAsRead());
+        strings.terminate(out);
         break;
     case Field::Text:
     case Field::TextList:
         for (std::size_t i = 0; i < body.texts.size(); ++i) {
             if (i > 0)
-                AppendTerminator(out, encoding);
-            AppendEncoded(out, body.texts[i], encoding);
+                strings.terminate(out);
+            strings.append(out, body.texts[i], strings.textAsRead(i));
         }
         // A terminator at the end is dropped when parsed: an empty last
         // string of a list needs one of its own.
-        if (field == Field::TextList && body.texts.size() > 1 && body.texts.back().empty())
-            AppendTerminator(out, encoding);
+        if (strings.endsInZeros())
+            strings.appendTrailingZeros(out);
+        else if (field == Field::TextList && body.texts.size() > 1 && body.texts.back().empty())
+            strings.terminate(out);
         break;
     case Field::Url:
         AppendLatin1(out, body.url);
+        strings.appendZerosAfterUrl(out);
         break;
     case Field::Owner:
     case Field::MimeType:
@@ -228,6 +341,8 @@ void RenderField(Field field, const FrameBody& body, std::uint8_t encoding, Byte
 std::optional<FrameBody> ParseBody(const FrameLayout& layout, std::span<const std::uint8_t> bytes, bool copyData)
 {
     FrameBody body;
+    if (layout.has(Field::Encoding) || layout.has(Field::Url))
+        body.form.emplace();
     Reader in(bytes);
     for (const Field field : layout.fields())
         if (!ParseField(field, in, body, copyData))
@@ -237,11 +352,13 @@ std::optional<FrameBody> ParseBody(const FrameLayout& layout, std::span<const st
 
 ByteString RenderBody(const FrameLayout& layout, const FrameBody& body, std::uint8_t major)
 {
-    const std::uint8_t encoding = WritableEncoding(IsKnownEncoding(body.encoding) ? body.encoding : std::uint8_t{kLatin1}, major);
+    const std::uint8_t encoding =
+        WritableEncoding(IsKnownEncoding(body.encoding) ? body.encoding : std::uint8_t{kLatin1}, major);
+    const StringWriter strings(body.form, encoding);
     ByteString out;
     out.reserve(body.data.size() + 64);
     for (const Field field : layout.fields())
-        RenderField(field, body, encoding, out);
+        RenderField(field, body, strings, out);
     return out;
 }
 

@@ -1,5 +1,7 @@
 #include "id3v2/TextEncoding.h"
 
+#include <algorithm>
+
 #include "text/Latin1.h"
 #include "text/Unicode.h"
 
@@ -25,11 +27,9 @@ std::string DecodeText(std::span<const std::uint8_t> bytes, std::uint8_t encodin
     case kLatin1:
         return latin1::ToUtf8(std::string(bytes.begin(), bytes.end()));
     case kUtf16: {
-        bool bigEndian = false;
-        if (bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
-            bigEndian = bytes[0] == 0xFE;
+        const bool bigEndian = HasBigEndianMark(bytes);
+        if (HasByteOrderMark(bytes))
             bytes = bytes.subspan(2);
-        }
         return unicode::Utf16ToUtf8(bytes, bigEndian);
     }
     case kUtf16BE:
@@ -39,7 +39,17 @@ std::string DecodeText(std::span<const std::uint8_t> bytes, std::uint8_t encodin
     }
 }
 
-ByteString EncodeText(std::string_view utf8, std::uint8_t encoding)
+bool HasBigEndianMark(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 0xFE && bytes[1] == 0xFF;
+}
+
+bool HasByteOrderMark(std::span<const std::uint8_t> bytes)
+{
+    return HasBigEndianMark(bytes) || (bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE);
+}
+
+ByteString EncodeText(std::string_view utf8, std::uint8_t encoding, bool bigEndianMark)
 {
     switch (encoding) {
     case kLatin1: {
@@ -47,9 +57,11 @@ ByteString EncodeText(std::string_view utf8, std::uint8_t encoding)
         return ByteString(latin1.begin(), latin1.end());
     }
     case kUtf16: {
-        ByteString out{0xFF, 0xFE};
-        const ByteString units = unicode::Utf8ToUtf16(utf8, false);
-        out.insert(out.end(), units.begin(), units.end());
+        const ByteString units = unicode::Utf8ToUtf16(utf8, bigEndianMark);
+        ByteString out(units.size() + 2);
+        out[0] = bigEndianMark ? 0xFE : 0xFF;
+        out[1] = bigEndianMark ? 0xFF : 0xFE;
+        std::copy(units.begin(), units.end(), out.begin() + 2);
         return out;
     }
     case kUtf16BE:

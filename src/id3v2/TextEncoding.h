@@ -36,9 +36,15 @@ std::size_t FindTerminator(std::span<const std::uint8_t> bytes, std::size_t from
 // One string without its terminator, as UTF-8. UTF-16 follows its mark;
 // without one it is taken as little-endian, as Windows taggers write it.
 std::string DecodeText(std::span<const std::uint8_t> bytes, std::uint8_t encoding);
-// One string in the encoding, UTF-16 with a little-endian mark; characters
-// that ISO-8859-1 lacks become '?'. No terminator.
-ByteString EncodeText(std::string_view utf8, std::uint8_t encoding);
+// One string in the encoding, UTF-16 with a little-endian mark (FF FE)
+// unless bigEndianMark asks for FE FF; characters that ISO-8859-1 lacks
+// become '?'. No terminator.
+ByteString EncodeText(std::string_view utf8, std::uint8_t encoding, bool bigEndianMark = false);
+// Whether the bytes begin with the big-endian mark FE FF (false also for
+// no mark at all).
+bool HasBigEndianMark(std::span<const std::uint8_t> bytes);
+// Whether the bytes begin with a UTF-16 byte-order mark, of either order.
+bool HasByteOrderMark(std::span<const std::uint8_t> bytes);
 void AppendTerminator(ByteString& out, std::uint8_t encoding);
 
 // The encoding that the version can write: ID3v2.2 and 2.3 know only
