@@ -24,13 +24,23 @@ bool HoldsMpegAudio(ID3Tag& tag, const std::string& file)
     return r == 0 || r == kDivisionByZero || r == kOverflow;
 }
 
+constexpr const char* kNoAudio = "no MPEG audio and no ID3 tag (--force writes anyway)";
+
+// The library judges the content again on the file it locks for the write:
+// the name may stand for another file by then.
+FileOutcome WriteFailed(const std::string& file, std::int32_t r, const WriteOptions& options)
+{
+    return r == kTypeMismatch && !options.force ? NotWritten(file, r, kNoAudio) : NotWritten(file, r);
+}
+
 } // namespace
 
 FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit)
 {
     const TagRegions before = TagRegions::Read(file);
     if (!before.hasID3v2() && !before.hasTrailer() && !options.force && !HoldsMpegAudio(tag, file))
-        return NotWritten(file, kTypeMismatch, "no MPEG audio and no ID3 tag (--force writes anyway)");
+        return NotWritten(file, kTypeMismatch, kNoAudio);
+    tag.MP3FilesOnly(!options.force);
 
     const bool trailer =
         edit.trailer == TrailerWrite::Everywhere || (edit.trailer == TrailerWrite::WhereThere && before.hasTrailer());
@@ -79,21 +89,21 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
 
     if (edit.id3v2) {
         if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
     } else if (removeID3v2) {
         if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
     }
     // The trailer's write goes to the file even when it gives the same
     // bytes: a trailer with the fields it has is left alone.
     if (trailer && (!before.hasTrailer() || ReadTagFields(tag, true, false) != oldTrailer)) {
         if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
         if (edit.trailerWithoutGenre)
-            ClearTrailerGenre(file);
+            ClearTrailerGenre(file, before.status);
     } else if (removeTrailer) {
         if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
     }
     const TagRegions after = TagRegions::Read(file);
     const bool changed = !after.SameBytes(before);

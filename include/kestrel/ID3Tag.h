@@ -18,6 +18,10 @@ class clsID3Frame;
 class clsID3MP3;
 class PosixFile;
 struct ID3v1Record;
+namespace modID3 {
+struct ReadFile;
+struct WriteConditions;
+} // namespace modID3
 using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 
 // The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
@@ -162,6 +166,14 @@ public:
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
 
+    // True: updates and removals of either tag write only a file that
+    // holds MPEG audio, an ID3v2 tag or an ID3v1 trailer, as it is once
+    // locked for the write (not as an earlier read found it); another file
+    // is left as it is and the operation gives error 13. False, as a new
+    // object has it: any regular file is written.
+    bool MP3FilesOnly() const;
+    void MP3FilesOnly(bool NewMP3FilesOnly);
+
 private:
     friend struct ID3TagAccess; // white-box tests
 
@@ -177,6 +189,10 @@ private:
     // The object's ID3v2 members from the container of a read.
     void TakeLoadedFrames(const clsID3MP3& container);
     std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
+    // Keeps which file a read by name opened (nullptr: none), so that an
+    // update of that name can tell whether it still stands for that file.
+    void RememberRead(const PosixFile* file, const std::string& FileName);
+    modID3::WriteConditions WriteConditionsFor(const std::string& FileName) const;
 
     // ID3v2 frame list access.
     FrameList& Frames();
@@ -235,6 +251,9 @@ private:
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;
+    bool bMP3FilesOnly = false;
+    std::string sReadFileName;
+    std::shared_ptr<const modID3::ReadFile> pReadFile;
     std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;
