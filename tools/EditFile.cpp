@@ -9,6 +9,7 @@
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/SymbolicLinks.h>
 
 #include <algorithm>
 
@@ -27,10 +28,21 @@ bool HoldsMpegAudio(ID3Tag& tag, const std::string& file)
 constexpr const char* kNoAudio = "no MPEG audio and no ID3 tag (--force writes anyway)";
 
 // The library judges the content again on the file it locks for the write:
-// the name may stand for another file by then.
+// the name may stand for another file by then. A trailer write answers with
+// a number alone; where that is 70, the link it refused is named if it is
+// still there.
 FileOutcome WriteFailed(const std::string& file, std::int32_t r, const WriteOptions& options)
 {
-    return r == kTypeMismatch && !options.force ? NotWritten(file, r, kNoAudio) : NotWritten(file, r);
+    if (r == kTypeMismatch && !options.force)
+        return NotWritten(file, r, kNoAudio);
+    if (r == kPermissionDenied) {
+        try {
+            CheckSymbolicLinks(file);
+        } catch (const Error& e) {
+            return NotWritten(file, r, e.what());
+        }
+    }
+    return NotWritten(file, r);
 }
 
 } // namespace
