@@ -40,8 +40,8 @@ constexpr struct timespec kLongAgo[2] = {{1000000, 0}, {2000000, 0}};
 
 Bytes Song(const std::string& title)
 {
-    return test::Concat({test::ID3v23Tag({{"TIT2", test::TextBody(title)}}, 512), test::AudioFrames(8),
-                         test::Trailer(title)});
+    return test::Concat(
+        {test::ID3v23Tag({{"TIT2", test::TextBody(title)}}, 512), test::AudioFrames(8), test::Trailer(title)});
 }
 
 // What the other user runs: a Python program under setpriv as nobody, in
@@ -104,8 +104,8 @@ public:
                 ::close(fd);
             if (::chdir(folder.c_str()) != 0)
                 ::_exit(126);
-            std::vector<std::string> words = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
-                                              "/usr/bin/python3", "-c", kRacer};
+            std::vector<std::string> words = {
+                "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c", kRacer};
             words.insert(words.end(), args.begin(), args.end());
             std::vector<char*> argv;
             for (std::string& word : words)
@@ -315,9 +315,9 @@ TEST_F(SwappedSong, AnotherFileAtTheNameIsWrittenOnlyWhereItsOwnerCouldHaveWritt
 {
     struct Case {
         const char* name;
-        mode_t readMode;  // of the song read (nobody's, group nogroup)
-        uid_t newOwner;   // of the file put in its place
-        bool secondLink;  // the new file has a second name
+        mode_t readMode; // of the song read (nobody's, group nogroup)
+        uid_t newOwner;  // of the file put in its place
+        bool secondLink; // the new file has a second name
         std::int32_t result;
     } cases[] = {
         {"the same owner", 0644, kNobody, false, 0},
@@ -423,8 +423,8 @@ TEST_F(SwappedSong, AWatcherOfTheFolderCannotStopGrowingWrites)
         const Racer watcher(shared, {"watch"});
         Bytes audio = test::Concat({test::AudioFrames(8), test::Trailer("Song")});
         for (int round = 0; round < 100; ++round) {
-            const std::int64_t oldSize = static_cast<std::int64_t>(modID3::LockedFile(song).length()) -
-                                         static_cast<std::int64_t>(audio.size());
+            const std::int64_t oldSize =
+                static_cast<std::int64_t>(modID3::LockedFile(song).length()) - static_cast<std::int64_t>(audio.size());
             const Bytes tag = test::ID3v23Tag({{"TIT2", test::TextBody("Round " + std::to_string(round))}},
                                               static_cast<std::size_t>(600 + 10 * round));
             EXPECT_EQ(test::ErrorOf([&] { modID3::WriteTag(song, oldSize, tag); }), 0) << round;

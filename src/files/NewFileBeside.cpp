@@ -97,11 +97,12 @@ bool& NewFileBeside::UnnamedFiles()
 NewFileBeside::NewFileBeside(const LockedFile& target) : target_(target)
 {
     struct stat folder {};
-    if (::fstat(target.folder(), &folder) == 0 && OthersCanWrite(target.folder(), folder))
-        MakePrivateFolder();
-    const int in = home();
-    int fd = UnnamedFiles() ? CreateUnnamed(in) : -1;
+    shared_ = ::fstat(target.folder(), &folder) == 0 && OthersCanWrite(target.folder(), folder);
+    int fd = UnnamedFiles() ? CreateUnnamed(target.folder()) : -1;
     if (fd < 0 && (!UnnamedFiles() || NoUnnamedFiles(errno))) {
+        if (shared_)
+            MakePrivateFolder();
+        const int in = home();
         // A name already taken is tried again with other characters.
         for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
             const std::string name = SiblingName(target.name());
@@ -133,10 +134,11 @@ NewFileBeside::~NewFileBeside()
 // over a name that this process gave its new file, between that name's
 // check and the rename that puts the file in place (a watcher of the folder
 // sees the name appear): every such write would fail, or rename their entry
-// over the song. The new file is made in a folder of its own instead, mode
-// 0700 and this process's user's, which nobody else can change, and the
-// rename takes it from there through the folder's descriptor. Someone may
-// rename that folder itself away; the descriptor still reaches it.
+// over the song. The new file is named in a folder of its own instead (an
+// unnamed one only for its rename, a named one from the start), mode 0700
+// and this process's user's, which nobody else can change, and the rename
+// takes it from there through the folder's descriptor. Someone may rename
+// that folder itself away; the descriptor still reaches it.
 void NewFileBeside::MakePrivateFolder()
 {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -168,7 +170,8 @@ void NewFileBeside::RemovePrivateFolder()
 {
     if (!private_.isOpen())
         return;
-    struct stat own {}, named{};
+    struct stat own {
+    }, named{};
     if (::fstat(private_.fd(), &own) == 0 &&
         ::fstatat(target_.folder(), privateName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         own.st_dev == named.st_dev && own.st_ino == named.st_ino)
@@ -214,6 +217,8 @@ void NewFileBeside::ReplaceTarget()
     if (name_.empty()) {
         // Linux cannot link an unnamed file over a name: it gets a unique
         // name first, for the moment until the rename.
+        if (shared_)
+            MakePrivateFolder();
         for (int attempt = 0;; ++attempt) {
             const std::string name = SiblingName(target_.name());
             const int err = LinkUnnamed(home(), name);

@@ -12,11 +12,10 @@ namespace kestrel::modID3 {
 // (nothing is left when the process dies), else a file of a unique name
 // ".NAME.kestrel-XXXXXX" (within NAME_MAX, NAME shortened when needed),
 // created with O_EXCL and mode 0600. Where someone else can write the
-// folder, the file is made in a folder of its own beside the locked file
-// (mode 0700, named like the file), so that nobody can take the name that
-// it is renamed from. Either is locked, so that `kestrel clean` leaves it
-// alone while it is in use, and removed again unless it was given a name of
-// its own.
+// folder, a file gets its name in a folder of its own beside the locked
+// file (mode 0700, named like the file; for an unnamed one only at the
+// rename), so that nobody can take the name that it is renamed from. Either is locked, so that `kestrel clean` leaves
+// it alone while it is in use, and removed again unless it was given a name of its own.
 class NewFileBeside {
 public:
     explicit NewFileBeside(const LockedFile& target);
@@ -47,7 +46,8 @@ private:
     std::string homePath() const;
 
     const LockedFile& target_;
-    PosixFile private_; // the folder of its own, where one was made
+    bool shared_ = false; // someone else can write the folder
+    PosixFile private_;   // the folder of its own, where one was made
     std::string privateName_;
     PosixFile file_;
     std::string name_; // the name it has in home(); empty while unnamed

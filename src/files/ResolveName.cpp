@@ -72,7 +72,7 @@ void CheckLink(const struct stat& link, const PosixFile& folder, const std::stri
         ThrowFileError(errno, folder.name());
     if (OthersCanWrite(folder.fd(), st))
         throw RefusedLink(kPermissionDenied, shown + ": a symbolic link of user " + std::to_string(link.st_uid) +
-                                           " in a folder that others can write: not followed");
+                                                 " in a folder that others can write: not followed");
 }
 
 } // namespace
