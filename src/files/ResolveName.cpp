@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,12 +77,44 @@ void CheckLink(const struct stat& link, const PosixFile& folder, const std::stri
                                                  " in a folder that others can write: not followed");
 }
 
+// Most names hold no link at all: the kernel's own walk then finds their
+// folder in one call (openat2 refusing every link, Linux 5.6 and later) and
+// the walk here is not needed. False where it is: a link on the way, a name
+// that ends in a folder, an error to be told by the walk, no openat2.
+bool ResolvedWithoutLinks(const std::string& FileName, ResolvedName& out)
+{
+    const std::size_t slash = FileName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? FileName : FileName.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : FileName.substr(0, slash);
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, AT_FDCWD, folder.c_str(), &how, sizeof how);
+    if (fd < 0)
+        return false;
+    PosixFile held(static_cast<int>(fd), folder);
+    const int node = ::openat(held.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (node < 0)
+        return false;
+    out.node = PosixFile(node, FileName);
+    if (::fstat(node, &out.status) != 0 || S_ISLNK(out.status.st_mode))
+        return false;
+    out.folder = std::move(held);
+    out.folderPath = slash == std::string::npos ? "" : folder;
+    out.name = name;
+    return true;
+}
+
 } // namespace
 
 ResolvedName ResolveName(const std::string& FileName)
 {
     if (FileName.empty())
         throw Error(kBadFileName, "Bad file name: the name is empty");
+    if (ResolvedName direct; ResolvedWithoutLinks(FileName, direct))
+        return direct;
     const bool absolute = FileName[0] == '/';
     ResolvedName out;
     out.folderPath = absolute ? "/" : "";
