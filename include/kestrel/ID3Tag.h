@@ -31,6 +31,14 @@ using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 // Result codes: 2 a tag was found, 1 the file has no such tag, 0 an update
 // or removal succeeded, 10000 a file too short for the ID3v1 trailer, any
 // other value the error number (kestrel::ErrorNumber) that stopped it.
+//
+// Writes (updates and removals) follow a symbolic link only under the rule
+// of <kestrel/SymbolicLinks.h>, else error 70. Where the object last read
+// the name that it writes (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag) and the
+// name stands for another file now, the write goes on only when that file's
+// owner could have written the one read: the same owner, the caller (for a
+// file of one link), or a member of the read file's group where that group
+// could write it; else error 75, the file changed.
 class KESTREL_API ID3Tag {
 public:
     ID3Tag();
