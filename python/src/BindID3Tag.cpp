@@ -95,9 +95,7 @@ void CollectionProperty(TagClass& tag, const char* name, std::shared_ptr<Collect
 {
     tag.def_property(
         name,
-        [get](TagBox& box) {
-            return Ref<Collection>{Quick(box.lock, [&] { return (box.tag.*get)(); }), box.lock};
-        },
+        [get](TagBox& box) { return Ref<Collection>{Quick(box.lock, [&] { return (box.tag.*get)(); }), box.lock}; },
         [set](TagBox& box, const Ref<Collection>* other) {
             if (!other)
                 return Quick(box.lock, [&] { (box.tag.*set)(nullptr); });
@@ -180,7 +178,8 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "GenreList", &kestrel::ID3Tag::GenreList, "Every ID3v1 genre name, in one text.");
     ReadOnly<bool>(tag, "TagPresentV2", &kestrel::ID3Tag::TagPresentV2, "True when the last read found an ID3v2 tag.");
 
-    ReadWrite<std::string>(tag, "TempoV2", &kestrel::ID3Tag::TempoV2, &kestrel::ID3Tag::TempoV2, "MusicMatch tempo.");
+    ReadWrite<std::string>(tag, "TempoV2", &kestrel::ID3Tag::TempoV2, &kestrel::ID3Tag::TempoV2,
+                           "MusicMatch tempo.");
     ReadWrite<std::string>(tag, "MoodV2", &kestrel::ID3Tag::MoodV2, &kestrel::ID3Tag::MoodV2, "MusicMatch mood.");
     ReadWrite<std::string>(tag, "SituationV2", &kestrel::ID3Tag::SituationV2, &kestrel::ID3Tag::SituationV2,
                            "MusicMatch situation.");

@@ -11,9 +11,9 @@ namespace kestrel::modID3 {
 
 // A file opened for a write: the file that the name finally stands for (a
 // symbolic link is followed, so that its target is written, under the rule
-// of ResolveName.h), open for reading and writing, under an exclusive advisory lock (flock) that every
-// Kestrel write takes, so that two writes of one file run one after the
-// other, each on the content the other left. The folder stays open: a new
+// of ResolveName.h), open for reading and writing, under an exclusive
+// advisory lock (flock) that every Kestrel write takes, so that two writes
+// of one file run one after the other, each on the content the other left. The folder stays open: a new
 // file is made, linked and renamed relative to it, never by a path.
 //
 // Opening checks the file against what the client read (WriteConditions.h)
