@@ -9,6 +9,7 @@
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/SymbolicLinks.h>
 
 #include <algorithm>
 
@@ -24,13 +25,34 @@ bool HoldsMpegAudio(ID3Tag& tag, const std::string& file)
     return r == 0 || r == kDivisionByZero || r == kOverflow;
 }
 
+constexpr const char* kNoAudio = "no MPEG audio and no ID3 tag (--force writes anyway)";
+
+// The library judges the content again on the file it locks for the write:
+// the name may stand for another file by then. A trailer write answers with
+// a number alone; where that is 70, the link it refused is named if it is
+// still there.
+FileOutcome WriteFailed(const std::string& file, std::int32_t r, const WriteOptions& options)
+{
+    if (r == kTypeMismatch && !options.force)
+        return NotWritten(file, r, kNoAudio);
+    if (r == kPermissionDenied) {
+        try {
+            CheckSymbolicLinks(file);
+        } catch (const Error& e) {
+            return NotWritten(file, r, e.what());
+        }
+    }
+    return NotWritten(file, r);
+}
+
 } // namespace
 
 FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit)
 {
     const TagRegions before = TagRegions::Read(file);
     if (!before.hasID3v2() && !before.hasTrailer() && !options.force && !HoldsMpegAudio(tag, file))
-        return NotWritten(file, kTypeMismatch, "no MPEG audio and no ID3 tag (--force writes anyway)");
+        return NotWritten(file, kTypeMismatch, kNoAudio);
+    tag.MP3FilesOnly(!options.force);
 
     const bool trailer =
         edit.trailer == TrailerWrite::Everywhere || (edit.trailer == TrailerWrite::WhereThere && before.hasTrailer());
@@ -79,21 +101,21 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
 
     if (edit.id3v2) {
         if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
     } else if (removeID3v2) {
         if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
     }
     // The trailer's write goes to the file even when it gives the same
     // bytes: a trailer with the fields it has is left alone.
     if (trailer && (!before.hasTrailer() || ReadTagFields(tag, true, false) != oldTrailer)) {
         if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
         if (edit.trailerWithoutGenre)
-            ClearTrailerGenre(file);
+            ClearTrailerGenre(file, before.status);
     } else if (removeTrailer) {
         if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
-            return NotWritten(file, r);
+            return WriteFailed(file, r, options);
     }
     const TagRegions after = TagRegions::Read(file);
     const bool changed = !after.SameBytes(before);

@@ -1,6 +1,7 @@
 #include "FileCollector.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/SymbolicLinks.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,6 +19,22 @@ bool HasMp3Extension(const fs::path& path)
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".mp3";
+}
+
+// A link in the tree is taken under the rule of every write (another
+// user's link in a folder that others can write is not followed), so that
+// a walk of someone's folder never reaches a file through their link.
+FileEntry Collected(const fs::directory_entry& child)
+{
+    std::error_code ec;
+    if (child.is_symlink(ec)) {
+        try {
+            CheckSymbolicLinks(child.path().string());
+        } catch (const Error& e) {
+            return FileEntry(child.path().string(), e.number(), e.what());
+        }
+    }
+    return FileEntry(child.path().string());
 }
 
 void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
@@ -46,7 +63,7 @@ void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
             // devices are passed over, since opening one can block.
             const fs::file_type type = child.status(statError).type();
             if (statError || type == fs::file_type::regular)
-                out.emplace_back(child.path().string());
+                out.push_back(Collected(child));
         }
     }
 }

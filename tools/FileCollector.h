@@ -24,7 +24,9 @@ struct FileEntry {
 // The files that the command line names, in its order. Folders are walked
 // only when recursive, depth first in name order, taking the regular files
 // whose names end in ".mp3" (any letter case); links to folders are not
-// followed, so a loop of links cannot trap the walk. A name that does not
+// followed, so a loop of links cannot trap the walk, and a link to a song
+// only under the library's rule for links (kestrel::CheckSymbolicLinks):
+// another one is reported, error 70 naming it. A name that does not
 // exist, or a link that leads nowhere, is kept: the library reports it like
 // any other bad file. Pipes and devices are never opened.
 std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive);

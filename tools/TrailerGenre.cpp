@@ -6,9 +6,11 @@
 
 namespace kestrel::tool {
 
-void ClearTrailerGenre(const std::string& file)
+void ClearTrailerGenre(const std::string& file, const struct stat& read)
 {
-    const modID3::LockedFile target(file);
+    modID3::WriteConditions conditions;
+    conditions.read = modID3::ReadFile::Of(read);
+    const modID3::LockedFile target(file, conditions);
     constexpr std::int64_t kTrailerSize = 128;
     if (target.length() < kTrailerSize)
         return;

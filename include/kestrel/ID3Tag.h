@@ -18,6 +18,10 @@ class clsID3Frame;
 class clsID3MP3;
 class PosixFile;
 struct ID3v1Record;
+namespace modID3 {
+struct ReadFile;
+struct WriteConditions;
+} // namespace modID3
 using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 
 // The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
@@ -27,6 +31,14 @@ using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 // Result codes: 2 a tag was found, 1 the file has no such tag, 0 an update
 // or removal succeeded, 10000 a file too short for the ID3v1 trailer, any
 // other value the error number (kestrel::ErrorNumber) that stopped it.
+//
+// Writes (updates and removals) follow a symbolic link only under the rule
+// of <kestrel/SymbolicLinks.h>, else error 70. Where the object last read
+// the name that it writes (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag) and the
+// name stands for another file now, the write goes on only when that file's
+// owner could have written the one read: the same owner, the caller (for a
+// file of one link), or a member of the read file's group where that group
+// could write it; else error 75, the file changed.
 class KESTREL_API ID3Tag {
 public:
     ID3Tag();
@@ -162,6 +174,14 @@ public:
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
 
+    // True: updates and removals of either tag write only a file that
+    // holds MPEG audio, an ID3v2 tag or an ID3v1 trailer, as it is once
+    // locked for the write (not as an earlier read found it); another file
+    // is left as it is and the operation gives error 13. False, as a new
+    // object has it: any regular file is written.
+    bool MP3FilesOnly() const;
+    void MP3FilesOnly(bool NewMP3FilesOnly);
+
 private:
     friend struct ID3TagAccess; // white-box tests
 
@@ -177,6 +197,10 @@ private:
     // The object's ID3v2 members from the container of a read.
     void TakeLoadedFrames(const clsID3MP3& container);
     std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
+    // Keeps which file a read by name opened (nullptr: none), so that an
+    // update of that name can tell whether it still stands for that file.
+    void RememberRead(const PosixFile* file, const std::string& FileName);
+    modID3::WriteConditions WriteConditionsFor(const std::string& FileName) const;
 
     // ID3v2 frame list access.
     FrameList& Frames();
@@ -235,6 +259,9 @@ private:
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;
+    bool bMP3FilesOnly = false;
+    std::string sReadFileName;
+    std::shared_ptr<const modID3::ReadFile> pReadFile;
     std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

@@ -8,4 +8,5 @@
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/SymbolicLinks.h>
 #include <kestrel/Value.h>

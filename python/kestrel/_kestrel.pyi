@@ -129,6 +129,9 @@ class ID3Tag:
     def AddFrameV2(self, ID: str, Body: bytes) -> int:
         """Adds a PRIV, UFID or POPM frame with that body at the next
         update; 5 for another id or a body not in the form written."""
+    MP3FilesOnly: bool
+    """True: updates and removals write only a file that holds MPEG audio or
+    an ID3 tag as it is once locked; another gives 13."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

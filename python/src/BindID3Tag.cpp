@@ -229,6 +229,10 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    ReadWrite<bool>(tag, "MP3FilesOnly", &kestrel::ID3Tag::MP3FilesOnly, &kestrel::ID3Tag::MP3FilesOnly,
+                    "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
+                    "trailer, judged on the file as it is once locked for the write; another file is left as it is "
+                    "and the operation gives 13. False (the default): any regular file.");
     TextMethod(tag, "RemoveFramesV2", &kestrel::ID3Tag::RemoveFramesV2,
                "Marks every frame of that id for removal at the next update; a non-empty key takes only those whose "
                "description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) or email (POPM) equals it. "

@@ -335,6 +335,19 @@ class TestTagVersion:
         popm = again["POPM:me@example.com"]
         assert (popm.rating, popm.count) == (196, 7) and not again.getall("PRIV")
 
+    def test_mp3_files_only(self, mp3, tmp_path):
+        notes = tmp_path / "notes.mp3"
+        notes.write_bytes(b"x" * 4000)
+        tag = kestrel.ID3Tag()
+        assert tag.MP3FilesOnly is False
+        tag.MP3FilesOnly = True
+        tag.TitleV1 = "t"
+        tag.SetFrameV2("TIT2", "t")
+        assert tag.UpdateID3v2Tag(str(notes)) == 13 and tag.UpdateID3v1Tag(str(notes)) == 13
+        assert notes.read_bytes() == b"x" * 4000
+        path = mp3("plain")
+        assert tag.UpdateID3v2Tag(path) == 0 and mutagen_tags(path)["TIT2"].text == ["t"]
+
     @pytest.mark.parametrize("version", [1, 2, 5, -1])
     def test_versions_that_updates_cannot_write(self, version):
         tag = kestrel.ID3Tag()

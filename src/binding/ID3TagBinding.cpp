@@ -84,6 +84,8 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Get("DroppedFramesV2", 66, &T::DroppedFramesV2),
             Method("RemoveFramesV2", 67, &T::RemoveFramesV2, {ByRef("ID"), OptionalByRef("Key", "")}),
             Method("AddFrameV2", 68, &T::AddFrameV2, {ByRef("ID"), ByRef("Body")}),
+            Get("MP3FilesOnly", 69, &T::MP3FilesOnly),
+            Let("MP3FilesOnly", 70, &T::MP3FilesOnly, ByVal("NewMP3FilesOnly")),
         });
     return binding;
 }

@@ -3,13 +3,12 @@
 #include <kestrel/Error.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "files/CopyBack.h"
+#include "files/ResolveName.h"
 
 namespace kestrel::modID3 {
 
@@ -19,9 +18,9 @@ namespace {
 // the name meanwhile; each round is another file, so this never spins.
 constexpr int kRenamedRounds = 64;
 
-// The path of the file that an open descriptor holds, as the kernel keeps
-// it (one readlink); realpath of the name where /proc is not there.
-std::string FinalPath(int fd, const std::string& name)
+// The path of the folder that an open descriptor holds, as the kernel keeps
+// it (one readlink); the path as walked where /proc is not there.
+std::string FolderPath(int fd, const std::string& walked)
 {
     std::string path(4096, '\0');
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -30,22 +29,18 @@ std::string FinalPath(int fd, const std::string& name)
         path.resize(static_cast<std::size_t>(n));
         return path;
     }
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(name.c_str(), nullptr), &std::free);
-    if (!resolved)
-        ThrowFileError(errno, name);
-    return resolved.get();
+    return walked.empty() ? "." : walked;
 }
 
-// A folder that cannot be read can still be searched and written: then it
-// is held by O_PATH, which serves the *at calls but not its own flush.
-int OpenFolder(const std::string& path)
+// The folder reached by O_PATH, opened for reading where it may be read (its
+// flush needs that); one that can only be searched and written stays O_PATH,
+// which serves the *at calls.
+PosixFile ReadableFolder(PosixFile walked)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 && errno == EACCES)
-        fd = ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::openat(walked.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        ThrowFileError(errno, path);
-    return fd;
+        return walked;
+    return PosixFile(fd, walked.name());
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -55,41 +50,44 @@ bool SameFile(const struct stat& a, const struct stat& b)
 
 } // namespace
 
-LockedFile::LockedFile(const std::string& FileName)
+LockedFile::LockedFile(const std::string& FileName, const WriteConditions& conditions)
 {
-    if (FileName.empty())
-        throw Error(kBadFileName, "Bad file name: the name is empty");
     for (int round = 0;; ++round) {
-        // A symbolic link is followed: its target is the file written.
-        const int fd = ::open(FileName.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            ThrowFileError(errno, FileName);
-        file_ = PosixFile(fd, FileName);
-        if (::fstat(fd, &status_) != 0)
-            ThrowFileError(errno, FileName);
-        if (!S_ISREG(status_.st_mode))
+        ResolvedName resolved = ResolveName(FileName);
+        if (!S_ISREG(resolved.status.st_mode))
             throw Error(kPathFileAccessError, FileName + ": not a regular file");
-        while (::flock(fd, LOCK_EX) != 0)
-            if (errno != EINTR)
+        // By its name in the folder held, never following: a link that took
+        // the name since it was looked at fails (ELOOP) and is looked at
+        // again, as is another file there.
+        const int fd = ::openat(resolved.folder.fd(), resolved.name.c_str(),
+                                O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno != ELOOP)
+            ThrowFileError(errno, FileName);
+        if (fd >= 0) {
+            file_ = PosixFile(fd, FileName);
+            if (::fstat(fd, &status_) != 0)
                 ThrowFileError(errno, FileName);
-        const std::string path = FinalPath(fd, FileName);
-        const std::size_t slash = path.find_last_of('/');
-        const std::string folderPath = slash == 0 ? "/" : path.substr(0, slash);
-        if (!folder_.isOpen() || folderPath != folderPath_) {
-            folderPath_ = folderPath;
-            folder_ = PosixFile(OpenFolder(folderPath_), folderPath_);
         }
-        name_ = path.substr(slash + 1);
-        file_ = PosixFile(file_.release(), path);
-        // The name must stand for the file locked: while this waited for the
-        // lock, another write may have renamed a new file over it, and then
-        // that one is the file to write.
-        struct stat now {};
-        if (::fstatat(folder(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, status_))
-            break;
+        if (fd >= 0 && SameFile(status_, resolved.status)) {
+            while (::flock(fd, LOCK_EX) != 0)
+                if (errno != EINTR)
+                    ThrowFileError(errno, FileName);
+            folderPath_ = FolderPath(resolved.folder.fd(), resolved.folderPath);
+            folder_ = ReadableFolder(std::move(resolved.folder));
+            name_ = resolved.name;
+            file_ = PosixFile(file_.release(), folderPath_ == "/" ? "/" + name_ : folderPath_ + "/" + name_);
+            // The name must stand for the file locked: while this waited for
+            // the lock, another write may have renamed a new file over it,
+            // and then that one is the file to write.
+            struct stat now {};
+            if (::fstatat(folder(), name_.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(now, status_))
+                break;
+        }
         if (round == kRenamedRounds)
-            throw Error(kPathFileAccessError, path + ": the file keeps being replaced");
+            throw Error(kPathFileAccessError, FileName + ": the file keeps being replaced");
     }
+    if (conditions.read)
+        CheckSameWriter(*conditions.read, status_, path());
     FinishCopyBack(*this);
     Restat();
 }

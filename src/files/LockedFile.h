@@ -5,22 +5,24 @@
 #include <sys/stat.h>
 
 #include "files/PosixFile.h"
+#include "files/WriteConditions.h"
 
 namespace kestrel::modID3 {
 
 // A file opened for a write: the file that the name finally stands for (a
-// symbolic link is followed, so that its target is written), open for
-// reading and writing, under an exclusive advisory lock (flock) that every
-// Kestrel write takes, so that two writes of one file run one after the
-// other, each on the content the other left. The folder stays open: a new
+// symbolic link is followed, so that its target is written, under the rule
+// of ResolveName.h), open for reading and writing, under an exclusive
+// advisory lock (flock) that every Kestrel write takes, so that two writes
+// of one file run one after the other, each on the content the other left. The folder stays open: a new
 // file is made, linked and renamed relative to it, never by a path.
 //
-// Opening finishes a copy back that a killed write left (see CopyBack.h).
-// Throws kestrel::Error: 53 missing, 52 bad name, 70 not writable, 75 no
-// regular file.
+// Opening checks the file against what the client read (WriteConditions.h)
+// and finishes a copy back that a killed write left (see CopyBack.h).
+// Throws kestrel::Error: 53 missing, 52 bad name, 70 not writable or a link
+// not followed, 75 no regular file or another file than the one read.
 class LockedFile {
 public:
-    explicit LockedFile(const std::string& FileName);
+    explicit LockedFile(const std::string& FileName, const WriteConditions& conditions = {});
     LockedFile(const LockedFile&) = delete;
     LockedFile& operator=(const LockedFile&) = delete;
 
@@ -34,6 +36,8 @@ public:
     const struct stat& status() const { return status_; }
     std::int64_t length() const { return status_.st_size; }
     void Restat();
+    // Whether the file's content (as it is now, under the lock) may be written.
+    bool Allows(const WriteConditions& conditions) const { return !conditions.content || conditions.content(file_); }
 
 private:
     PosixFile folder_;

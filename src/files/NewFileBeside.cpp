@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/FolderWriters.h"
+
 namespace kestrel::modID3 {
 
 namespace {
@@ -18,6 +20,8 @@ namespace {
 constexpr const char* kMarker = ".kestrel-";
 constexpr std::size_t kMarkerLength = 9;
 constexpr std::size_t kUniqueLength = 6;
+// Names tried before a folder counts as one where none can be made.
+constexpr int kAttempts = 100;
 constexpr const char kUniqueCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
 bool IsUniqueCharacter(char c)
@@ -92,52 +96,120 @@ bool& NewFileBeside::UnnamedFiles()
 
 NewFileBeside::NewFileBeside(const LockedFile& target) : target_(target)
 {
+    struct stat folder {};
+    shared_ = ::fstat(target.folder(), &folder) == 0 && OthersCanWrite(target.folder(), folder);
     int fd = UnnamedFiles() ? CreateUnnamed(target.folder()) : -1;
     if (fd < 0 && (!UnnamedFiles() || NoUnnamedFiles(errno))) {
+        if (shared_)
+            MakePrivateFolder();
+        const int in = home();
         // A name already taken is tried again with other characters.
-        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
             const std::string name = SiblingName(target.name());
-            fd = ::openat(target.folder(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            fd = ::openat(in, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd >= 0)
                 name_ = name;
             else if (errno != EEXIST)
                 break;
         }
     }
-    if (fd < 0)
-        ThrowFileError(errno, target.folderPath());
+    if (fd < 0) {
+        const int err = errno;
+        RemovePrivateFolder();
+        ThrowFileError(err, target.folderPath());
+    }
     // For the moment between its link and its rename even an unnamed one has a name.
     (void)::flock(fd, LOCK_EX | LOCK_NB);
-    file_ = PosixFile(fd, name_.empty() ? target.folderPath() + "/(new file)" : target.folderPath() + "/" + name_);
+    file_ = PosixFile(fd, name_.empty() ? target.folderPath() + "/(new file)" : homePath() + "/" + name_);
 }
 
 NewFileBeside::~NewFileBeside()
 {
     if (!name_.empty())
-        (void)::unlinkat(target_.folder(), name_.c_str(), 0);
+        (void)::unlinkat(home(), name_.c_str(), 0);
+    RemovePrivateFolder();
 }
 
-int NewFileBeside::LinkUnnamed(const std::string& name)
+// In a folder that others can write, any of them may rename another entry
+// over a name that this process gave its new file, between that name's
+// check and the rename that puts the file in place (a watcher of the folder
+// sees the name appear): every such write would fail, or rename their entry
+// over the song. The new file is named in a folder of its own instead (an
+// unnamed one only for its rename, a named one from the start), mode 0700
+// and this process's user's, which nobody else can change, and the rename
+// takes it from there through the folder's descriptor. Someone may rename
+// that folder itself away; the descriptor still reaches it.
+void NewFileBeside::MakePrivateFolder()
+{
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const std::string name = SiblingName(target_.name());
+        if (::mkdirat(target_.folder(), name.c_str(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            ThrowFileError(errno, target_.folderPath());
+        }
+        const int fd = ::openat(target_.folder(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) {
+            private_ = PosixFile(fd, target_.folderPath() + "/" + name);
+            privateName_ = name;
+            return;
+        }
+        // Another folder took the name at once: it is not ours to use or remove.
+        if (fd >= 0)
+            ::close(fd);
+    }
+    throw Error(kPathFileAccessError, target_.folderPath() +
+                                          ": no folder of its own could be made for the new file: someone who can "
+                                          "write this folder keeps taking the names");
+}
+
+// The folder is removed by its name, so only where that still is the folder
+// made: another one put there is left alone.
+void NewFileBeside::RemovePrivateFolder()
+{
+    if (!private_.isOpen())
+        return;
+    struct stat own {
+    }, named{};
+    if (::fstat(private_.fd(), &own) == 0 &&
+        ::fstatat(target_.folder(), privateName_.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        own.st_dev == named.st_dev && own.st_ino == named.st_ino)
+        (void)::unlinkat(target_.folder(), privateName_.c_str(), AT_REMOVEDIR);
+    private_.close();
+}
+
+int NewFileBeside::home() const
+{
+    return private_.isOpen() ? private_.fd() : target_.folder();
+}
+
+std::string NewFileBeside::homePath() const
+{
+    return private_.isOpen() ? private_.name() : target_.folderPath();
+}
+
+int NewFileBeside::LinkUnnamed(int folder, const std::string& name)
 {
     // AT_EMPTY_PATH needs a capability on older kernels; the descriptor's
     // entry in /proc does not.
-    if (::linkat(file_.fd(), "", target_.folder(), name.c_str(), AT_EMPTY_PATH) == 0)
+    if (::linkat(file_.fd(), "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
         return 0;
     const std::string self = "/proc/self/fd/" + std::to_string(file_.fd());
-    if (::linkat(AT_FDCWD, self.c_str(), target_.folder(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
         return 0;
     return errno;
 }
 
-// The name given to the new file must still be it: in a folder that others
-// may write, their file could have taken its place.
+// The name given to the new file must still be it. Nobody else can write
+// the folder that holds it, so this guards against a fault, not a person.
 void NewFileBeside::CheckNamed() const
 {
     struct stat named {
     }, own{};
-    if (::fstatat(target_.folder(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        ::fstat(file_.fd(), &own) != 0 || named.st_dev != own.st_dev || named.st_ino != own.st_ino)
-        throw Error(kPathFileAccessError, target_.folderPath() + "/" + name_ + ": the new file was replaced");
+    if (::fstatat(home(), name_.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(file_.fd(), &own) != 0 ||
+        named.st_dev != own.st_dev || named.st_ino != own.st_ino)
+        throw Error(kPathFileAccessError, homePath() + "/" + name_ + ": the new file was replaced");
 }
 
 void NewFileBeside::ReplaceTarget()
@@ -145,19 +217,21 @@ void NewFileBeside::ReplaceTarget()
     if (name_.empty()) {
         // Linux cannot link an unnamed file over a name: it gets a unique
         // name first, for the moment until the rename.
+        if (shared_)
+            MakePrivateFolder();
         for (int attempt = 0;; ++attempt) {
             const std::string name = SiblingName(target_.name());
-            const int err = LinkUnnamed(name);
+            const int err = LinkUnnamed(home(), name);
             if (err == 0) {
                 name_ = name;
                 break;
             }
-            if (err != EEXIST || attempt == 100)
+            if (err != EEXIST || attempt == kAttempts)
                 ThrowFileError(err, target_.folderPath());
         }
     }
     CheckNamed();
-    if (::renameat(target_.folder(), name_.c_str(), target_.folder(), target_.name().c_str()) != 0)
+    if (::renameat(home(), name_.c_str(), target_.folder(), target_.name().c_str()) != 0)
         ThrowFileError(errno, target_.path());
     name_.clear();
     SyncFolder(target_.folder());
@@ -166,13 +240,13 @@ void NewFileBeside::ReplaceTarget()
 void NewFileBeside::LinkAs(const std::string& name)
 {
     if (name_.empty()) {
-        if (const int err = LinkUnnamed(name); err != 0)
+        if (const int err = LinkUnnamed(target_.folder(), name); err != 0)
             ThrowFileError(err, target_.folderPath() + "/" + name);
     } else {
         CheckNamed();
-        if (::linkat(target_.folder(), name_.c_str(), target_.folder(), name.c_str(), 0) != 0)
+        if (::linkat(home(), name_.c_str(), target_.folder(), name.c_str(), 0) != 0)
             ThrowFileError(errno, target_.folderPath() + "/" + name);
-        (void)::unlinkat(target_.folder(), name_.c_str(), 0);
+        (void)::unlinkat(home(), name_.c_str(), 0);
         name_.clear();
     }
     SyncFolder(target_.folder());

@@ -117,7 +117,8 @@ std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID
     }
 }
 
-std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record)
+std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record,
+                            const WriteConditions& conditions)
 {
     try {
         std::int64_t length = RegularFileLength(FileName);
@@ -131,7 +132,9 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
         if (Mode == ID3v1Mode::Read)
             reading = PosixFile(FileName, PosixFile::Mode::Read);
         else
-            length = locked.emplace(FileName).length();
+            length = locked.emplace(FileName, conditions).length();
+        if (locked && !locked->Allows(conditions))
+            return kTypeMismatch;
         const PosixFile& file = locked ? locked->file() : reading;
         const ID3v1Record present = TrailerOf(file, length, FileName);
         const bool hasTrailer = present.HasTagIdentifier();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "files/WriteConditions.h"
 #include "id3v1/ID3v1Record.h"
 
 namespace kestrel {
@@ -14,10 +15,12 @@ namespace kestrel::modID3 {
 enum class ID3v1Mode : std::int32_t { Write = 1, Read = 2, Remove = 3 };
 
 // Every file access of the ID3v1 trailer. Read: 2 trailer found (record
-// filled, NULs as spaces), 1 none. Write and remove: 0. Any mode: 10000 for
-// a file of 257 bytes or less (never opened), else the error number of the
+// filled, NULs as spaces), 1 none. Write and remove: 0, on the file locked
+// under `conditions` (13 for a content they refuse). Any mode: 10000 for a
+// file of 257 bytes or less (never opened), else the error number of the
 // failing file operation. Traps every failure.
-std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record);
+std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record,
+                            const WriteConditions& conditions = {});
 // The read of AccessID3v1Tag on a file that the caller opened (and named).
 std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID3v1Record& Record);
 

@@ -9,7 +9,9 @@ namespace kestrel {
 // The chain of the single reads, on one open of the file when it opens.
 std::int32_t ID3Tag::GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
-    if (const std::optional<PosixFile> file = OpenForReading(FileName)) {
+    const std::optional<PosixFile> file = OpenForReading(FileName);
+    RememberRead(file ? &*file : nullptr, FileName);
+    if (file) {
         std::int32_t r = ReadID3v1Tag(*file, FileName);
         if (r == 1 || r == 2)
             r = ReadID3v2Tag(*file, FileName);

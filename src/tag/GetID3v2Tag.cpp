@@ -13,7 +13,9 @@ namespace kestrel {
 // number; with IncludeMP3Info the result of GetMP3Info instead.
 std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
-    if (const std::optional<PosixFile> file = OpenForReading(FileName)) {
+    const std::optional<PosixFile> file = OpenForReading(FileName);
+    RememberRead(file ? &*file : nullptr, FileName);
+    if (file) {
         const std::int32_t readCode = ReadID3v2Tag(*file, FileName);
         return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : readCode;
     }

@@ -1,6 +1,7 @@
 #include <kestrel/ID3Tag.h>
 
 #include "files/PosixFile.h"
+#include "files/WriteConditions.h"
 #include "id3v1/AccessID3v1Tag.h"
 #include "text/Latin1.h"
 #include "text/TrimSpaces.h"
@@ -37,6 +38,7 @@ std::uint8_t ByteFor(std::uint8_t value, bool& changed)
 std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info)
 {
     const std::optional<PosixFile> file = OpenForReading(FileName);
+    RememberRead(file ? &*file : nullptr, FileName);
     if (!file) {
         ClearV1Values();
         ID3v1Record record;
@@ -85,13 +87,13 @@ std::int32_t ID3Tag::UpdateID3v1Tag(const std::string& FileName)
     record.Comment = FieldFor<29>(sCommentsV1, bCommentsV1Changed);
     record.Track = ByteFor(bytTrackV1, bTrackV1Changed);
     record.Genre = ByteFor(bytGenreV1, bGenreV1Changed);
-    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record);
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, WriteConditionsFor(FileName));
 }
 
 std::int32_t ID3Tag::RemoveID3v1Tag(const std::string& FileName)
 {
     ID3v1Record record;
-    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Remove, record);
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Remove, record, WriteConditionsFor(FileName));
 }
 
 } // namespace kestrel

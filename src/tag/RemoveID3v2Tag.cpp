@@ -27,7 +27,10 @@ std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
     if (result != 2)
         return result;
     try {
-        const modID3::LockedFile target(FileName);
+        const modID3::WriteConditions conditions = WriteConditionsFor(FileName);
+        const modID3::LockedFile target(FileName, conditions);
+        if (!target.Allows(conditions))
+            return kTypeMismatch;
         modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {});
         return 0;
     } catch (const Error& e) {

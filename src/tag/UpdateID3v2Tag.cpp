@@ -54,13 +54,17 @@ std::shared_ptr<const ByteString> TagRegion(const modID3::LockedFile& target, st
 } // namespace
 
 // 0 written (or nothing to write); the number of the failure of loading or
-// saving the tag (the file is then untouched); a file that cannot be read
+// saving the tag, or 13 for content that MP3FilesOnly refuses (the file is
+// then untouched); a file that cannot be read
 // or written raises kestrel::Error. The file is locked from the reading of
 // its tag to the end of the write, so that concurrent updates apply one
 // after the other.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
-    const modID3::LockedFile target(FileName);
+    const modID3::WriteConditions conditions = WriteConditionsFor(FileName);
+    const modID3::LockedFile target(FileName, conditions);
+    if (!target.Allows(conditions))
+        return kTypeMismatch;
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
     const id3v2::ParsedHeader header = modID3::ReadID3v2Header(target.file());

@@ -1,0 +1,44 @@
+#include <kestrel/ID3Tag.h>
+
+#include <sys/stat.h>
+
+#include "files/PosixFile.h"
+#include "files/WriteConditions.h"
+#include "tag/MP3Content.h"
+
+namespace kestrel {
+
+bool ID3Tag::MP3FilesOnly() const
+{
+    return bMP3FilesOnly;
+}
+
+void ID3Tag::MP3FilesOnly(bool NewMP3FilesOnly)
+{
+    bMP3FilesOnly = NewMP3FilesOnly;
+}
+
+void ID3Tag::RememberRead(const PosixFile* file, const std::string& FileName)
+{
+    struct stat st {};
+    if (file && ::fstat(file->fd(), &st) == 0) {
+        sReadFileName = FileName;
+        pReadFile = std::make_shared<const modID3::ReadFile>(modID3::ReadFile::Of(st));
+    } else {
+        sReadFileName.clear();
+        pReadFile.reset();
+    }
+}
+
+modID3::WriteConditions ID3Tag::WriteConditionsFor(const std::string& FileName) const
+{
+    modID3::WriteConditions conditions;
+    // A tag read from one name and written to another is a copy: nothing to compare.
+    if (pReadFile && FileName == sReadFileName)
+        conditions.read = *pReadFile;
+    if (bMP3FilesOnly)
+        conditions.content = &detail::HoldsMP3Content;
+    return conditions;
+}
+
+} // namespace kestrel
