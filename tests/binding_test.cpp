@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 31 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 32 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -837,6 +837,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {66, "DroppedFramesV2", kGet, "", T},
                               {67, "RemoveFramesV2", kMethod, "&ID:Text, &?Key:Text", L},
                               {68, "AddFrameV2", kMethod, "&ID:Text, &Body:Bytes", L},
+                              {69, "PendingCopy", kGet, "", T},
                           });
 }
 
@@ -970,6 +971,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
         [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); },
         [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
+        [](ID3Tag& t) { return Variant(t.PendingCopy()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -1,6 +1,7 @@
 // The file layer of a tag write: each path (nothing changed, in place,
 // rewritten, copied back), what it keeps, how it fails, and the lock.
 #include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
 
 #include <gtest/gtest.h>
 
@@ -321,9 +322,10 @@ TEST(WriteTag, HardLinkedFileIsCopiedBack)
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"other.mp3", "song.mp3"}));
 }
 
-// A copy back killed at a random moment: the next operation's open (a
-// write's, through either name, or a read's) finishes it from the record
-// beside the file.
+// A copy back killed at a random moment: the next write's open, through
+// either name, finishes it from the record beside the file. A read before
+// it changes nothing: it reads the file as the copy left it and tells of
+// the pending copy.
 TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
 {
     TempDir dir;
@@ -342,9 +344,15 @@ TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
         // Killed once the record is there, a little later each round.
         recovered += test::KillDuringCopyBack(file, 100, Numbered(9000, 3), round * 400);
         if (round % 3 == 2) {
-            const PosixFile read(file, PosixFile::Mode::Read);
-        } else {
-            const modID3::LockedFile next(round % 3 ? dir.file("other.mp3") : file);
+            const Bytes cut = test::ReadFile(file);
+            ID3Tag reader;
+            reader.GetID3v1v2Tag(file);
+            EXPECT_EQ(test::ReadFile(file), cut);
+            EXPECT_EQ(reader.PendingCopy().empty() ? "" : reader.PendingCopy().substr(0, record.size() + 2),
+                      std::filesystem::exists(record) ? record + ": " : "");
+        }
+        {
+            const modID3::LockedFile next(round % 3 == 1 ? dir.file("other.mp3") : file);
         }
         const Bytes after = test::ReadFile(file);
         EXPECT_TRUE(after == newContent || (after == oldContent && !std::filesystem::exists(record)));

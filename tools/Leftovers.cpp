@@ -96,11 +96,12 @@ CleanOutcome Finish(const Leftover& leftover, bool dryRun, std::string& message)
 {
     const fs::path path(leftover.path);
     const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::string target = folder < 0 ? std::string() : modID3::CopyBackTarget(folder, path.filename());
+    std::string why = folder < 0 ? std::strerror(errno) : "";
+    const std::string target = folder < 0 ? std::string() : modID3::CopyBackTarget(folder, path.filename(), why);
     if (folder >= 0)
         ::close(folder);
     if (target.empty()) {
-        message = "holds no record of a copy back; left as it is";
+        message = why + ": not acted on, left as it is";
         return CleanOutcome::Failed;
     }
     if (dryRun)

@@ -161,6 +161,16 @@ public:
     // version written has no form for them, separated by spaces ("RVAD
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
+    // What the last tag read (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag)
+    // found beside the file: empty when nothing; else the path of a record
+    // of a write of this file that a kill cut short, and what it is. Either
+    // the write was cut short and the file was read as it is (the tags may
+    // hold part of the new bytes), which the next update, removal or
+    // `kestrel clean` of the file finishes; or Kestrel does not act on the
+    // record, and says why (made by another user, for another file, ...):
+    // updates and removals of the file then fail until it is gone. A read
+    // writes nothing either way.
+    std::string PendingCopy() const;
 
 private:
     friend struct ID3TagAccess; // white-box tests
@@ -168,6 +178,8 @@ private:
     void ClearV1Values();
     void ClearV2Values();
     void ClearMP3Info();
+    // Sets what PendingCopy gives from the file that a read opened.
+    void NotePendingCopy(const PosixFile* file);
 
     // The reads of the public operations on a file they opened once (the
     // combined reads share it); the same results as by name.
@@ -235,6 +247,7 @@ private:
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;
+    std::string sPendingCopy;
     std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

@@ -125,6 +125,10 @@ class ID3Tag:
     def AddFrameV2(self, ID: str, Body: bytes) -> int:
         """Adds a PRIV, UFID or POPM frame with that body at the next
         update; 5 for another id or a body not in the form written."""
+    @property
+    def PendingCopy(self) -> str:
+        """What the last tag read found beside the file: "" when nothing,
+        else the record of a write cut short (or one not acted on) and why."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

@@ -84,6 +84,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Get("DroppedFramesV2", 66, &T::DroppedFramesV2),
             Method("RemoveFramesV2", 67, &T::RemoveFramesV2, {ByRef("ID"), OptionalByRef("Key", "")}),
             Method("AddFrameV2", 68, &T::AddFrameV2, {ByRef("ID"), ByRef("Body")}),
+            Get("PendingCopy", 69, &T::PendingCopy),
         });
     return binding;
 }

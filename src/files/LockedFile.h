@@ -15,9 +15,9 @@ namespace kestrel::modID3 {
 // other, each on the content the other left. The folder stays open: a new
 // file is made, linked and renamed relative to it, never by a path.
 //
-// Opening finishes a copy back that a killed write left (see CopyBack.h).
-// Throws kestrel::Error: 53 missing, 52 bad name, 70 not writable, 75 no
-// regular file.
+// Opening finishes a write that a kill cut short, from its record beside
+// the file (see CopyBack.h). Throws kestrel::Error: 53 missing, 52 bad
+// name, 70 not writable, 75 no regular file or a record not acted on.
 class LockedFile {
 public:
     explicit LockedFile(const std::string& FileName);

@@ -10,6 +10,7 @@ namespace kestrel {
 std::int32_t ID3Tag::GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
     if (const std::optional<PosixFile> file = OpenForReading(FileName)) {
+        NotePendingCopy(&*file);
         std::int32_t r = ReadID3v1Tag(*file, FileName);
         if (r == 1 || r == 2)
             r = ReadID3v2Tag(*file, FileName);

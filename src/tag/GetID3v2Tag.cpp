@@ -14,9 +14,11 @@ namespace kestrel {
 std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
     if (const std::optional<PosixFile> file = OpenForReading(FileName)) {
+        NotePendingCopy(&*file);
         const std::int32_t readCode = ReadID3v2Tag(*file, FileName);
         return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : readCode;
     }
+    NotePendingCopy(nullptr);
     ClearV2Values();
     std::int32_t readCode = kPathFileAccessError;
     clsID3MP3 container;

@@ -37,6 +37,7 @@ std::uint8_t ByteFor(std::uint8_t value, bool& changed)
 std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info)
 {
     const std::optional<PosixFile> file = OpenForReading(FileName);
+    NotePendingCopy(file ? &*file : nullptr);
     if (!file) {
         ClearV1Values();
         ID3v1Record record;
