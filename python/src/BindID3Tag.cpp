@@ -228,11 +228,11 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
-    TextMethod(tag, "RemoveFramesV2", &kestrel::ID3Tag::RemoveFramesV2,
     ReadOnly<std::string>(tag, "PendingCopy", &kestrel::ID3Tag::PendingCopy,
                           "What the last tag read found beside the file: \"\" when nothing; else the path of a "
                           "record of a write that a kill cut short (the file was read as it is; the next update, "
                           "removal or kestrel clean finishes it) or of one that Kestrel does not act on, and why.");
+    TextMethod(tag, "RemoveFramesV2", &kestrel::ID3Tag::RemoveFramesV2,
                "Marks every frame of that id for removal at the next update; a non-empty key takes only those whose "
                "description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) or email (POPM) equals it. "
                "Returns how many were marked.",
