@@ -220,8 +220,14 @@ TEST(RedoRecords, AWriteCutShortIsFinishedByTheNextWriteNotByARead)
         // What of the finished file the operation leaves: ID3v2 tag, audio.
         bool keepsV2;
     } operations[] = {
+        // Finished, then refused: the frames read may hold part of the
+        // write, and would put it back. Read again, the update goes on.
         {"UpdateID3v2Tag",
          [](ID3Tag& t, const std::string& f) {
+             t.SetFrameV2("TALB", Value("Other album"));
+             if (test::ErrorOf([&] { t.UpdateID3v2Tag(f); }) != kPathFileAccessError)
+                 return -1;
+             t.GetID3v2Tag(f);
              t.SetFrameV2("TALB", Value("Other album"));
              return t.UpdateID3v2Tag(f);
          },

@@ -166,10 +166,12 @@ public:
     // of a write of this file that a kill cut short, and what it is. Either
     // the write was cut short and the file was read as it is (the tags may
     // hold part of the new bytes), which the next update, removal or
-    // `kestrel clean` of the file finishes; or Kestrel does not act on the
-    // record, and says why (made by another user, for another file, ...):
-    // updates and removals of the file then fail until it is gone. A read
-    // writes nothing either way.
+    // `kestrel clean` of the file finishes (an UpdateID3v2Tag from this
+    // read finishes it, then fails with error 75 rather than write back
+    // frames that may hold part of it: read again); or Kestrel does not
+    // act on the record, and says why (made by another user, for another
+    // file, ...): updates and removals of the file then fail until it is
+    // gone. A read writes nothing either way.
     std::string PendingCopy() const;
 
 private:
@@ -180,6 +182,9 @@ private:
     void ClearMP3Info();
     // Sets what PendingCopy gives from the file that a read opened.
     void NotePendingCopy(const PosixFile* file);
+    // Whether the last read found a write of this file (device, inode) cut
+    // short: the values it gave may hold part of that write.
+    bool ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const;
 
     // The reads of the public operations on a file they opened once (the
     // combined reads share it); the same results as by name.
@@ -248,6 +253,7 @@ private:
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;
     std::string sPendingCopy;
+    std::uint64_t lCutShortDevice = 0, lCutShortInode = 0; // the file of a cut-short write read; 0 none
     std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

@@ -326,8 +326,9 @@ void FinishCopyBack(const LockedFile& target)
     SyncFolder(target.folder());
 }
 
-std::string PendingCopy(int fd, const struct stat& st)
+std::string PendingCopy(int fd, const struct stat& st, bool& cutShort)
 {
+    cutShort = false;
     // The record lives beside the file itself, wherever the name read led.
     std::string path(4096, '\0');
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
@@ -346,6 +347,7 @@ std::string PendingCopy(int fd, const struct stat& st)
     const std::string record = RecordPath(folderPath, CopyBackName(st.st_ino));
     if (!found.why.empty())
         return record + ": " + found.why + "; not acted on";
+    cutShort = true;
     return record + ": a write of this file was cut short; the file was read as it is, and the next update, "
                     "removal or kestrel clean finishes it";
 }

@@ -47,8 +47,9 @@ void FinishCopyBack(const LockedFile& target);
 
 // What a read of the open file (`st` its fstat) finds beside it, writing
 // nothing: empty when no record is there; else the record's path and
-// whether the next write finishes it or Kestrel does not act on it, and why.
-std::string PendingCopy(int fd, const struct stat& st);
+// whether the next write finishes it (then `cutShort` is set) or Kestrel
+// does not act on it, and why.
+std::string PendingCopy(int fd, const struct stat& st, bool& cutShort);
 
 // For `kestrel clean`: the name of the file that the record `name` in the
 // open folder is for, when it is followed; else empty, and `why` says why.
