@@ -319,8 +319,8 @@ void FinishCopyBack(const LockedFile& target)
         return;
     const std::string path = RecordPath(target.folderPath(), CopyBackName(target.status().st_ino));
     if (!found.why.empty())
-        throw Error(kPathFileAccessError, target.path() + ": not written: beside it, " + path + " " + found.why +
-                                              "; Kestrel does not act on it and leaves it as it is");
+        throw Error(kPathFileAccessError, target.path() + ": not written: the record beside it, " + path + ": " +
+                                              found.why + "; not acted on, left as it is");
     Carry(target, found.content, found.record);
     (void)::unlinkat(target.folder(), CopyBackName(target.status().st_ino).c_str(), 0);
     SyncFolder(target.folder());
