@@ -79,8 +79,15 @@ TEST(CliRecords, ARecordThatAnotherUserPlantedIsNamedAndNeverFollowed)
             EXPECT_EQ(r.status, 1) << write[0];
             EXPECT_TRUE(Contains(r.err, why)) << r.err;
         }
+        // A link in a record's place is listed and left too.
+        const std::string other = dir.file("other.mp3");
+        WriteFile(other, p.old);
+        const std::string link = RecordPathOf(other);
+        ASSERT_EQ(::symlink("/etc/passwd", link.c_str()), 0);
         const ToolResult cleaned = RunTool({"clean", "-r", dir.path()});
         EXPECT_EQ(cleaned.status, 1);
+        EXPECT_TRUE(Contains(cleaned.err, link + ": is no regular file")) << cleaned.err;
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
         EXPECT_TRUE(Contains(cleaned.err, p.record + ": belongs to neither the file's owner nor you")) << cleaned.err;
         EXPECT_TRUE(Contains(cleaned.err, "not acted on, left as it is")) << cleaned.err;
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -348,6 +349,9 @@ std::string PendingCopy(int fd, const struct stat& st, bool& cutShort)
     if (!found.why.empty())
         return record + ": " + found.why + "; not acted on";
     cutShort = true;
+    // Its writer holds the record locked while the write goes on.
+    if (::flock(found.content.fd(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return record + ": a write of this file is under way; the file was read as it is";
     return record + ": a write of this file was cut short; the file was read as it is, and the next update, "
                     "removal or kestrel clean finishes it";
 }
