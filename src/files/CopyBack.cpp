@@ -130,7 +130,8 @@ std::string Described(const struct stat& st)
 {
     char mode[8];
     std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-    return "(owner " + std::to_string(st.st_uid) + ", mode " + mode + ", " + std::to_string(st.st_nlink) + " links)";
+    return "(owner " + std::to_string(st.st_uid) + ", mode " + mode + ", " + std::to_string(st.st_nlink) +
+           (st.st_nlink == 1 ? " link)" : " links)");
 }
 
 // Why the record file may not be followed, by what it is; empty when it may.
@@ -362,6 +363,8 @@ std::string CopyBackTarget(int folder, const std::string& name, std::string& why
     Found found = Open(folder, name, name);
     if (found.why.empty() && ::fstatat(folder, found.recordedName.c_str(), &file, AT_SYMLINK_NOFOLLOW) != 0)
         found.why = "is for " + found.recordedName + ", which is not there";
+    else if (found.why.empty() && !S_ISREG(file.st_mode))
+        found.why = "is for " + found.recordedName + ", which is no regular file";
     else if (found.why.empty() && CopyBackName(file.st_ino) != name)
         found.why = "is for " + found.recordedName + ", which is another file now";
     TestOwner(found, file.st_uid);

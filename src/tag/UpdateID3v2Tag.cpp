@@ -65,7 +65,7 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     // read may hold part of it, and would write that part back.
     if (ReadWhileCutShort(target.status().st_dev, target.status().st_ino))
         throw Error(kPathFileAccessError, FileName +
-                                              ": it was read while a write of it was cut short; that write is "
+                                              ": it was read while a write of it was unfinished; that write is "
                                               "finished now: read the file again before updating it");
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
