@@ -207,7 +207,7 @@ void BM_UpdateID3v2Tag_SameSizeAcrossPages(benchmark::State& state)
     }
     if (kestrel::modID3::ID3v2TagSize(file) != tagSize)
         state.SkipWithError("the tag changed its size");
-    state.SetLabel(picture ? "10 MB, 1 MB picture swapped"
+    state.SetLabel(picture          ? "10 MB, 1 MB picture swapped"
                    : state.range(0) ? "10 MB, 1 MB picture, longer title"
                                     : "10 MB, small tag, longer title");
 }

@@ -304,13 +304,11 @@ int main(int argc, char** argv)
     };
     // The next write's open finishes what the record beside the file holds;
     // the record is then gone. Until then the file is as the kill left it.
-    const auto nextWrite = [&] {
-        const kestrel::modID3::LockedFile next(file);
-    };
-    for (const auto& [name, write] : {std::pair<const char*, std::function<void()>>{"WriteTag, same-size picture",
-                                                                                      swapPicture},
-                                      {"UpdateID3v2Tag, same-size picture", pictureUpdate},
-                                      {"UpdateID3v2Tag, longer title", longerTitleUpdate}}) {
+    const auto nextWrite = [&] { const kestrel::modID3::LockedFile next(file); };
+    for (const auto& [name, write] :
+         {std::pair<const char*, std::function<void()>>{"WriteTag, same-size picture", swapPicture},
+          {"UpdateID3v2Tag, same-size picture", pictureUpdate},
+          {"UpdateID3v2Tag, longer title", longerTitleUpdate}}) {
         KillRounds((std::string("recorded: ") + name + ", as killed").c_str(), rounds, file, dir, 1, restore, write,
                    nothing, temporary);
         KillRounds((std::string("recorded: ") + name + ", next write").c_str(), rounds, file, dir, 1, restore, write,
