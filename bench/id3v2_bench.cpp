@@ -58,6 +58,7 @@ struct Fixture {
     BenchFolder folder;
     const std::string& dir = folder.path();
     std::string picture;     // 1 MB of picture data
+    std::string otherPicture; // 1 MB of other picture data
     std::string small;       // 10 MB, small tag
     std::string withPicture; // 10 MB, small tag and the picture
     Bytes mp3;               // a few seconds of real MPEG audio
@@ -69,13 +70,16 @@ struct Fixture {
         mp3 = ReadAll(sample);
 
         picture = dir + "/cover.png";
-        Bytes data(1 << 20);
+        otherPicture = dir + "/other.png";
         std::mt19937 random(7);
-        for (auto& b : data)
-            b = static_cast<unsigned char>(random());
-        FILE* out = std::fopen(picture.c_str(), "wb");
-        std::fwrite(data.data(), 1, data.size(), out);
-        std::fclose(out);
+        for (const std::string* name : {&picture, &otherPicture}) {
+            Bytes data(1 << 20);
+            for (auto& b : data)
+                b = static_cast<unsigned char>(random());
+            FILE* out = std::fopen(name->c_str(), "wb");
+            std::fwrite(data.data(), 1, data.size(), out);
+            std::fclose(out);
+        }
 
         small = dir + "/small.mp3";
         MakeAudio(small, kTenMegabytes, false);
@@ -173,6 +177,45 @@ void BM_UpdateID3v2Tag_SameSize(benchmark::State& state)
     state.SetLabel(state.range(0) ? "10 MB, 1 MB picture" : "10 MB, small tag");
 }
 BENCHMARK(BM_UpdateID3v2Tag_SameSize)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Edits that keep the tag's size but change more than a page of it: the
+// picture swapped for another of its size, the title made longer and
+// shorter again (every frame after it moves). With the 1 MB picture both
+// write about a megabyte in place; with the small tag the title's write
+// stays within a page.
+void BM_UpdateID3v2Tag_SameSizeAcrossPages(benchmark::State& state)
+{
+    const Fixture& f = TheFixture();
+    const bool picture = state.range(1) != 0;
+    const std::string file = f.Copy(picture || state.range(0) ? f.withPicture : f.small, "across.mp3");
+    const std::int64_t tagSize = kestrel::modID3::ID3v2TagSize(file);
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        flip = !flip;
+        if (picture) {
+            tag.PicturesV2()->Remove(1);
+            tag.PicturesV2()->Add(flip ? f.otherPicture : f.picture, "Front");
+        } else {
+            tag.SetFrameV2("TIT2", Value(flip ? "Title A, a longer one" : "Title A"));
+        }
+        state.ResumeTiming();
+        if (tag.UpdateID3v2Tag(file) != 0)
+            state.SkipWithError("update failed");
+    }
+    if (kestrel::modID3::ID3v2TagSize(file) != tagSize)
+        state.SkipWithError("the tag changed its size");
+    state.SetLabel(picture          ? "10 MB, 1 MB picture swapped"
+                   : state.range(0) ? "10 MB, 1 MB picture, longer title"
+                                    : "10 MB, small tag, longer title");
+}
+BENCHMARK(BM_UpdateID3v2Tag_SameSizeAcrossPages)
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // A 1 MB picture added: the tag grows and the file is written anew.
 void BM_UpdateID3v2Tag_Growing(benchmark::State& state)

@@ -8,7 +8,11 @@
 // - in-place writes of a tag with a 1 MB picture, in two orders: the whole
 //   tag region in one pwrite, and WriteTag's write of the changed bytes
 //   only, for a title of the same length and for new picture bytes: how
-//   often the tag is torn (neither old nor new).
+//   often the tag is torn (neither old nor new);
+// - Kestrel's in-place writes of that tag (WriteTag of a same-size picture,
+//   UpdateID3v2Tag of a same-size picture and of a longer title), which go
+//   through a record beside the file: torn as the kill left them, and
+//   after the next write's open, which finishes them (none may be torn).
 //
 //   write_kill_rounds [ROUNDS] [FOLDER]   (default 100 rounds a case, in $TMPDIR)
 #include <kestrel/ID3Tag.h>
@@ -278,6 +282,38 @@ int main(int argc, char** argv)
     };
     KillRounds("in place, UpdateID3v2Tag of the title (1 MB picture)", rounds, file, dir, 1, restore, titleUpdate,
                nothing, temporary);
+    const auto pictureUpdate = [&] {
+        kestrel::ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        tag.PicturesV2()->Remove(1);
+        tag.PicturesV2()->Add(work + "/b.bin", "Front");
+        if (tag.UpdateID3v2Tag(file) != 0)
+            throw std::runtime_error("update failed");
+    };
+    const auto longerTitleUpdate = [&] {
+        kestrel::ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        tag.SetFrameV2("TIT2", kestrel::Value("Title A, a longer one"));
+        if (tag.UpdateID3v2Tag(file) != 0)
+            throw std::runtime_error("update failed");
+    };
+    const auto swapPicture = [&] {
+        const kestrel::ByteString tag(otherPicture.begin(),
+                                      otherPicture.begin() + static_cast<std::ptrdiff_t>(tagSize));
+        kestrel::modID3::WriteTag(file, static_cast<std::int64_t>(tagSize), tag);
+    };
+    // The next write's open finishes what the record beside the file holds;
+    // the record is then gone. Until then the file is as the kill left it.
+    const auto nextWrite = [&] { const kestrel::modID3::LockedFile next(file); };
+    for (const auto& [name, write] :
+         {std::pair<const char*, std::function<void()>>{"WriteTag, same-size picture", swapPicture},
+          {"UpdateID3v2Tag, same-size picture", pictureUpdate},
+          {"UpdateID3v2Tag, longer title", longerTitleUpdate}}) {
+        KillRounds((std::string("recorded: ") + name + ", as killed").c_str(), rounds, file, dir, 1, restore, write,
+                   nothing, temporary);
+        KillRounds((std::string("recorded: ") + name + ", next write").c_str(), rounds, file, dir, 1, restore, write,
+                   nextWrite, temporary);
+    }
     const Bytes& pictureFile = otherPicture;
     const Bytes& titleFile = otherTitle;
     KillRounds("in place, new picture, whole tag in one pwrite", rounds, file, dir, 1, restore,

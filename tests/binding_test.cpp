@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 32 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 33 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -839,6 +839,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {68, "AddFrameV2", kMethod, "&ID:Text, &Body:Bytes", L},
                               {69, "MP3FilesOnly", kGet, "", F},
                               {70, "MP3FilesOnly", kLet, "NewMP3FilesOnly:Flag", VarType::Empty},
+                              {71, "PendingCopy", kGet, "", T},
                           });
 }
 
@@ -973,6 +974,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); },
         [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },
+        [](ID3Tag& t) { return Variant(t.PendingCopy()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -1,12 +1,15 @@
 // The file layer of a tag write: each path (nothing changed, in place,
 // rewritten, copied back), what it keeps, how it fails, and the lock.
 #include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fcntl.h>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -19,6 +22,8 @@
 #include "files/NewFileBeside.h"
 #include "files/TagPadding.h"
 #include "files/WriteTag.h"
+#include "files/modID3.h"
+#include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "support/KilledWrites.h"
@@ -62,6 +67,7 @@ TEST_P(NewFileKinds, NewTagThenEverythingAfterTheOldOne)
         {"grows", 300, 5000, TagWrite::Rewritten},
         {"shrinks", 5000, 300, TagWrite::Rewritten},
         {"same size is written in place", 2048, 2048, TagWrite::InPlace},
+        {"same size across pages, through a record", 12288, 12288, TagWrite::Recorded},
         {"no old tag", 0, 700, TagWrite::Rewritten},
         {"removal", 900, 0, TagWrite::Rewritten},
         {"nothing to do", 0, 0, TagWrite::Unchanged},
@@ -321,9 +327,10 @@ TEST(WriteTag, HardLinkedFileIsCopiedBack)
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"other.mp3", "song.mp3"}));
 }
 
-// A copy back killed at a random moment: the next operation's open (a
-// write's, through either name, or a read's) finishes it from the record
-// beside the file.
+// A copy back killed at a random moment: the next write's open, through
+// either name, finishes it from the record beside the file. A read before
+// it changes nothing: it reads the file as the copy left it and tells of
+// the pending copy.
 TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
 {
     TempDir dir;
@@ -342,9 +349,15 @@ TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
         // Killed once the record is there, a little later each round.
         recovered += test::KillDuringCopyBack(file, 100, Numbered(9000, 3), round * 400);
         if (round % 3 == 2) {
-            const PosixFile read(file, PosixFile::Mode::Read);
-        } else {
-            const modID3::LockedFile next(round % 3 ? dir.file("other.mp3") : file);
+            const Bytes cut = test::ReadFile(file);
+            ID3Tag reader;
+            reader.GetID3v1v2Tag(file);
+            EXPECT_EQ(test::ReadFile(file), cut);
+            EXPECT_EQ(reader.PendingCopy().empty() ? "" : reader.PendingCopy().substr(0, record.size() + 2),
+                      std::filesystem::exists(record) ? record + ": " : "");
+        }
+        {
+            const modID3::LockedFile next(round % 3 == 1 ? dir.file("other.mp3") : file);
         }
         const Bytes after = test::ReadFile(file);
         EXPECT_TRUE(after == newContent || (after == oldContent && !std::filesystem::exists(record)));
@@ -353,6 +366,130 @@ TEST(WriteTag, KilledCopyBackIsFinishedByTheNextOpen)
     }
     std::cout << "[   NOTE   ] " << recovered << " of 6 kills left a record to finish; " << finished
               << " files hold the new content\n";
+}
+
+// An in-place write is one pwrite where it stays within a page; across
+// pages it goes through a record beside the file, and where the folder
+// takes no new file (so no record), it is one pwrite all the same.
+TEST(WriteTag, InPlaceWritesAcrossPagesGoThroughARecordWhereTheFolderTakesOne)
+{
+    struct Case {
+        const char* name;
+        std::size_t first, last; // the bytes that change
+        bool folderTakesFiles;
+        TagWrite path;
+    } cases[] = {
+        {"within one page", 4100, 8000, true, TagWrite::InPlace},
+        {"the last byte of one page and the first of the next", 4095, 4097, true, TagWrite::Recorded},
+        {"across many pages", 10, 20000, true, TagWrite::Recorded},
+        {"across pages, in a folder that takes no new file", 10, 20000, false, TagWrite::InPlace},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.folderTakesFiles && ::geteuid() != 0) {
+            std::cout << "[   NOTE   ] " << c.name << ": left out, as only root runs as another user\n";
+            continue;
+        }
+        TempDir dir;
+        const std::string file = dir.file("song.mp3");
+        const Bytes oldTag = Numbered(24000, 1);
+        Bytes newTag = oldTag;
+        for (std::size_t i = c.first; i < c.last; ++i)
+            newTag[i] ^= 0x5A;
+        const Bytes audio = Numbered(5000, 2);
+        test::WriteFile(file, test::Concat({oldTag, audio}));
+        const auto write = [&] { return static_cast<std::int32_t>(modID3::WriteTag(file, 24000, newTag)); };
+        if (c.folderTakesFiles) {
+            EXPECT_EQ(write(), static_cast<std::int32_t>(c.path));
+        } else {
+            // The file is the other user's, the folder root's own.
+            ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+            ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+            const test::Outcome o = test::RunUnprivileged(write);
+            EXPECT_FALSE(o.crashed);
+            EXPECT_EQ(o.error, 0);
+            EXPECT_EQ(o.result, static_cast<std::int32_t>(c.path));
+        }
+        EXPECT_EQ(test::ReadFile(file), test::Concat({newTag, audio}));
+        EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"song.mp3"}));
+    }
+}
+
+// In-place writes of a tag with a 1 MB picture killed at moments from the
+// record's making on: the new picture of the same size (WriteTag of the
+// changed bytes), a longer title (an update, whose later frames move).
+// After the next write's open the tag is the old one or the new one, never
+// torn; a read in between changes nothing.
+TEST(WriteTag, KilledInPlaceWritesOfALargeTagAreFinishedByTheNextWrite)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    const Bytes a = Numbered(1u << 20, 3), b = Numbered(1u << 20, 4);
+    test::WriteFile(dir.file("a.bin"), a);
+    test::WriteFile(file, test::UntaggedMp3());
+    {
+        ID3Tag tag;
+        tag.SetFrameV2("TIT2", Value("Title"));
+        tag.PicturesV2()->Add(dir.file("a.bin"), "Front");
+        ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    }
+    std::filesystem::remove(dir.file("a.bin"));
+    const Bytes old = test::ReadFile(file);
+    const auto tagSize = modID3::ID3v2TagSize(file);
+    Bytes swapped = old;
+    const auto at = std::search(old.begin(), old.end(), a.begin(), a.end()) - old.begin();
+    std::copy(b.begin(), b.end(), swapped.begin() + at);
+    const ByteString swappedTag(swapped.begin(), swapped.begin() + tagSize);
+    const auto longerTitle = [&] {
+        ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        tag.SetFrameV2("TIT2", Value("A longer title"));
+        tag.UpdateID3v2Tag(file);
+    };
+    test::WriteFile(dir.file("copy.mp3"), old);
+    {
+        ID3Tag tag;
+        tag.GetID3v2Tag(dir.file("copy.mp3"));
+        tag.SetFrameV2("TIT2", Value("A longer title"));
+        ASSERT_EQ(tag.UpdateID3v2Tag(dir.file("copy.mp3")), 0);
+    }
+    const Bytes titled = test::ReadFile(dir.file("copy.mp3"));
+    std::filesystem::remove(dir.file("copy.mp3"));
+    ASSERT_EQ(titled.size(), old.size());
+
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+        const Bytes& fresh;
+    } cases[] = {
+        {"same-size picture", [&] { modID3::WriteTag(file, tagSize, swappedTag); }, swapped},
+        {"longer title", longerTitle, titled},
+    };
+    for (const Case& c : cases) {
+        int cut = 0;
+        for (int round = 0; round < 8; ++round) {
+            SCOPED_TRACE(std::string(c.name) + ", round " + std::to_string(round));
+            test::WriteFile(file, old);
+            const std::string record = dir.file(modID3::CopyBackName(StatOf(file).st_ino));
+            const bool left = test::KillOnceRecorded(file, c.write, round * 50);
+            cut += left;
+            if (left) {
+                const Bytes killed = test::ReadFile(file);
+                ID3Tag reader;
+                reader.GetID3v2Tag(file);
+                EXPECT_NE(reader.PendingCopy(), "");
+                EXPECT_EQ(test::ReadFile(file), killed);
+            }
+            {
+                const modID3::LockedFile next(file);
+            }
+            const Bytes after = test::ReadFile(file);
+            EXPECT_TRUE(after == old || after == c.fresh);
+            EXPECT_TRUE(after == c.fresh || !left);
+            EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"song.mp3"}));
+        }
+        std::cout << "[   NOTE   ] " << c.name << ": " << cut << " of 8 kills left a record to finish\n";
+    }
 }
 
 // Two processes write one file at once: the lock puts one after the other,

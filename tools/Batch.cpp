@@ -30,7 +30,13 @@ FileOutcome RunJob(const PositionedFileJob& job, ID3Tag& tag, const FileEntry& e
     if (entry.error != 0)
         return Failed(entry.path, entry.error, entry.message, what);
     try {
-        return job(tag, entry.path, position);
+        FileOutcome outcome = job(tag, entry.path, position);
+        // A write refused for a record beside the file that is not acted
+        // on: the read named the record and why.
+        if (writes && outcome.kind == FileOutcome::Kind::Failed && outcome.number == kPathFileAccessError &&
+            outcome.message == ErrorMessage(kPathFileAccessError) && !tag.PendingCopy().empty())
+            return Failed(entry.path, outcome.number, tag.PendingCopy(), what);
+        return outcome;
     } catch (const Error& e) {
         return Failed(entry.path, e.number(), e.what(), what);
     } catch (const std::exception& e) {

@@ -118,6 +118,7 @@ std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, V
 
     if (const std::int32_t r2 = ReadID3v2(tag, file); r2 != 0)
         return r2;
+    out.pendingCopy = tag.PendingCopy();
     if (v2Read != V2Read::None) {
         FileTags::V2 v2 = ReadV2(tag, v2Read);
         if (tag.TagPresentV2() || (v2.frames && v2.frames->Count() > 0) || !v2.named.empty() ||

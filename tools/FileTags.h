@@ -63,6 +63,9 @@ struct FileTags {
     std::optional<V2> v2;    // absent: no ID3v2 tag
     std::optional<Mpeg> mpeg;
     std::int32_t mpegCode = 0; // the analysis' result code when mpeg is absent
+    // What the tag reads found beside the file (ID3Tag::PendingCopy):
+    // a write cut short, or a record not acted on; empty when nothing.
+    std::string pendingCopy;
 };
 
 // What of the ID3v2 tag goes into FileTags::V2: nothing (out.v2 stays empty,

@@ -185,7 +185,8 @@ std::string JsonReport(const FileTags& tags)
     Json out = {{"file", tags.file},
                 {"id3v1", tags.v1 ? V1Object(*tags.v1) : Json()},
                 {"id3v2", tags.v2 ? V2Object(*tags.v2) : Json()},
-                {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()}};
+                {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()},
+                {"pending_copy", tags.pendingCopy.empty() ? Json() : Json(tags.pendingCopy)}};
     return Line(std::move(out), tags.file);
 }
 

@@ -45,14 +45,17 @@ void AddIfLeftover(const fs::path& path, bool temporaryFolder, std::vector<Lefto
 {
     const std::string name = path.filename().string();
     std::error_code ec;
+    // A record of another kind of file is listed, to be refused.
+    if (!temporaryFolder && modID3::IsCopyBackName(name)) {
+        out.push_back({path.string(), Leftover::Kind::CopyBack});
+        return;
+    }
     if (!fs::is_regular_file(fs::symlink_status(path, ec)))
         return;
     if (temporaryFolder && IsTagCopyName(name))
         out.push_back({path.string(), Leftover::Kind::TagCopy});
     else if (!temporaryFolder && modID3::IsSiblingName(name))
         out.push_back({path.string(), Leftover::Kind::NewFile});
-    else if (!temporaryFolder && modID3::IsCopyBackName(name))
-        out.push_back({path.string(), Leftover::Kind::CopyBack});
 }
 
 void WalkFolder(const fs::path& folder, bool recursive, std::vector<Leftover>& out)
@@ -60,7 +63,8 @@ void WalkFolder(const fs::path& folder, bool recursive, std::vector<Leftover>& o
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         std::error_code statError;
-        if (it->symlink_status(statError).type() == fs::file_type::directory) {
+        if (it->symlink_status(statError).type() == fs::file_type::directory &&
+            !modID3::IsCopyBackName(it->path().filename().string())) {
             if (recursive)
                 WalkFolder(it->path(), recursive, out);
         } else {
@@ -96,11 +100,12 @@ CleanOutcome Finish(const Leftover& leftover, bool dryRun, std::string& message)
 {
     const fs::path path(leftover.path);
     const int folder = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const std::string target = folder < 0 ? std::string() : modID3::CopyBackTarget(folder, path.filename());
+    std::string why = folder < 0 ? std::strerror(errno) : "";
+    const std::string target = folder < 0 ? std::string() : modID3::CopyBackTarget(folder, path.filename(), why);
     if (folder >= 0)
         ::close(folder);
     if (target.empty()) {
-        message = "holds no record of a copy back; left as it is";
+        message = why + ": not acted on, left as it is";
         return CleanOutcome::Failed;
     }
     if (dryRun)

@@ -10,7 +10,7 @@ struct Leftover {
     enum class Kind {
         NewFile,  // ".NAME.kestrel-XXXXXX" beside a song: a new file never renamed
         TagCopy,  // "ID3XXXXXX" in the temporary folder: the tag copy of an older Kestrel
-        CopyBack, // ".kestrel-redo-INODE": complete new content still to be copied back
+        CopyBack, // ".kestrel-redo-INODE": the record of a write cut short, still to be finished
     };
     std::string path;
     Kind kind;

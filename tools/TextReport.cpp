@@ -211,6 +211,8 @@ std::string TextReport(const FileTags& tags)
 {
     std::ostringstream out;
     out << Shown(tags.file) << '\n';
+    if (!tags.pendingCopy.empty())
+        out << "  Pending: " << Shown(tags.pendingCopy) << '\n';
     V1Section(out, tags);
     V2Section(out, tags);
     MpegSection(out, tags);

@@ -173,6 +173,18 @@ public:
     // version written has no form for them, separated by spaces ("RVAD
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
+    // What the last tag read (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag)
+    // found beside the file: empty when nothing; else the path of a record
+    // of a write of this file that a kill cut short, and what it is. Either
+    // the write was cut short and the file was read as it is (the tags may
+    // hold part of the new bytes), which the next update, removal or
+    // `kestrel clean` of the file finishes (an UpdateID3v2Tag from this
+    // read finishes it, then fails with error 75 rather than write back
+    // frames that may hold part of it: read again); or Kestrel does not
+    // act on the record, and says why (made by another user, for another
+    // file, ...): updates and removals of the file then fail until it is
+    // gone. A read writes nothing either way.
+    std::string PendingCopy() const;
 
     // True: updates and removals of either tag write only a file that
     // holds MPEG audio, an ID3v2 tag or an ID3v1 trailer, as it is once
@@ -188,6 +200,11 @@ private:
     void ClearV1Values();
     void ClearV2Values();
     void ClearMP3Info();
+    // Sets what PendingCopy gives from the file that a read opened.
+    void NotePendingCopy(const PosixFile* file);
+    // Whether the last read found a write of this file (device, inode) cut
+    // short: the values it gave may hold part of that write.
+    bool ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const;
 
     // The reads of the public operations on a file they opened once (the
     // combined reads share it); the same results as by name.
@@ -198,7 +215,8 @@ private:
     void TakeLoadedFrames(const clsID3MP3& container);
     std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
     // Keeps which file a read by name opened (nullptr: none), so that an
-    // update of that name can tell whether it still stands for that file.
+    // update of that name can tell whether it still stands for that file,
+    // and notes a record of a cut-short write beside it (NotePendingCopy).
     void RememberRead(const PosixFile* file, const std::string& FileName);
     modID3::WriteConditions WriteConditionsFor(const std::string& FileName) const;
 
@@ -262,6 +280,8 @@ private:
     bool bMP3FilesOnly = false;
     std::string sReadFileName;
     std::shared_ptr<const modID3::ReadFile> pReadFile;
+    std::string sPendingCopy;
+    std::uint64_t lCutShortDevice = 0, lCutShortInode = 0; // the file of a cut-short write read; 0 none
     std::shared_ptr<const std::vector<std::string>> sGenreNames;
     std::string sTitleV1;
     bool bTitleV1Changed = false;

@@ -132,6 +132,10 @@ class ID3Tag:
     MP3FilesOnly: bool
     """True: updates and removals write only a file that holds MPEG audio or
     an ID3 tag as it is once locked; another gives 13."""
+    @property
+    def PendingCopy(self) -> str:
+        """What the last tag read found beside the file: "" when nothing,
+        else the record of a write cut short (or one not acted on) and why."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

@@ -233,6 +233,10 @@ void BindID3Tag(py::module_& module)
                     "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
                     "trailer, judged on the file as it is once locked for the write; another file is left as it is "
                     "and the operation gives 13. False (the default): any regular file.");
+    ReadOnly<std::string>(tag, "PendingCopy", &kestrel::ID3Tag::PendingCopy,
+                          "What the last tag read found beside the file: \"\" when nothing; else the path of a "
+                          "record of a write that a kill cut short (the file was read as it is; the next update, "
+                          "removal or kestrel clean finishes it) or of one that Kestrel does not act on, and why.");
     TextMethod(tag, "RemoveFramesV2", &kestrel::ID3Tag::RemoveFramesV2,
                "Marks every frame of that id for removal at the next update; a non-empty key takes only those whose "
                "description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) or email (POPM) equals it. "

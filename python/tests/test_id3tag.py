@@ -3,6 +3,9 @@ checked against what mutagen reads and writes."""
 
 from __future__ import annotations
 
+import os
+import struct
+
 import mutagen.id3
 import pytest
 
@@ -319,6 +322,32 @@ class TestTagVersion:
         assert tag.UpdateID3v2Tag(path) == 0
         again = mutagen_tags(path)
         assert [f.owner for f in again.getall("PRIV")] == ["y.example"] and again["TIT2"].text == ["t"]
+
+    def test_a_read_tells_of_a_write_cut_short_and_an_update_finishes_it(self, mp3):
+        path = mp3("tagged")
+        with open(path, "rb") as f:
+            old = f.read()
+        fresh = old[:-128] + b"TAGWanted" + old[-119:]
+        st = os.stat(path)
+        name = os.path.basename(path).encode()
+        # The record of a write of `fresh` at offset 0, as a killed write leaves it.
+        fields = [st.st_dev, st.st_ino, 0, len(fresh), len(fresh), len(name)]
+        check = 0xCBF29CE484222325
+        for byte in struct.pack("<6Q", *fields) + name:
+            check = ((check ^ byte) * 0x100000001B3) & 0xFFFFFFFFFFFFFFFF
+        record = os.path.join(os.path.dirname(path), ".kestrel-redo-%x" % st.st_ino)
+        with open(record, "wb") as f:
+            f.write(fresh + name + b"KestrelR" + struct.pack("<7Q", *fields, check))
+        os.chmod(record, 0o600)
+        tag = read(path)
+        assert tag.PendingCopy.startswith(record + ": a write of this file was cut short")
+        with open(path, "rb") as f:
+            assert f.read() == old
+        assert tag.RemoveID3v1Tag(path) == 0
+        assert not os.path.exists(record)
+        with open(path, "rb") as f:
+            assert f.read() == fresh[:-128]
+        assert read(path).PendingCopy == ""
 
     def test_add_frame_of_an_owner(self, mp3):
         path = mp3("plain")

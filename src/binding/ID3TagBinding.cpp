@@ -86,6 +86,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Method("AddFrameV2", 68, &T::AddFrameV2, {ByRef("ID"), ByRef("Body")}),
             Get("MP3FilesOnly", 69, &T::MP3FilesOnly),
             Let("MP3FilesOnly", 70, &T::MP3FilesOnly, ByVal("NewMP3FilesOnly")),
+            Get("PendingCopy", 71, &T::PendingCopy),
         });
     return binding;
 }

@@ -17,9 +17,10 @@ namespace kestrel::modID3 {
 // file is made, linked and renamed relative to it, never by a path.
 //
 // Opening checks the file against what the client read (WriteConditions.h)
-// and finishes a copy back that a killed write left (see CopyBack.h).
-// Throws kestrel::Error: 53 missing, 52 bad name, 70 not writable or a link
-// not followed, 75 no regular file or another file than the one read.
+// and finishes a write that a kill cut short, from its record beside the
+// file (see CopyBack.h). Throws kestrel::Error: 53 missing, 52 bad name, 70
+// not writable or a link not followed, 75 no regular file, another file
+// than the one read, or a record not acted on.
 class LockedFile {
 public:
     explicit LockedFile(const std::string& FileName, const WriteConditions& conditions = {});

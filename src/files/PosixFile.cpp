@@ -9,9 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "files/CopyBack.h"
-#include "files/LockedFile.h"
-
 namespace kestrel {
 
 std::int32_t ErrorNumberFromErrno(int err)
@@ -82,42 +79,21 @@ int OpenFlags(PosixFile::Mode mode)
     return flags;
 }
 
-// A write killed while it copied new content back into this file left the
-// content and a record beside it: finished now (where this process may
-// write the file), so that no Kestrel operation sees the half-copied file.
-bool FinishedCopyBack(const std::string& name, const struct stat& st)
-{
-    const std::size_t slash = name.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-    struct stat record {};
-    if (::stat((folder + modID3::CopyBackName(st.st_ino)).c_str(), &record) != 0)
-        return false;
-    try {
-        const modID3::LockedFile finished(name);
-        return true;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
 } // namespace
 
 PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
 {
     if (name.empty())
         throw Error(kBadFileName, "Bad file name: the name is empty");
-    for (bool retried = false;; retried = true) {
-        fd_ = ::open(name.c_str(), OpenFlags(mode));
-        if (fd_ < 0)
-            ThrowFileError(errno, name);
-        struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-            close();
-            throw Error(kPathFileAccessError, name + ": not a regular file");
-        }
-        if (retried || !FinishedCopyBack(name, st))
-            return;
+    // A record of a write cut short beside the file is left to the next
+    // write: a read never writes.
+    fd_ = ::open(name.c_str(), OpenFlags(mode));
+    if (fd_ < 0)
+        ThrowFileError(errno, name);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
         close();
+        throw Error(kPathFileAccessError, name + ": not a regular file");
     }
 }
 

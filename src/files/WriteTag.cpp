@@ -114,12 +114,17 @@ TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const Byte
     if (static_cast<std::int64_t>(NewTag.size()) == OldTagSize) {
         // Only the bytes that change are written: a title edited to one of
         // the same length is a write within one page, which a kill cannot
-        // cut in two.
+        // cut in two. A write across pages can be cut at any of them, so it
+        // goes through a record beside the file, where the folder takes one.
         const auto [first, last] = DifferingSpan(target, NewTag, OldTag);
         if (first == last)
             return TagWrite::Unchanged;
         CheckFileSizeLimit(target.path(), static_cast<std::int64_t>(last));
         target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        if (first / page != (last - 1) / page &&
+            WriteRecorded(target, static_cast<std::int64_t>(first), NewTag.data() + first, last - first))
+            return TagWrite::Recorded;
         return TagWrite::InPlace;
     }
     return Rewrite(target, OldTagSize, NewTag);

@@ -65,6 +65,11 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     const modID3::LockedFile target(FileName, conditions);
     if (!target.Allows(conditions))
         return kTypeMismatch;
+    // The lock finished the write that the read found cut short; the frames
+    // read may hold part of it, and would write that part back.
+    if (ReadWhileCutShort(target.status().st_dev, target.status().st_ino))
+        throw Error(kPathFileAccessError, FileName + ": it was read while a write of it was unfinished; that write is "
+                                                     "finished now: read the file again before updating it");
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
     const id3v2::ParsedHeader header = modID3::ReadID3v2Header(target.file());

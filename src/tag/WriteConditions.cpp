@@ -20,6 +20,7 @@ void ID3Tag::MP3FilesOnly(bool NewMP3FilesOnly)
 
 void ID3Tag::RememberRead(const PosixFile* file, const std::string& FileName)
 {
+    NotePendingCopy(file);
     struct stat st {};
     if (file && ::fstat(file->fd(), &st) == 0) {
         sReadFileName = FileName;

@@ -13,7 +13,7 @@
 
 namespace kestrel::test {
 
-bool KillDuringCopyBack(const std::string& file, std::int64_t oldTagSize, const Bytes& newTag, int delayMicroseconds)
+bool KillOnceRecorded(const std::string& file, const std::function<void()>& write, int delayMicroseconds)
 {
     struct stat st {};
     if (::stat(file.c_str(), &st) != 0)
@@ -24,7 +24,7 @@ bool KillDuringCopyBack(const std::string& file, std::int64_t oldTagSize, const 
         return false;
     if (child == 0) {
         try {
-            modID3::WriteTag(file, oldTagSize, newTag);
+            write();
         } catch (...) {
         }
         ::_exit(0);
@@ -35,6 +35,12 @@ bool KillDuringCopyBack(const std::string& file, std::int64_t oldTagSize, const 
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
     return std::filesystem::exists(record);
+}
+
+bool KillDuringCopyBack(const std::string& file, std::int64_t oldTagSize, const Bytes& newTag, int delayMicroseconds)
+{
+    return KillOnceRecorded(
+        file, [&] { modID3::WriteTag(file, oldTagSize, newTag); }, delayMicroseconds);
 }
 
 } // namespace kestrel::test

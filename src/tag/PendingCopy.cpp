@@ -1,0 +1,30 @@
+#include <kestrel/ID3Tag.h>
+
+#include <sys/stat.h>
+
+#include "files/CopyBack.h"
+#include "files/PosixFile.h"
+
+namespace kestrel {
+
+std::string ID3Tag::PendingCopy() const
+{
+    return sPendingCopy;
+}
+
+void ID3Tag::NotePendingCopy(const PosixFile* file)
+{
+    struct stat st {};
+    bool cutShort = false;
+    sPendingCopy =
+        file && ::fstat(file->fd(), &st) == 0 ? modID3::PendingCopy(file->fd(), st, cutShort) : std::string();
+    lCutShortDevice = cutShort ? static_cast<std::uint64_t>(st.st_dev) : 0;
+    lCutShortInode = cutShort ? static_cast<std::uint64_t>(st.st_ino) : 0;
+}
+
+bool ID3Tag::ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const
+{
+    return lCutShortInode != 0 && lCutShortDevice == device && lCutShortInode == inode;
+}
+
+} // namespace kestrel
