@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <algorithm>
 #include <functional>
@@ -311,15 +312,23 @@ TEST_F(MpegFile, FreeFormatHeaderIsPassedOver)
     }
 }
 
-// Hostile streams: headers and VBR headers whose numbers a file chose. Each
-// gives a result code or values that follow from its numbers, through the
-// analysis and through the combined read with a trailer after the audio.
-TEST_F(MpegFile, HostileStreamsGiveACodeOrTheirNumbers)
+// Hostile streams: headers and VBR headers whose numbers a file chose, with
+// what the analysis gives of each: a result code or values that follow
+// from its numbers.
+struct HostileStream {
+    const char* name;
+    Bytes start;
+    std::size_t size; // of the audio, grown with zeros
+    std::int32_t result;
+    const char* encoding;
+    double length;
+    double lengthMs;
+
+    Bytes audio() const { return Concat({start, Repeat(0, size - start.size())}); }
+};
+
+std::vector<HostileStream> HostileStreams()
 {
-    // A fuzzed file of 30 bytes: an MPEG-2 Xing frame of 26 bytes counting
-    // 0xF3010011 frames, then a free-format header.
-    const Bytes fuzzed = {0xFF, 0xF3, 0x10, 0xC4, 0,   0,    0,    0,    0,    0,    0,    0,    0,    'X',  'i',
-                          'n',  'g',  '8',  'p',  '0', 0xFF, 0xF3, 0x01, 0x00, 0x11, 0xBE, 0xFF, 0xF3, 0x01, 0x00};
     // The first frame alone (its header's length), then free-format frames.
     const auto thenFree = [](Bytes first, const FH& header) {
         first.resize(header.frameLength());
@@ -339,17 +348,9 @@ TEST_F(MpegFile, HostileStreamsGiveACodeOrTheirNumbers)
     XingFields gapOnly;
     gapOnly.frames = 1;
     gapOnly.lameTag = LameTag("LAME3.100", 4095, 4095);
-    struct Case {
-        const char* name;
-        Bytes start;
-        std::int64_t size; // of the audio, grown with zeros
-        std::int32_t result;
-        const char* encoding;
-        double length;
-        double lengthMs;
-    } cases[] = {
+    return {
         // 0xF3010011 × 576 samples at 22.05 kHz; 4 bytes of audio over them.
-        {"the fuzzed file", fuzzed, 30, 0, "0 Kbit (VBR)", 106'499'370, 106'499'370'867},
+        {"the fuzzed file", FreeFormatAfterXing(), 30, 0, "0 Kbit (VBR)", 106'499'370, 106'499'370'867},
         // 1000 × 1152 samples at 44.1 kHz: 26.1 s; 100,000 bytes less the
         // Xing frame's 417 over them: 30.5 kbit/s.
         {"free format after a counting Xing header", thenFree(XingFrame(mpeg1, 36, "Xing", counted), mpeg1), 100'000, 0,
@@ -378,9 +379,14 @@ TEST_F(MpegFile, HostileStreamsGiveACodeOrTheirNumbers)
         {"a gap longer than the one frame", XingFrame(mpeg1, 36, "Xing", gapOnly), 100'000, 0, "30497 Kbit (VBR)", 0,
          0},
     };
-    for (const Case& c : cases) {
+}
+
+// Through the analysis and through the combined read with a trailer after the audio.
+TEST_F(MpegFile, HostileStreamsGiveACodeOrTheirNumbers)
+{
+    for (const HostileStream& c : HostileStreams()) {
         SCOPED_TRACE(c.name);
-        const Bytes audio = Concat({c.start, Repeat(0, static_cast<std::size_t>(c.size) - c.start.size())});
+        const Bytes audio = c.audio();
         for (const bool withTrailer : {false, true}) {
             SCOPED_TRACE(withTrailer ? "GetID3v1Tag with MPEG" : "GetMP3Info");
             const std::string path = Write("hostile.mp3", withTrailer ? Concat({audio, ID3v1Trailer("Song")}) : audio);
@@ -1051,6 +1057,37 @@ std::filesystem::path PeerFolder()
 }
 
 // Where mutagen and ffprobe agree on a property, GetMP3Info gives it too.
+// The real streams of up to 256 KiB and the hostile ones, with a trailer and
+// without, as the seed corpus of the MPEG fuzzer: written to
+// $KESTREL_FUZZ_SEED_DIR when it is set. Each reads as it does above.
+class MpegFuzzSeeds : public RealStreams {};
+
+TEST_F(MpegFuzzSeeds, StreamsOfEveryKindAndHostileOnes)
+{
+    ASSERT_TRUE(made_);
+    TempDir scratch;
+    const char* seedDir = std::getenv("KESTREL_FUZZ_SEED_DIR");
+    const std::string folder = seedDir ? std::string(seedDir) : scratch.path();
+    std::filesystem::create_directories(folder);
+    int n = 0;
+    const auto seed = [&](const Bytes& bytes, std::int32_t result) {
+        const std::string path = folder + "/mpeg-" + std::to_string(n++);
+        WriteFile(path, bytes);
+        ID3Tag tag;
+        EXPECT_EQ(tag.GetMP3Info(path), result);
+    };
+    for (const Made& m : *made_) {
+        SCOPED_TRACE(m.stream.name);
+        if (std::filesystem::file_size(m.path) <= 256 * 1024)
+            seed(ReadFile(m.path), 0);
+    }
+    for (const HostileStream& c : HostileStreams()) {
+        SCOPED_TRACE(c.name);
+        seed(c.audio(), c.result);
+        seed(Concat({c.audio(), ID3v1Trailer("Song")}), c.result);
+    }
+}
+
 TEST(PeerFiles, AgreeWithMutagenAndFfprobeWhereTheyAgree)
 {
     const std::filesystem::path folder = PeerFolder();
