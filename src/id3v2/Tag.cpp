@@ -33,7 +33,7 @@ bool PlausibleFrameStart(Bytes body, std::size_t at, std::uint8_t major)
 }
 
 // Follows the frame sizes of that form from `start`, whatever the ids,
-// handing each frame's position and header to `visit`; true when they lead
+// handing each frame's position and size to `visit`; true when they lead
 // from header to header to the end of the tag or into zero padding, as the
 // sizes of every tag written by the format's rules do.
 template <typename Visit> bool SizesChain(Bytes body, std::size_t start, std::uint8_t major, SizeForm form, Visit visit)
@@ -41,18 +41,18 @@ template <typename Visit> bool SizesChain(Bytes body, std::size_t start, std::ui
     const std::size_t headerSize = FrameHeaderSize(major);
     std::size_t at = start;
     while (body.size() - at >= headerSize && body[at] != 0) {
-        const std::optional<FrameHeader> header = ParseFrameHeader(body.subspan(at), major, form);
-        if (!header || header->size > body.size() - at - headerSize)
+        const std::optional<std::uint32_t> size = ParseFrameSize(body.subspan(at), major, form);
+        if (!size || *size > body.size() - at - headerSize)
             return false;
-        visit(at, *header);
-        at += headerSize + header->size;
+        visit(at, *size);
+        at += headerSize + *size;
     }
     return AllZero(body.subspan(at));
 }
 
 bool SizesChain(Bytes body, std::size_t start, std::uint8_t major, SizeForm form)
 {
-    return SizesChain(body, start, major, form, [](std::size_t, const FrameHeader&) {});
+    return SizesChain(body, start, major, form, [](std::size_t, std::uint32_t) {});
 }
 
 // The header of the frame at `at`; nothing where the frames end: padding,
@@ -92,6 +92,8 @@ bool PlainSizesHold(Bytes body, std::size_t start)
     while (zeroFrom > start && body[zeroFrom - 1] == 0)
         --zeroFrom;
     const auto framesOrPaddingAt = [&](std::size_t at) {
+        if (at > body.size())
+            return false;
         if (at >= zeroFrom)
             return true;
         if (body.size() - at < headerSize || !IsValidFrameID(body.subspan(at, IdLength(kMajor))))
@@ -100,12 +102,11 @@ bool PlainSizesHold(Bytes body, std::size_t start)
         return size && *size <= body.size() - at - headerSize;
     };
     bool syncSafeFits = false;
-    const bool chained =
-        SizesChain(body, start, kMajor, SizeForm::Plain, [&](std::size_t at, const FrameHeader& header) {
-            const std::optional<std::uint32_t> syncSafe = SyncSafe32(body.data() + at + 4);
-            if (syncSafe && *syncSafe != header.size && framesOrPaddingAt(at + headerSize + *syncSafe))
-                syncSafeFits = true;
-        });
+    const bool chained = SizesChain(body, start, kMajor, SizeForm::Plain, [&](std::size_t at, std::uint32_t size) {
+        const std::optional<std::uint32_t> syncSafe = SyncSafe32(body.data() + at + 4);
+        if (syncSafe && *syncSafe != size && framesOrPaddingAt(at + headerSize + *syncSafe))
+            syncSafeFits = true;
+    });
     return chained && !syncSafeFits;
 }
 
