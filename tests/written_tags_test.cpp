@@ -70,7 +70,7 @@ TEST(WrittenTags, RepeatedFramesAndBrokenIdsReadBackAfterTitleEdits)
     TempDir dir;
     for (const EditedTag& fixture : RepeatedFramesAndBrokenIds()) {
         SCOPED_TRACE(fixture.name);
-        ASSERT_EQ(fixture.tag.size(), std::string(fixture.name) == "123 bytes" ? 123u : 693u);
+        ASSERT_EQ(std::to_string(fixture.tag.size()) + " bytes", fixture.name);
         const std::string source = dir.file(std::string(fixture.name) + ".mp3");
         const Bytes before = Concat({fixture.tag, AudioFrames(4)});
         WriteFile(source, before);
