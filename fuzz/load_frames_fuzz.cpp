@@ -2,33 +2,10 @@
 // frames back into it, and once more converted to the other ID3v2 version:
 // none may crash, hang or touch memory out of bounds.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "WriteInput.h"
-#include "files/modID3.h"
 #include "frames/clsID3MP3.h"
-
-namespace {
-
-// One file per fuzzing process, removed when it ends.
-const std::string& InputFile()
-{
-    static const std::string name = [] {
-        std::string pattern = kestrel::modID3::TempPath() + "kestrel-fuzz-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0)
-            std::abort();
-        ::close(fd);
-        std::atexit([] { std::remove(InputFile().c_str()); });
-        return pattern;
-    }();
-    return name;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -20,13 +20,14 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # fixtures that the tests build and the heads of the peer files (when the
 # folder is there): the tag parser down to the fields, the round trip of
 # unchanged frames, the loading and saving of frames through files, and a
-# client's whole path (read, set the title, update, read again).
+# client's whole path (read, set the title, update, read again), and the
+# MPEG analysis alone and with the tags.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DKESTREL_BENCH=OFF
-fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz)
+fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz mpeg_info_fuzz)
 cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
 rm -rf build-fuzz/seeds && mkdir -p build-fuzz/seeds
-KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*'
+KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*:MpegFuzzSeeds.*'
 if [ -d ../shared/peer-files ]; then
   n=0
   find ../shared/peer-files -type f -size -4M | while read -r f; do

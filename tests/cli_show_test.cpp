@@ -13,6 +13,7 @@
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
+#include "support/MpegBuilders.h"
 #include "support/MutagenListing.h"
 
 namespace kestrel::test {
@@ -194,8 +195,9 @@ TEST_P(CliShowVersions, TextGivesEachFrameOnALineOfItsOwn)
         "    Length      0:02\\.[0-9][0-9]",
     };
     for (const std::string& pattern : patterns) {
-        const bool found = std::any_of(lines.begin(), lines.end(),
-                                       [&](const std::string& line) { return std::regex_match(line, std::regex(pattern)); });
+        const bool found = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return std::regex_match(line, std::regex(pattern));
+        });
         EXPECT_TRUE(found) << "no line " << pattern << " in:\n" << r.out;
     }
     if (GetParam() == 4) {
@@ -252,9 +254,10 @@ TEST_F(CliShow, RawFramesGiveIdAndSizeAndTextsStayEscaped)
 
     const ToolResult r = RunTool({"show", "-q", file});
     ASSERT_EQ(r.status, 0) << r.err;
-    for (const char* pattern : {R"(    XYZW  \(unknown kind\) +<12 bytes, not read>\n)",
-                                R"(    TIT2  Title +<7 bytes, not read>\n)", R"(    TXXX  [^\n]+ +<10 bytes, not read>\n)",
-                                R"(    TPE1  Artist +Bell\\a\n)", R"(\[eng\] "": one\\033\[31m\n +two\\ttab\n)"})
+    for (const char* pattern :
+         {R"(    XYZW  \(unknown kind\) +<12 bytes, not read>\n)", R"(    TIT2  Title +<7 bytes, not read>\n)",
+          R"(    TXXX  [^\n]+ +<10 bytes, not read>\n)", R"(    TPE1  Artist +Bell\\a\n)",
+          R"(\[eng\] "": one\\033\[31m\n +two\\ttab\n)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(pattern))) << pattern << "\nin:\n" << r.out;
     for (const char raw : {'\x1b', '\a', '\t'})
         EXPECT_EQ(r.out.find(raw), std::string::npos) << int(raw);
@@ -284,8 +287,10 @@ TEST_F(CliShow, ID3v22FramesKeepTheirIdsAndGiveTheirCatalogueNames)
     std::vector<std::pair<std::string, std::string>> ids;
     for (const json& frame : v2["frames"])
         ids.emplace_back(frame["id"], frame["name"]);
-    EXPECT_EQ(ids, (std::vector<std::pair<std::string, std::string>>{
-                       {"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TXX", "TXXX"}, {"COM", "COMM"}, {"PIC", "APIC"}, {"CNT", "PCNT"}}));
+    EXPECT_EQ(
+        ids,
+        (std::vector<std::pair<std::string, std::string>>{
+            {"TT2", "TIT2"}, {"TP1", "TPE1"}, {"TXX", "TXXX"}, {"COM", "COMM"}, {"PIC", "APIC"}, {"CNT", "PCNT"}}));
     EXPECT_EQ(v2["frames"][4]["mime_type"], "PNG");
     EXPECT_EQ(v2["pictures"][0]["type_name"], "Front cover");
 
@@ -307,8 +312,24 @@ TEST_F(CliShow, ID3v22FramesKeepTheirIdsAndGiveTheirCatalogueNames)
     ASSERT_EQ(r.status, 0) << r.err;
     for (const char* pattern :
          {R"(  ID3v2\.2\n)", R"(    TT2   Title +Old title\n)", R"(    TXX   User text +"mood": calm\n)",
-          R"(    PIC   Attached picture +PNG, Front cover, "front", 20 bytes\n)", R"(    CNT   Play counter +counter 9\n)"})
+          R"(    PIC   Attached picture +PNG, Front cover, "front", 20 bytes\n)",
+          R"(    CNT   Play counter +counter 9\n)"})
         EXPECT_TRUE(std::regex_search(r.out, std::regex(pattern))) << pattern << "\nin:\n" << r.out;
+}
+
+// A file whose MPEG analysis once ended the process (free-format frames
+// after a Xing header) is shown with the others of its folder.
+TEST_F(CliShow, FreeFormatFramesAfterAXingHeaderEndNoFolder)
+{
+    Put("a-fuzzed.mp3", FreeFormatAfterXing());
+    Put("b-song.mp3", UntaggedMp3());
+    const ToolResult r = RunTool({"show", "--json", "-r", dir.path()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = OutputLines(r.out);
+    ASSERT_EQ(lines.size(), 2u) << r.out;
+    const json fuzzed = json::parse(lines[0]);
+    EXPECT_EQ(fuzzed["mpeg"]["version"], "2.0") << fuzzed;
+    EXPECT_EQ(json::parse(lines[1])["mpeg"]["layer"], "3") << lines[1];
 }
 
 // The length with its fraction of a second, in text and JSON alike.

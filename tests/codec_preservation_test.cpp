@@ -19,7 +19,9 @@
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
+#include "support/MutagenListing.h"
 #include "support/Preserved.h"
+#include "support/WrittenTags.h"
 
 namespace kestrel {
 namespace {
@@ -597,6 +599,28 @@ TEST_P(ByteBuiltTags, ReadUpdateAndEditKeepWhatTheFileHolds)
     ID3Tag reread;
     ASSERT_EQ(reread.GetID3v2Tag(edited), 2);
     EXPECT_EQ(reread.GetFrameV2("TIT2"), Value("Edited title"));
+}
+
+// Every tag that the codec writes from the table's, its title set to each
+// length, reads back as written, by the codec and by mutagen.
+TEST_P(ByteBuiltTags, TitleEditsOfEveryLengthReadBackAsWritten)
+{
+    const TagCase& c = GetParam();
+    const Bytes before = FileOf(c, c.tag());
+    TempDir dir;
+    const std::string original = dir.file("original.mp3");
+    test::WriteFile(original, before);
+    const std::vector<test::TitleEdit> edits = test::EditTitles(original, dir, "edited");
+    std::vector<std::string> paths{original};
+    for (const test::TitleEdit& edit : edits)
+        paths.push_back(edit.path);
+    const json views = test::MutagenViews(paths);
+    const json listings = test::MutagenListings(paths);
+    for (const test::TitleEdit& edit : edits) {
+        const bool written = test::ExpectTitleEditReadsBack(edit, before, views.at(original), views.at(edit.path),
+                                                            listings.at(edit.path));
+        EXPECT_TRUE(written || c.refused || c.mayRefuse) << "refused: " << edit.outcome.result;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, ByteBuiltTags, ::testing::ValuesIn(Cases()),

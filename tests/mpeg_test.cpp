@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <algorithm>
 #include <functional>
@@ -114,8 +115,8 @@ TEST_F(MpegFile, DecodesEachFieldOfTheHeader)
         {"stereo", FH().channelMode(0), "1.0", "3", false, "Stereo", false, true, "None"},
         {"dual channel", FH().channelMode(2), "1.0", "3", false, "2 Channel", false, true, "None"},
         {"mono", FH().channelMode(3), "1.0", "3", false, "Mono", false, true, "None"},
-        {"copyrighted copy", FH().copyright(true).original(false), "1.0", "3", false, "Joint Stereo", true,
-         false, "None"},
+        {"copyrighted copy", FH().copyright(true).original(false), "1.0", "3", false, "Joint Stereo", true, false,
+         "None"},
         {"50/15", FH().emphasis(1), "1.0", "3", false, "Joint Stereo", false, true, "50/15 microsec"},
         {"reserved emphasis", FH().emphasis(2), "1.0", "3", false, "Joint Stereo", false, true, "invalid"},
         {"J.17", FH().emphasis(3), "1.0", "3", false, "Joint Stereo", false, true, "CITT j. 17"},
@@ -308,6 +309,98 @@ TEST_F(MpegFile, FreeFormatHeaderIsPassedOver)
         EXPECT_EQ(PropertiesOf(tag), kReset);
         ASSERT_EQ(tag.GetMP3Info(Write("free.mp3", Concat({free, FH().layer(2).stream(2)}), 10'000)), 0);
         EXPECT_EQ(tag.Layer(), "2");
+    }
+}
+
+// Hostile streams: headers and VBR headers whose numbers a file chose, with
+// what the analysis gives of each: a result code or values that follow
+// from its numbers.
+struct HostileStream {
+    const char* name;
+    Bytes start;
+    std::size_t size; // of the audio, grown with zeros
+    std::int32_t result;
+    const char* encoding;
+    double length;
+    double lengthMs;
+
+    Bytes audio() const { return Concat({start, Repeat(0, size - start.size())}); }
+};
+
+std::vector<HostileStream> HostileStreams()
+{
+    // The first frame alone (its header's length), then free-format frames.
+    const auto thenFree = [](Bytes first, const FH& header) {
+        first.resize(header.frameLength());
+        const Bytes free = FH(header).bitRateIndex(0).bytes();
+        return Concat({first, free, Repeat(0, 300), free});
+    };
+    const FH mpeg1 = FH();
+    XingFields counted;
+    counted.frames = 1000;
+    counted.bytes = 100'000;
+    XingFields largest;
+    largest.frames = 0xFFFFFFFF;
+    largest.bytes = 0xFFFFFFFF;
+    XingFields manyBytes;
+    manyBytes.frames = 1;
+    manyBytes.bytes = 0xFFFFFFFF;
+    XingFields gapOnly;
+    gapOnly.frames = 1;
+    gapOnly.lameTag = LameTag("LAME3.100", 4095, 4095);
+    return {
+        // 0xF3010011 × 576 samples at 22.05 kHz; 4 bytes of audio over them.
+        {"the fuzzed file", FreeFormatAfterXing(), 30, 0, "0 Kbit (VBR)", 106'499'370, 106'499'370'867},
+        // 1000 × 1152 samples at 44.1 kHz: 26.1 s; 100,000 bytes less the
+        // Xing frame's 417 over them: 30.5 kbit/s.
+        {"free format after a counting Xing header", thenFree(XingFrame(mpeg1, 36, "Xing", counted), mpeg1), 100'000, 0,
+         "30 Kbit (VBR)", 26, 26'122},
+        {"free format after a counting Info header", thenFree(XingFrame(mpeg1, 36, "Info", counted), mpeg1), 100'000, 0,
+         "30", 26, 26'122},
+        {"free format after a counting VBRI header", thenFree(VbriFrame(mpeg1, 1000, 100'000), mpeg1), 100'000, 0,
+         "30 Kbit (VBR)", 26, 26'122},
+        {"free format after an Info header without a count",
+         thenFree(XingFrame(mpeg1, 36, "Info", std::nullopt), mpeg1), 100'000, kDivisionByZero, "", 0, 0},
+        {"free format after a Xing header without a count", thenFree(XingFrame(mpeg1, 36, "Xing", std::nullopt), mpeg1),
+         100'000, kDivisionByZero, "", 0, 0},
+        {"free format after a Xing header counting no frames", thenFree(XingFrame(mpeg1, 36, "Xing", 0), mpeg1),
+         100'000, kDivisionByZero, "", 0, 0},
+        {"free format after an MPEG-2.5 Xing header without a count",
+         thenFree(XingFrame(FH().version(0).samplingIndex(2).channelMode(3), 13, "Xing", std::nullopt),
+                  FH().version(0).samplingIndex(2).channelMode(3)),
+         100'000, kDivisionByZero, "", 0, 0},
+        // A plain first frame has its own rate: 100,000 bytes at 16,000 a second.
+        {"free format after a plain frame", thenFree(mpeg1.frame(), mpeg1), 100'000, 0, "128", 6, 6'250},
+        // 0xFFFFFFFF × 1152 samples at 44.1 kHz.
+        {"the largest count", XingFrame(mpeg1, 36, "Xing", largest), 100'000, 0, "0 Kbit (VBR)", 112'195'064,
+         112'195'064'033},
+        // 0xFFFFFFFF bytes less the Xing frame over one frame of 26.1 ms.
+        {"the largest byte count", XingFrame(mpeg1, 36, "Xing", manyBytes), 100'000, 0, "1315333606 Kbit (VBR)", 0, 26},
+        {"a gap longer than the one frame", XingFrame(mpeg1, 36, "Xing", gapOnly), 100'000, 0, "30497 Kbit (VBR)", 0,
+         0},
+    };
+}
+
+// Through the analysis and through the combined read with a trailer after the audio.
+TEST_F(MpegFile, HostileStreamsGiveACodeOrTheirNumbers)
+{
+    for (const HostileStream& c : HostileStreams()) {
+        SCOPED_TRACE(c.name);
+        const Bytes audio = c.audio();
+        for (const bool withTrailer : {false, true}) {
+            SCOPED_TRACE(withTrailer ? "GetID3v1Tag with MPEG" : "GetMP3Info");
+            const std::string path = Write("hostile.mp3", withTrailer ? Concat({audio, ID3v1Trailer("Song")}) : audio);
+            ID3Tag reader;
+            EXPECT_EQ(withTrailer ? reader.GetID3v1Tag(path, true) : reader.GetMP3Info(path), c.result);
+            // Files of fewer than 258 bytes hold no trailer.
+            EXPECT_EQ(reader.TagPresentV1(), withTrailer && c.size > 200);
+            EXPECT_EQ(reader.Encoding(), c.encoding);
+            EXPECT_EQ(reader.Length(), c.length);
+            EXPECT_EQ(reader.LengthMs(), c.lengthMs);
+            if (c.result != 0) {
+                EXPECT_EQ(PropertiesOf(reader), kReset);
+            }
+        }
     }
 }
 
@@ -801,8 +894,8 @@ struct Stream {
 
 Stream Lame(const char* name, int rate, int channels, const std::string& args, const char* mode, bool vbr = false)
 {
-    return {name, rate, [=](const std::string& path) { MakeMp3(path, {3, rate, channels, args}); }, mode, vbr, false,
-            "LAME3.100"};
+    return {name,  rate,       [=](const std::string& path) { MakeMp3(path, {3, rate, channels, args}); }, mode, vbr,
+            false, "LAME3.100"};
 }
 
 std::vector<Stream> Streams()
@@ -825,11 +918,11 @@ std::vector<Stream> Streams()
         // ffmpeg's muxer writes its Xing frame as stereo, whatever mode the
         // audio frames after it use, and its own LAME tag.
         {"ffmpeg's Xing", 44100,
-         [](const std::string& path) { Ffmpeg(path, "-ac 2 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Joint Stereo",
-         true, false, "Lavc"},
-        {"ffmpeg's Xing before mono frames", 44100,
-         [](const std::string& path) { Ffmpeg(path, "-ac 1 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Mono", true,
+         [](const std::string& path) { Ffmpeg(path, "-ac 2 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Joint Stereo", true,
          false, "Lavc"},
+        {"ffmpeg's Xing before mono frames", 44100,
+         [](const std::string& path) { Ffmpeg(path, "-ac 1 -ar 44100 -c:a libmp3lame -q:a 2"); }, "Mono", true, false,
+         "Lavc"},
         {"1 MB picture", 44100,
          [](const std::string& path) {
              MakeMp3(path, {3, 44100, 2, "-b 128 -m j"});
@@ -964,6 +1057,37 @@ std::filesystem::path PeerFolder()
 }
 
 // Where mutagen and ffprobe agree on a property, GetMP3Info gives it too.
+// The real streams of up to 256 KiB and the hostile ones, with a trailer and
+// without, as the seed corpus of the MPEG fuzzer: written to
+// $KESTREL_FUZZ_SEED_DIR when it is set. Each reads as it does above.
+class MpegFuzzSeeds : public RealStreams {};
+
+TEST_F(MpegFuzzSeeds, StreamsOfEveryKindAndHostileOnes)
+{
+    ASSERT_TRUE(made_);
+    TempDir scratch;
+    const char* seedDir = std::getenv("KESTREL_FUZZ_SEED_DIR");
+    const std::string folder = seedDir ? std::string(seedDir) : scratch.path();
+    std::filesystem::create_directories(folder);
+    int n = 0;
+    const auto seed = [&](const Bytes& bytes, std::int32_t result) {
+        const std::string path = folder + "/mpeg-" + std::to_string(n++);
+        WriteFile(path, bytes);
+        ID3Tag tag;
+        EXPECT_EQ(tag.GetMP3Info(path), result);
+    };
+    for (const Made& m : *made_) {
+        SCOPED_TRACE(m.stream.name);
+        if (std::filesystem::file_size(m.path) <= 256 * 1024)
+            seed(ReadFile(m.path), 0);
+    }
+    for (const HostileStream& c : HostileStreams()) {
+        SCOPED_TRACE(c.name);
+        seed(c.audio(), c.result);
+        seed(Concat({c.audio(), ID3v1Trailer("Song")}), c.result);
+    }
+}
+
 TEST(PeerFiles, AgreeWithMutagenAndFfprobeWhereTheyAgree)
 {
     const std::filesystem::path folder = PeerFolder();

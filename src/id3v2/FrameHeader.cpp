@@ -23,27 +23,27 @@ constexpr std::uint16_t kV24DataLength = 0x0001;
 
 } // namespace
 
+std::optional<std::uint32_t> ParseFrameSize(std::span<const std::uint8_t> bytes, std::uint8_t major, SizeForm form)
+{
+    if (bytes.size() < FrameHeaderSize(major))
+        return std::nullopt;
+    if (major == 2)
+        return (std::uint32_t{bytes[3]} << 16) | (std::uint32_t{bytes[4]} << 8) | bytes[5];
+    if (form == SizeForm::SyncSafe)
+        return SyncSafe32(bytes.data() + 4);
+    return BigEndian32(bytes.data() + 4);
+}
+
 std::optional<FrameHeader> ParseFrameHeader(std::span<const std::uint8_t> bytes, std::uint8_t major, SizeForm form)
 {
-    const std::size_t headerSize = FrameHeaderSize(major);
-    if (bytes.size() < headerSize)
+    const std::optional<std::uint32_t> size = ParseFrameSize(bytes, major, form);
+    if (!size)
         return std::nullopt;
     FrameHeader header;
-    if (major == 2) {
-        header.id.assign(bytes.begin(), bytes.begin() + 3);
-        header.size = (std::uint32_t{bytes[3]} << 16) | (std::uint32_t{bytes[4]} << 8) | bytes[5];
-        return header;
-    }
-    header.id.assign(bytes.begin(), bytes.begin() + 4);
-    if (form == SizeForm::SyncSafe) {
-        const std::optional<std::uint32_t> size = SyncSafe32(bytes.data() + 4);
-        if (!size)
-            return std::nullopt;
-        header.size = *size;
-    } else {
-        header.size = BigEndian32(bytes.data() + 4);
-    }
-    header.flags = static_cast<std::uint16_t>((bytes[8] << 8) | bytes[9]);
+    header.id.assign(bytes.begin(), bytes.begin() + (major == 2 ? 3 : 4));
+    header.size = *size;
+    if (major != 2)
+        header.flags = static_cast<std::uint16_t>((bytes[8] << 8) | bytes[9]);
     return header;
 }
 

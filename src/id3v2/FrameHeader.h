@@ -35,6 +35,8 @@ constexpr SizeForm SizeFormOf(std::uint8_t major)
 
 // Nothing when fewer bytes than a header are left, or a syncsafe size is not.
 std::optional<FrameHeader> ParseFrameHeader(std::span<const std::uint8_t> bytes, std::uint8_t major, SizeForm form);
+// The size field of that header alone.
+std::optional<std::uint32_t> ParseFrameSize(std::span<const std::uint8_t> bytes, std::uint8_t major, SizeForm form);
 // Nothing when the size does not fit the header of that version.
 std::optional<ByteString> RenderFrameHeader(const FrameHeader& header, std::uint8_t major);
 

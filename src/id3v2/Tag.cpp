@@ -32,11 +32,36 @@ bool PlausibleFrameStart(Bytes body, std::size_t at, std::uint8_t major)
            (body.size() - at >= IdLength(major) && IsValidFrameID(body.subspan(at, IdLength(major))));
 }
 
+// Follows the frame sizes of that form from `start`, whatever the ids,
+// handing each frame's position and size to `visit`; true when they lead
+// from header to header to the end of the tag or into zero padding, as the
+// sizes of every tag written by the format's rules do.
+template <typename Visit> bool SizesChain(Bytes body, std::size_t start, std::uint8_t major, SizeForm form, Visit visit)
+{
+    const std::size_t headerSize = FrameHeaderSize(major);
+    std::size_t at = start;
+    while (body.size() - at >= headerSize && body[at] != 0) {
+        const std::optional<std::uint32_t> size = ParseFrameSize(body.subspan(at), major, form);
+        if (!size || *size > body.size() - at - headerSize)
+            return false;
+        visit(at, *size);
+        at += headerSize + *size;
+    }
+    return AllZero(body.subspan(at));
+}
+
+bool SizesChain(Bytes body, std::size_t start, std::uint8_t major, SizeForm form)
+{
+    return SizesChain(body, start, major, form, [](std::size_t, std::uint32_t) {});
+}
+
 // The header of the frame at `at`; nothing where the frames end: padding,
 // a header cut short, a size that runs past the tag (`runsPast` then), or
-// junk. A frame with a broken id whose size leads to the next frame is one
+// junk. Where the sizes chain, every frame of the chain is one; elsewhere
+// a frame with a broken id whose size leads to the next frame is one
 // (mutagen walks over it the same way).
-std::optional<FrameHeader> FrameAt(Bytes body, std::size_t at, std::uint8_t major, SizeForm form, bool& runsPast)
+std::optional<FrameHeader> FrameAt(Bytes body, std::size_t at, std::uint8_t major, SizeForm form, bool chained,
+                                   bool& runsPast)
 {
     const std::size_t headerSize = FrameHeaderSize(major);
     runsPast = false;
@@ -50,20 +75,39 @@ std::optional<FrameHeader> FrameAt(Bytes body, std::size_t at, std::uint8_t majo
         runsPast = validId;
         return std::nullopt;
     }
-    if (!validId && !PlausibleFrameStart(body, at + headerSize + header->size, major))
+    if (!validId && !chained && !PlausibleFrameStart(body, at + headerSize + header->size, major))
         return std::nullopt;
     return header;
 }
 
-// Walks the frame headers from `start`; true when the walk ends where a tag
-// should: at its end, or in zero padding.
-bool WalksCleanly(Bytes body, std::size_t start, std::uint8_t major, SizeForm form)
+// Whether a 2.4 tag whose syncsafe sizes do not chain has iTunes' plain
+// ones: they must chain, and no size may have a syncsafe reading that ends
+// its frame where a frame or the padding begins (a syncsafe tag with junk
+// after its frames, read plain, loses the frames to a long one before them).
+bool PlainSizesHold(Bytes body, std::size_t start)
 {
-    std::size_t at = start;
-    bool runsPast = false;
-    while (const std::optional<FrameHeader> header = FrameAt(body, at, major, form, runsPast))
-        at += FrameHeaderSize(major) + header->size;
-    return AllZero(body.subspan(at));
+    constexpr std::uint8_t kMajor = 4;
+    const std::size_t headerSize = FrameHeaderSize(kMajor);
+    std::size_t zeroFrom = body.size();
+    while (zeroFrom > start && body[zeroFrom - 1] == 0)
+        --zeroFrom;
+    const auto framesOrPaddingAt = [&](std::size_t at) {
+        if (at > body.size())
+            return false;
+        if (at >= zeroFrom)
+            return true;
+        if (body.size() - at < headerSize || !IsValidFrameID(body.subspan(at, IdLength(kMajor))))
+            return false;
+        const std::optional<std::uint32_t> size = SyncSafe32(body.data() + at + 4);
+        return size && *size <= body.size() - at - headerSize;
+    };
+    bool syncSafeFits = false;
+    const bool chained = SizesChain(body, start, kMajor, SizeForm::Plain, [&](std::size_t at, std::uint32_t size) {
+        const std::optional<std::uint32_t> syncSafe = SyncSafe32(body.data() + at + 4);
+        if (syncSafe && *syncSafe != size && framesOrPaddingAt(at + headerSize + *syncSafe))
+            syncSafeFits = true;
+    });
+    return chained && !syncSafeFits;
 }
 
 // Where the frames begin: after a well-formed extended header. A flag that
@@ -118,16 +162,18 @@ void DecodeContent(Frame& frame, bool tagUnsynchronised)
 }
 
 // The frames from `start` on, in sizes of that form; the rest is padding.
-void WalkFrames(Tag& tag, Bytes body, std::size_t start, SizeForm form)
+// True when the sizes chain.
+bool WalkFrames(Tag& tag, Bytes body, std::size_t start, SizeForm form)
 {
     const std::uint8_t major = tag.header().major;
     const std::size_t headerSize = FrameHeaderSize(major);
+    const bool chained = SizesChain(body, start, major, form);
     tag.sizeForm = form;
     std::size_t at = start;
     // Zero bytes are padding; 0xFF padding and junk after the last frame
     // end the frames as well.
     bool runsPast = false;
-    while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, runsPast)) {
+    while (const std::optional<FrameHeader> frameHeader = FrameAt(body, at, major, form, chained, runsPast)) {
         const std::size_t length = headerSize + frameHeader->size;
         if (tag.frames.size() == kMaxFrames) {
             tag.tooManyFrames = true;
@@ -142,6 +188,7 @@ void WalkFrames(Tag& tag, Bytes body, std::size_t start, SizeForm form)
     }
     tag.truncated = runsPast;
     tag.padding = body.size() - at;
+    return chained;
 }
 
 } // namespace
@@ -154,8 +201,8 @@ Tag ParseTag(std::span<const std::uint8_t> file)
         return tag;
     const TagHeader& header = tag.header();
     // What the file holds of the tag, never more than the header declares.
-    const std::size_t bodyEnd = static_cast<std::size_t>(
-        std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file.size()));
+    const std::size_t bodyEnd =
+        static_cast<std::size_t>(std::min<std::uint64_t>(TagHeader::kSize + std::uint64_t{header.size}, file.size()));
     Bytes body = file.subspan(TagHeader::kSize, bodyEnd - TagHeader::kSize);
     if (header.unsynchronised() && header.major < 4) {
         tag.resynchronised = std::make_shared<const ByteString>(Resynchronise(body));
@@ -167,12 +214,11 @@ Tag ParseTag(std::span<const std::uint8_t> file)
     }
 
     const std::size_t start = FramesStart(body, header);
-    WalkFrames(tag, body, start, SizeFormOf(header.major));
-    // iTunes wrote plain sizes into 2.4 tags: when the syncsafe walk ends
-    // in the middle of something and a plain one ends where a tag should,
-    // the sizes are plain.
-    if (header.major == 4 && !AllZero(body.last(tag.padding)) &&
-        WalksCleanly(body, start, header.major, SizeForm::Plain)) {
+    const bool chained = WalkFrames(tag, body, start, SizeFormOf(header.major));
+    // iTunes wrote plain sizes into 2.4 tags. Syncsafe sizes that chain are
+    // syncsafe, whatever a plain reading would give: a tag rendered by the
+    // format's rules always reads back as it was written.
+    if (header.major == 4 && !chained && PlainSizesHold(body, start)) {
         tag.frames.clear();
         tag.tooManyFrames = false;
         WalkFrames(tag, body, start, SizeForm::Plain);
@@ -184,7 +230,7 @@ bool IsWellFormedTag(std::span<const std::uint8_t> bytes)
 {
     const Tag tag = ParseTag(bytes);
     if (!tag.valid() || tag.header().completeSize() != bytes.size() || tag.truncated || tag.tooManyFrames ||
-        tag.resynchronised)
+        tag.resynchronised || tag.sizeForm != SizeFormOf(tag.header().major))
         return false;
     return AllZero(bytes.last(tag.padding));
 }

@@ -125,17 +125,22 @@ void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartO
     Info.Version = kVersions[static_cast<std::size_t>(header.version)];
     Info.Layer = std::to_string(header.layer);
     Info.Audio = std::to_string(header.samplingRate());
-    // Never 0: a free-format header, which has no frame length, is never confirmed.
+    // 0 only for the free-format frames after a VBR header: a free-format
+    // first header, which has no frame length, is never confirmed.
     const std::int64_t bitRate = header.bitRate();
-    Info.Encoding = std::to_string(bitRate);
-    // kbit/s × 125 is bytes per second; kbit/s is bits per millisecond.
-    Info.Length = std::to_string(audioBytes / (bitRate * 125));
-    Info.LengthMs = std::to_string((audioBytes * 8 + bitRate / 2) / bitRate);
+    if (bitRate > 0) {
+        Info.Encoding = std::to_string(bitRate);
+        // kbit/s × 125 is bytes per second; kbit/s is bits per millisecond.
+        Info.Length = std::to_string(audioBytes / (bitRate * 125));
+        Info.LengthMs = std::to_string((audioBytes * 8 + bitRate / 2) / bitRate);
+    }
 
+    const bool counted = vbr && vbr->frames && *vbr->frames > 0;
+    if (vbr && vbr->vbr() && !counted)
+        throw Error(kDivisionByZero, "Division by zero: the VBR header gives no frame count");
+    if (bitRate == 0 && !counted)
+        throw Error(kDivisionByZero, "Division by zero: the free-format stream has no bit rate that a header gives");
     if (vbr) {
-        const bool counted = vbr->frames && *vbr->frames > 0;
-        if (vbr->vbr() && !counted)
-            throw Error(kDivisionByZero, "Division by zero: the VBR header gives no frame count");
         if (counted) {
             // The frame count leaves out the header's own frame, which the
             // bytes hold: it is taken off them. The bytes the encoder
@@ -150,6 +155,8 @@ void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartO
             Info.LengthMs = texts.LengthMs;
             if (vbr->vbr())
                 Info.Encoding = texts.Encoding;
+            else if (bitRate == 0)
+                Info.Encoding = texts.AverageKbit; // constant, but in frames of no table's rate
         }
         if (vbr->lame)
             Info.Encoder = vbr->lame->encoder;

@@ -30,15 +30,17 @@ inline constexpr std::size_t kWindowSize = 64 * 1024;
 // and that starts in the kWindowSize bytes after the ID3v2 tags at
 // StartOffset (0: the start of the file) and right after each other. Without a header only
 // FileSize is set. Throws kestrel::Error: a file error, 11 for a VBR header
-// without frames, 6 for an overflow.
+// without frames and for free-format frames whose length no VBR header
+// gives, 6 for an overflow.
 void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t StartOffset);
 // The same on a file that the caller opened.
 void ReadMP3Info(const PosixFile& File, MP3HeaderInfo& Info, std::int32_t StartOffset);
 
 struct VBRTexts {
-    std::string Encoding; // average kbit/s followed by " Kbit (VBR)"
-    std::string Length;   // whole seconds, rounded down
-    std::string LengthMs; // the samples a gapless player gives, in whole milliseconds
+    std::string Encoding;    // average kbit/s followed by " Kbit (VBR)"
+    std::string AverageKbit; // the average alone
+    std::string Length;      // whole seconds, rounded down
+    std::string LengthMs;    // the samples a gapless player gives, in whole milliseconds
 };
 
 // Play length and average bit rate of a stream of XingFrames frames of the

@@ -170,8 +170,8 @@ Bytes XingFrame(const FrameHeaderBuilder& header, std::size_t offset, const std:
     Bytes first = header.bytes();
     first.resize(offset, 0);
     AppendText(first, id);
-    const std::uint32_t flags = (fields.frames ? 1 : 0) | (fields.bytes ? 2 : 0) | (fields.toc ? 4 : 0) |
-                                (fields.quality ? 8 : 0);
+    const std::uint32_t flags =
+        (fields.frames ? 1 : 0) | (fields.bytes ? 2 : 0) | (fields.toc ? 4 : 0) | (fields.quality ? 8 : 0);
     AppendBigEndian32(first, flags);
     if (fields.frames)
         AppendBigEndian32(first, *fields.frames);
@@ -202,6 +202,12 @@ Bytes VbriFrame(const FrameHeaderBuilder& header, std::uint32_t frames, std::uin
     PutBigEndian32(first, 46, bytes);
     PutBigEndian32(first, 50, frames);
     return WithFollowingFrame(header, first);
+}
+
+Bytes FreeFormatAfterXing()
+{
+    return {0xFF, 0xF3, 0x10, 0xC4, 0,   0,    0,    0,    0,    0,    0,    0,    0,    'X',  'i',
+            'n',  'g',  '8',  'p',  '0', 0xFF, 0xF3, 0x01, 0x00, 0x11, 0xBE, 0xFF, 0xF3, 0x01, 0x00};
 }
 
 Bytes LameTag(const std::string& encoder, int delay, int padding, int revision)

@@ -63,6 +63,9 @@ Bytes XingFrame(const FrameHeaderBuilder& header, std::size_t offset, const std:
                 std::optional<std::uint32_t> frames);
 // The same with a VBRI header at offset 36 that counts the stream's bytes and frames.
 Bytes VbriFrame(const FrameHeaderBuilder& header, std::uint32_t frames, std::uint32_t bytes = 0);
+// The 30 bytes of a fuzzed file: an MPEG-2 layer III frame of 26 bytes
+// whose Xing header counts 0xF3010011 frames, then a free-format header.
+Bytes FreeFormatAfterXing();
 // The 36 bytes of a LAME tag: encoder string (9 bytes), tag revision,
 // encoder delay and padding; the other fields zero.
 Bytes LameTag(const std::string& encoder, int delay, int padding, int revision = 0);

@@ -47,15 +47,22 @@ const json& Unknown(const json& view)
 void ExpectMutagenKept(const json& before, const json& after, const std::string& title)
 {
     ASSERT_FALSE(after.is_object() && after.contains("error")) << after.dump();
-    json expected = Frames(before);
-    json seen = Frames(after);
     if (!title.empty()) {
+        const json& seen = Frames(after);
         ASSERT_TRUE(seen.contains("TIT2")) << seen.dump();
         const std::string titleFrame = seen["TIT2"];
         EXPECT_NE(titleFrame.find("text=['" + title + "']"), std::string::npos) << titleFrame;
-        expected.erase("TIT2");
-        seen.erase("TIT2");
     }
+    ExpectMutagenKeptBut(before, after, title.empty() ? "" : "TIT2");
+}
+
+void ExpectMutagenKeptBut(const json& before, const json& after, const std::string& except)
+{
+    ASSERT_FALSE(after.is_object() && after.contains("error")) << after.dump();
+    json expected = Frames(before);
+    json seen = Frames(after);
+    expected.erase(except);
+    seen.erase(except);
     for (const auto& [key, frame] : expected.items()) {
         if (!seen.contains(key)) {
             ADD_FAILURE() << key << " is gone: " << frame;

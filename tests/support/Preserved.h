@@ -21,5 +21,8 @@ Bytes ExpectSpliced(const Bytes& before, const Bytes& after, bool tagStays = tru
 // after, unchanged, and no other; with `title`, the TIT2 frame holds that
 // one text instead.
 void ExpectMutagenKept(const nlohmann::json& before, const nlohmann::json& after, const std::string& title = "");
+// The same for every frame but the one of mutagen's key `except` ("TIT2"),
+// which may have changed or come or gone.
+void ExpectMutagenKeptBut(const nlohmann::json& before, const nlohmann::json& after, const std::string& except);
 
 } // namespace kestrel::test
