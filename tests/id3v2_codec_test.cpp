@@ -290,6 +290,33 @@ TEST(FrameBodyCodec, WhatDoesNotParseIsRefused)
     EXPECT_FALSE(id3v2::LayoutFor("GEOB"));
 }
 
+// A UTF-16 string of an odd number of bytes (cut in the middle of a code
+// unit) cannot be written back as read: the terminator after it would fall
+// out of step. Whatever is rendered must parse and render again the same.
+TEST(FrameBodyCodec, StringsCutInACodeUnitRenderStably)
+{
+    const std::pair<const char*, Bytes> cases[] = {
+        {"TXXX", {1, 0xFF, 0xFE, 'a'}},
+        {"TXXX", {1, 0xFF, 0xFE, 'a', 0, 0, 0xFF, 0xFE, 'b'}},
+        {"COMM", {2, 'e', 'n', 'g', 0, 'a', 'b'}},
+        {"TPE1", {1, 0xFF, 0xFE, 'a', 0, 'b'}},
+        {"WXXX", {1, 0xFE, 0xFF, 0, 'a', 'b', 'h', 't'}},
+        {"APIC", {1, 'i', 0, 3, 0xFF, 0xFE, 'x'}},
+    };
+    for (const auto& [id, bytes] : cases) {
+        SCOPED_TRACE(id);
+        const id3v2::FrameLayout& layout = *id3v2::LayoutFor(id);
+        const std::optional<id3v2::FrameBody> body = id3v2::ParseBody(layout, bytes);
+        ASSERT_TRUE(body);
+        for (const std::uint8_t major : {3, 4}) {
+            const ByteString rendered = id3v2::RenderBody(layout, *body, major);
+            const std::optional<id3v2::FrameBody> again = id3v2::ParseBody(layout, rendered);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(id3v2::RenderBody(layout, *again, major), rendered) << int(major);
+        }
+    }
+}
+
 TEST(FrameBodyCodec, VersionGetsAnEncodingItCanWrite)
 {
     id3v2::FrameBody body;

@@ -230,10 +230,12 @@ public:
     }
 
     // The bytes as read for a text unchanged in the same encoding; else the
-    // text encoded anew.
+    // text encoded anew. A UTF-16 string cut in the middle of a code unit is
+    // encoded anew: a terminator after its odd byte would be out of step.
     void append(ByteString& out, const std::string& text, const ByteString* asRead) const
     {
-        if (sameEncoding_ && asRead && DecodeText(*asRead, encoding_) == text) {
+        if (sameEncoding_ && asRead && asRead->size() % TerminatorSize(encoding_) == 0 &&
+            DecodeText(*asRead, encoding_) == text) {
             out.insert(out.end(), asRead->begin(), asRead->end());
             return;
         }
