@@ -321,8 +321,8 @@ void FinishCopyBack(const LockedFile& target)
         return;
     const std::string path = RecordPath(target.folderPath(), CopyBackName(target.status().st_ino));
     if (!found.why.empty())
-        throw Error(kPathFileAccessError, target.path() + ": not written: the record beside it, " + path + ": " +
-                                              found.why + "; not acted on, left as it is");
+        throw Error(kPathFileAccessError, target.path() + ": the record beside it, " + path + ": " + found.why +
+                                              "; not acted on, and the file left as it is until it is gone");
     Carry(target, found.content, found.record);
     (void)::unlinkat(target.folder(), CopyBackName(target.status().st_ino).c_str(), 0);
     SyncFolder(target.folder());
