@@ -48,7 +48,7 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
     bool removeID3v2 = false;
     std::string notes;
     if (plan.v2Section != Section::Keep) {
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+        if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
             return NotWritten(file, r);
         removeID3v2 = plan.v2Section == Section::Remove && tag.TagPresentV2();
         if (plan.v2Section == Section::Match) {

@@ -24,7 +24,7 @@ namespace kestrel::tool {
 
 namespace {
 
-FileOutcome RunJob(const PositionedFileJob& job, ID3Tag& tag, const FileEntry& entry, std::size_t position, bool writes)
+FileOutcome RunJob(const PositionedFileJob& job, ID3Tag& tag, const SongFile& entry, std::size_t position, bool writes)
 {
     const char* what = writes ? "not written" : "not read";
     if (entry.error != 0)
@@ -88,7 +88,7 @@ private:
 // would mix their tags. Empty for a name that reaches no file.
 class FileLocks {
 public:
-    explicit FileLocks(const std::vector<FileEntry>& files) : lockOf_(files.size(), kNone)
+    explicit FileLocks(const std::vector<SongFile>& files) : lockOf_(files.size(), kNone)
     {
         std::map<std::pair<dev_t, ino_t>, std::size_t> seen;
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -128,14 +128,14 @@ FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::
 
 int RunBatch(const BatchOptions& options, const FileJob& job)
 {
-    return RunBatch(options, [&job](const std::vector<FileEntry>&) -> PositionedFileJob {
+    return RunBatch(options, [&job](const std::vector<SongFile>&) -> PositionedFileJob {
         return [&job](ID3Tag& tag, const std::string& file, std::size_t) { return job(tag, file); };
     });
 }
 
 int RunBatch(const BatchOptions& options, const BatchPlan& plan)
 {
-    const std::vector<FileEntry> files = CollectFiles(options.paths, options.recursive);
+    const std::vector<SongFile> files = CollectSongFiles(options.paths, options.recursive);
     const PositionedFileJob job = plan(files);
     const std::size_t count = files.size();
     unsigned workers = options.jobs != 0 ? options.jobs : std::max(1u, std::thread::hardware_concurrency());

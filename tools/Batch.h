@@ -1,7 +1,8 @@
 #pragma once
 
 #include "BatchOptions.h"
-#include "FileCollector.h"
+
+#include <kestrel/SongFiles.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -56,7 +57,7 @@ int RunBatch(const BatchOptions& options, const FileJob& job);
 // batch's whole list of files before any work starts and gives the job,
 // which is told each file's position in that list.
 using PositionedFileJob = std::function<FileOutcome(ID3Tag& tag, const std::string& file, std::size_t position)>;
-using BatchPlan = std::function<PositionedFileJob(const std::vector<FileEntry>& files)>;
+using BatchPlan = std::function<PositionedFileJob(const std::vector<SongFile>& files)>;
 int RunBatch(const BatchOptions& options, const BatchPlan& plan);
 
 } // namespace kestrel::tool

@@ -150,7 +150,7 @@ int CopyCommand::Run()
         try {
             r = TagRegions::Read(source).hasTrailer() ? tag.GetID3v1Tag(source) : 1;
             if (r == 1 || r == 2)
-                r = ReadID3v2(tag, source);
+                r = ReadID3v2Tag(tag, source);
         } catch (const Error& e) {
             std::fputs(Failed(source, e.number(), e.what(), "not copied from").err.c_str(), stderr);
             return kExitFileFailed;
@@ -183,7 +183,7 @@ int CopyCommand::Run()
         ID3Tag from;
         if (sourceTrailer && from.GetID3v1Tag(source) != 2)
             return Failed(source, kDeviceIOError, "the ID3v1 trailer is gone", "not copied from");
-        if (const std::int32_t r = ReadID3v2(from, source); r != 0)
+        if (const std::int32_t r = ReadID3v2Tag(from, source); r != 0)
             return Failed(source, r, {}, "not copied from");
         if (sourceTrailer)
             CopyTrailer(from, dest);

@@ -63,7 +63,7 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             return NotWritten(file, r);
     }
     if (edit.id3v2 || edit.removeID3v2) {
-        if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+        if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
             return NotWritten(file, r);
     }
     const bool removeID3v2 = edit.removeID3v2 && tag.TagPresentV2();

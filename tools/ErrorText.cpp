@@ -4,30 +4,13 @@
 
 #include "ShownText.h"
 
-#include <array>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
-#include <utility>
 
 namespace kestrel::tool {
 
 namespace {
-
-// Texts for the error numbers that the library's result codes carry.
-constexpr std::array<std::pair<std::int32_t, const char*>, 11> kMessages = {{
-    {kInvalidArgument, "invalid argument"},
-    {kOverflow, "overflow"},
-    {kIndexOutOfRange, "index out of range"},
-    {kDivisionByZero, "division by zero (unknown bit rate or empty VBR header)"},
-    {kTypeMismatch, "type mismatch"},
-    {kBadFileName, "bad file name"},
-    {kFileNotFound, "no such file or directory"},
-    {kDeviceIOError, "device I/O error"},
-    {kPermissionDenied, "permission denied"},
-    {kPathFileAccessError, "path/file access error"},
-    {kFileTooShort, "file too short for an ID3v1 trailer"},
-}};
 
 // The library's messages start with the name of the file they are about,
 // as given or made absolute; the line names the file already.
@@ -44,15 +27,6 @@ std::string WithoutFileName(const std::string& file, const std::string& message)
 }
 
 } // namespace
-
-std::string ErrorMessage(std::int32_t number)
-{
-    for (const auto& [n, text] : kMessages) {
-        if (n == number)
-            return text;
-    }
-    return "unknown error";
-}
 
 std::string FileErrorLine(const std::string& file, const char* what, std::int32_t number, const std::string& message)
 {

@@ -5,9 +5,6 @@
 
 namespace kestrel::tool {
 
-// A short text for a result code that is an error number.
-std::string ErrorMessage(std::int32_t number);
-
 // The line that reports a failed file on standard error: what happened to
 // which file, the library's number, why: "kestrel: FILE: not written
 // (error N): reason". Without a message the number's own text is the

@@ -1,5 +1,6 @@
 #include "JsonReport.h"
 
+#include "LengthText.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
@@ -10,15 +11,13 @@
 
 #include <utility>
 
-#include "id3v2/FrameLayout.h"
-
 namespace kestrel::tool {
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json V1Object(const FileTags::V1& v1)
+Json V1Object(const FileSnapshot::Trailer& v1)
 {
     return {{"title", v1.title},     {"artist", v1.artist}, {"album", v1.album}, {"year", v1.year},
             {"comment", v1.comment}, {"track", v1.track},   {"genre", v1.genre}, {"genre_name", v1.genreName}};
@@ -35,10 +34,11 @@ using Fields = Json::object_t;
 
 // The keys of the fields that the frame's kind has, in the order its body
 // holds them; byte data is given by its size only.
-void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layout)
+void AddFields(Fields& out, const FileSnapshot::Frame& listed)
 {
-    using id3v2::Field;
-    for (const Field field : layout.fields()) {
+    using Field = FileSnapshot::Field;
+    const FrameV2& frame = *listed.frame;
+    for (const Field field : listed.fields) {
         switch (field) {
         case Field::Encoding:
             out.emplace_back("encoding", frame.Encoding());
@@ -59,13 +59,12 @@ void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layo
             out.emplace_back("url", frame.URL());
             break;
         case Field::Owner:
-            if (layout.has(Field::Rating))
-                out.emplace_back("email", frame.Email());
-            else
-                out.emplace_back("owner", frame.Owner());
+            out.emplace_back("owner", frame.Owner());
+            break;
+        case Field::Email:
+            out.emplace_back("email", frame.Email());
             break;
         case Field::MimeType:
-        case Field::ImageFormat:
             out.emplace_back("mime_type", frame.MIMEType());
             break;
         case Field::PictureType:
@@ -75,13 +74,12 @@ void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layo
             out.emplace_back("rating", frame.Rating());
             break;
         case Field::Counter:
-        case Field::OptionalCounter:
             out.emplace_back("counter", Counter(frame.Counter()));
             break;
         case Field::Data: {
             out.emplace_back("data_size", frame.DataSize());
             // UFID: an identifier in words (MusicBrainz ids are) is shown.
-            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            const std::string identifier = CatalogueName(listed) == "UFID" ? Identifier(frame) : "";
             if (!identifier.empty())
                 out.emplace_back("identifier", identifier);
             break;
@@ -90,35 +88,33 @@ void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layo
     }
 }
 
-Json FrameObject(const FrameV2& frame)
+Json FrameObject(const FileSnapshot::Frame& listed)
 {
-    const ListedFrame listed = ListFrame(frame);
+    const FrameV2& frame = *listed.frame;
+    const char* title = ListedTitle(listed);
     Json object = Json::object();
     Fields& out = object.get_ref<Fields&>();
     out.reserve(12);
     out.emplace_back("id", frame.ID());
     if (!listed.name.empty())
         out.emplace_back("name", listed.name);
-    if (listed.title)
-        out.emplace_back("title", listed.title);
+    if (title)
+        out.emplace_back("title", title);
     out.emplace_back("size", frame.Size());
-    out.emplace_back("parsed", listed.layout != nullptr);
-    if (listed.layout)
-        AddFields(out, frame, *listed.layout);
+    out.emplace_back("parsed", !listed.fields.empty());
+    AddFields(out, listed);
     return object;
 }
 
-Json V2Object(const FileTags::V2& v2)
+Json V2Object(const FileSnapshot::Tag& v2)
 {
     Json frames = Json::array();
-    if (v2.frames) {
-        frames.get_ref<Json::array_t&>().reserve(static_cast<std::size_t>(v2.frames->Count()));
-        for (const auto& frame : *v2.frames)
-            frames.push_back(FrameObject(*frame));
-    }
+    frames.get_ref<Json::array_t&>().reserve(v2.frames.size());
+    for (const FileSnapshot::Frame& frame : v2.frames)
+        frames.push_back(FrameObject(frame));
     Json pictures = Json::array();
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
-        const FileTags::Picture& p = v2.pictures[i];
+        const FileSnapshot::Picture& p = v2.pictures[i];
         pictures.push_back({{"index", i + 1},
                             {"type", p.type},
                             {"type_name", PictureTypeTitle(p.type)},
@@ -128,7 +124,7 @@ Json V2Object(const FileTags::V2& v2)
     }
     Json comments = Json::array();
     for (std::size_t i = 0; i < v2.comments.size(); ++i) {
-        const FileTags::Comment& c = v2.comments[i];
+        const FileSnapshot::Comment& c = v2.comments[i];
         comments.push_back(
             {{"index", i + 1}, {"language", c.language}, {"description", c.description}, {"text", c.text}});
     }
@@ -142,7 +138,7 @@ Json V2Object(const FileTags::V2& v2)
             {"preference", v2.preference}};
 }
 
-Json MpegObject(const FileTags::Mpeg& m)
+Json MpegObject(const FileSnapshot::Mpeg& m)
 {
     return {{"version", m.version},
             {"layer", m.layer},
@@ -180,11 +176,11 @@ std::string Line(Json out, const std::string& file)
 
 } // namespace
 
-std::string JsonReport(const FileTags& tags)
+std::string JsonReport(const FileSnapshot& tags)
 {
     Json out = {{"file", tags.file},
-                {"id3v1", tags.v1 ? V1Object(*tags.v1) : Json()},
-                {"id3v2", tags.v2 ? V2Object(*tags.v2) : Json()},
+                {"id3v1", tags.trailer ? V1Object(*tags.trailer) : Json()},
+                {"id3v2", tags.tag ? V2Object(*tags.tag) : Json()},
                 {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()},
                 {"pending_copy", tags.pendingCopy.empty() ? Json() : Json(tags.pendingCopy)}};
     return Line(std::move(out), tags.file);

@@ -6,24 +6,21 @@
 
 #include <algorithm>
 
-#include "id3v2/FrameLayout.h"
-#include "id3v2/V22FrameIDs.h"
-
 namespace kestrel::tool {
 
-ListedFrame ListFrame(const FrameV2& frame)
+std::string CatalogueName(const FileSnapshot::Frame& frame)
 {
-    ListedFrame listed;
-    const std::string id = frame.ID();
-    const std::string name = id3v2::V23FormOfID(id);
-    if (name != id)
-        listed.name = name;
-    listed.title = FrameTitle(name.empty() ? id : name);
-    // Only an ID3v2.2 tag has three-character ids: its pictures give an
-    // image format in place of the MIME type.
-    if (frame.Parsed())
-        listed.layout = id3v2::LayoutFor(id == "PIC" ? "PIC" : name);
-    return listed;
+    return frame.name.empty() ? frame.frame->ID() : frame.name;
+}
+
+const char* ListedTitle(const FileSnapshot::Frame& frame)
+{
+    return FrameTitle(CatalogueName(frame));
+}
+
+bool HasField(const FileSnapshot::Frame& frame, FileSnapshot::Field field)
+{
+    return std::find(frame.fields.begin(), frame.fields.end(), field) != frame.fields.end();
 }
 
 std::string Identifier(const FrameV2& frame)

@@ -1,30 +1,25 @@
 #pragma once
 
+#include <kestrel/FileSnapshot.h>
+
 #include <string>
 
 namespace kestrel {
 class FrameV2;
 }
-namespace kestrel::id3v2 {
-struct FrameLayout;
-}
 
 namespace kestrel::tool {
 
-// A frame of the tag's listing with what the reports of `show` say about
-// its kind.
-struct ListedFrame {
-    // The catalogue name that GetFrameV2 takes for it when that differs from
-    // its id: the 2.3 id of an ID3v2.2 frame ("TT2" is "TIT2"), also of a 2.2
-    // id padded into a 2.3 tag; empty otherwise.
-    std::string name;
-    const char* title = nullptr; // nullptr for a kind the tool does not know
-    // The fields of its kind, in the order the body holds them; nullptr for
-    // a frame kept as raw bytes (unknown kind, encrypted, unreadable).
-    const id3v2::FrameLayout* layout = nullptr;
-};
+// The name that the frame's kind goes by in the catalogue: the name that
+// GetFrameV2 takes for it, else its id.
+std::string CatalogueName(const FileSnapshot::Frame& frame);
 
-ListedFrame ListFrame(const FrameV2& frame);
+// The kind of a listed frame in words; nullptr for a kind the tool does not
+// know.
+const char* ListedTitle(const FileSnapshot::Frame& frame);
+
+// True when the frame's fields include this one.
+bool HasField(const FileSnapshot::Frame& frame, FileSnapshot::Field field);
 
 // The identifier of a UFID frame when it is printable ASCII, as MusicBrainz
 // ids are; empty otherwise.

@@ -8,7 +8,7 @@
 
 namespace kestrel::tool {
 
-NameClaims::NameClaims(const std::vector<FileEntry>& files) : sameFileBefore_(files.size()), done_(files.size())
+NameClaims::NameClaims(const std::vector<SongFile>& files) : sameFileBefore_(files.size()), done_(files.size())
 {
     std::map<std::pair<dev_t, ino_t>, std::size_t> first;
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileCollector.h"
+#include <kestrel/SongFiles.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -22,7 +22,7 @@ namespace kestrel::tool {
 // later names have no turn: a worker holds a file's lock while it waits.
 class NameClaims {
 public:
-    explicit NameClaims(const std::vector<FileEntry>& files);
+    explicit NameClaims(const std::vector<SongFile>& files);
 
     // The claim of one file, made once its names are known. Whatever way
     // the job leaves, the file's turn passes on to the files after it.

@@ -147,7 +147,7 @@ int PictureCommand::Extract()
     if (many && !IsFolder(output_))
         throw CLI::ValidationError("--output", "many pictures go into a folder: give DIR/");
     const bool all = extractSelection_.all;
-    return RunBatch(extractBatch_, [this, all, position, intoFolder](const std::vector<FileEntry>& files) {
+    return RunBatch(extractBatch_, [this, all, position, intoFolder](const std::vector<SongFile>& files) {
         auto claims = std::make_shared<NameClaims>(files);
         return [this, all, position, intoFolder, claims](ID3Tag& tag, const std::string& file, std::size_t at) {
             NameClaims::Turn turn(*claims, at);
@@ -155,7 +155,7 @@ int PictureCommand::Extract()
                 return Failed(file, kPathFileAccessError,
                               "the same file as " + claims->FileAt(*first) + ", whose pictures are extracted",
                               "nothing extracted");
-            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+            if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
                 return Failed(file, r);
             const std::shared_ptr<PicturesV2> pictures = tag.PicturesV2();
             const int first = all ? 1 : std::max(position, 1);

@@ -59,7 +59,7 @@ int RemoveCommand::Run()
         const bool hasV1 = v1 && tag.TagPresentV1();
         bool hasV2 = false;
         if (v2) {
-            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+            if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
                 return NotWritten(file, r);
             hasV2 = tag.TagPresentV2();
         }

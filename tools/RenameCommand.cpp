@@ -84,7 +84,7 @@ int RenameCommand::Run()
     const NamePattern pattern(pattern_);
     batch_.dryRun = dryRun_;
     batch_.writes = true;
-    return RunBatch(batch_, [this, pattern](const std::vector<FileEntry>& files) -> PositionedFileJob {
+    return RunBatch(batch_, [this, pattern](const std::vector<SongFile>& files) -> PositionedFileJob {
         auto claims = std::make_shared<NameClaims>(files);
         return [this, pattern, claims](ID3Tag& tag, const std::string& file, std::size_t position) {
             NameClaims::Turn turn(*claims, position);
@@ -97,7 +97,7 @@ int RenameCommand::Run()
                 if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
                     return Failed(file, r, {}, "not renamed");
             }
-            if (const std::int32_t r = ReadID3v2(tag, file); r != 0)
+            if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
                 return Failed(file, r, {}, "not renamed");
             const fs::path from(file);
             const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);

@@ -1,7 +1,6 @@
 #include "ShowCommand.h"
 
 #include "Batch.h"
-#include "FileTags.h"
 #include "JsonReport.h"
 #include "TextReport.h"
 
@@ -13,7 +12,8 @@ namespace kestrel::tool {
 
 ShowCommand::ShowCommand(CLI::App& parent)
 {
-    app_ = parent.add_subcommand("show", "Show the ID3v1 trailer, every frame of the ID3v2 tag and the MPEG audio properties");
+    app_ = parent.add_subcommand("show",
+                                 "Show the ID3v1 trailer, every frame of the ID3v2 tag and the MPEG audio properties");
     batch_.AddTo(*app_);
     app_->add_flag("--json", json_, "One JSON object per file, one line each");
 }
@@ -26,8 +26,8 @@ int ShowCommand::Run()
             return JsonErrorReport(failed.file, failed.number, failed.message);
         };
     return RunBatch(batch_, [json](ID3Tag& tag, const std::string& file) {
-        FileTags tags;
-        if (const std::int32_t r = ReadFileTags(tag, file, tags); r != 0)
+        FileSnapshot tags;
+        if (const std::int32_t r = ReadFileSnapshot(tag, file, tags); r != 0)
             return Failed(file, r);
         FileOutcome outcome{FileOutcome::Kind::Read, json ? JsonReport(tags) : TextReport(tags), {}};
         outcome.noAudio = !tags.mpeg && tags.mpegCode == kTypeMismatch;

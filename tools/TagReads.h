@@ -3,6 +3,8 @@
 #include "Batch.h"
 #include "WriteOptions.h"
 
+#include <kestrel/FileSnapshot.h>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,10 +15,6 @@ class ID3Tag;
 }
 
 namespace kestrel::tool {
-
-// Reads the file's ID3v2 tag into the tag object. Returns 0 when it was
-// read (a file without a tag included), else the error number.
-std::int32_t ReadID3v2(ID3Tag& tag, const std::string& file);
 
 // A change of the tag object before its ID3v2 tag is written back: no
 // outcome to go on and write, or the outcome to stop with (a failure, or

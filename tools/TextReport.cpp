@@ -2,6 +2,7 @@
 
 #include "FrameTitle.h"
 #include "GenreNames.h"
+#include "LengthText.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
@@ -15,8 +16,6 @@
 #include <sstream>
 #include <utility>
 #include <vector>
-
-#include "id3v2/FrameLayout.h"
 
 namespace kestrel::tool {
 
@@ -49,19 +48,19 @@ std::string ShownLines(const std::string& text, std::size_t indent)
 
 // The fields that the frame's kind has, in the order its body holds them;
 // a description leads the text or link that it names.
-std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::size_t indent)
+std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
 {
-    if (!listed.layout)
+    const FrameV2& frame = *listed.frame;
+    if (listed.fields.empty())
         return "<" + std::to_string(frame.Size()) + " bytes, not read>";
-    using id3v2::Field;
-    const id3v2::FrameLayout& layout = *listed.layout;
+    using Field = FileSnapshot::Field;
     std::string out;
     bool described = false;
     const auto add = [&](const std::string& piece) {
         out += (out.empty() ? "" : described ? " " : ", ") + piece;
         described = false;
     };
-    for (const Field field : layout.fields()) {
+    for (const Field field : listed.fields) {
         switch (field) {
         case Field::Encoding:
             break;
@@ -71,7 +70,7 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             break;
         case Field::Description:
             // A picture's description is no label of its data.
-            if (layout.has(Field::Data)) {
+            if (HasField(listed, Field::Data)) {
                 add(Quoted(frame.Description()));
             } else {
                 add(Quoted(frame.Description()) + ":");
@@ -82,7 +81,7 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             add(ShownLines(frame.Text(), indent));
             break;
         case Field::TextList: {
-            const bool genre = (listed.name.empty() ? frame.ID() : listed.name) == "TCON";
+            const bool genre = CatalogueName(listed) == "TCON";
             std::string texts;
             for (const std::string& text : frame.Texts())
                 texts += (texts.empty() ? "" : " / ") + Shown(genre ? GenreFrameText(text) : text);
@@ -93,10 +92,12 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             add(Shown(frame.URL()));
             break;
         case Field::Owner:
-            add(Shown(layout.has(Field::Rating) ? frame.Email() : frame.Owner()));
+            add(Shown(frame.Owner()));
+            break;
+        case Field::Email:
+            add(Shown(frame.Email()));
             break;
         case Field::MimeType:
-        case Field::ImageFormat:
             add(Shown(frame.MIMEType()));
             break;
         case Field::PictureType:
@@ -106,12 +107,11 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             add("rating " + std::to_string(frame.Rating()));
             break;
         case Field::Counter:
-        case Field::OptionalCounter:
             add("counter " + std::to_string(static_cast<std::uint64_t>(frame.Counter())));
             break;
         case Field::Data: {
             add(std::to_string(frame.DataSize()) + " bytes");
-            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            const std::string identifier = CatalogueName(listed) == "UFID" ? Identifier(frame) : "";
             if (!identifier.empty())
                 add(Quoted(identifier));
             break;
@@ -121,18 +121,18 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
     return out;
 }
 
-const char* TitleOf(const FrameV2& frame, const ListedFrame& listed)
+const char* TitleOf(const FileSnapshot::Frame& listed)
 {
-    return listed.title ? ShortFrameTitle(listed.name.empty() ? frame.ID() : listed.name) : "(unknown kind)";
+    return ListedTitle(listed) ? ShortFrameTitle(CatalogueName(listed)) : "(unknown kind)";
 }
 
-void V1Section(std::ostringstream& out, const FileTags& tags)
+void V1Section(std::ostringstream& out, const FileSnapshot& tags)
 {
-    if (!tags.v1) {
-        out << "  ID3v1: none" << (tags.v1TooShort ? " (the file is too short for a trailer)" : "") << '\n';
+    if (!tags.trailer) {
+        out << "  ID3v1: none" << (tags.trailerTooShort ? " (the file is too short for a trailer)" : "") << '\n';
         return;
     }
-    const FileTags::V1& v1 = *tags.v1;
+    const FileSnapshot::Trailer& v1 = *tags.trailer;
     out << "  ID3v1\n";
     Field(out, "Title", v1.title);
     Field(out, "Artist", v1.artist);
@@ -143,37 +143,33 @@ void V1Section(std::ostringstream& out, const FileTags& tags)
     Field(out, "Genre", std::to_string(v1.genre) + (v1.genreName.empty() ? "" : " (" + v1.genreName + ")"));
 }
 
-void V2Section(std::ostringstream& out, const FileTags& tags)
+void V2Section(std::ostringstream& out, const FileSnapshot& tags)
 {
-    if (!tags.v2) {
+    if (!tags.tag) {
         out << "  ID3v2: none\n";
         return;
     }
-    const FileTags::V2& v2 = *tags.v2;
+    const FileSnapshot::Tag& v2 = *tags.tag;
     out << "  ID3v2." << v2.version << '\n';
-    std::vector<std::pair<const FrameV2*, ListedFrame>> frames;
-    if (v2.frames)
-        for (const auto& frame : *v2.frames)
-            frames.emplace_back(frame.get(), ListFrame(*frame));
     std::size_t width = 0;
-    for (const auto& [frame, listed] : frames)
-        width = std::max(width, std::strlen(TitleOf(*frame, listed)));
-    for (const auto& [frame, listed] : frames) {
-        const std::string id = frame->ID();
-        const std::string title = TitleOf(*frame, listed);
+    for (const FileSnapshot::Frame& listed : v2.frames)
+        width = std::max(width, std::strlen(TitleOf(listed)));
+    for (const FileSnapshot::Frame& listed : v2.frames) {
+        const std::string id = listed.frame->ID();
+        const std::string title = TitleOf(listed);
         const std::size_t indent = 4 + std::max<std::size_t>(id.size(), 4) + 2 + width + 2;
         out << "    " << Shown(id) << std::string(id.size() < 4 ? 4 - id.size() : 0, ' ') << "  " << title
-            << std::string(width - title.size() + 2, ' ') << FrameContent(*frame, listed, indent) << '\n';
+            << std::string(width - title.size() + 2, ' ') << FrameContent(listed, indent) << '\n';
     }
     // The positions that `picture` and `comment` take; the frame lines
     // above give type and language.
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
-        const FileTags::Picture& picture = v2.pictures[i];
+        const FileSnapshot::Picture& picture = v2.pictures[i];
         out << "    Picture " << i + 1 << ": " << Shown(picture.mimeType) << ", " << picture.size << " bytes, "
             << Quoted(picture.description) << '\n';
     }
     for (std::size_t i = 0; i < v2.comments.size(); ++i) {
-        const FileTags::Comment& comment = v2.comments[i];
+        const FileSnapshot::Comment& comment = v2.comments[i];
         out << "    Comment " << i + 1 << ": " << Quoted(comment.description) << ": " << Shown(comment.text) << '\n';
     }
     // The MusicMatch fields are rare: a row only for one that is there.
@@ -183,7 +179,7 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
             Field(out, label, *value);
 }
 
-void MpegSection(std::ostringstream& out, const FileTags& tags)
+void MpegSection(std::ostringstream& out, const FileSnapshot& tags)
 {
     if (!tags.mpeg) {
         out << "  MPEG: "
@@ -193,7 +189,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
             << '\n';
         return;
     }
-    const FileTags::Mpeg& mpeg = *tags.mpeg;
+    const FileSnapshot::Mpeg& mpeg = *tags.mpeg;
     out << "  MPEG\n";
     Field(out, "Version", mpeg.version + ", layer " + mpeg.layer);
     Field(out, "Bit rate", std::to_string(mpeg.bitRate) + " kbit/s" + (mpeg.vbr ? " (VBR)" : ""));
@@ -207,7 +203,7 @@ void MpegSection(std::ostringstream& out, const FileTags& tags)
 
 } // namespace
 
-std::string TextReport(const FileTags& tags)
+std::string TextReport(const FileSnapshot& tags)
 {
     std::ostringstream out;
     out << Shown(tags.file) << '\n';

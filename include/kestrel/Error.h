@@ -37,4 +37,8 @@ private:
 // The error number for the errno value of a failed file operation.
 KESTREL_API std::int32_t ErrorNumberFromErrno(int err);
 
+// A short text for an error number: "permission denied" for 70; "unknown
+// error" for a number that is none of kestrel::ErrorNumber.
+KESTREL_API std::string ErrorMessage(std::int32_t number);
+
 } // namespace kestrel

@@ -4,9 +4,11 @@
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
 #include <kestrel/Export.h>
+#include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/Value.h>

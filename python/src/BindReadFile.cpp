@@ -1,10 +1,9 @@
 #include "Bindings.h"
 #include "Conversions.h"
-#include "ErrorText.h"
-#include "FileTags.h"
 #include "TagBox.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/FileSnapshot.h>
 
 #include <string>
 
@@ -13,11 +12,11 @@ namespace kestrel::python {
 namespace {
 
 // In the order of kestrel.Mpeg's fields (and the keys of scan's "mpeg").
-py::object MpegFields(const tool::FileTags& tags)
+py::object MpegFields(const FileSnapshot& tags)
 {
     if (!tags.mpeg)
         return py::none();
-    const tool::FileTags::Mpeg& m = *tags.mpeg;
+    const FileSnapshot::Mpeg& m = *tags.mpeg;
     return py::make_tuple(ToPyText(m.version), ToPyText(m.layer), m.bitRate, m.vbr, m.samplingRate, m.length,
                           ToPyText(m.channelMode), ToPyText(m.emphasis), m.crc, m.copyrighted, m.original, m.size,
                           m.lengthMs, ToPyText(m.encoder));
@@ -32,17 +31,17 @@ void BindReadFile(py::module_& module)
     module.def(
         "ReadFile",
         [](TagBox& box, const FileName& fileName) {
-            tool::FileTags tags;
+            FileSnapshot tags;
             const std::int32_t r = FileOperation(
-                box.lock, [&] { return tool::ReadFileTags(box.tag, fileName.bytes, tags, tool::V2Read::None); });
+                box.lock, [&] { return ReadFileSnapshot(box.tag, fileName.bytes, tags, FileSnapshot::Frames::None); });
             if (r != 0)
-                throw kestrel::Error(r, tool::ErrorMessage(r));
+                throw kestrel::Error(r, ErrorMessage(r));
             return MpegFields(tags);
         },
         py::arg("tag"), py::arg("FileName"),
         "Reads both tags and the MPEG audio properties into the tag object; raises kestrel.Error when the file "
         "cannot be read. Gives the fields of kestrel.Mpeg, or None when the file has no MPEG audio frame.");
-    module.def("ErrorMessage", &tool::ErrorMessage, py::arg("number"), "A short text for an error number.");
+    module.def("ErrorMessage", &kestrel::ErrorMessage, py::arg("number"), "A short text for an error number.");
 }
 
 } // namespace kestrel::python

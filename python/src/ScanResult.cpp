@@ -1,7 +1,8 @@
 #include "ScanResult.h"
 
 #include "Conversions.h"
-#include "ErrorText.h"
+
+#include <kestrel/Error.h>
 
 #include <unordered_map>
 
@@ -51,11 +52,11 @@ py::handle FrameKey(const std::string& name)
     return key;
 }
 
-py::object V1(const tool::FileTags& tags)
+py::object V1(const FileSnapshot& tags)
 {
-    if (!tags.v1)
+    if (!tags.trailer)
         return py::none();
-    const tool::FileTags::V1& v1 = *tags.v1;
+    const FileSnapshot::Trailer& v1 = *tags.trailer;
     return Dict()
         .text("title", v1.title)
         .text("artist", v1.artist)
@@ -68,11 +69,11 @@ py::object V1(const tool::FileTags& tags)
         .done();
 }
 
-py::object V2(const tool::FileTags& tags)
+py::object V2(const FileSnapshot& tags)
 {
-    if (!tags.v2)
+    if (!tags.tag)
         return py::none();
-    const tool::FileTags::V2& v2 = *tags.v2;
+    const FileSnapshot::Tag& v2 = *tags.tag;
     py::dict frames;
     for (const auto& frame : v2.named)
         frames[FrameKey(frame.name)] = py::cast(frame.value);
@@ -98,11 +99,11 @@ py::object V2(const tool::FileTags& tags)
 }
 
 // The same keys as kestrel.File's .mpeg.
-py::object Mpeg(const tool::FileTags& tags)
+py::object Mpeg(const FileSnapshot& tags)
 {
     if (!tags.mpeg)
         return py::none();
-    const tool::FileTags::Mpeg& mpeg = *tags.mpeg;
+    const FileSnapshot::Mpeg& mpeg = *tags.mpeg;
     return Dict()
         .text("version", mpeg.version)
         .text("layer", mpeg.layer)
@@ -128,8 +129,7 @@ py::dict ToPython(const ScanResult& result)
     py::object error = py::none();
     if (result.error != 0)
         error = py::module_::import("kestrel._errors")
-                    .attr("error")(result.error,
-                                   result.message.empty() ? tool::ErrorMessage(result.error) : result.message,
+                    .attr("error")(result.error, result.message.empty() ? ErrorMessage(result.error) : result.message,
                                    ToPyPath(result.tags.file));
     return Dict()
         .set("path", ToPyPath(result.tags.file))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FileTags.h"
+#include <kestrel/FileSnapshot.h>
 
 #include <pybind11/pybind11.h>
 
@@ -13,7 +13,7 @@ namespace py = pybind11;
 
 // What a scan worker made of one file, without touching Python.
 struct ScanResult {
-    tool::FileTags tags;
+    FileSnapshot tags;
     std::int32_t error = 0;
     std::string message;
 };

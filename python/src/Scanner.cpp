@@ -11,7 +11,7 @@ namespace kestrel::python {
 
 namespace {
 
-ScanResult ReadOne(kestrel::ID3Tag& tag, const tool::FileEntry& file)
+ScanResult ReadOne(kestrel::ID3Tag& tag, const SongFile& file)
 {
     ScanResult result;
     result.tags.file = file.path;
@@ -21,7 +21,7 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const tool::FileEntry& file)
         return result;
     }
     try {
-        result.error = tool::ReadFileTags(tag, file.path, result.tags, tool::V2Read::ByName);
+        result.error = ReadFileSnapshot(tag, file.path, result.tags, FileSnapshot::Frames::ByName);
     } catch (const kestrel::Error& e) {
         result.error = e.number();
         result.message = e.what();
@@ -30,7 +30,7 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const tool::FileEntry& file)
     }
     if (result.error != 0) {
         const std::string path = result.tags.file;
-        result.tags = tool::FileTags();
+        result.tags = FileSnapshot();
         result.tags.file = path;
     }
     return result;
@@ -39,7 +39,7 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const tool::FileEntry& file)
 } // namespace
 
 Scanner::Scanner(const std::vector<std::string>& paths, bool recursive, unsigned jobs, std::size_t window)
-    : files_(tool::CollectFiles(paths, recursive)), window_(std::max<std::size_t>(window, 1))
+    : files_(CollectSongFiles(paths, recursive)), window_(std::max<std::size_t>(window, 1))
 {
     jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(files_.size(), 1)));
     workers_.reserve(jobs);

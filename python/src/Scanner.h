@@ -1,7 +1,8 @@
 #pragma once
 
-#include "FileCollector.h"
 #include "ScanResult.h"
+
+#include <kestrel/SongFiles.h>
 
 #include <condition_variable>
 #include <cstddef>
@@ -39,7 +40,7 @@ private:
     void Work();
     void Stop();
 
-    std::vector<tool::FileEntry> files_;
+    std::vector<SongFile> files_;
     std::size_t window_;
     std::mutex mutex_;
     std::condition_variable done_;  // a result arrived

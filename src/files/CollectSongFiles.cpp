@@ -1,6 +1,5 @@
-#include "FileCollector.h"
-
 #include <kestrel/Error.h>
+#include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 
 #include <algorithm>
@@ -8,7 +7,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kestrel::tool {
+namespace kestrel {
 
 namespace fs = std::filesystem;
 
@@ -24,20 +23,20 @@ bool HasMp3Extension(const fs::path& path)
 // A link in the tree is taken under the rule of every write (another
 // user's link in a folder that others can write is not followed), so that
 // a walk of someone's folder never reaches a file through their link.
-FileEntry Collected(const fs::directory_entry& child)
+SongFile Collected(const fs::directory_entry& child)
 {
     std::error_code ec;
     if (child.is_symlink(ec)) {
         try {
             CheckSymbolicLinks(child.path().string());
         } catch (const Error& e) {
-            return FileEntry(child.path().string(), e.number(), e.what());
+            return SongFile(child.path().string(), e.number(), e.what());
         }
     }
-    return FileEntry(child.path().string());
+    return SongFile(child.path().string());
 }
 
-void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
+void WalkFolder(const fs::path& folder, std::vector<SongFile>& out)
 {
     std::error_code ec;
     std::vector<fs::directory_entry> children;
@@ -70,14 +69,14 @@ void WalkFolder(const fs::path& folder, std::vector<FileEntry>& out)
 
 } // namespace
 
-std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool recursive)
+std::vector<SongFile> CollectSongFiles(const std::vector<std::string>& Names, bool Recursive)
 {
-    std::vector<FileEntry> out;
-    for (const std::string& path : paths) {
+    std::vector<SongFile> out;
+    for (const std::string& path : Names) {
         std::error_code ec;
         const fs::file_type type = fs::status(path, ec).type();
         if (type == fs::file_type::directory) {
-            if (recursive)
+            if (Recursive)
                 WalkFolder(path, out);
             else
                 out.emplace_back(path, kPathFileAccessError, "is a folder (use -r to walk it)");
@@ -90,4 +89,4 @@ std::vector<FileEntry> CollectFiles(const std::vector<std::string>& paths, bool 
     return out;
 }
 
-} // namespace kestrel::tool
+} // namespace kestrel

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <kestrel/Export.h>
+#include <kestrel/FramesV2.h>
+#include <kestrel/Value.h>
+
+namespace kestrel {
+
+class ID3Tag;
+
+// What one read of a file found in its tags and audio stream, as plain data
+// that outlives the tag object it came through.
+struct FileSnapshot {
+    // The ID3v1 trailer.
+    struct Trailer {
+        std::string title, artist, album, year, comment;
+        std::int32_t track = 0;
+        std::int32_t genre = 0; // the genre byte; 255 is no genre
+        std::string genreName;  // empty for a byte without a name
+    };
+
+    // The kinds of field that a frame body is made of.
+    enum class Field : std::uint8_t {
+        Encoding,    // FrameV2::Encoding
+        Language,    // FrameV2::Language
+        Description, // FrameV2::Description
+        Text,        // FrameV2::Text: one string
+        TextList,    // FrameV2::Texts: a list of strings
+        Url,         // FrameV2::URL
+        Owner,       // FrameV2::Owner (UFID, PRIV)
+        Email,       // FrameV2::Email (POPM)
+        MimeType,    // FrameV2::MIMEType; the image format of an ID3v2.2 picture
+        PictureType, // FrameV2::PictureType
+        Rating,      // FrameV2::Rating
+        Counter,     // FrameV2::Counter (PCNT, POPM)
+        Data,        // FrameV2::Data, its size FrameV2::DataSize
+    };
+
+    // One frame of the ID3v2 tag as it stands in the tag.
+    struct Frame {
+        // The id, the size and the values of the fields.
+        std::shared_ptr<const FrameV2> frame;
+        // The name that GetFrameV2 and SetFrameV2 take for it when it
+        // differs from the id: the ID3v2.3 id of an ID3v2.2 frame ("TT2" is
+        // "TIT2"), also of a 2.2 id padded into a 2.3 tag; empty otherwise.
+        std::string name;
+        // The fields of its kind in the order the body holds them; empty
+        // for a frame kept as raw bytes (a kind Kestrel does not read, an
+        // encrypted or unreadable body).
+        std::vector<Field> fields;
+    };
+
+    // A frame's value as GetFrameV2 gives it by a frame name.
+    struct NamedValue {
+        std::string name;  // "TIT2"
+        std::string title; // "Title"
+        Value value;
+    };
+
+    struct Picture {
+        std::string mimeType, description;
+        std::int32_t size = 0;
+        std::uint8_t type = 0; // 3 front cover, ...
+    };
+
+    struct Comment {
+        std::string language, description, text;
+    };
+
+    // The ID3v2 tag.
+    struct Tag {
+        std::int32_t version = 0;                       // 2, 3 or 4
+        std::vector<Frame> frames;                      // in tag order (Frames::Listing)
+        std::vector<NamedValue> named;                  // the non-empty values (Frames::ByName)
+        std::vector<Picture> pictures;                  // as PicturesV2 numbers them, from 1
+        std::vector<Comment> comments;                  // as CommentsV2 numbers them, from 1
+        std::string tempo, mood, situation, preference; // the MusicMatch fields
+    };
+
+    // The properties of the MPEG audio stream.
+    struct Mpeg {
+        std::string version, layer, channelMode, emphasis;
+        std::int32_t bitRate = 0; // kbit/s; the average one for a VBR file
+        bool vbr = false;
+        double samplingRate = 0; // Hz
+        double length = 0;       // whole seconds
+        std::int32_t size = 0;   // of the file, in bytes
+        bool crc = false, copyrighted = false, original = false;
+        double lengthMs = 0; // without the encoder's delay and padding
+        std::string encoder; // of the LAME tag; empty without one
+    };
+
+    // How much of the ID3v2 tag a read takes: nothing (the frames stay in
+    // the tag object only), every frame in tag order, or the values by
+    // frame name.
+    enum class Frames : std::uint8_t { None, Listing, ByName };
+
+    std::string file;
+    std::optional<Trailer> trailer; // absent: no trailer
+    bool trailerTooShort = false;   // the file is too short to hold one
+    std::optional<Tag> tag;         // absent: no ID3v2 tag
+    std::optional<Mpeg> mpeg;       // absent: no MPEG audio properties
+    // The analysis' result code when mpeg is absent: 13 no audio frame, 11
+    // an unknown bit rate or an empty VBR header, 6 a file too large.
+    std::int32_t mpegCode = 0;
+    // A write of the file cut short or a record beside it not acted on
+    // (ID3Tag::PendingCopy); empty when there is none.
+    std::string pendingCopy;
+};
+
+// Reads the trailer, the ID3v2 tag and the MPEG audio properties of a file
+// through the tag object (which then holds the file's tags, as after
+// GetID3v1v2Tag with the MPEG analysis) into `out`. Returns 0, or the error
+// number that made the file unreadable, `out` then partly filled; a file
+// without tags or without an MPEG audio frame is no error.
+KESTREL_API std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnapshot& out,
+                                          FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
+
+// The same with a tag object of its own; throws kestrel::Error with the
+// error number and its text (ErrorMessage) when the file cannot be read.
+KESTREL_API FileSnapshot ReadFileSnapshot(const std::string& FileName,
+                                          FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
+
+// Reads the file's ID3v2 tag into the tag object: 0 when it was read, a
+// file without a tag included, else the error number (53 for a missing
+// file, which GetID3v2Tag answers with 0).
+KESTREL_API std::int32_t ReadID3v2Tag(ID3Tag& tag, const std::string& FileName);
+
+} // namespace kestrel
