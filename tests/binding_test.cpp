@@ -840,6 +840,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {69, "MP3FilesOnly", kGet, "", F},
                               {70, "MP3FilesOnly", kLet, "NewMP3FilesOnly:Flag", VarType::Empty},
                               {71, "PendingCopy", kGet, "", T},
+                              {72, "ClearGenreV1", kMethod, "", VarType::Empty},
                           });
 }
 
@@ -956,25 +957,22 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
     const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
     tag->Call("GetID3v1Tag", {file, true});
     const std::function<Variant(ID3Tag&)> direct[] = {
-        [](ID3Tag& t) { return Variant(t.TagPresentV1()); },  [](ID3Tag& t) { return Variant(t.TitleV1()); },
-        [](ID3Tag& t) { return Variant(t.ArtistV1()); },      [](ID3Tag& t) { return Variant(t.AlbumV1()); },
-        [](ID3Tag& t) { return Variant(t.YearV1()); },        [](ID3Tag& t) { return Variant(t.CommentsV1()); },
-        [](ID3Tag& t) { return Variant(t.TrackV1()); },       [](ID3Tag& t) { return Variant(t.GenreV1()); },
-        [](ID3Tag& t) { return Variant(t.FileSize()); },      [](ID3Tag& t) { return Variant(t.Length()); },
-        [](ID3Tag& t) { return Variant(t.Layer()); },         [](ID3Tag& t) { return Variant(t.Version()); },
-        [](ID3Tag& t) { return Variant(t.Encoding()); },      [](ID3Tag& t) { return Variant(t.Audio()); },
-        [](ID3Tag& t) { return Variant(t.CRCProtection()); }, [](ID3Tag& t) { return Variant(t.Copyrighted()); },
-        [](ID3Tag& t) { return Variant(t.Original()); },      [](ID3Tag& t) { return Variant(t.Emphasis()); },
-        [](ID3Tag& t) { return Variant(t.ChannelMode()); },   [](ID3Tag& t) { return Variant(t.GenreList()); },
-        [](ID3Tag& t) { return Variant(t.TagPresentV2()); },  [](ID3Tag& t) { return Variant(t.TempoV2()); },
-        [](ID3Tag& t) { return Variant(t.MoodV2()); },        [](ID3Tag& t) { return Variant(t.SituationV2()); },
-        [](ID3Tag& t) { return Variant(t.PreferenceV2()); },  [](ID3Tag& t) { return Variant(t.LengthMs()); },
-        [](ID3Tag& t) { return Variant(t.Encoder()); },
-        [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
-        [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); },
-        [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
-        [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },
-        [](ID3Tag& t) { return Variant(t.PendingCopy()); },
+        [](ID3Tag& t) { return Variant(t.TagPresentV1()); },    [](ID3Tag& t) { return Variant(t.TitleV1()); },
+        [](ID3Tag& t) { return Variant(t.ArtistV1()); },        [](ID3Tag& t) { return Variant(t.AlbumV1()); },
+        [](ID3Tag& t) { return Variant(t.YearV1()); },          [](ID3Tag& t) { return Variant(t.CommentsV1()); },
+        [](ID3Tag& t) { return Variant(t.TrackV1()); },         [](ID3Tag& t) { return Variant(t.GenreV1()); },
+        [](ID3Tag& t) { return Variant(t.FileSize()); },        [](ID3Tag& t) { return Variant(t.Length()); },
+        [](ID3Tag& t) { return Variant(t.Layer()); },           [](ID3Tag& t) { return Variant(t.Version()); },
+        [](ID3Tag& t) { return Variant(t.Encoding()); },        [](ID3Tag& t) { return Variant(t.Audio()); },
+        [](ID3Tag& t) { return Variant(t.CRCProtection()); },   [](ID3Tag& t) { return Variant(t.Copyrighted()); },
+        [](ID3Tag& t) { return Variant(t.Original()); },        [](ID3Tag& t) { return Variant(t.Emphasis()); },
+        [](ID3Tag& t) { return Variant(t.ChannelMode()); },     [](ID3Tag& t) { return Variant(t.GenreList()); },
+        [](ID3Tag& t) { return Variant(t.TagPresentV2()); },    [](ID3Tag& t) { return Variant(t.TempoV2()); },
+        [](ID3Tag& t) { return Variant(t.MoodV2()); },          [](ID3Tag& t) { return Variant(t.SituationV2()); },
+        [](ID3Tag& t) { return Variant(t.PreferenceV2()); },    [](ID3Tag& t) { return Variant(t.LengthMs()); },
+        [](ID3Tag& t) { return Variant(t.Encoder()); },         [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
+        [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); }, [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
+        [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },    [](ID3Tag& t) { return Variant(t.PendingCopy()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -76,7 +76,12 @@ public:
     std::uint8_t TrackV1() const;
     void TrackV1(std::uint8_t NewTrackV1);
     std::uint8_t GenreV1() const;
+    // A genre of 255 keeps the genre byte that an existing trailer holds.
     void GenreV1(std::uint8_t NewGenreV1);
+    // Sets GenreV1 to 255 and has the next UpdateID3v1Tag write 255 (no
+    // genre) into the trailer, over the genre of an existing one too. A
+    // GenreV1 let or a read of the trailer afterwards undoes it.
+    void ClearGenreV1();
 
     std::int32_t FileSize() const;
     double Length() const;
@@ -297,6 +302,7 @@ private:
     bool bTrackV1Changed = false;
     std::uint8_t bytGenreV1 = 0;
     bool bGenreV1Changed = false;
+    bool bGenreV1Cleared = false; // 255 is written as it is, not kept from the trailer
     std::string sPreferenceV2;
     bool bPreferenceV2Changed = false;
     std::string sMoodV2;

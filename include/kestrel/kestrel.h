@@ -6,6 +6,8 @@
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/Leftovers.h>
+#include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/SymbolicLinks.h>

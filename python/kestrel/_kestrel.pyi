@@ -136,6 +136,9 @@ class ID3Tag:
     def PendingCopy(self) -> str:
         """What the last tag read found beside the file: "" when nothing,
         else the record of a write cut short (or one not acted on) and why."""
+    def ClearGenreV1(self) -> None:
+        """GenreV1 becomes 255, and the next UpdateID3v1Tag writes 255 (no
+        genre) over the genre of an existing trailer too."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

@@ -160,7 +160,11 @@ void BindID3Tag(py::module_& module)
     ReadWrite<std::uint8_t>(tag, "TrackV1", &kestrel::ID3Tag::TrackV1, &kestrel::ID3Tag::TrackV1,
                             "ID3v1.1 track number (0: none), 0..255.");
     ReadWrite<std::uint8_t>(tag, "GenreV1", &kestrel::ID3Tag::GenreV1, &kestrel::ID3Tag::GenreV1,
-                            "ID3v1 genre number, 0..255.");
+                            "ID3v1 genre number, 0..255; 255 keeps the genre of an existing trailer.");
+    tag.def(
+        "ClearGenreV1", [](TagBox& box) { Quick(box.lock, [&] { box.tag.ClearGenreV1(); }); },
+        "Sets GenreV1 to 255 and has the next UpdateID3v1Tag write 255 (no genre), over the genre of an existing "
+        "trailer too; a GenreV1 set or a read of the trailer undoes it.");
 
     ReadOnly<std::int32_t>(tag, "FileSize", &kestrel::ID3Tag::FileSize, "File size in bytes.");
     ReadOnly<double>(tag, "Length", &kestrel::ID3Tag::Length, "Play length in whole seconds.");

@@ -82,6 +82,19 @@ class TestID3v1:
         again = read(path)
         assert (again.TitleV1, again.ArtistV1, again.TrackV1, again.GenreV1) == ("Titel", "Künstler", 12, 17)
 
+    def test_clear_genre_writes_no_genre_over_the_trailers(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        tag.GenreV1 = 255
+        assert tag.UpdateID3v1Tag(path) == 0
+        assert tag.GetGenreFromByte(read(path).GenreV1) == "Jazz"
+        tag.ClearGenreV1()
+        assert tag.GenreV1 == 255
+        assert tag.UpdateID3v1Tag(path) == 0
+        again = read(path)
+        assert again.GenreV1 == 255 and again.TitleV1 == "Sample Song"
+        assert "TCON" not in mutagen_v1(path)
+
     def test_characters_outside_latin1_become_question_marks(self, mp3):
         path = mp3("plain")
         tag = read(path)
