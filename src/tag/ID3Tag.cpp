@@ -31,7 +31,9 @@ std::shared_ptr<const std::vector<std::string>> SharedGenreNames()
 
 } // namespace
 
-ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames()) {}
+ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames())
+{
+}
 
 ID3Tag::~ID3Tag() = default;
 ID3Tag::ID3Tag(ID3Tag&&) noexcept = default;
