@@ -841,6 +841,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {70, "MP3FilesOnly", kLet, "NewMP3FilesOnly:Flag", VarType::Empty},
                               {71, "PendingCopy", kGet, "", T},
                               {72, "ClearGenreV1", kMethod, "", VarType::Empty},
+                              {73, "DroppedByUpdateV2", kMethod, file, T},
                           });
 }
 

@@ -178,6 +178,15 @@ public:
     // version written has no form for them, separated by spaces ("RVAD
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
+    // What UpdateID3v2Tag(FileName) would drop now, as DroppedFramesV2
+    // gives it after that update, found by rendering the tag in memory:
+    // nothing is written, and the object (its pending changes too) stays as
+    // it is. For a dry run of a conversion. Throws kestrel::Error where the
+    // update would fail on the file's tag: the file cannot be read (with its
+    // number), its ID3v2 header is no tag's (5), or the tag does not load
+    // or render (the update's number). The write's own refusals (links,
+    // MP3FilesOnly, records beside the file) are not judged.
+    std::string DroppedByUpdateV2(const std::string& FileName);
     // What the last tag read (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag)
     // found beside the file: empty when nothing; else the path of a record
     // of a write of this file that a kill cut short, and what it is. Either
@@ -253,6 +262,12 @@ private:
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
                                  const std::string& key, const std::string& language);
     void MusicMatchFieldsToFrames();
+
+    // Folds the pending changes into the frame list (the caller holds its
+    // copy) and renders the update over the tag region: 0, with the new tag
+    // in the container, or the number that stops it.
+    std::int32_t RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
+                              PictureFold& pictures, CommentFold& comments);
 
     // After a successful write the object stands for the file as written.
     void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,

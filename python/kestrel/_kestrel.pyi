@@ -123,6 +123,9 @@ class ID3Tag:
     @property
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
+    def DroppedByUpdateV2(self, FileName: PathName) -> str:
+        """What UpdateID3v2Tag(FileName) would drop now, found in memory:
+        nothing is written and the object stays as it is."""
     def RemoveFramesV2(self, ID: str, Key: str = "") -> int:
         """Marks the frames of that id (and description, owner or email) for
         removal at the next update; returns how many."""

@@ -233,6 +233,15 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    tag.def(
+        "DroppedByUpdateV2",
+        [](TagBox& box, const FileName& fileName) {
+            return ToPyText(FileOperation(box.lock, [&] { return box.tag.DroppedByUpdateV2(fileName.bytes); }));
+        },
+        py::arg("FileName"),
+        "What UpdateID3v2Tag(FileName) would drop now (ids separated by spaces, as DroppedFramesV2 gives them "
+        "after it), found by rendering the tag in memory: nothing is written and the object stays as it is. Raises "
+        "where the update would fail on the file's tag.");
     ReadWrite<bool>(tag, "MP3FilesOnly", &kestrel::ID3Tag::MP3FilesOnly, &kestrel::ID3Tag::MP3FilesOnly,
                     "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
                     "trailer, judged on the file as it is once locked for the write; another file is left as it is "

@@ -390,6 +390,24 @@ class TestTagVersion:
         path = mp3("plain")
         assert tag.UpdateID3v2Tag(path) == 0 and mutagen_tags(path)["TIT2"].text == ["t"]
 
+    def test_dropped_by_update_writes_nothing(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tags.add(mutagen.id3.TSIZ(encoding=0, text=["1234"]))
+        tags.save(path, v2_version=3)
+        tag = read(path)
+        tag.UpdateVersionV2 = 4
+        with open(path, "rb") as f:
+            before = f.read()
+        assert tag.DroppedByUpdateV2(path) == "TSIZ"
+        with open(path, "rb") as f:
+            assert f.read() == before
+        assert tag.UpdateID3v2Tag(path) == 0 and tag.DroppedFramesV2 == "TSIZ"
+        with pytest.raises(FileNotFoundError) as missing:
+            tag.DroppedByUpdateV2(path + ".missing")
+        assert missing.value.number == 53
+
     @pytest.mark.parametrize("version", [1, 2, 5, -1])
     def test_versions_that_updates_cannot_write(self, version):
         tag = kestrel.ID3Tag()

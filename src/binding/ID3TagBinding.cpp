@@ -88,6 +88,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Let("MP3FilesOnly", 70, &T::MP3FilesOnly, ByVal("NewMP3FilesOnly")),
             Get("PendingCopy", 71, &T::PendingCopy),
             Method("ClearGenreV1", 72, &T::ClearGenreV1),
+            Method("DroppedByUpdateV2", 73, &T::DroppedByUpdateV2, {ByRef("FileName")}),
         });
     return binding;
 }
