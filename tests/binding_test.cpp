@@ -842,6 +842,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {71, "PendingCopy", kGet, "", T},
                               {72, "ClearGenreV1", kMethod, "", VarType::Empty},
                               {73, "DroppedByUpdateV2", kMethod, file, T},
+                              {74, "LastWriteV2", kGet, "", T},
                           });
 }
 
@@ -977,6 +978,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },
         [](ID3Tag& t) { return Variant(t.PendingCopy()); },
+        [](ID3Tag& t) { return Variant(t.LastWriteV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

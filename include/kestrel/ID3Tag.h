@@ -178,6 +178,16 @@ public:
     // version written has no form for them, separated by spaces ("RVAD
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
+    // How the last UpdateID3v2Tag or RemoveID3v2Tag of this object put the
+    // tag into the file: "unchanged" (the file held those bytes already:
+    // nothing written, its times stay), "in place" (the tag's region written
+    // over; through a record beside the file where the bytes span pages),
+    // "rewritten" (a new file with the new tag and the audio renamed over
+    // the old one) or "copied back" (that new content copied back into the
+    // file, which keeps its identity: another hard link, or attributes that
+    // cannot be copied). Empty before either, and after one that wrote
+    // nothing because it failed or had nothing to remove.
+    std::string LastWriteV2() const;
     // What UpdateID3v2Tag(FileName) would drop now, as DroppedFramesV2
     // gives it after that update, found by rendering the tag in memory:
     // nothing is written, and the object (its pending changes too) stays as
@@ -297,6 +307,7 @@ private:
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;
+    std::string sLastWriteV2;
     bool bMP3FilesOnly = false;
     std::string sReadFileName;
     std::shared_ptr<const modID3::ReadFile> pReadFile;

@@ -123,6 +123,10 @@ class ID3Tag:
     @property
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
+    @property
+    def LastWriteV2(self) -> str:
+        """How the last update or removal put the tag into the file:
+        "unchanged", "in place", "rewritten", "copied back"; "" when none wrote."""
     def DroppedByUpdateV2(self, FileName: PathName) -> str:
         """What UpdateID3v2Tag(FileName) would drop now, found in memory:
         nothing is written and the object stays as it is."""

@@ -233,6 +233,11 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    ReadOnly<std::string>(tag, "LastWriteV2", &kestrel::ID3Tag::LastWriteV2,
+                          "How the last UpdateID3v2Tag or RemoveID3v2Tag put the tag into the file: \"unchanged\" "
+                          "(nothing written), \"in place\", \"rewritten\" (a new file renamed over the old one) or "
+                          "\"copied back\" (the new content copied into the file, which keeps its identity); \"\" "
+                          "before either and after one that wrote nothing.");
     tag.def(
         "DroppedByUpdateV2",
         [](TagBox& box, const FileName& fileName) {

@@ -403,7 +403,10 @@ class TestTagVersion:
         assert tag.DroppedByUpdateV2(path) == "TSIZ"
         with open(path, "rb") as f:
             assert f.read() == before
+        assert tag.LastWriteV2 == ""
         assert tag.UpdateID3v2Tag(path) == 0 and tag.DroppedFramesV2 == "TSIZ"
+        assert tag.LastWriteV2 in ("in place", "rewritten")
+        assert tag.UpdateID3v2Tag(path) == 0 and tag.LastWriteV2 == "unchanged"
         with pytest.raises(FileNotFoundError) as missing:
             tag.DroppedByUpdateV2(path + ".missing")
         assert missing.value.number == 53

@@ -89,6 +89,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Get("PendingCopy", 71, &T::PendingCopy),
             Method("ClearGenreV1", 72, &T::ClearGenreV1),
             Method("DroppedByUpdateV2", 73, &T::DroppedByUpdateV2, {ByRef("FileName")}),
+            Get("LastWriteV2", 74, &T::LastWriteV2),
         });
     return binding;
 }

@@ -80,6 +80,7 @@ std::string JoinedIds(const std::vector<std::string>& ids)
 // after the other.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
+    sLastWriteV2.clear();
     const modID3::WriteConditions conditions = WriteConditionsFor(FileName);
     const modID3::LockedFile target(FileName, conditions);
     if (!target.Allows(conditions))
@@ -108,7 +109,7 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     auto written = std::make_shared<const ByteString>(container.RenderedTag());
     if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    modID3::WriteTag(target, *region, *written);
+    sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, *written));
     transaction.Commit();
     MirrorWrittenTag(pictures, comments, written);
     return 0;
@@ -144,6 +145,11 @@ std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
     if (const std::int32_t code = RenderUpdate(container, region, pictures, comments); code != 0)
         throw Error(code, FileName + ": an update would fail with error " + std::to_string(code));
     return JoinedIds(container.DroppedFrames);
+}
+
+std::string ID3Tag::LastWriteV2() const
+{
+    return sLastWriteV2;
 }
 
 } // namespace kestrel
