@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 33 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 34 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
