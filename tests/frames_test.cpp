@@ -14,6 +14,7 @@
 #include "frames/clsID3MP3.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
+#include "support/RedoRecords.h"
 
 namespace kestrel::test {
 namespace {
@@ -415,6 +416,48 @@ TEST_F(FramesTest, StripTagsRefusesATagThatDeclaresMoreThanTheFile)
     container.SetFileName(path);
     EXPECT_EQ(container.StripTags(kTagID3v2), kInvalidArgument);
     EXPECT_EQ(ReadFile(path), file);
+}
+
+// The container's saves and strips of a file take the write path of every
+// tag write: a file of two links keeps its identity (both names show the
+// new tag), and a record beside the file that nobody can vouch for (others
+// may write it) stops them with the file as it was.
+TEST_F(FramesTest, SavesAndStripsTakeTheWritePathOfEveryTagWrite)
+{
+    const Bytes tag = ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "x")).build();
+    const Bytes original = Concat({tag, AudioFrames(3), Trailer("Song")});
+    const std::vector<std::pair<const char*, std::function<std::int32_t(clsID3MP3&)>>> writes = {
+        {"save of a longer tag",
+         [](clsID3MP3& c) {
+             c.ColFrames->push_back(NewRecord(37, Value(std::string(3000, 't'))));
+             return c.SaveFrames();
+         }},
+        {"strip of both tags", [](clsID3MP3& c) { return c.StripTags(kTagID3v1 | kTagID3v2); }},
+    };
+    for (const auto& [name, write] : writes) {
+        SCOPED_TRACE(name);
+        const std::string path = Write(original);
+        const std::string other = dir.file("other.mp3");
+        std::filesystem::remove(other);
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+        clsID3MP3 container;
+        ASSERT_EQ(container.SetFileName(path), 2);
+        ASSERT_EQ(write(container), 0);
+        EXPECT_NE(ReadFile(path), original);
+        EXPECT_EQ(ReadFile(other), ReadFile(path));
+
+        WriteFile(path, original);
+        const std::string record = RecordPathOf(path);
+        const Bytes planted = RecordBytes(RecordFor(path, FromText("forged"), 0));
+        WriteFile(record, planted);
+        ASSERT_EQ(::chmod(record.c_str(), 0666), 0);
+        clsID3MP3 refused;
+        ASSERT_EQ(refused.SetFileName(path), 2);
+        EXPECT_EQ(write(refused), kPathFileAccessError);
+        EXPECT_EQ(ReadFile(path), original);
+        EXPECT_EQ(ReadFile(record), planted);
+        std::filesystem::remove(record);
+    }
 }
 
 // --- saving ---

@@ -250,6 +250,71 @@ TEST(ID3v1Writer, FailedWriteStillClearsChangedFlags)
     EXPECT_EQ(tag.TitleV1(), "New");
 }
 
+// ClearGenreV1 writes genre 255 (no genre) over the genre that a trailer
+// holds, and only at the next update: a GenreV1 let or a read in between
+// undoes it, the other fields are merged as ever, and it is spent by the
+// update that wrote it.
+TEST(ID3v1Writer, ClearGenreWritesNoGenreOverAnExistingOne)
+{
+    struct Case {
+        const char* name;
+        void (*set)(ID3Tag&, const std::string&);
+        std::uint8_t genre; // the trailer's genre after the update
+    } cases[] = {
+        {"cleared", [](ID3Tag& t, const std::string&) { t.ClearGenreV1(); }, 255},
+        {"a let of 255 keeps the genre there", [](ID3Tag& t, const std::string&) { t.GenreV1(255); }, 17},
+        {"a let after the clear wins",
+         [](ID3Tag& t, const std::string&) {
+             t.ClearGenreV1();
+             t.GenreV1(80);
+         },
+         80},
+        {"a let of 255 after the clear keeps the genre",
+         [](ID3Tag& t, const std::string&) {
+             t.ClearGenreV1();
+             t.GenreV1(255);
+         },
+         17},
+        {"a read after the clear undoes it",
+         [](ID3Tag& t, const std::string& file) {
+             t.ClearGenreV1();
+             ASSERT_EQ(t.GetID3v1Tag(file), 2);
+         },
+         17},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = dir.file("song.mp3");
+        const Bytes original =
+            TrailerBuilder().fill(' ').title("Old").artist("Band").track(4).genre(17).appendTo(Audio(1000));
+        WriteFile(name, original);
+        ID3Tag tag;
+        c.set(tag, name);
+        tag.TitleV1("New");
+        ASSERT_EQ(tag.UpdateID3v1Tag(name), 0);
+        Bytes expected = original;
+        const Bytes title = Concat({FromText("New"), Repeat(0, 27)});
+        std::copy(title.begin(), title.end(), expected.end() - 125);
+        expected.back() = c.genre;
+        EXPECT_EQ(ReadFile(name), expected);
+
+        // Spent: a later update of another field keeps the genre written.
+        WriteFile(name, original);
+        tag.ArtistV1("Other");
+        ASSERT_EQ(tag.UpdateID3v1Tag(name), 0);
+        EXPECT_EQ(ReadFile(name).back(), 17);
+    }
+    // A trailer appended to a file without one gets no genre either way.
+    const std::string bare = dir.file("bare.mp3");
+    WriteFile(bare, Audio(1000));
+    ID3Tag tag;
+    tag.ClearGenreV1();
+    EXPECT_EQ(tag.GenreV1(), 255);
+    ASSERT_EQ(tag.UpdateID3v1Tag(bare), 0);
+    EXPECT_EQ(ReadFile(bare), TrailerBuilder().genre(255).appendTo(Audio(1000)));
+}
+
 TEST(ID3v1Remover, CutsOnlyATrailer)
 {
     TempDir dir;

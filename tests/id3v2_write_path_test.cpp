@@ -89,27 +89,29 @@ TEST_F(WritePath, EachPathLeavesOnlyTheFile)
         bool sameFile;     // the file keeps its inode (written in place)
         bool grows;        // the file is longer afterwards
         const char* title; // what mutagen reads; nullptr: no ID3v2 tag
+        const char* how;   // LastWriteV2
     } cases[] = {
         {"fits its padding", kTitle,
          [](ID3Tag& t, const std::string& f) {
              t.SetFrameV2("TIT2", Value("A longer title"));
              return t.UpdateID3v2Tag(f);
          },
-         true, false, "A longer title"},
+         true, false, "A longer title", "in place"},
         {"grows", kTitle,
          [&](ID3Tag& t, const std::string& f) {
              t.PicturesV2()->Add(picture, "big");
              return t.UpdateID3v2Tag(f);
          },
-         false, true, "Song"},
+         false, true, "Song", "rewritten"},
         {"shrinks", kWithPicture,
          [](ID3Tag& t, const std::string& f) {
              t.PicturesV2()->Remove(Value(1));
              t.SetFrameV2("TIT2", Value("Smaller"));
              return t.UpdateID3v2Tag(f);
          },
-         false, false, "Smaller"},
-        {"removal", kTitle, [](ID3Tag& t, const std::string& f) { return t.RemoveID3v2Tag(f); }, false, false, nullptr},
+         false, false, "Smaller", "rewritten"},
+        {"removal", kTitle, [](ID3Tag& t, const std::string& f) { return t.RemoveID3v2Tag(f); }, false, false, nullptr,
+         "rewritten"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +130,7 @@ TEST_F(WritePath, EachPathLeavesOnlyTheFile)
         const struct stat after = StatOf(file);
         EXPECT_EQ(after.st_ino == before.st_ino, c.sameFile);
         EXPECT_EQ(after.st_size > before.st_size, c.grows);
+        EXPECT_EQ(tag.LastWriteV2(), c.how);
         EXPECT_EQ(AfterTag(file), audio);
         EXPECT_TRUE(Entries(temp.path()).empty()) << "a file was left in the temporary folder";
         EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"song.mp3"});
@@ -156,13 +159,33 @@ TEST_F(WritePath, NothingChangedWritesNothing)
     const Bytes content = test::ReadFile(file);
     const struct stat before = StatOf(file);
     ID3Tag tag;
+    EXPECT_EQ(tag.LastWriteV2(), "");
     ASSERT_EQ(tag.GetID3v2Tag(file), 2);
     ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    EXPECT_EQ(tag.LastWriteV2(), "unchanged");
     const struct stat after = StatOf(file);
     EXPECT_EQ(test::ReadFile(file), content);
     EXPECT_EQ(after.st_mtim.tv_sec, 1000000000);
     EXPECT_EQ(after.st_ctim.tv_sec, before.st_ctim.tv_sec);
     EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
+}
+
+// A file of two names keeps its identity: the grown tag is copied back
+// into it. An update that fails writes nothing, and says so.
+TEST_F(WritePath, LastWriteTellsACopyBackAndAFailure)
+{
+    const std::string file = Tagged("song.mp3", kTitle);
+    ASSERT_EQ(::link(file.c_str(), other.file("second.mp3").c_str()), 0);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    tag.PicturesV2()->Add(picture, "big");
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    EXPECT_EQ(tag.LastWriteV2(), "copied back");
+    EXPECT_EQ(test::ReadFile(other.file("second.mp3")), test::ReadFile(file));
+
+    test::WriteFile(dir.file("broken.mp3"), test::Concat({test::FromText("ID3"), Bytes{9, 0, 0, 0, 0, 0, 1}, audio}));
+    EXPECT_EQ(tag.UpdateID3v2Tag(dir.file("broken.mp3")), kInvalidArgument);
+    EXPECT_EQ(tag.LastWriteV2(), "");
 }
 
 TEST_F(WritePath, NeedsNoTemporaryFolder)

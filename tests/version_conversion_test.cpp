@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
+#include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
 #include "support/MutagenListing.h"
 
@@ -128,6 +129,12 @@ TEST_P(VersionConversion, EveryFrameAsMutagenConvertsIt)
     ASSERT_EQ(tag.GetID3v2Tag(ours), 2);
     EXPECT_EQ(tag.TagVersionV2(), c.from);
     tag.UpdateVersionV2(c.to);
+    // The preview tells the same, and writes nothing.
+    const Bytes unconverted = ReadFile(ours);
+    EXPECT_EQ(Sorted(tag.DroppedByUpdateV2(ours)), Sorted(c.dropped));
+    EXPECT_EQ(ReadFile(ours), unconverted);
+    EXPECT_EQ(tag.DroppedFramesV2(), "");
+    EXPECT_EQ(tag.TagVersionV2(), c.from);
     ASSERT_EQ(tag.UpdateID3v2Tag(ours), 0);
     EXPECT_EQ(tag.TagVersionV2(), c.to);
     EXPECT_EQ(Sorted(tag.DroppedFramesV2()), Sorted(c.dropped));
@@ -215,6 +222,58 @@ TEST(VersionConversion, InflatesCompressedFramesAndDropsUnreadableOnes)
     ASSERT_EQ(two.UpdateID3v2Tag(old), 0);
     EXPECT_EQ(two.DroppedFramesV2(), "CRM");
     EXPECT_EQ(MutagenListing(old)["frames"][0]["id"], "TIT2");
+}
+
+// The preview of an update leaves the object as it was: the pending
+// changes (a title, a new comment and picture) are written by the update
+// after it. Where the update would fail on the file's tag, it throws.
+TEST(VersionConversion, PreviewLeavesThePendingChangesToTheUpdate)
+{
+    TempDir dir;
+    const std::string path = dir.file("song.mp3");
+    WriteFile(
+        path,
+        Concat(
+            {ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Old")).frame("TSIZ", TextBody(kLatin1, "1234")).build(),
+             AudioFrames(2)}));
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+    tag.UpdateVersionV2(4);
+    ASSERT_EQ(tag.SetFrameV2("TIT2", Value("New")), 0);
+    tag.CommentsV2()->Add("note", "about");
+    const std::string image = dir.file("front.png");
+    WriteFile(image, Concat({Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Repeat(0, 40)}));
+    tag.PicturesV2()->Add(image, "front");
+    const Bytes before = ReadFile(path);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(tag.DroppedByUpdateV2(path), "TSIZ");
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(tag.CommentsV2()->Count(), 1);
+    EXPECT_EQ(tag.PicturesV2()->Count(), 1);
+    ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
+    EXPECT_EQ(tag.DroppedFramesV2(), "TSIZ");
+    const json listing = MutagenListing(path);
+    EXPECT_EQ(listing["version"], 4);
+    std::vector<std::string> ids;
+    for (const json& frame : listing["frames"])
+        ids.push_back(frame["id"]);
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"APIC", "COMM", "TIT2"}));
+    EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("New"));
+
+    const std::string broken = dir.file("broken.mp3");
+    WriteFile(broken, Concat({FromText("ID3"), Bytes{9, 0, 0, 0, 0, 0, 1}, AudioFrames(2)}));
+    const std::string cut = dir.file("cut.mp3");
+    const Bytes whole = ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "x")).padding(4000).build();
+    WriteFile(cut, Bytes(whole.begin(), whole.begin() + 300)); // the tag runs past the end
+    const std::pair<std::string, std::int32_t> failures[] = {
+        {dir.file("missing.mp3"), kFileNotFound}, {broken, kInvalidArgument}, {cut, kDeviceIOError}};
+    for (const auto& [file, number] : failures) {
+        SCOPED_TRACE(file);
+        ID3Tag other;
+        other.UpdateVersionV2(4);
+        EXPECT_EQ(ErrorOf([&] { other.DroppedByUpdateV2(file); }), number);
+    }
 }
 
 // Where the ID3v2 tag at the start of a file ends: header, body, footer.

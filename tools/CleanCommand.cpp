@@ -1,7 +1,8 @@
 #include "CleanCommand.h"
 
-#include "Leftovers.h"
 #include "ShownText.h"
+
+#include <kestrel/Leftovers.h>
 
 #include <CLI/CLI.hpp>
 

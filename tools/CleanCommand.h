@@ -8,9 +8,10 @@
 namespace kestrel::tool {
 
 // kestrel clean [-r] [-n] FOLDER...: removes what killed writes left in the
-// folders and in the temporary folder (new files never renamed, tag copies
-// of older versions) and finishes copies back that were cut short; a file
-// that a live write holds is kept.
+// folders and in the temporary folder (new files never renamed, the private
+// folders they were named in, tag copies of older versions) and finishes
+// the writes of records of writes cut short (kestrel::CleanLeftover); what
+// a live write holds is kept.
 class CleanCommand : public Command {
 public:
     explicit CleanCommand(CLI::App& parent);

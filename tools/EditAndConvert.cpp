@@ -3,14 +3,10 @@
 #include "ShownText.h"
 #include "TagRegions.h"
 
+#include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
-#include "files/modID3.h"
-
-#include <cstdio>
-#include <fcntl.h>
 #include <optional>
-#include <unistd.h>
 
 namespace kestrel::tool {
 
@@ -24,48 +20,15 @@ std::string Listed(std::string ids)
     return Shown(ids);
 }
 
-// A file of the temporary folder, removed with the object.
-class ScratchFile {
-public:
-    ScratchFile() : name_(modID3::TempFileName("kcv")) {}
-    ~ScratchFile()
-    {
-        if (!name_.empty())
-            ::unlink(name_.c_str());
-    }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-    // False when the file could not be made or written whole.
-    bool Write(const ByteString& bytes) const
-    {
-        const int fd = name_.empty() ? -1 : ::open(name_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
-        return ::close(fd) == 0 && done == bytes.size();
-    }
-    const std::string& name() const { return name_; }
-
-private:
-    std::string name_;
-};
-
-// What the update of the tag object would drop from the file's tag (its
-// region as read), by writing a copy of the region; nothing when the copy
-// could not be written.
-std::optional<std::string> DroppedByUpdate(ID3Tag& tag, const ByteString& region)
+// What the update of the tag object would drop from the file's tag, found
+// without writing; nothing when the library cannot tell.
+std::optional<std::string> DroppedByUpdate(ID3Tag& tag, const std::string& file)
 {
-    const ScratchFile copy;
-    if (!copy.Write(region) || tag.UpdateID3v2Tag(copy.name()) != 0)
+    try {
+        return tag.DroppedByUpdateV2(file);
+    } catch (const Error&) {
         return std::nullopt;
-    return tag.DroppedFramesV2();
+    }
 }
 
 // Every update of the worker's tag object after this file writes the
@@ -82,15 +45,12 @@ FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOpti
 {
     const VersionReset reset{tag};
     int before = 0;
-    ByteString region;
     FileEdit converting = edit;
     converting.apply = [&](ID3Tag& t, const TagRegions& regions,
                            std::vector<std::string>& removed) -> std::optional<FileOutcome> {
         before = regions.id3v2Version();
         if (before == 0 && convertOnly)
             return FileOutcome{}; // no tag: nothing to convert
-        if (options.dryRun && before != version)
-            region = regions.id3v2;
         t.UpdateVersionV2(version);
         return edit.apply ? edit.apply(t, regions, removed) : std::nullopt;
     };
@@ -112,7 +72,7 @@ FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOpti
         return outcome;
     }
     std::string line = "  ID3v2 version: ID3v2." + std::to_string(before) + " -> " + target;
-    if (const std::optional<std::string> dropped = DroppedByUpdate(tag, region))
+    if (const std::optional<std::string> dropped = DroppedByUpdate(tag, file))
         line += dropped->empty() ? "" : " (drops " + Listed(*dropped) + ")";
     else
         line += " (what it drops is known after the write)";

@@ -18,7 +18,8 @@ namespace kestrel::tool {
 // file already in that version is converted no further; a file without a
 // tag gets one only from the edit's own changes (`convertOnly`: none). A dry
 // run adds "ID3v2 version: ID3v2.3 -> ID3v2.4" with what the conversion
-// would drop, found by converting a copy of the tag in the temporary folder.
+// would drop, found by rendering the converted tag in memory
+// (ID3Tag::DroppedByUpdateV2).
 FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit,
                            int version, bool convertOnly);
 

@@ -5,7 +5,6 @@
 #include "TagFields.h"
 #include "TagReads.h"
 #include "TagRegions.h"
-#include "TrailerGenre.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -109,10 +108,10 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     // The trailer's write goes to the file even when it gives the same
     // bytes: a trailer with the fields it has is left alone.
     if (trailer && (!before.hasTrailer() || ReadTagFields(tag, true, false) != oldTrailer)) {
+        if (edit.trailerWithoutGenre)
+            tag.ClearGenreV1();
         if (const std::int32_t r = tag.UpdateID3v1Tag(file); r != 0)
             return WriteFailed(file, r, options);
-        if (edit.trailerWithoutGenre)
-            ClearTrailerGenre(file, before.status);
     } else if (removeTrailer) {
         if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
             return WriteFailed(file, r, options);

@@ -28,8 +28,8 @@ enum class TrailerWrite {
 struct FileEdit {
     TrailerWrite trailer = TrailerWrite::None;
     bool id3v2 = false;
-    // A trailer written gets genre 255 (no genre), which the library's
-    // trailer write cannot give an existing trailer.
+    // A trailer written gets genre 255 (no genre) also where it had one: a
+    // GenreV1 of 255 alone keeps the genre there.
     bool trailerWithoutGenre = false;
     // Tags that the edit takes off the file where it has them, as `kestrel
     // remove` does; the ID3v2 tag is still read first, so that a file that

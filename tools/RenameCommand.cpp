@@ -2,7 +2,6 @@
 
 #include "Batch.h"
 #include "GenreNames.h"
-#include "MoveFile.h"
 #include "NameClaims.h"
 #include "NamePattern.h"
 #include "ShownText.h"
@@ -11,6 +10,7 @@
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/MoveFile.h>
 
 #include <CLI/CLI.hpp>
 

@@ -76,7 +76,12 @@ public:
     std::uint8_t TrackV1() const;
     void TrackV1(std::uint8_t NewTrackV1);
     std::uint8_t GenreV1() const;
+    // A genre of 255 keeps the genre byte that an existing trailer holds.
     void GenreV1(std::uint8_t NewGenreV1);
+    // Sets GenreV1 to 255 and has the next UpdateID3v1Tag write 255 (no
+    // genre) into the trailer, over the genre of an existing one too. A
+    // GenreV1 let or a read of the trailer afterwards undoes it.
+    void ClearGenreV1();
 
     std::int32_t FileSize() const;
     double Length() const;
@@ -173,6 +178,25 @@ public:
     // version written has no form for them, separated by spaces ("RVAD
     // TSIZ"); empty when none were.
     std::string DroppedFramesV2() const;
+    // How the last UpdateID3v2Tag or RemoveID3v2Tag of this object put the
+    // tag into the file: "unchanged" (the file held those bytes already:
+    // nothing written, its times stay), "in place" (the tag's region written
+    // over; through a record beside the file where the bytes span pages),
+    // "rewritten" (a new file with the new tag and the audio renamed over
+    // the old one) or "copied back" (that new content copied back into the
+    // file, which keeps its identity: another hard link, or attributes that
+    // cannot be copied). Empty before either, and after one that wrote
+    // nothing because it failed or had nothing to remove.
+    std::string LastWriteV2() const;
+    // What UpdateID3v2Tag(FileName) would drop now, as DroppedFramesV2
+    // gives it after that update, found by rendering the tag in memory:
+    // nothing is written, and the object (its pending changes too) stays as
+    // it is. For a dry run of a conversion. Throws kestrel::Error where the
+    // update would fail on the file's tag: the file cannot be read (with its
+    // number), its ID3v2 header is no tag's (5), or the tag does not load
+    // or render (the update's number). The write's own refusals (links,
+    // MP3FilesOnly, records beside the file) are not judged.
+    std::string DroppedByUpdateV2(const std::string& FileName);
     // What the last tag read (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag)
     // found beside the file: empty when nothing; else the path of a record
     // of a write of this file that a kill cut short, and what it is. Either
@@ -249,6 +273,12 @@ private:
                                  const std::string& key, const std::string& language);
     void MusicMatchFieldsToFrames();
 
+    // Folds the pending changes into the frame list (the caller holds its
+    // copy) and renders the update over the tag region: 0, with the new tag
+    // in the container, or the number that stops it.
+    std::int32_t RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
+                              PictureFold& pictures, CommentFold& comments);
+
     // After a successful write the object stands for the file as written.
     void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
                           const std::shared_ptr<const ByteString>& writtenTag);
@@ -277,6 +307,7 @@ private:
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;
+    std::string sLastWriteV2;
     bool bMP3FilesOnly = false;
     std::string sReadFileName;
     std::shared_ptr<const modID3::ReadFile> pReadFile;
@@ -297,6 +328,7 @@ private:
     bool bTrackV1Changed = false;
     std::uint8_t bytGenreV1 = 0;
     bool bGenreV1Changed = false;
+    bool bGenreV1Cleared = false; // 255 is written as it is, not kept from the trailer
     std::string sPreferenceV2;
     bool bPreferenceV2Changed = false;
     std::string sMoodV2;

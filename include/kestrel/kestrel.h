@@ -7,6 +7,8 @@
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/Leftovers.h>
+#include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/SongFiles.h>

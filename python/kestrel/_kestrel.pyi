@@ -123,6 +123,13 @@ class ID3Tag:
     @property
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
+    @property
+    def LastWriteV2(self) -> str:
+        """How the last update or removal put the tag into the file:
+        "unchanged", "in place", "rewritten", "copied back"; "" when none wrote."""
+    def DroppedByUpdateV2(self, FileName: PathName) -> str:
+        """What UpdateID3v2Tag(FileName) would drop now, found in memory:
+        nothing is written and the object stays as it is."""
     def RemoveFramesV2(self, ID: str, Key: str = "") -> int:
         """Marks the frames of that id (and description, owner or email) for
         removal at the next update; returns how many."""
@@ -136,6 +143,9 @@ class ID3Tag:
     def PendingCopy(self) -> str:
         """What the last tag read found beside the file: "" when nothing,
         else the record of a write cut short (or one not acted on) and why."""
+    def ClearGenreV1(self) -> None:
+        """GenreV1 becomes 255, and the next UpdateID3v1Tag writes 255 (no
+        genre) over the genre of an existing trailer too."""
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

@@ -160,7 +160,11 @@ void BindID3Tag(py::module_& module)
     ReadWrite<std::uint8_t>(tag, "TrackV1", &kestrel::ID3Tag::TrackV1, &kestrel::ID3Tag::TrackV1,
                             "ID3v1.1 track number (0: none), 0..255.");
     ReadWrite<std::uint8_t>(tag, "GenreV1", &kestrel::ID3Tag::GenreV1, &kestrel::ID3Tag::GenreV1,
-                            "ID3v1 genre number, 0..255.");
+                            "ID3v1 genre number, 0..255; 255 keeps the genre of an existing trailer.");
+    tag.def(
+        "ClearGenreV1", [](TagBox& box) { Quick(box.lock, [&] { box.tag.ClearGenreV1(); }); },
+        "Sets GenreV1 to 255 and has the next UpdateID3v1Tag write 255 (no genre), over the genre of an existing "
+        "trailer too; a GenreV1 set or a read of the trailer undoes it.");
 
     ReadOnly<std::int32_t>(tag, "FileSize", &kestrel::ID3Tag::FileSize, "File size in bytes.");
     ReadOnly<double>(tag, "Length", &kestrel::ID3Tag::Length, "Play length in whole seconds.");
@@ -229,6 +233,20 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    ReadOnly<std::string>(tag, "LastWriteV2", &kestrel::ID3Tag::LastWriteV2,
+                          "How the last UpdateID3v2Tag or RemoveID3v2Tag put the tag into the file: \"unchanged\" "
+                          "(nothing written), \"in place\", \"rewritten\" (a new file renamed over the old one) or "
+                          "\"copied back\" (the new content copied into the file, which keeps its identity); \"\" "
+                          "before either and after one that wrote nothing.");
+    tag.def(
+        "DroppedByUpdateV2",
+        [](TagBox& box, const FileName& fileName) {
+            return ToPyText(FileOperation(box.lock, [&] { return box.tag.DroppedByUpdateV2(fileName.bytes); }));
+        },
+        py::arg("FileName"),
+        "What UpdateID3v2Tag(FileName) would drop now (ids separated by spaces, as DroppedFramesV2 gives them "
+        "after it), found by rendering the tag in memory: nothing is written and the object stays as it is. Raises "
+        "where the update would fail on the file's tag.");
     ReadWrite<bool>(tag, "MP3FilesOnly", &kestrel::ID3Tag::MP3FilesOnly, &kestrel::ID3Tag::MP3FilesOnly,
                     "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
                     "trailer, judged on the file as it is once locked for the write; another file is left as it is "

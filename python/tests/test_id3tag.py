@@ -82,6 +82,19 @@ class TestID3v1:
         again = read(path)
         assert (again.TitleV1, again.ArtistV1, again.TrackV1, again.GenreV1) == ("Titel", "Künstler", 12, 17)
 
+    def test_clear_genre_writes_no_genre_over_the_trailers(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        tag.GenreV1 = 255
+        assert tag.UpdateID3v1Tag(path) == 0
+        assert tag.GetGenreFromByte(read(path).GenreV1) == "Jazz"
+        tag.ClearGenreV1()
+        assert tag.GenreV1 == 255
+        assert tag.UpdateID3v1Tag(path) == 0
+        again = read(path)
+        assert again.GenreV1 == 255 and again.TitleV1 == "Sample Song"
+        assert "TCON" not in mutagen_v1(path)
+
     def test_characters_outside_latin1_become_question_marks(self, mp3):
         path = mp3("plain")
         tag = read(path)
@@ -376,6 +389,27 @@ class TestTagVersion:
         assert notes.read_bytes() == b"x" * 4000
         path = mp3("plain")
         assert tag.UpdateID3v2Tag(path) == 0 and mutagen_tags(path)["TIT2"].text == ["t"]
+
+    def test_dropped_by_update_writes_nothing(self, mp3):
+        path = mp3("plain")
+        tags = mutagen.id3.ID3()
+        tags.add(mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tags.add(mutagen.id3.TSIZ(encoding=0, text=["1234"]))
+        tags.save(path, v2_version=3)
+        tag = read(path)
+        tag.UpdateVersionV2 = 4
+        with open(path, "rb") as f:
+            before = f.read()
+        assert tag.DroppedByUpdateV2(path) == "TSIZ"
+        with open(path, "rb") as f:
+            assert f.read() == before
+        assert tag.LastWriteV2 == ""
+        assert tag.UpdateID3v2Tag(path) == 0 and tag.DroppedFramesV2 == "TSIZ"
+        assert tag.LastWriteV2 in ("in place", "rewritten")
+        assert tag.UpdateID3v2Tag(path) == 0 and tag.LastWriteV2 == "unchanged"
+        with pytest.raises(FileNotFoundError) as missing:
+            tag.DroppedByUpdateV2(path + ".missing")
+        assert missing.value.number == 53
 
     @pytest.mark.parametrize("version", [1, 2, 5, -1])
     def test_versions_that_updates_cannot_write(self, version):

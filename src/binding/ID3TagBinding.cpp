@@ -87,6 +87,9 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Get("MP3FilesOnly", 69, &T::MP3FilesOnly),
             Let("MP3FilesOnly", 70, &T::MP3FilesOnly, ByVal("NewMP3FilesOnly")),
             Get("PendingCopy", 71, &T::PendingCopy),
+            Method("ClearGenreV1", 72, &T::ClearGenreV1),
+            Method("DroppedByUpdateV2", 73, &T::DroppedByUpdateV2, {ByRef("FileName")}),
+            Get("LastWriteV2", 74, &T::LastWriteV2),
         });
     return binding;
 }

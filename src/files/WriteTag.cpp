@@ -132,6 +132,22 @@ TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const Byte
 
 } // namespace
 
+const char* TagWriteName(TagWrite write)
+{
+    switch (write) {
+    case TagWrite::Unchanged:
+        return "unchanged";
+    case TagWrite::InPlace:
+    case TagWrite::Recorded:
+        return "in place";
+    case TagWrite::Rewritten:
+        return "rewritten";
+    case TagWrite::CopiedBack:
+        return "copied back";
+    }
+    return "";
+}
+
 TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag)
 {
     return WriteOver(target, OldTagSize, NewTag, nullptr);

@@ -18,6 +18,9 @@ enum class TagWrite {
     CopiedBack, // a complete new file copied back into the old one
 };
 
+// "unchanged", "in place" (Recorded too), "rewritten", "copied back".
+const char* TagWriteName(TagWrite write);
+
 // Puts NewTag (complete: header, frames, padding; empty for no tag) in
 // place of the first OldTagSize bytes of the file; everything after the old
 // tag follows unchanged.

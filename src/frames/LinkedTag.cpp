@@ -11,9 +11,11 @@
 #include <unistd.h>
 #include <utility>
 
+#include "files/LockedFile.h"
 #include "files/PosixFile.h"
 #include "files/ScratchBuffer.h"
 #include "files/TagPadding.h"
+#include "files/WriteTag.h"
 #include "frames/EngineFrame.h"
 #include "frames/FrameCatalogue.h"
 #include "id3v2/FrameLayout.h"
@@ -51,10 +53,15 @@ bool DiscardedWhenTagAltered(const Frame& frame)
 } // namespace
 
 struct LinkedTag::Impl {
-    Impl(const std::string& fileName, bool forWriting)
-        : name(fileName), file(std::in_place, fileName, forWriting ? PosixFile::Mode::ReadWrite : PosixFile::Mode::Read)
+    // A link for writing locks the file as every write does (LockedFile.h)
+    // from the read of its tag to the end of the write.
+    Impl(const std::string& fileName, bool forWriting) : name(fileName)
     {
-        read(*file);
+        if (forWriting)
+            locked.emplace(fileName);
+        else
+            file.emplace(fileName, PosixFile::Mode::Read);
+        read(source());
     }
 
     Impl(const PosixFile& openFile, const std::string& fileName) : name(fileName)
@@ -241,38 +248,52 @@ struct LinkedTag::Impl {
     }
 
     // Everything after the first `cut` bytes follows `head`; the file ends
-    // there. A tag in memory gives the result to its output instead.
+    // there. A file goes through the write path of every tag write
+    // (WriteTag.h): the rest of the file is copied in the kernel, never
+    // held here, and a kill leaves the file whole. A tag in memory gives
+    // the result to its output instead.
     void replaceHead(std::uint64_t cut, const ByteString& head)
     {
-        if (!file && !memoryOutput)
+        if (!locked && !memoryOutput)
             throw Error(kPermissionDenied, "Permission denied: " + name + " is linked for reading only");
-        if (!file) {
+        if (!locked) {
             *memoryOutput = head;
             memoryOutput->insert(memoryOutput->end(), memory->begin() + static_cast<std::ptrdiff_t>(cut),
                                  memory->end());
             return;
         }
-        ByteString rest(static_cast<std::size_t>(fileSize - static_cast<std::int64_t>(cut)));
-        rest.resize(file->readAt(static_cast<std::int64_t>(cut), rest.data(), rest.size()));
-        file->writeAt(0, head.data(), head.size());
-        file->writeAt(static_cast<std::int64_t>(head.size()), rest.data(), rest.size());
-        const auto length = static_cast<off_t>(head.size() + rest.size());
-        if (::ftruncate(file->fd(), length) != 0)
-            ThrowFileError(errno, name);
-        fileSize = length;
+        modID3::WriteTag(*locked, static_cast<std::int64_t>(cut), head);
+        fileSize += static_cast<std::int64_t>(head.size()) - static_cast<std::int64_t>(cut);
     }
+
+    // The trailer goes from the locked file: a cut of its end, which leaves
+    // nothing half done.
+    void cutTrailer()
+    {
+        if (!locked)
+            throw Error(kPermissionDenied, "Permission denied: " + name + " is linked for reading only");
+        if (::ftruncate(locked->file().fd(), fileSize - static_cast<off_t>(kTrailerSize)) != 0)
+            ThrowFileError(errno, name);
+        locked->Restat();
+        fileSize = locked->length();
+    }
+
+    // The file that the link reads; none for a tag in memory.
+    const PosixFile& source() const { return locked ? locked->file() : *file; }
+    bool onFile() const { return locked || file; }
 
     bool hasTrailer() const
     {
-        if (!file || fileSize < static_cast<std::int64_t>(kTrailerSize))
+        if (!onFile() || fileSize < static_cast<std::int64_t>(kTrailerSize))
             return false;
         char magic[3] = {};
-        return file->readAt(fileSize - static_cast<std::int64_t>(kTrailerSize), magic, 3) == 3 &&
+        return source().readAt(fileSize - static_cast<std::int64_t>(kTrailerSize), magic, 3) == 3 &&
                std::equal(magic, magic + 3, "TAG");
     }
 
     std::string name;
-    std::optional<PosixFile> file; // none for a tag in memory
+    std::optional<modID3::LockedFile> locked; // a link for writing
+    std::optional<PosixFile> file;            // a link for reading; neither for a tag in memory
     std::shared_ptr<const ByteString> memory;
     ByteString* memoryOutput = nullptr;
     std::int64_t fileSize = 0;
@@ -318,11 +339,10 @@ std::int32_t LinkedTag::Strip(std::int32_t tagType)
         return 0;
     if (const std::int32_t error = impl_->writable())
         return error;
-    if (tagType == 2) {
+    if (tagType == 2)
         impl_->replaceHead(impl_->oldTagSize(), {});
-    } else if (::ftruncate(impl_->file->fd(), impl_->fileSize - static_cast<off_t>(kTrailerSize)) != 0) {
-        ThrowFileError(errno, impl_->name);
-    }
+    else
+        impl_->cutTrailer();
     return 0;
 }
 

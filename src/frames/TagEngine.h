@@ -93,8 +93,9 @@ bool SetBody(Frame& frame, std::span<const std::uint8_t> bytes);
 
 // A file linked to its ID3v2 tag for the span of one operation. Opening
 // reads the tag and nothing of the audio; only Strip and Update write, and
-// only through a link opened for writing. The writes rewrite everything
-// after the tag: they are meant for the small temporary copy of a tag.
+// only through a link opened for writing, which holds the file locked as
+// every write does (LockedFile.h) and writes the tag through the same path
+// as ID3Tag's updates (WriteTag.h).
 class LinkedTag {
 public:
     LinkedTag(const std::string& fileName, bool forWriting);

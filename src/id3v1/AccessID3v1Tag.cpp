@@ -57,7 +57,7 @@ void MarkAbsent(ID3v1Record& record)
 }
 
 // Fields the client did not change keep the present trailer's bytes.
-ID3v1Record MergeWithPresent(ID3v1Record record, const ID3v1Record& present)
+ID3v1Record MergeWithPresent(ID3v1Record record, const ID3v1Record& present, bool noGenre)
 {
     KeepIfMarked(record.Title, present.Title);
     KeepIfMarked(record.Artist, present.Artist);
@@ -66,7 +66,7 @@ ID3v1Record MergeWithPresent(ID3v1Record record, const ID3v1Record& present)
     KeepIfMarked(record.Comment, present.Comment);
     if (record.Track == ID3v1Record::kKeepByte)
         record.Track = present.Track;
-    if (record.Genre == ID3v1Record::kKeepByte)
+    if (record.Genre == ID3v1Record::kKeepByte && !noGenre)
         record.Genre = present.Genre;
     return record;
 }
@@ -118,7 +118,7 @@ std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID
 }
 
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record,
-                            const WriteConditions& conditions)
+                            const WriteConditions& conditions, bool noGenre)
 {
     try {
         std::int64_t length = RegularFileLength(FileName);
@@ -143,7 +143,7 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
         case ID3v1Mode::Read:
             return ReadPresent(present, Record);
         case ID3v1Mode::Write: {
-            const ID3v1Record out = hasTrailer ? MergeWithPresent(Record, present) : FillForAppend(Record);
+            const ID3v1Record out = hasTrailer ? MergeWithPresent(Record, present, noGenre) : FillForAppend(Record);
             const auto outBytes = out.ToBytes();
             file.writeAt(hasTrailer ? length - ID3v1Record::kSize : length, outBytes.data(), outBytes.size());
             return 0;

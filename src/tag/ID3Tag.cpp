@@ -1,6 +1,7 @@
 #include <kestrel/ID3Tag.h>
 
 #include "frames/clsID3Frame.h"
+#include "id3v1/ID3v1Record.h"
 #include "tag/GenreTable.h"
 #include "text/TrimSpaces.h"
 
@@ -49,7 +50,7 @@ void ID3Tag::ClearV1Values()
     bytTrackV1 = 0;
     bytGenreV1 = 0;
     bTitleV1Changed = bArtistV1Changed = bAlbumV1Changed = bYearV1Changed = bCommentsV1Changed = false;
-    bTrackV1Changed = bGenreV1Changed = false;
+    bTrackV1Changed = bGenreV1Changed = bGenreV1Cleared = false;
     ClearMP3Info();
 }
 
@@ -166,6 +167,13 @@ void ID3Tag::GenreV1(std::uint8_t NewGenreV1)
 {
     bytGenreV1 = NewGenreV1;
     bGenreV1Changed = true;
+    bGenreV1Cleared = false;
+}
+void ID3Tag::ClearGenreV1()
+{
+    bytGenreV1 = ID3v1Record::kKeepByte;
+    bGenreV1Changed = true;
+    bGenreV1Cleared = true;
 }
 
 std::int32_t ID3Tag::FileSize() const

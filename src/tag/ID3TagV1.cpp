@@ -6,6 +6,8 @@
 #include "text/Latin1.h"
 #include "text/TrimSpaces.h"
 
+#include <utility>
+
 namespace kestrel {
 
 namespace {
@@ -87,7 +89,8 @@ std::int32_t ID3Tag::UpdateID3v1Tag(const std::string& FileName)
     record.Comment = FieldFor<29>(sCommentsV1, bCommentsV1Changed);
     record.Track = ByteFor(bytTrackV1, bTrackV1Changed);
     record.Genre = ByteFor(bytGenreV1, bGenreV1Changed);
-    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, WriteConditionsFor(FileName));
+    const bool noGenre = std::exchange(bGenreV1Cleared, false);
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, WriteConditionsFor(FileName), noGenre);
 }
 
 std::int32_t ID3Tag::RemoveID3v1Tag(const std::string& FileName)

@@ -13,6 +13,7 @@ namespace kestrel {
 // half done; the object keeps what the last read gave it.
 std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
 {
+    sLastWriteV2.clear();
     // A FIFO or a device would block or never end the engine's read.
     if (modID3::IsSpecialFile(FileName))
         return kPathFileAccessError;
@@ -31,7 +32,7 @@ std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
         const modID3::LockedFile target(FileName, conditions);
         if (!target.Allows(conditions))
             return kTypeMismatch;
-        modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {});
+        sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {}));
         return 0;
     } catch (const Error& e) {
         return e.number();

@@ -2,6 +2,7 @@
 #include <kestrel/ID3Tag.h>
 
 #include "files/LockedFile.h"
+#include "files/PosixFile.h"
 #include "files/WriteTag.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
@@ -41,14 +42,32 @@ private:
     bool committed_ = false;
 };
 
-// The region of the file's tag, read once under the lock: the engine works
-// on it in memory.
-std::shared_ptr<const ByteString> TagRegion(const modID3::LockedFile& target, std::int64_t tagSize)
+// The region of the file's tag, read once (under the lock, for a write):
+// the engine works on it in memory. Nothing when the header is no tag's;
+// a tag that runs past the end of the file is refused on the header and the
+// file's length, before anything is read.
+std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName)
 {
+    const id3v2::ParsedHeader header = modID3::ReadID3v2Header(file);
+    if (header.form == id3v2::HeaderForm::Invalid)
+        return nullptr;
+    const auto tagSize =
+        header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
+    if (tagSize > length)
+        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
     auto region = std::make_shared<ByteString>(static_cast<std::size_t>(tagSize));
-    if (target.file().readAt(0, region->data(), region->size()) != region->size())
-        throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag could not be read whole");
+    if (file.readAt(0, region->data(), region->size()) != region->size())
+        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag could not be read whole");
     return region;
+}
+
+// "RVAD TSIZ".
+std::string JoinedIds(const std::vector<std::string>& ids)
+{
+    std::string joined;
+    for (const std::string& id : ids)
+        joined += (joined.empty() ? "" : " ") + id;
+    return joined;
 }
 
 } // namespace
@@ -61,6 +80,7 @@ std::shared_ptr<const ByteString> TagRegion(const modID3::LockedFile& target, st
 // after the other.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
+    sLastWriteV2.clear();
     const modID3::WriteConditions conditions = WriteConditionsFor(FileName);
     const modID3::LockedFile target(FileName, conditions);
     if (!target.Allows(conditions))
@@ -72,35 +92,16 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
                                                      "finished now: read the file again before updating it");
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
-    const id3v2::ParsedHeader header = modID3::ReadID3v2Header(target.file());
-    if (header.form == id3v2::HeaderForm::Invalid)
+    const std::shared_ptr<const ByteString> region = TagRegion(target.file(), target.length(), FileName);
+    if (!region)
         return kInvalidArgument;
-    const auto oldTagSize =
-        header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
-    // Judged on the header and the file's length: nothing is read past the end.
-    if (oldTagSize > target.length())
-        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
-
     clsID3MP3 container;
-    // The frame list to write is the object's: the region's own records are
-    // not needed, only whether its tag loads.
-    const std::shared_ptr<const ByteString> region = TagRegion(target, oldTagSize);
-    const std::int32_t readCode = container.SetTagBytes(region, true);
-    if (readCode != 1 && readCode != 2)
-        return readCode;
-
     FrameListTransaction transaction(colFramesV2);
-    const PictureFold pictures = PicturesToFrames(*PicturesV2());
-    const CommentFold comments = CommentsToFrames(*CommentsV2());
-    MusicMatchFieldsToFrames();
-    container.ColFrames = colFramesV2;
-    container.UpdateVersion = static_cast<std::uint8_t>(lUpdateVersionV2);
-    const std::int32_t saved = container.Update(kTagID3v2);
-    if (saved != 0)
+    PictureFold pictures;
+    CommentFold comments;
+    if (const std::int32_t saved = RenderUpdate(container, region, pictures, comments); saved != 0)
         return saved;
-    sDroppedFramesV2.clear();
-    for (const std::string& id : container.DroppedFrames)
-        sDroppedFramesV2 += (sDroppedFramesV2.empty() ? "" : " ") + id;
+    sDroppedFramesV2 = JoinedIds(container.DroppedFrames);
 
     // Never trust a rendering: a new tag must parse back to what was
     // written before a byte of it reaches the file. A tag left as it was is
@@ -108,10 +109,47 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     auto written = std::make_shared<const ByteString>(container.RenderedTag());
     if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    modID3::WriteTag(target, *region, *written);
+    sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, *written));
     transaction.Commit();
     MirrorWrittenTag(pictures, comments, written);
     return 0;
+}
+
+std::int32_t ID3Tag::RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
+                                  PictureFold& pictures, CommentFold& comments)
+{
+    // The frame list to write is the object's: the region's own records are
+    // not needed, only whether its tag loads.
+    const std::int32_t readCode = container.SetTagBytes(region, true);
+    if (readCode != 1 && readCode != 2)
+        return readCode;
+    pictures = PicturesToFrames(*PicturesV2());
+    comments = CommentsToFrames(*CommentsV2());
+    MusicMatchFieldsToFrames();
+    container.ColFrames = colFramesV2;
+    container.UpdateVersion = static_cast<std::uint8_t>(lUpdateVersionV2);
+    return container.Update(kTagID3v2);
+}
+
+std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
+{
+    const PosixFile file(FileName, PosixFile::Mode::Read);
+    const std::shared_ptr<const ByteString> region = TagRegion(file, file.size(), FileName);
+    if (!region)
+        throw Error(kInvalidArgument, FileName + ": its ID3v2 header is no tag's, so no update writes it");
+    clsID3MP3 container;
+    // Never committed: the object stays as it was.
+    FrameListTransaction transaction(colFramesV2);
+    PictureFold pictures;
+    CommentFold comments;
+    if (const std::int32_t code = RenderUpdate(container, region, pictures, comments); code != 0)
+        throw Error(code, FileName + ": an update would fail with error " + std::to_string(code));
+    return JoinedIds(container.DroppedFrames);
+}
+
+std::string ID3Tag::LastWriteV2() const
+{
+    return sLastWriteV2;
 }
 
 } // namespace kestrel

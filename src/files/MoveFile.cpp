@@ -1,6 +1,5 @@
-#include "MoveFile.h"
-
 #include <kestrel/Error.h>
+#include <kestrel/MoveFile.h>
 
 #include "files/CopyAttributes.h"
 #include "files/CopyFileData.h"
@@ -15,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kestrel::tool {
+namespace kestrel {
 
 namespace {
 
@@ -117,4 +116,4 @@ void MoveFile(const std::string& from, const std::string& to)
     CopyAcross(from, to);
 }
 
-} // namespace kestrel::tool
+} // namespace kestrel
