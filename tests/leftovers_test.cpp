@@ -167,11 +167,14 @@ TEST(Leftovers, APrivateFolderInUseOrNotKestrelsStays)
         EXPECT_TRUE(fs::exists(folder));
         EXPECT_EQ(CleanLeftover(found[0], false, message), c.outcome) << message;
         EXPECT_EQ(fs::exists(folder), c.outcome != CleanOutcome::Removed);
-        if (c.outcome == CleanOutcome::Failed)
+        if (c.outcome == CleanOutcome::Failed) {
             EXPECT_NE(message.find("notes.txt"), std::string::npos) << message;
-        if (c.outcome != CleanOutcome::Removed)
-            for (const std::string& name : c.files)
+        }
+        if (c.outcome != CleanOutcome::Removed) {
+            for (const std::string& name : c.files) {
                 EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
+            }
+        }
         for (const int fd : held)
             ::close(fd);
         if (holder > 0) {
