@@ -6,7 +6,9 @@
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/MP3Info.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/SymbolicLinks.h>
+#include <kestrel/TagExtents.h>
 #include <kestrel/Value.h>

@@ -30,9 +30,7 @@ std::shared_ptr<const std::vector<std::string>> SharedGenreNames()
 
 } // namespace
 
-ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames())
-{
-}
+ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames()) {}
 
 ID3Tag::~ID3Tag() = default;
 ID3Tag::ID3Tag(ID3Tag&&) noexcept = default;
@@ -83,6 +81,7 @@ void ID3Tag::ClearMP3Info()
     sChannelMode.clear();
     sEmphasis.clear();
     bCRCProtection = bCopyrighted = bOriginal = false;
+    recMP3Info = {};
 }
 
 std::string ID3Tag::GetGenreFromByte(std::uint8_t GenreIndex) const
