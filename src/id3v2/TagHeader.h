@@ -56,6 +56,7 @@ struct HeaderFields {
 // None when the bytes are fewer than ten or do not start with "ID3".
 std::optional<HeaderFields> HeaderFieldsOf(std::span<const std::uint8_t> bytes);
 std::optional<HeaderFields> FooterFieldsOf(std::span<const std::uint8_t> bytes);
+
 // Writes the ten header bytes to `out`.
 void RenderTagHeader(const TagHeader& header, std::uint8_t* out);
 
