@@ -34,6 +34,7 @@ TEST(ID3v2Header, EachReaderTakesTheTagItsRuleGives)
     const auto n = static_cast<std::int32_t>(body.size());
     const Bytes footer = Concat({FromText("3DI"), Bytes{4, 0, 0x10}, SynchSafe(n)});
     const Bytes audio = FrameHeaderBuilder().stream(2);
+    const auto frameLength = static_cast<std::int32_t>(FrameHeaderBuilder().frameLength());
     struct Case {
         const char* name;
         Bytes file;
@@ -50,13 +51,14 @@ TEST(ID3v2Header, EachReaderTakesTheTagItsRuleGives)
          3,
          20 + n},
         // 2.3 defines no footer: the tag ends after its body. ffmpeg skips ten
-        // bytes more for the flag in any version, and so does the analysis.
+        // bytes more for the flag in any version, and so does the analysis:
+        // the first frame's header is passed over, the second one found.
         {"2.3 with the footer flag",
-         Concat({Header(3, 0, 0x10, SynchSafe(n)), body, Bytes(10, 0), audio}),
+         Concat({Header(3, 0, 0x10, SynchSafe(n)), body, FrameHeaderBuilder().stream(3)}),
          10 + n,
          {Form::Tag, 3, false, 10 + n},
          3,
-         20 + n},
+         10 + n + frameLength},
         {"2.2", Concat({Header(2, 0, 0, SynchSafe(n)), body, audio}), 10 + n, {Form::Tag, 2, false, 10 + n}, 3, 10 + n},
         // No tag that Kestrel reads or writes; ffmpeg skips it.
         {"major version 5",
