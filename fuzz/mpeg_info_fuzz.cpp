@@ -6,6 +6,7 @@
 // measured (no frame header, no bit rate, an overflow).
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/MP3Info.h>
 
 #include <cmath>
 #include <cstdint>
@@ -67,6 +68,20 @@ bool Sane(const kestrel::ID3Tag& tag, std::size_t size)
            tag.Encoder().size() <= 9 && Printable(tag.Encoder());
 }
 
+// The record holds what the members give, in numbers, and where the audio
+// lies in the file.
+bool RecordAgrees(const kestrel::ID3Tag& tag, std::size_t size)
+{
+    const kestrel::MP3Info info = tag.MP3Info();
+    const std::string bitRate = std::to_string(info.bitRate);
+    return info.version != kestrel::MP3Info::Version::None &&
+           tag.Encoding() == (info.vbr ? bitRate + " Kbit (VBR)" : bitRate) && info.samplingRate == tag.Audio() &&
+           info.seconds == tag.Length() && info.lengthMs == tag.LengthMs() && std::isfinite(info.length) &&
+           std::abs(info.length * 1000 - static_cast<double>(info.lengthMs)) <= 0.5001 &&
+           info.fileSize == static_cast<std::int64_t>(size) && info.audioStart <= info.audioEnd &&
+           info.audioEnd <= info.fileSize && info.encoder == tag.Encoder();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -78,7 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kestrel::ID3Tag alone;
     const std::int32_t result = alone.GetMP3Info(name);
     const Properties properties = PropertiesOf(alone);
-    if (result == 0 ? !Sane(alone, size) : properties != PropertiesOf(kestrel::ID3Tag()))
+    if (result == 0 ? !Sane(alone, size) || !RecordAgrees(alone, size)
+                    : properties != PropertiesOf(kestrel::ID3Tag()) ||
+                          alone.MP3Info().version != kestrel::MP3Info::Version::None)
         std::abort();
     if (result != 0 && result != kestrel::kTypeMismatch && result != kestrel::kDivisionByZero &&
         result != kestrel::kOverflow)

@@ -1,5 +1,6 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/MP3Info.h>
 
 #include <gtest/gtest.h>
 
@@ -726,6 +727,128 @@ TEST_F(MpegFile, FileOf2GiBOverflows)
     EXPECT_EQ(PropertiesOf(tag), kReset);
     EXPECT_EQ(tag.GetMP3Info(Write("huge-vbr.mp3", XingFrame(FH(), 36, "Xing", 60000), size)), kOverflow);
     EXPECT_EQ(PropertiesOf(tag), kReset);
+}
+
+// The members are words and whole numbers made from the record; the record
+// keeps what they round off or leave out.
+void ExpectMembersOfTheRecord(const ID3Tag& tag)
+{
+    const MP3Info info = tag.MP3Info();
+    static const std::map<MP3Info::Version, std::string> versions = {
+        {MP3Info::Version::Mpeg1, "1.0"}, {MP3Info::Version::Mpeg2, "2.0"}, {MP3Info::Version::Mpeg25, "2.5"}};
+    static const std::map<MP3Info::ChannelMode, std::string> modes = {
+        {MP3Info::ChannelMode::Stereo, "Stereo"},
+        {MP3Info::ChannelMode::JointStereo, "Joint Stereo"},
+        {MP3Info::ChannelMode::DualChannel, "2 Channel"},
+        {MP3Info::ChannelMode::Mono, "Mono"}};
+    static const std::map<MP3Info::Emphasis, std::string> emphases = {
+        {MP3Info::Emphasis::None, "None"},
+        {MP3Info::Emphasis::Microseconds50_15, "50/15 microsec"},
+        {MP3Info::Emphasis::Reserved, "invalid"},
+        {MP3Info::Emphasis::CcittJ17, "CITT j. 17"}};
+    ASSERT_NE(info.version, MP3Info::Version::None);
+    EXPECT_EQ(versions.at(info.version), tag.Version());
+    EXPECT_EQ(std::to_string(info.layer), tag.Layer());
+    EXPECT_EQ(std::to_string(info.bitRate) + (info.vbr ? " Kbit (VBR)" : ""), tag.Encoding());
+    EXPECT_EQ(info.samplingRate, tag.Audio());
+    EXPECT_EQ(modes.at(info.channelMode), tag.ChannelMode());
+    EXPECT_EQ(emphases.at(info.emphasis), tag.Emphasis());
+    EXPECT_EQ(info.crcProtection, tag.CRCProtection());
+    EXPECT_EQ(info.copyrighted, tag.Copyrighted());
+    EXPECT_EQ(info.original, tag.Original());
+    EXPECT_EQ(info.seconds, tag.Length());
+    EXPECT_EQ(info.lengthMs, tag.LengthMs());
+    EXPECT_NEAR(info.length * 1000, static_cast<double>(info.lengthMs), 0.5001); // rounded to the millisecond
+    EXPECT_EQ(info.encoder, tag.Encoder());
+    EXPECT_EQ(info.fileSize, tag.FileSize());
+}
+
+TEST_F(MpegFile, RecordGivesTheStreamInNumbers)
+{
+    // 159,999 bytes at 128 kbit/s: 9.9999375 s, which the members give as 9 s and 10,000 ms.
+    const Bytes audio = Concat({FH().stream(2), Repeat(0, 159'999 - 2 * 417)});
+    XingFields lame;
+    lame.frames = 12000;
+    lame.bytes = 5'000'000;
+    lame.lameTag = LameTag("LAME3.100", 576, 1000);
+    const FH odd =
+        FH().version(0).samplingIndex(2).channelMode(2).crc(true).copyright(true).original(false).emphasis(3);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::int64_t size; // 0: the bytes' own
+        MP3Info expected;
+    } cases[] = {
+        {"CBR between tags",
+         Concat({ID3v2Tag(1000), audio, APEv2Tag(100, true), ID3v1Trailer("Song")}),
+         0,
+         {MP3Info::Version::Mpeg1, 3, 128, false, 44100, MP3Info::ChannelMode::JointStereo, MP3Info::Emphasis::None,
+          false, false, true, 0, 159'999 / 16000.0, 10000, 9, "", 0, 1000, 1000 + 159'999}},
+        // 12000 × 1152 samples at 44.1 kHz less the gap of 1576: 313.4337 s.
+        {"Xing with a LAME tag",
+         XingFrame(FH(), 36, "Xing", lame),
+         5'000'000,
+         {MP3Info::Version::Mpeg1, 3, 127, true, 44100, MP3Info::ChannelMode::JointStereo, MP3Info::Emphasis::None,
+          false, false, true, 12000, (12000 * 1152 - 1576) / 44100.0, 313434, 313, "LAME3.100", 0, 0, 5'000'000}},
+        {"Info, CBR of counted frames",
+         XingFrame(FH(), 36, "Info", 12000),
+         5'000'000,
+         {MP3Info::Version::Mpeg1, 3, 128, false, 44100, MP3Info::ChannelMode::JointStereo, MP3Info::Emphasis::None,
+          false, false, true, 12000, 12000 * 1152 / 44100.0, 313469, 313, "", 0, 0, 5'000'000}},
+        // 80 kbit/s, 10,000 bytes a second; behind 100 bytes of junk.
+        {"MPEG-2.5 dual channel with every flag",
+         Concat({Repeat(0, 100), odd.stream(2)}),
+         1'000'100,
+         {MP3Info::Version::Mpeg25, 3, 80, false, 8000, MP3Info::ChannelMode::DualChannel, MP3Info::Emphasis::CcittJ17,
+          true, true, false, 0, 100.0, 100'000, 100, "", 0, 100, 1'000'100}},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.expected.fileSize = c.size ? c.size : static_cast<std::int64_t>(c.bytes.size());
+        ASSERT_EQ(tag.GetMP3Info(Write("record.mp3", c.bytes, c.size)), 0);
+        const MP3Info info = tag.MP3Info();
+        EXPECT_EQ(info.version, c.expected.version);
+        EXPECT_EQ(info.layer, c.expected.layer);
+        EXPECT_EQ(info.bitRate, c.expected.bitRate);
+        EXPECT_EQ(info.vbr, c.expected.vbr);
+        EXPECT_EQ(info.samplingRate, c.expected.samplingRate);
+        EXPECT_EQ(info.channelMode, c.expected.channelMode);
+        EXPECT_EQ(info.emphasis, c.expected.emphasis);
+        EXPECT_EQ(info.crcProtection, c.expected.crcProtection);
+        EXPECT_EQ(info.copyrighted, c.expected.copyrighted);
+        EXPECT_EQ(info.original, c.expected.original);
+        EXPECT_EQ(info.frames, c.expected.frames);
+        EXPECT_DOUBLE_EQ(info.length, c.expected.length);
+        EXPECT_EQ(info.lengthMs, c.expected.lengthMs);
+        EXPECT_EQ(info.seconds, c.expected.seconds);
+        EXPECT_EQ(info.encoder, c.expected.encoder);
+        EXPECT_EQ(info.fileSize, c.expected.fileSize);
+        EXPECT_EQ(info.audioStart, c.expected.audioStart);
+        EXPECT_EQ(info.audioEnd, c.expected.audioEnd);
+        ExpectMembersOfTheRecord(tag);
+    }
+}
+
+TEST_F(MpegFile, RecordIsResetWithTheMembers)
+{
+    const std::vector<std::pair<const char*, std::function<std::int32_t()>>> failures = {
+        {"no frame header", [&] { return tag.GetMP3Info(Write("none.mp3", Repeat(0, 1000))); }},
+        {"no frame count", [&] { return tag.GetMP3Info(Write("xing.mp3", XingFrame(FH(), 36, "Xing", 0), 10'000)); }},
+        {"too long", [&] { return tag.GetMP3Info(Write("huge.mp3", FH().stream(2), std::int64_t{1} << 31)); }},
+        {"missing", [&] { return tag.GetMP3Info(dir.file("missing.mp3")); }},
+        {"a tag read without the analysis", [&] { return tag.GetID3v1Tag(Write("plain.mp3", FH().stream(2))); }},
+    };
+    for (const auto& [name, failure] : failures) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(tag.GetMP3Info(Write("good.mp3", FH().stream(2))), 0);
+        ASSERT_EQ(tag.MP3Info().version, MP3Info::Version::Mpeg1);
+        failure();
+        const MP3Info info = tag.MP3Info();
+        EXPECT_EQ(info.version, MP3Info::Version::None);
+        EXPECT_EQ(info.fileSize, 0);
+        EXPECT_EQ(info.bitRate, 0);
+        EXPECT_EQ(info.audioEnd, 0);
+    }
 }
 
 TEST_F(MpegFile, GetID3v1TagIncludesMP3Info)

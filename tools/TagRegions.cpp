@@ -2,45 +2,26 @@
 
 #include "RegularFile.h"
 
+#include <kestrel/TagExtents.h>
+
 #include <algorithm>
+#include <span>
 
 namespace kestrel::tool {
-
-namespace {
-
-constexpr std::size_t kHeaderSize = 10;
-constexpr std::size_t kTrailerSize = 128;
-// The library takes a file this short for one without a trailer.
-constexpr std::int64_t kShortestWithTrailer = 258;
-
-// The whole tag's length from its header; a header whose size is not
-// syncsafe counts for its ten bytes alone, as no tag can be written over it.
-std::int64_t TagLength(const std::uint8_t* h)
-{
-    if (h[0] != 'I' || h[1] != 'D' || h[2] != '3')
-        return 0;
-    if (h[6] >= 0x80 || h[7] >= 0x80 || h[8] >= 0x80 || h[9] >= 0x80)
-        return kHeaderSize;
-    const std::int64_t body =
-        (std::int64_t(h[6]) << 21) | (std::int64_t(h[7]) << 14) | (std::int64_t(h[8]) << 7) | h[9];
-    const bool footer = h[3] == 4 && (h[5] & 0x10) != 0;
-    return kHeaderSize + body + (footer ? kHeaderSize : 0);
-}
-
-} // namespace
 
 TagRegions TagRegions::Read(const std::string& file)
 {
     const RegularFile in(file);
     TagRegions out;
     out.status = in.status();
-    std::uint8_t header[kHeaderSize] = {};
-    if (in.ReadAt(0, header, kHeaderSize) == kHeaderSize) {
-        const std::int64_t length = std::min<std::int64_t>(TagLength(header), in.size());
+    std::uint8_t header[kID3v2HeaderSize] = {};
+    if (in.ReadAt(0, header, kID3v2HeaderSize) == kID3v2HeaderSize) {
+        out.extent = ID3v2ExtentOf(header);
+        const std::int64_t length = std::min<std::int64_t>(out.extent.size, in.size());
         out.id3v2.resize(static_cast<std::size_t>(length));
         out.id3v2.resize(in.ReadAt(0, out.id3v2.data(), out.id3v2.size()));
     }
-    const std::int64_t lastSize = std::min<std::int64_t>(kTrailerSize, in.size());
+    const std::int64_t lastSize = std::min<std::int64_t>(kID3v1TrailerSize, in.size());
     out.last.resize(static_cast<std::size_t>(lastSize));
     out.last.resize(in.ReadAt(in.size() - lastSize, out.last.data(), out.last.size()));
     return out;
@@ -48,8 +29,7 @@ TagRegions TagRegions::Read(const std::string& file)
 
 bool TagRegions::hasTrailer() const
 {
-    return status.st_size >= kShortestWithTrailer && last.size() == kTrailerSize && last[0] == 'T' && last[1] == 'A' &&
-           last[2] == 'G';
+    return IsID3v1Trailer(std::span(last.data(), last.size()), status.st_size);
 }
 
 bool TagRegions::SameBytes(const TagRegions& other) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/TagExtents.h>
 #include <kestrel/Value.h>
 
 #include <cstdint>
@@ -15,15 +16,16 @@ namespace kestrel::tool {
 // that nothing was written.
 struct TagRegions {
     struct stat status {};
-    ByteString id3v2; // empty: no ID3v2 header at the start
-    ByteString last;  // the last 128 bytes, fewer in a shorter file
+    ID3v2Extent extent; // of the ID3v2 header at the start
+    ByteString id3v2;   // the bytes of that extent that the file holds; empty without a header
+    ByteString last;    // the last 128 bytes, fewer in a shorter file
 
     // Throws kestrel::Error for a file that cannot be read or is no regular file.
     static TagRegions Read(const std::string& file);
 
-    bool hasID3v2() const { return !id3v2.empty(); }
+    bool hasID3v2() const { return extent.form != ID3v2Extent::Form::None; }
     bool hasTrailer() const;
-    int id3v2Version() const { return hasID3v2() ? id3v2[3] : 0; } // 2, 3 or 4
+    int id3v2Version() const { return extent.version; } // 2, 3 or 4; 0 without a header
     bool SameBytes(const TagRegions& other) const;
 };
 

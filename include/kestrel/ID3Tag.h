@@ -9,6 +9,7 @@
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Value.h>
 
@@ -100,6 +101,12 @@ public:
     // The encoder string of the LAME tag in the first frame ("LAME3.100");
     // empty when there is none.
     std::string Encoder() const;
+    // The stream as the last MPEG analysis that gave 0 measured it, in
+    // numbers: the properties above and the exact length with its
+    // fraction, the frame count, where the audio starts and ends. Every
+    // read of a tag and every analysis that gives another code leave the
+    // default record (version None).
+    kestrel::MP3Info MP3Info() const;
     std::string GenreList() const;
     bool TagPresentV2() const;
 
@@ -297,6 +304,7 @@ private:
     std::int32_t lFileSize = 0;
     double dLengthMs = 0.0;
     std::string sEncoder;
+    kestrel::MP3Info recMP3Info;
     bool bTagPresentV1 = false;
     bool bTagPresentV2 = false;
     std::shared_ptr<kestrel::PicturesV2> colPicturesV2;

@@ -8,9 +8,11 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Leftovers.h>
+#include <kestrel/MP3Info.h>
 #include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
+#include <kestrel/TagExtents.h>
 #include <kestrel/Value.h>

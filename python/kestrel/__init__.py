@@ -21,6 +21,7 @@ from ._kestrel import (
     FramesV2,
     FrameV2,
     ID3Tag,
+    MP3Info,
     Picture,
     PicturesV2,
     PictureV2,
@@ -33,6 +34,7 @@ from ._scan import scan
 
 __all__ = [
     "ID3Tag",
+    "MP3Info",
     "CommentsV2",
     "CommentV2",
     "FramesV2",

@@ -1,5 +1,6 @@
 """Kestrel's C++ classes under their own names (the extension module)."""
 
+import enum
 import os
 from typing import Iterator, List, Optional, Union
 
@@ -84,6 +85,10 @@ class ID3Tag:
     def Encoder(self) -> str:
         """The encoder string of the LAME tag ("LAME3.100"); "" without one."""
     @property
+    def MP3Info(self) -> MP3Info:
+        """The stream in numbers as the last analysis that gave 0 measured
+        it; version NONE otherwise."""
+    @property
     def GenreList(self) -> str: ...
     @property
     def TagPresentV2(self) -> bool: ...
@@ -146,6 +151,65 @@ class ID3Tag:
     def ClearGenreV1(self) -> None:
         """GenreV1 becomes 255, and the next UpdateID3v1Tag writes 255 (no
         genre) over the genre of an existing trailer too."""
+
+class MP3Info:
+    """The MPEG audio stream in numbers (ID3Tag.MP3Info)."""
+
+    class Version(enum.Enum):
+        NONE = 0
+        MPEG1 = 1
+        MPEG2 = 2
+        MPEG25 = 3
+
+    class ChannelMode(enum.Enum):
+        STEREO = 0
+        JOINT_STEREO = 1
+        DUAL_CHANNEL = 2
+        MONO = 3
+
+    class Emphasis(enum.Enum):
+        NONE = 0
+        MICROSECONDS_50_15 = 1
+        RESERVED = 2
+        CCITT_J17 = 3
+
+    @property
+    def version(self) -> MP3Info.Version: ...
+    @property
+    def layer(self) -> int: ...
+    @property
+    def bit_rate(self) -> int: ...
+    @property
+    def vbr(self) -> bool: ...
+    @property
+    def sampling_rate(self) -> int: ...
+    @property
+    def channel_mode(self) -> MP3Info.ChannelMode: ...
+    @property
+    def emphasis(self) -> MP3Info.Emphasis: ...
+    @property
+    def crc_protection(self) -> bool: ...
+    @property
+    def copyrighted(self) -> bool: ...
+    @property
+    def original(self) -> bool: ...
+    @property
+    def frames(self) -> int: ...
+    @property
+    def length(self) -> float:
+        """Seconds with fraction, without the encoder delay and padding."""
+    @property
+    def length_ms(self) -> int: ...
+    @property
+    def seconds(self) -> int: ...
+    @property
+    def encoder(self) -> str: ...
+    @property
+    def file_size(self) -> int: ...
+    @property
+    def audio_start(self) -> int: ...
+    @property
+    def audio_end(self) -> int: ...
 
 class CommentV2:
     """One ID3v2 comment: its text and its description."""

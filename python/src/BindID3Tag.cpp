@@ -5,6 +5,7 @@
 #include <kestrel/CommentsV2.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
 
 #include <cstdint>
@@ -106,10 +107,56 @@ void CollectionProperty(TagClass& tag, const char* name, std::shared_ptr<Collect
         doc);
 }
 
+void BindMP3Info(py::module_& module)
+{
+    using kestrel::MP3Info;
+    py::class_<MP3Info> info(module, "MP3Info",
+                             "The MPEG audio stream in numbers, as ID3Tag.GetMP3Info measured it (ID3Tag.MP3Info).");
+    py::enum_<MP3Info::Version>(info, "Version")
+        .value("NONE", MP3Info::Version::None)
+        .value("MPEG1", MP3Info::Version::Mpeg1)
+        .value("MPEG2", MP3Info::Version::Mpeg2)
+        .value("MPEG25", MP3Info::Version::Mpeg25);
+    py::enum_<MP3Info::ChannelMode>(info, "ChannelMode")
+        .value("STEREO", MP3Info::ChannelMode::Stereo)
+        .value("JOINT_STEREO", MP3Info::ChannelMode::JointStereo)
+        .value("DUAL_CHANNEL", MP3Info::ChannelMode::DualChannel)
+        .value("MONO", MP3Info::ChannelMode::Mono);
+    py::enum_<MP3Info::Emphasis>(info, "Emphasis")
+        .value("NONE", MP3Info::Emphasis::None)
+        .value("MICROSECONDS_50_15", MP3Info::Emphasis::Microseconds50_15)
+        .value("RESERVED", MP3Info::Emphasis::Reserved)
+        .value("CCITT_J17", MP3Info::Emphasis::CcittJ17);
+    info.def_readonly("version", &MP3Info::version, "NONE when no frame header was found: only file_size is set.");
+    info.def_readonly("layer", &MP3Info::layer, "1, 2 or 3.");
+    info.def_readonly("bit_rate", &MP3Info::bitRate, "kbit/s; the average over a VBR stream.");
+    info.def_readonly("vbr", &MP3Info::vbr, "A Xing or VBRI header counts the frames of a stream of varying rate.");
+    info.def_readonly("sampling_rate", &MP3Info::samplingRate, "Hz.");
+    info.def_readonly("channel_mode", &MP3Info::channelMode, "Stereo, joint stereo, dual channel or mono.");
+    info.def_readonly("emphasis", &MP3Info::emphasis, "The emphasis field.");
+    info.def_readonly("crc_protection", &MP3Info::crcProtection, "A CRC follows each frame header.");
+    info.def_readonly("copyrighted", &MP3Info::copyrighted, "The copyright bit.");
+    info.def_readonly("original", &MP3Info::original, "The original bit.");
+    info.def_readonly("frames", &MP3Info::frames,
+                      "The frames a Xing, Info or VBRI header counts, its own left out; 0 without one.");
+    info.def_readonly("length", &MP3Info::length,
+                      "Play length in seconds with fraction, without the encoder delay and padding of a LAME tag.");
+    info.def_readonly("length_ms", &MP3Info::lengthMs, "length in whole milliseconds, rounded.");
+    info.def_readonly("seconds", &MP3Info::seconds,
+                      "Whole seconds of every frame's samples, the encoder's gap included (ID3Tag.Length).");
+    info.def_property_readonly(
+        "encoder", [](const MP3Info& self) { return ToPyText(self.encoder); },
+        "The LAME tag's encoder string; \"\" without one.");
+    info.def_readonly("file_size", &MP3Info::fileSize, "Bytes of the whole file, tags included.");
+    info.def_readonly("audio_start", &MP3Info::audioStart, "The first frame's offset in the file.");
+    info.def_readonly("audio_end", &MP3Info::audioEnd, "Where the tags at the end of the file begin.");
+}
+
 } // namespace
 
 void BindID3Tag(py::module_& module)
 {
+    BindMP3Info(module);
     TagClass tag(module, "ID3Tag",
                  "The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the properties of its MPEG audio "
                  "stream. Every operation takes a file name, opens, works and closes; changes are pending until an "
@@ -181,6 +228,9 @@ void BindID3Tag(py::module_& module)
                      "Play length in whole milliseconds, without the encoder delay and padding of a LAME tag.");
     ReadOnly<std::string>(tag, "Encoder", &kestrel::ID3Tag::Encoder,
                           "The encoder string of the LAME tag (\"LAME3.100\"); \"\" without one.");
+    ReadOnly<kestrel::MP3Info>(tag, "MP3Info", &kestrel::ID3Tag::MP3Info,
+                               "The stream in numbers (exact length, frame count, where the audio lies) as the last "
+                               "analysis that gave 0 measured it; version NONE otherwise.");
     ReadOnly<std::string>(tag, "GenreList", &kestrel::ID3Tag::GenreList, "Every ID3v1 genre name, in one text.");
     ReadOnly<bool>(tag, "TagPresentV2", &kestrel::ID3Tag::TagPresentV2, "True when the last read found an ID3v2 tag.");
 

@@ -475,6 +475,30 @@ class TestMpeg:
         tag = read(mp3("plain"), include_mp3=False)
         assert tag.Version == "" and tag.FileSize == 0
 
+    @pytest.mark.parametrize("kind", ["plain", "vbr"])
+    def test_record_gives_the_members_in_numbers(self, mp3, kind):
+        import mutagen.mp3
+
+        path = mp3(kind)
+        tag = read(path)
+        info = tag.MP3Info
+        assert info.version == kestrel.MP3Info.Version.MPEG1 and info.layer == 3
+        assert info.bit_rate == int(tag.Encoding.split(" ")[0]) and info.vbr == (kind == "vbr")
+        assert info.sampling_rate == tag.Audio and info.channel_mode == kestrel.MP3Info.ChannelMode.JOINT_STEREO
+        assert info.emphasis == kestrel.MP3Info.Emphasis.NONE
+        assert (info.seconds, info.length_ms, info.file_size) == (tag.Length, tag.LengthMs, tag.FileSize)
+        assert info.encoder == tag.Encoder and info.frames > 0  # lame writes an Info header into CBR files too
+        # The tone lasts 2 s, as a gapless player plays it.
+        assert abs(info.length - mutagen.mp3.MP3(path).info.length) < 0.03 and round(info.length * 1000) == 2000
+        assert 0 <= info.audio_start < info.audio_end <= info.file_size
+
+    def test_record_is_reset_without_audio(self, tmp_path):
+        path = tmp_path / "noise.mp3"
+        path.write_bytes(bytes(4096))
+        tag = read(str(path))
+        assert tag.GetMP3Info(str(path)) == 13
+        assert tag.MP3Info.version == kestrel.MP3Info.Version.NONE and tag.MP3Info.file_size == 0
+
 
 class TestComments:
     def test_collection_members(self):

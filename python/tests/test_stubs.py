@@ -24,6 +24,8 @@ def stub_members() -> dict:
                     names.add(item.name)
                 elif isinstance(item, ast.AnnAssign):
                     names.add(item.target.id)
+                elif isinstance(item, ast.ClassDef):
+                    names.add(item.name)
             members[node.name] = names
             members[""].add(node.name)
         elif isinstance(node, ast.FunctionDef):
@@ -46,7 +48,7 @@ def test_stubs_match_the_extension():
 
 def test_every_member_has_a_docstring():
     for name in ("ID3Tag", "CommentsV2", "CommentV2", "PicturesV2", "PictureV2", "Picture", "FramesV2", "FrameV2",
-                 "Scanner"):
+                 "Scanner", "MP3Info"):
         cls = getattr(_kestrel, name)
         assert cls.__doc__, name
         for member, value in vars(cls).items():

@@ -1,6 +1,7 @@
 #include "id3v1/AccessID3v1Tag.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/TagExtents.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,9 +15,6 @@
 namespace kestrel::modID3 {
 
 namespace {
-
-// A file must hold more than the trailer and some audio before it.
-constexpr std::int64_t kMinimumLength = 258;
 
 template <std::size_t N> void NulsToSpaces(std::array<char, N>& field)
 {
@@ -98,7 +96,7 @@ std::int32_t ReadPresent(const ID3v1Record& present, ID3v1Record& Record)
 // The trailer of a file of `length` bytes.
 ID3v1Record TrailerOf(const PosixFile& file, std::int64_t length, const std::string& FileName)
 {
-    if (length < kMinimumLength)
+    if (length < kShortestFileWithTrailer)
         throw Error(kFileTooShort, FileName + " does not contain any data.");
     std::array<char, ID3v1Record::kSize> bytes{};
     if (file.readAt(length - ID3v1Record::kSize, bytes.data(), bytes.size()) != bytes.size())
@@ -122,7 +120,7 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
 {
     try {
         std::int64_t length = RegularFileLength(FileName);
-        if (length < kMinimumLength)
+        if (length < kShortestFileWithTrailer)
             throw Error(kFileTooShort, FileName + " does not contain any data.");
 
         // A write locks the file as an ID3v2 update does, and works on the

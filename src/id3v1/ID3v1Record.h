@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include <kestrel/TagExtents.h>
+
 namespace kestrel {
 
 // The 128-byte ID3v1 trailer. Text fields hold ISO-8859-1 bytes. The
 // comment always spans 29 bytes and byte 126 is always the track: ID3v1.0
 // and ID3v1.1 are not told apart.
 struct ID3v1Record {
-    static constexpr std::size_t kSize = 128;
+    static constexpr std::size_t kSize = kID3v1TrailerSize;
     static constexpr std::uint8_t kKeepByte = 255; // Track / Genre: keep the present byte
 
     std::array<char, 3> Tag{};

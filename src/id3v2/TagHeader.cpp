@@ -13,6 +13,13 @@ bool StartsWith(std::span<const std::uint8_t> bytes, const char (&magic)[4])
     return bytes.size() >= TagHeader::kSize && std::equal(magic, magic + 3, bytes.begin());
 }
 
+std::optional<HeaderFields> FieldsOf(std::span<const std::uint8_t> bytes, const char (&magic)[4])
+{
+    if (!StartsWith(bytes, magic))
+        return std::nullopt;
+    return HeaderFields{bytes[3], bytes[4], bytes[5], SyncSafe32(bytes.data() + 6)};
+}
+
 void Render(const TagHeader& header, const char (&magic)[4], std::uint8_t* out)
 {
     std::copy(magic, magic + 3, out);
@@ -24,18 +31,28 @@ void Render(const TagHeader& header, const char (&magic)[4], std::uint8_t* out)
 
 } // namespace
 
+std::optional<HeaderFields> HeaderFieldsOf(std::span<const std::uint8_t> bytes)
+{
+    return FieldsOf(bytes, "ID3");
+}
+
+std::optional<HeaderFields> FooterFieldsOf(std::span<const std::uint8_t> bytes)
+{
+    return FieldsOf(bytes, "3DI");
+}
+
 ParsedHeader ParseTagHeader(std::span<const std::uint8_t> bytes)
 {
     ParsedHeader parsed;
-    if (!StartsWith(bytes, "ID3"))
+    const std::optional<HeaderFields> fields = HeaderFieldsOf(bytes);
+    if (!fields)
         return parsed;
     parsed.form = HeaderForm::Invalid;
-    const std::optional<std::uint32_t> size = SyncSafe32(bytes.data() + 6);
     // A revision of 0xFF is reserved: it never belongs to a real tag.
-    if (bytes[3] < 2 || bytes[3] > 4 || bytes[4] == 0xFF || !size)
+    if (fields->major < 2 || fields->major > 4 || fields->revision == 0xFF || !fields->size)
         return parsed;
     parsed.form = HeaderForm::Valid;
-    parsed.header = TagHeader{bytes[3], bytes[4], bytes[5], *size};
+    parsed.header = TagHeader{fields->major, fields->revision, fields->flags, *fields->size};
     return parsed;
 }
 

@@ -1,41 +1,35 @@
 #include "mpeg/ID3v2Extent.h"
 
-#include <algorithm>
+#include "id3v2/TagHeader.h"
 
 namespace kestrel::modMP3Info {
 
 namespace {
 
-constexpr std::uint8_t kFooterFlag = 0x10;
-
-// Identifier, version and revision (never 0xFF), flags, four size bytes of
-// seven bits each.
-std::optional<std::int64_t> BodySize(std::span<const std::uint8_t, kID3v2HeaderSize> bytes, const char (&id)[4])
+// ffmpeg's reading of a header: any version and revision but 0xFF, a
+// syncsafe size, a footer whenever the flag is set.
+std::optional<std::int64_t> BodySize(const std::optional<id3v2::HeaderFields>& fields)
 {
-    if (!std::equal(id, id + 3, bytes.begin()) || bytes[3] == 0xFF || bytes[4] == 0xFF)
+    if (!fields || fields->major == 0xFF || fields->revision == 0xFF || !fields->size)
         return std::nullopt;
-    std::int64_t size = 0;
-    for (std::size_t i = 6; i < kID3v2HeaderSize; ++i) {
-        if (bytes[i] & 0x80)
-            return std::nullopt;
-        size = size << 7 | bytes[i];
-    }
-    return size;
+    return std::int64_t{*fields->size};
 }
 
 } // namespace
 
 std::optional<std::int64_t> ID3v2TagFromHeader(std::span<const std::uint8_t, kID3v2HeaderSize> bytes)
 {
-    const auto body = BodySize(bytes, "ID3");
+    const auto fields = id3v2::HeaderFieldsOf(bytes);
+    const auto body = BodySize(fields);
     if (!body)
         return std::nullopt;
-    return *body + static_cast<std::int64_t>(kID3v2HeaderSize) * ((bytes[5] & kFooterFlag) ? 2 : 1);
+    const bool footer = (fields->flags & id3v2::TagHeader::kFooterFlag) != 0;
+    return *body + static_cast<std::int64_t>(kID3v2HeaderSize) * (footer ? 2 : 1);
 }
 
 std::optional<std::int64_t> ID3v2TagFromFooter(std::span<const std::uint8_t, kID3v2HeaderSize> bytes)
 {
-    const auto body = BodySize(bytes, "3DI");
+    const auto body = BodySize(id3v2::FooterFieldsOf(bytes));
     if (!body)
         return std::nullopt;
     return *body + 2 * static_cast<std::int64_t>(kID3v2HeaderSize);

@@ -5,11 +5,15 @@
 #include <optional>
 #include <span>
 
+#include <kestrel/TagExtents.h>
+
 namespace kestrel::modMP3Info {
 
-// The ten bytes that open an ID3v2 tag ("ID3") or close one that has a
-// footer ("3DI", ID3v2.4): both carry the synchsafe size of the tag body.
-inline constexpr std::size_t kID3v2HeaderSize = 10;
+// Where the MPEG stream starts after an ID3v2 tag ("ID3" header) and ends
+// before one that has a footer ("3DI", ID3v2.4), as ffmpeg and the players
+// built on it skip tags: wider than the tags Kestrel reads (any version but
+// 0xFF, a footer wherever the flag is set), so that no tag's bytes are
+// taken for audio.
 
 // Bytes of the whole tag that this header opens, footer included; none
 // when the bytes are no ID3v2 header.

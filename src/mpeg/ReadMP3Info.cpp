@@ -16,18 +16,12 @@ namespace kestrel::modMP3Info {
 
 namespace {
 
-// Texts by version field (01 is never decoded).
-constexpr std::array<const char*, 4> kVersions = {"2.5", "", "2.0", "1.0"};
-constexpr std::array<const char*, 4> kChannelModes = {"Stereo", "Joint Stereo", "2 Channel", "Mono"};
-constexpr std::array<const char*, 4> kEmphases = {"None", "50/15 microsec", "invalid", "CITT j. 17"};
+// By version field (01 is never decoded).
+constexpr std::array<MP3Info::Version, 4> kVersions = {MP3Info::Version::Mpeg25, MP3Info::Version::None,
+                                                       MP3Info::Version::Mpeg2, MP3Info::Version::Mpeg1};
 
 // A header at the end of the reach needs its frame and the next header.
 constexpr std::size_t kBeyondReach = kMaxFrameLength + FrameHeader::kSize;
-
-std::string FlagText(bool flag)
-{
-    return flag ? "True" : "False";
-}
 
 // Reads up to buffer.size() bytes at start, never past end.
 std::span<const std::uint8_t> ReadSpan(const PosixFile& file, std::int64_t start, std::int64_t end,
@@ -72,22 +66,23 @@ std::optional<FirstFrame> FindFirstFrame(const PosixFile& file, std::int64_t sta
 
 } // namespace
 
-void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t StartOffset)
+MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset)
 {
     if (StartOffset < 0)
         throw Error(kInvalidArgument, "Invalid argument: negative start offset");
-    ReadMP3Info(PosixFile(FileName, PosixFile::Mode::Read), Info, StartOffset);
+    return ReadMP3Info(PosixFile(FileName, PosixFile::Mode::Read), StartOffset);
 }
 
-void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartOffset)
+MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
 {
     if (StartOffset < 0)
         throw Error(kInvalidArgument, "Invalid argument: negative start offset");
-    std::int64_t length = 0;
+    MP3Info info;
     std::int64_t audioEnd = 0;
     std::optional<FirstFrame> first;
     {
-        length = file.size();
+        info.fileSize = file.size();
+        const std::int64_t length = info.fileSize;
         std::array<std::uint8_t, kFirstRead> buffer;
         std::int64_t start = StartOffset;
         std::span<const std::uint8_t> bytes = ReadSpan(file, start, length, buffer);
@@ -108,10 +103,8 @@ void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartO
             first = FindFirstFrame(file, start, audioEnd, bytes);
         }
     }
-    if (!first) {
-        Info.FileSize = std::to_string(length);
-        return;
-    }
+    if (!first)
+        return info;
     const auto vbr = VBRHeader::Find(first->frame, first->header);
     // A frame that holds a Xing, Info or VBRI header holds no audio, and
     // muxers give it a header of their own: ffmpeg the lowest bit rate that
@@ -120,19 +113,22 @@ void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartO
     const FrameHeader& header = vbr && first->following ? *first->following : first->header;
     // Junk before the first frame and the tags after the last are no audio.
     const std::int64_t audioBytes = audioEnd - first->offset;
+    info.audioStart = first->offset;
+    info.audioEnd = audioEnd;
 
-    Info.CRCProtection = FlagText(header.crcProtection);
-    Info.Version = kVersions[static_cast<std::size_t>(header.version)];
-    Info.Layer = std::to_string(header.layer);
-    Info.Audio = std::to_string(header.samplingRate());
+    info.crcProtection = header.crcProtection;
+    info.version = kVersions[static_cast<std::size_t>(header.version)];
+    info.layer = header.layer;
+    info.samplingRate = header.samplingRate();
     // 0 only for the free-format frames after a VBR header: a free-format
     // first header, which has no frame length, is never confirmed.
     const std::int64_t bitRate = header.bitRate();
     if (bitRate > 0) {
-        Info.Encoding = std::to_string(bitRate);
+        info.bitRate = bitRate;
         // kbit/s × 125 is bytes per second; kbit/s is bits per millisecond.
-        Info.Length = std::to_string(audioBytes / (bitRate * 125));
-        Info.LengthMs = std::to_string((audioBytes * 8 + bitRate / 2) / bitRate);
+        info.seconds = audioBytes / (bitRate * 125);
+        info.length = static_cast<double>(audioBytes) / static_cast<double>(bitRate * 125);
+        info.lengthMs = (audioBytes * 8 + bitRate / 2) / bitRate;
     }
 
     const bool counted = vbr && vbr->frames && *vbr->frames > 0;
@@ -149,24 +145,26 @@ void ReadMP3Info(const PosixFile& file, MP3HeaderInfo& Info, std::int32_t StartO
             const std::int64_t streamBytes =
                 vbr->bytes && *vbr->bytes > frameLength ? std::int64_t{*vbr->bytes} : audioBytes;
             const LAMETag::Gap gap = vbr->lame && vbr->lame->gap ? *vbr->lame->gap : LAMETag::Gap{};
-            const VBRTexts texts =
+            const VBRLength counts =
                 VBRInfo(first->header, *vbr->frames, std::max<std::int64_t>(streamBytes - frameLength, 0), gap);
-            Info.Length = texts.Length;
-            Info.LengthMs = texts.LengthMs;
-            if (vbr->vbr())
-                Info.Encoding = texts.Encoding;
-            else if (bitRate == 0)
-                Info.Encoding = texts.AverageKbit; // constant, but in frames of no table's rate
+            info.frames = *vbr->frames;
+            info.seconds = counts.seconds;
+            info.length = counts.length;
+            info.lengthMs = counts.lengthMs;
+            info.vbr = vbr->vbr();
+            // A constant rate in frames of no table's rate takes the average too.
+            if (info.vbr || bitRate == 0)
+                info.bitRate = counts.averageKbit;
         }
         if (vbr->lame)
-            Info.Encoder = vbr->lame->encoder;
+            info.encoder = vbr->lame->encoder;
     }
 
-    Info.Copyrighted = FlagText(header.copyright);
-    Info.Original = FlagText(header.original);
-    Info.Emphasis = kEmphases[header.emphasis];
-    Info.ChannelMode = kChannelModes[header.channelMode];
-    Info.FileSize = std::to_string(length);
+    info.copyrighted = header.copyright;
+    info.original = header.original;
+    info.emphasis = static_cast<MP3Info::Emphasis>(header.emphasis);
+    info.channelMode = static_cast<MP3Info::ChannelMode>(header.channelMode);
+    return info;
 }
 
 } // namespace kestrel::modMP3Info

@@ -7,7 +7,7 @@
 
 namespace kestrel::modMP3Info {
 
-VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes, const LAMETag::Gap& Gap)
+VBRLength VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes, const LAMETag::Gap& Gap)
 {
     if (XingFrames == 0)
         throw Error(kDivisionByZero, "Division by zero: the VBR header counts no frames");
@@ -20,8 +20,8 @@ VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64
     const std::int64_t kbit = AudioBytes * rate / (samples * 125);
     // Old LAME versions wrote a gap longer than a very short stream.
     const std::int64_t played = std::max<std::int64_t>(samples - Gap.delay - Gap.padding, 0);
-    return {std::to_string(kbit) + " Kbit (VBR)", std::to_string(kbit), std::to_string(samples / rate),
-            std::to_string((played * 1000 + rate / 2) / rate)};
+    return {kbit, samples / rate, static_cast<double>(played) / static_cast<double>(rate),
+            (played * 1000 + rate / 2) / rate};
 }
 
 } // namespace kestrel::modMP3Info

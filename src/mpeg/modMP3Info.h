@@ -1,11 +1,12 @@
 #pragma once
 
+#include <kestrel/MP3Info.h>
+
 #include <cstdint>
 #include <string>
 
 #include "mpeg/FrameHeader.h"
 #include "mpeg/LAMETag.h"
-#include "mpeg/MP3HeaderInfo.h"
 
 namespace kestrel {
 class PosixFile;
@@ -26,27 +27,27 @@ namespace kestrel::modMP3Info {
 inline constexpr std::size_t kFirstRead = 4096;
 inline constexpr std::size_t kWindowSize = 64 * 1024;
 
-// Fills Info from the first frame header that the following frame confirms
+// The stream from the first frame header that the following frame confirms
 // and that starts in the kWindowSize bytes after the ID3v2 tags at
-// StartOffset (0: the start of the file) and right after each other. Without a header only
-// FileSize is set. Throws kestrel::Error: a file error, 11 for a VBR header
-// without frames and for free-format frames whose length no VBR header
-// gives, 6 for an overflow.
-void ReadMP3Info(const std::string& FileName, MP3HeaderInfo& Info, std::int32_t StartOffset);
+// StartOffset (0: the start of the file) and right after each other.
+// Without a header only fileSize is set (version None). Throws
+// kestrel::Error: a file error, 11 for a VBR header without frames and for
+// free-format frames whose length no VBR header gives, 6 for an overflow.
+MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset);
 // The same on a file that the caller opened.
-void ReadMP3Info(const PosixFile& File, MP3HeaderInfo& Info, std::int32_t StartOffset);
+MP3Info ReadMP3Info(const PosixFile& File, std::int32_t StartOffset);
 
-struct VBRTexts {
-    std::string Encoding;    // average kbit/s followed by " Kbit (VBR)"
-    std::string AverageKbit; // the average alone
-    std::string Length;      // whole seconds, rounded down
-    std::string LengthMs;    // the samples a gapless player gives, in whole milliseconds
+struct VBRLength {
+    std::int64_t averageKbit = 0;
+    std::int64_t seconds = 0;  // every frame's samples, rounded down
+    double length = 0;         // the samples a gapless player gives, in seconds
+    std::int64_t lengthMs = 0; // the same in whole milliseconds, rounded
 };
 
 // Play length and average bit rate of a stream of XingFrames frames of the
 // header's kind that fill AudioBytes bytes; the exact length leaves out the
 // encoder's gap. Throws 11 for no frames.
-VBRTexts VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes,
-                 const LAMETag::Gap& Gap = {});
+VBRLength VBRInfo(const FrameHeader& Header, std::uint32_t XingFrames, std::int64_t AudioBytes,
+                  const LAMETag::Gap& Gap = {});
 
 } // namespace kestrel::modMP3Info

@@ -31,9 +31,7 @@ std::shared_ptr<const std::vector<std::string>> SharedGenreNames()
 
 } // namespace
 
-ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames())
-{
-}
+ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames()) {}
 
 ID3Tag::~ID3Tag() = default;
 ID3Tag::ID3Tag(ID3Tag&&) noexcept = default;
@@ -84,6 +82,7 @@ void ID3Tag::ClearMP3Info()
     sChannelMode.clear();
     sEmphasis.clear();
     bCRCProtection = bCopyrighted = bOriginal = false;
+    recMP3Info = {};
 }
 
 std::string ID3Tag::GetGenreFromByte(std::uint8_t GenreIndex) const
