@@ -47,7 +47,7 @@ Bytes Song(const std::string& title)
 // What the other user runs: a Python program under setpriv as nobody, in
 // the shared folder, that swaps the song's name. "loop" swaps a symbolic
 // link to each protected file and a fresh copy of the song in turn until
-// it is stopped; "steps" does one swap a line read from its input ("link
+// it is stopped, saying "ok" once it has swapped each; "steps" does one swap a line read from its input ("link
 // PATH", "hard NAME", "song") and answers "ok"; "watch" renames a link over
 // every temporary name of a write it sees and moves its folders away.
 constexpr const char* kRacer = R"(
@@ -63,10 +63,13 @@ def put_link(path):
     os.symlink(path, '.link')
     os.rename('.link', 'song.mp3')
 if mode == 'loop':
+    started = False
     while True:
         for path in sys.argv[2:]:
             put_link(path); time.sleep(0.0003)
             put_song(); time.sleep(0.0003)
+        if not started:
+            print('ok', flush=True); started = True
 elif mode == 'steps':
     for line in sys.stdin:
         word, _, arg = line.strip().partition(' ')
@@ -136,6 +139,13 @@ public:
         const std::string sent = line + "\n";
         if (::write(to_, sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()))
             return false;
+        return Answered();
+    }
+
+    // Whether the racer said "ok": after each step, and once a loop has
+    // swapped every name (a loaded machine may start it late).
+    bool Answered()
+    {
         std::string answer;
         for (char c = 0; c != '\n';) {
             const ssize_t n = ::read(from_, &c, 1);
@@ -217,7 +227,8 @@ std::int32_t Outcome(const std::function<std::int32_t()>& call)
 // the link (70) or the file that is not the one read (75).
 TEST_F(SwappedSong, ALinkSwappedInIsNeverWrittenThrough)
 {
-    const Racer racer(shared, {"loop", text, mp3});
+    Racer racer(shared, {"loop", text, mp3});
+    ASSERT_TRUE(racer.Answered());
     std::map<std::int32_t, int> seen;
     const std::set<std::int32_t> allowed = {0, kPermissionDenied, kPathFileAccessError};
     constexpr int kRounds = 300;
@@ -245,7 +256,8 @@ TEST_F(SwappedSong, ALinkSwappedInIsNeverWrittenThrough)
 // nothing reaches the protected files.
 TEST_F(SwappedSong, ToolRunsAgainstALinkRacerWriteOnlyTheSong)
 {
-    const Racer racer(shared, {"loop", text, mp3});
+    Racer racer(shared, {"loop", text, mp3});
+    ASSERT_TRUE(racer.Answered());
     int changed = 0;
     for (int round = 0; round < 40; ++round) {
         std::vector<std::string> args = {"set", "-t", "Run " + std::to_string(round), song};
