@@ -2,11 +2,9 @@
 
 #include "TagFields.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
-
-#include "frames/ExtendedFrameIDs.h"
-#include "id3v2/V22FrameIDs.h"
 
 #include <algorithm>
 
@@ -14,9 +12,10 @@ namespace kestrel::tool {
 
 namespace {
 
-bool ByDescription(const std::string& id)
+// TXXX, WXXX and USLT.
+bool ByDescription(FrameKind kind)
 {
-    return id == "TXXX" || id == "WXXX" || id == "USLT";
+    return kind == FrameKind::UserText || kind == FrameKind::UserLink || kind == FrameKind::Lyrics;
 }
 
 } // namespace
@@ -62,11 +61,16 @@ std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames)
         // A body that did not parse has no description to go by.
         if (!frame->Parsed())
             continue;
-        const std::string id = id3v2::V23FormOfID(frame->ID());
+        const std::string id = Catalogue::LaterID(frame->ID());
+        const std::optional<CatalogueRow> row = Catalogue::Find(id);
+        if (!row || row->ID() != id)
+            continue;
         DescribedFrame described;
-        if (ByDescription(id))
-            described = {id, frame->Description(), id == "USLT" ? frame->Language() : std::string()};
-        else if (modConst::IsExtendedFrameID(id) && id != "TDRC")
+        if (ByDescription(row->Kind()))
+            described = {id, frame->Description(),
+                         row->KeyRule() == FrameKeyRule::DescriptionAndLanguage ? frame->Language() : std::string()};
+        // Frames reached by their own id; the recording time goes by the date rule.
+        else if (row->ReachedByName() && row->Number() == 0 && !Catalogue::IsDateFrame(id))
             described = {id, {}, {}};
         else
             continue;

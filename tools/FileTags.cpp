@@ -1,8 +1,8 @@
 #include "FileTags.h"
 
-#include "FrameNames.h"
 #include "TagReads.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
@@ -53,12 +53,15 @@ std::vector<FileTags::NamedFrame> NamedFrames(const ID3Tag& tag)
 {
     std::vector<FileTags::NamedFrame> named;
     const std::optional<std::vector<std::string>> candidates = CandidateNames(tag);
-    for (const FrameName& kind : FrameNames()) {
-        if (candidates && std::find(candidates->begin(), candidates->end(), kind.name) == candidates->end())
+    for (const CatalogueRow& kind : Catalogue::Rows()) {
+        if (kind.Number() == 0 || !kind.ReachedByName())
             continue;
-        Value value = tag.GetFrameV2(kind.name);
+        const std::string name(kind.ID());
+        if (candidates && std::find(candidates->begin(), candidates->end(), name) == candidates->end())
+            continue;
+        Value value = tag.GetFrameV2(name);
         if (!value.empty())
-            named.push_back({kind.name, kind.title, std::move(value)});
+            named.push_back({name, std::string(kind.Title()), std::move(value)});
     }
     return named;
 }
@@ -121,8 +124,8 @@ std::int32_t ReadFileTags(ID3Tag& tag, const std::string& file, FileTags& out, V
     out.pendingCopy = tag.PendingCopy();
     if (v2Read != V2Read::None) {
         FileTags::V2 v2 = ReadV2(tag, v2Read);
-        if (tag.TagPresentV2() || (v2.frames && v2.frames->Count() > 0) || !v2.named.empty() ||
-            !v2.pictures.empty() || !v2.comments.empty())
+        if (tag.TagPresentV2() || (v2.frames && v2.frames->Count() > 0) || !v2.named.empty() || !v2.pictures.empty() ||
+            !v2.comments.empty())
             out.v2 = std::move(v2);
     }
 

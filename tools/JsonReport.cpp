@@ -10,8 +10,6 @@
 
 #include <utility>
 
-#include "id3v2/FrameLayout.h"
-
 namespace kestrel::tool {
 
 namespace {
@@ -35,10 +33,10 @@ using Fields = Json::object_t;
 
 // The keys of the fields that the frame's kind has, in the order its body
 // holds them; byte data is given by its size only.
-void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layout)
+void AddFields(Fields& out, const FrameV2& frame, const ListedFrame& listed)
 {
-    using id3v2::Field;
-    for (const Field field : layout.fields()) {
+    using Field = FrameField;
+    for (const Field field : listed.fields) {
         switch (field) {
         case Field::Encoding:
             out.emplace_back("encoding", frame.Encoding());
@@ -59,7 +57,7 @@ void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layo
             out.emplace_back("url", frame.URL());
             break;
         case Field::Owner:
-            if (layout.has(Field::Rating))
+            if (listed.has(Field::Rating))
                 out.emplace_back("email", frame.Email());
             else
                 out.emplace_back("owner", frame.Owner());
@@ -81,7 +79,8 @@ void AddFields(Fields& out, const FrameV2& frame, const id3v2::FrameLayout& layo
         case Field::Data: {
             out.emplace_back("data_size", frame.DataSize());
             // UFID: an identifier in words (MusicBrainz ids are) is shown.
-            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            const std::string identifier =
+                listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
             if (!identifier.empty())
                 out.emplace_back("identifier", identifier);
             break;
@@ -99,12 +98,12 @@ Json FrameObject(const FrameV2& frame)
     out.emplace_back("id", frame.ID());
     if (!listed.name.empty())
         out.emplace_back("name", listed.name);
-    if (listed.title)
-        out.emplace_back("title", listed.title);
+    if (listed.row)
+        out.emplace_back("title", std::string(listed.row->Title()));
     out.emplace_back("size", frame.Size());
-    out.emplace_back("parsed", listed.layout != nullptr);
-    if (listed.layout)
-        AddFields(out, frame, *listed.layout);
+    out.emplace_back("parsed", listed.parsed);
+    if (listed.parsed)
+        AddFields(out, frame, listed);
     return object;
 }
 

@@ -1,28 +1,29 @@
 #include "ListedFrame.h"
 
-#include "FrameTitle.h"
-
 #include <kestrel/FramesV2.h>
 
 #include <algorithm>
 
-#include "id3v2/FrameLayout.h"
-#include "id3v2/V22FrameIDs.h"
-
 namespace kestrel::tool {
+
+bool ListedFrame::has(FrameField field) const
+{
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
 
 ListedFrame ListFrame(const FrameV2& frame)
 {
     ListedFrame listed;
     const std::string id = frame.ID();
-    const std::string name = id3v2::V23FormOfID(id);
+    const std::string name = Catalogue::LaterID(id);
     if (name != id)
         listed.name = name;
-    listed.title = FrameTitle(name.empty() ? id : name);
+    listed.row = Catalogue::Find(name.empty() ? id : name);
     // Only an ID3v2.2 tag has three-character ids: its pictures give an
     // image format in place of the MIME type.
     if (frame.Parsed())
-        listed.layout = id3v2::LayoutFor(id == "PIC" ? "PIC" : name);
+        listed.fields = Catalogue::FieldsOf(id == "PIC" ? id : name);
+    listed.parsed = !listed.fields.empty();
     return listed;
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <kestrel/Catalogue.h>
+
+#include <optional>
+#include <span>
 #include <string>
 
 namespace kestrel {
 class FrameV2;
-}
-namespace kestrel::id3v2 {
-struct FrameLayout;
 }
 
 namespace kestrel::tool {
@@ -18,10 +19,14 @@ struct ListedFrame {
     // its id: the 2.3 id of an ID3v2.2 frame ("TT2" is "TIT2"), also of a 2.2
     // id padded into a 2.3 tag; empty otherwise.
     std::string name;
-    const char* title = nullptr; // nullptr for a kind the tool does not know
-    // The fields of its kind, in the order the body holds them; nullptr for
-    // a frame kept as raw bytes (unknown kind, encrypted, unreadable).
-    const id3v2::FrameLayout* layout = nullptr;
+    std::optional<CatalogueRow> row; // nothing for a kind the tool does not know
+    // Whether the body was read by the fields of its kind; those fields in
+    // the order the body holds them. A frame kept as raw bytes (unknown kind,
+    // encrypted, unreadable) has none.
+    bool parsed = false;
+    std::span<const FrameField> fields;
+
+    bool has(FrameField field) const;
 };
 
 ListedFrame ListFrame(const FrameV2& frame);

@@ -1,6 +1,5 @@
 #include "TextReport.h"
 
-#include "FrameTitle.h"
 #include "GenreNames.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
@@ -15,8 +14,6 @@
 #include <sstream>
 #include <utility>
 #include <vector>
-
-#include "id3v2/FrameLayout.h"
 
 namespace kestrel::tool {
 
@@ -51,17 +48,16 @@ std::string ShownLines(const std::string& text, std::size_t indent)
 // a description leads the text or link that it names.
 std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::size_t indent)
 {
-    if (!listed.layout)
+    if (!listed.parsed)
         return "<" + std::to_string(frame.Size()) + " bytes, not read>";
-    using id3v2::Field;
-    const id3v2::FrameLayout& layout = *listed.layout;
+    using Field = FrameField;
     std::string out;
     bool described = false;
     const auto add = [&](const std::string& piece) {
         out += (out.empty() ? "" : described ? " " : ", ") + piece;
         described = false;
     };
-    for (const Field field : layout.fields()) {
+    for (const Field field : listed.fields) {
         switch (field) {
         case Field::Encoding:
             break;
@@ -71,7 +67,7 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             break;
         case Field::Description:
             // A picture's description is no label of its data.
-            if (layout.has(Field::Data)) {
+            if (listed.has(Field::Data)) {
                 add(Quoted(frame.Description()));
             } else {
                 add(Quoted(frame.Description()) + ":");
@@ -93,7 +89,7 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             add(Shown(frame.URL()));
             break;
         case Field::Owner:
-            add(Shown(layout.has(Field::Rating) ? frame.Email() : frame.Owner()));
+            add(Shown(listed.has(Field::Rating) ? frame.Email() : frame.Owner()));
             break;
         case Field::MimeType:
         case Field::ImageFormat:
@@ -111,7 +107,8 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
             break;
         case Field::Data: {
             add(std::to_string(frame.DataSize()) + " bytes");
-            const std::string identifier = layout.id == "UFID" ? Identifier(frame) : "";
+            const std::string identifier =
+                listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
             if (!identifier.empty())
                 add(Quoted(identifier));
             break;
@@ -121,9 +118,9 @@ std::string FrameContent(const FrameV2& frame, const ListedFrame& listed, std::s
     return out;
 }
 
-const char* TitleOf(const FrameV2& frame, const ListedFrame& listed)
+std::string_view TitleOf(const ListedFrame& listed)
 {
-    return listed.title ? ShortFrameTitle(listed.name.empty() ? frame.ID() : listed.name) : "(unknown kind)";
+    return listed.row ? listed.row->ShortTitle() : "(unknown kind)";
 }
 
 void V1Section(std::ostringstream& out, const FileTags& tags)
@@ -157,10 +154,10 @@ void V2Section(std::ostringstream& out, const FileTags& tags)
             frames.emplace_back(frame.get(), ListFrame(*frame));
     std::size_t width = 0;
     for (const auto& [frame, listed] : frames)
-        width = std::max(width, std::strlen(TitleOf(*frame, listed)));
+        width = std::max(width, TitleOf(listed).size());
     for (const auto& [frame, listed] : frames) {
         const std::string id = frame->ID();
-        const std::string title = TitleOf(*frame, listed);
+        const std::string title(TitleOf(listed));
         const std::size_t indent = 4 + std::max<std::size_t>(id.size(), 4) + 2 + width + 2;
         out << "    " << Shown(id) << std::string(id.size() < 4 ? 4 - id.size() : 0, ' ') << "  " << title
             << std::string(width - title.size() + 2, ' ') << FrameContent(*frame, listed, indent) << '\n';
