@@ -16,6 +16,8 @@ operations are ``kestrel.FileError``, also an ``OSError``.
 """
 
 from ._kestrel import (
+    Catalogue,
+    CatalogueRow,
     CommentsV2,
     CommentV2,
     FramesV2,
@@ -33,6 +35,8 @@ from ._scan import scan
 
 __all__ = [
     "ID3Tag",
+    "Catalogue",
+    "CatalogueRow",
     "CommentsV2",
     "CommentV2",
     "FramesV2",

@@ -203,25 +203,42 @@ template <bool v22> constexpr auto MakeIDIndex()
 inline constexpr auto kLaterIDIndex = MakeIDIndex<false>();
 inline constexpr auto kV22IDIndex = MakeIDIndex<true>();
 
+// Indexes into the table; the table's size for an id without a row. (Compile-time
+// checks go by index: under the sanitizers, addresses of rows are no
+// constant expressions.)
+inline constexpr std::size_t kNoRow = kFrameTable.size();
+
 template <std::size_t N>
-constexpr const FrameRow* SearchIndex(const std::array<IDIndexEntry, N>& index, std::string_view id)
+constexpr std::size_t SearchIndex(const std::array<IDIndexEntry, N>& index, std::string_view id)
 {
     const std::uint32_t key = IDKey(id);
     const auto found = std::lower_bound(index.begin(), index.end(), key,
                                         [](const IDIndexEntry& e, std::uint32_t k) { return e.key < k; });
-    return found != index.end() && found->key == key ? &kFrameTable[found->row] : nullptr;
+    return found != index.end() && found->key == key ? found->row : kNoRow;
+}
+
+constexpr std::size_t LaterRowIndex(std::string_view id)
+{
+    return id.size() == 4 ? SearchIndex(kLaterIDIndex, id) : kNoRow;
+}
+
+constexpr std::size_t V22RowIndex(std::string_view id)
+{
+    return id.size() == 3 ? SearchIndex(kV22IDIndex, id) : kNoRow;
 }
 
 // The row of a four-character id of ID3v2.3 and 2.4; nullptr for another.
 constexpr const FrameRow* FindLaterRow(std::string_view id)
 {
-    return id.size() == 4 ? SearchIndex(kLaterIDIndex, id) : nullptr;
+    const std::size_t i = LaterRowIndex(id);
+    return i < kNoRow ? &kFrameTable[i] : nullptr;
 }
 
 // The row of a three-character id of ID3v2.2; nullptr for another.
 constexpr const FrameRow* FindV22Row(std::string_view id)
 {
-    return id.size() == 3 ? SearchIndex(kV22IDIndex, id) : nullptr;
+    const std::size_t i = V22RowIndex(id);
+    return i < kNoRow ? &kFrameTable[i] : nullptr;
 }
 
 // The row of a 2.3/2.4 id or of a 2.2 id, exact; nullptr for another.
@@ -260,8 +277,8 @@ constexpr bool ReachedByOwnID(const FrameRow& row)
 // the catalogue has it.
 consteval std::int32_t NumberOf(std::string_view id)
 {
-    const FrameRow* row = FindLaterRow(id);
-    return row && row->number > 0 ? row->number : throw "no numbered frame of that id";
+    const std::size_t i = LaterRowIndex(id);
+    return i < kNoRow && kFrameTable[i].number > 0 ? kFrameTable[i].number : throw "no numbered frame of that id";
 }
 
 // Each id and each number at most once; numbers run 1 to 76 in order.
@@ -273,7 +290,7 @@ static_assert([] {
         if ((row.id.empty() && row.v22.empty()) || (!row.id.empty() && row.id.size() != 4) ||
             (!row.v22.empty() && row.v22.size() != 3))
             return false;
-        if ((!row.id.empty() && FindLaterRow(row.id) != &row) || (!row.v22.empty() && FindV22Row(row.v22) != &row))
+        if ((!row.id.empty() && LaterRowIndex(row.id) != i) || (!row.v22.empty() && V22RowIndex(row.v22) != i))
             return false;
         if (((row.versions & kV22) != 0) != !row.v22.empty())
             return false;
