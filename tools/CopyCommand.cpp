@@ -163,11 +163,12 @@ int CopyCommand::Run()
         for (const OwnedFrame& frame : OwnedFrames(*tag.FramesV2()))
             added.emplace_back(frame.field, ListedFrameText(frame.body));
         for (const DescribedFrame& frame : DescribedFrames(*tag.FramesV2())) {
-            if (frame.id == "TXXX")
+            const FrameKind kind = Catalogue::KindOf(frame.id);
+            if (kind == FrameKind::UserText)
                 described.userTexts.push_back(frame.description);
-            else if (frame.id == "WXXX")
+            else if (kind == FrameKind::UserLink)
                 described.userLinks.push_back(frame.description);
-            else if (frame.id == "USLT")
+            else if (kind == FrameKind::Lyrics)
                 described.lyrics.emplace_back(frame.language, frame.description);
         }
     }

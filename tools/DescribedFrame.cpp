@@ -22,36 +22,47 @@ bool ByDescription(FrameKind kind)
 
 std::string DescribedFrame::Label() const
 {
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         return UserTextField(description);
-    if (id == "WXXX")
+    case FrameKind::UserLink:
         return UserLinkField(description);
-    if (id == "USLT")
+    case FrameKind::Lyrics:
         return LyricsField(language, description);
-    return id;
+    default:
+        return id;
+    }
 }
 
 std::string DescribedFrame::ReadFrom(const ID3Tag& tag) const
 {
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         return tag.GetUserTextV2(description);
-    if (id == "WXXX")
+    case FrameKind::UserLink:
         return tag.GetUserURLV2(description);
-    if (id == "USLT")
+    case FrameKind::Lyrics:
         return tag.GetLyricsV2(description, language);
-    return tag.GetFrameV2(id).text();
+    default:
+        return tag.GetFrameV2(id).text();
+    }
 }
 
 void DescribedFrame::WriteTo(ID3Tag& tag, const std::string& text) const
 {
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         tag.SetUserTextV2(description, text);
-    else if (id == "WXXX")
+        break;
+    case FrameKind::UserLink:
         tag.SetUserURLV2(description, text);
-    else if (id == "USLT")
+        break;
+    case FrameKind::Lyrics:
         tag.SetLyricsV2(text, description, language);
-    else
+        break;
+    default:
         tag.SetFrameV2(id, Value(text));
+    }
 }
 
 std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames)

@@ -98,14 +98,18 @@ std::string LyricsField(const std::string& language, const std::string& descript
 std::string ListedFrameField(const FrameV2& frame)
 {
     const std::string id = V23ID(frame.ID());
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         return UserTextField(frame.Description());
-    if (id == "WXXX")
+    case FrameKind::UserLink:
         return UserLinkField(frame.Description());
-    if (id == "USLT")
+    case FrameKind::Lyrics:
         return LyricsField(frame.Language(), frame.Description());
-    if (id == "COMM")
+    case FrameKind::Comment:
         return "COMM " + Quoted(frame.Description());
+    default:
+        break;
+    }
     const std::string key = frame.Owner() + frame.Email() + frame.Description(); // a kind has one of them
     return Shown(id) + (key.empty() ? "" : " " + Quoted(key));
 }
@@ -144,11 +148,12 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
     DescribedFields all = described;
     for (const auto& frame : *tag.FramesV2()) {
         const std::string id = V23ID(frame->ID());
-        if (id == "TXXX")
+        const FrameKind kind = Catalogue::KindOf(id);
+        if (kind == FrameKind::UserText)
             AddOnce(all.userTexts, frame->Description());
-        else if (id == "WXXX")
+        else if (kind == FrameKind::UserLink)
             AddOnce(all.userLinks, frame->Description());
-        else if (id == "USLT")
+        else if (kind == FrameKind::Lyrics)
             AddOnce(all.lyrics, {frame->Language(), frame->Description()});
         else if (OnlyListed(id, *frame))
             fields.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
