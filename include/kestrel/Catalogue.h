@@ -35,7 +35,7 @@ enum class FrameField : std::uint8_t {
 
 // What a frame holds, as Kestrel reads and writes it.
 enum class FrameKind : std::uint8_t {
-    Text,                 // a text frame: T... but TXXX, and iTunes' GRP1, MVIN, MVNM
+    Text,                 // a text frame: T... (but TXXX, TIPL, TMCL), and iTunes' GRP1, MVIN, MVNM
     UserText,             // TXXX: a description and texts
     Link,                 // a URL frame: W... but WXXX
     UserLink,             // WXXX: a description and a URL
@@ -145,8 +145,8 @@ public:
     // The frames and texts that hold a date ("2026", "2026-05-01") in a tag
     // of version Major, by the names SetFrameV2 takes: in ID3v2.4 TYER
     // stands for the recording time TDRC, which takes the whole date, and
-    // TDAT is emptied; in 2.3 TYER takes the year and TDAT the day as DDMM
-    // (empty without a day). A date that is neither form goes to TYER whole.
+    // TDAT is emptied; in 2.3 TYER takes the year (the first four
+    // characters) and TDAT the day of a date as DDMM, empty for a year alone.
     struct DateFrame {
         std::string_view id;
         std::string text;
