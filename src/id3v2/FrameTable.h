@@ -120,8 +120,8 @@ inline constexpr std::array kFrameTable = std::to_array<FrameRow>({
     {"WPUB", "WPB", K::Link, kAllVersions, 73, "Official publisher webpage", "Publisher URL"},
     {"WXXX", "WXX", K::UserLink, kAllVersions, 74, "User defined URL link", "User URL"},
     // ID3v2.2 meta frames; later versions flag the frame instead.
-    {"", "CRM", K::Other, kV22, 75, "Encrypted meta frame (id3v2.2.x)", ""},
-    {"", "CDM", K::Other, kV22, 76, "Compressed meta frame (id3v2.2.1)", ""},
+    {"", "CRM", K::Other, kV22, 75, "Encrypted meta frame (id3v2.2.x)", "Encrypted meta frame"},
+    {"", "CDM", K::Other, kV22, 76, "Compressed meta frame (id3v2.2.1)", "Compressed meta frame"},
     // New in ID3v2.4.
     {"ASPI", "", K::Other, kV24, 0, "Audio seek point index", "Audio seek points"},
     {"EQU2", "", K::Other, kV24, 0, "Equalisation (2)", "Equalisation"},
