@@ -6,8 +6,8 @@
 
 #include "id3v2/FrameBody.h"
 #include "id3v2/FrameLayout.h"
+#include "id3v2/FrameTable.h"
 #include "id3v2/Tag.h"
-#include "id3v2/V22FrameIDs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -25,7 +25,7 @@
 #include "support/MutagenListing.h"
 #include "support/Preserved.h"
 
-#include "id3v2/V22FrameIDs.h"
+#include "id3v2/FrameTable.h"
 
 #include <kestrel/ID3Tag.h>
 

@@ -110,6 +110,10 @@ TEST_P(CliSetFrames, SetsAndRemovesFramesByDescriptionAndOwnIdAsMutagenReadsThem
         {"OwnIdsOfVersion24",
          {"--frame", "TSOP=Sort, The", "--frame", "TMOO=calm"},
          {{"TSOP||||", {"Sort, The"}}, {"TMOO||||", {"calm"}}}},
+        // iTunes' text frames whose ids do not begin with T.
+        {"ITunesTextFrames",
+         {"--frame", "GRP1=Strings", "--frame", "MVNM=Allegro"},
+         {{"GRP1||||", {"Strings"}}, {"MVNM||||", {"Allegro"}}}},
         {"RemovalThenSet",
          {"--delete-frame", "TXXX", "--txxx", "keep=again"},
          {{"TXXX|keep|||", {"again"}}, {"TXXX|old|||", nullptr}}},
@@ -172,6 +176,10 @@ TEST_P(CliSetFrames, BadArgumentsWriteNothing)
         {{"set", "--delete-frame", "TOOLONG"}, "frame id"},
         {{"set", "--delete-frame", "TXXX:"}, "nothing after ':'"},
         {{"set", "--frame", "ZZZZ=1"}, "unknown frame name"},
+        {{"set", "--frame", "TT2=1"}, "unknown frame name"},
+        // Role and name pairs: one value would lose the pairing.
+        {{"set", "--frame", "TIPL=producer"}, "cannot be set with --frame"},
+        {{"set", "--frame", "IPLS=producer"}, "cannot be set with --frame"},
         {{"set", "--v1", "--txxx", "a=b"}, "only in ID3v2"},
         {{"set", "--v1", "--to-v2.4"}, "only in ID3v2"},
         {{"set", "--to-v2.3", "--to-v2.4"}, "excludes"},

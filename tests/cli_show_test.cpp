@@ -317,6 +317,25 @@ TEST_F(CliShow, ID3v22FramesKeepTheirIdsAndGiveTheirCatalogueNames)
         EXPECT_TRUE(std::regex_search(r.out, std::regex(pattern))) << pattern << "\nin:\n" << r.out;
 }
 
+// The meta frames of ID3v2.2 are kinds of the catalogue: kept as bytes,
+// but shown by their titles (the short one in the text).
+TEST_F(CliShow, ID3v22MetaFramesGiveTheirTitles)
+{
+    const std::string file = Put("meta.mp3", Concat({ID3v2Builder(2)
+                                                         .frame("CRM", FromText(std::string("owner\0x\0data", 12)))
+                                                         .frame("TT2", TextBody(kLatin1, "Song"))
+                                                         .build(),
+                                                     UntaggedMp3()}));
+    const json frames = ShowJson(file)["id3v2"]["frames"];
+    ASSERT_EQ(frames.size(), 2u) << frames.dump();
+    EXPECT_EQ(frames[0]["title"], "Encrypted meta frame (id3v2.2.x)");
+    EXPECT_EQ(frames[0]["parsed"], false);
+    const ToolResult r = RunTool({"show", "-q", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(    CRM   Encrypted meta frame  <12 bytes, not read>\n)")))
+        << r.out;
+}
+
 // A file whose MPEG analysis once ended the process (free-format frames
 // after a Xing header) is shown with the others of its folder.
 TEST_F(CliShow, FreeFormatFramesAfterAXingHeaderEndNoFolder)

@@ -12,7 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "id3v2/FrameHeader.h"
-#include "id3v2/V22FrameIDs.h"
+#include "id3v2/FrameTable.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
 #include "support/MutagenListing.h"

@@ -15,7 +15,7 @@
 #include "id3v2/TagHeader.h"
 #include "id3v2/TextEncoding.h"
 #include "id3v2/Unsynchronisation.h"
-#include "id3v2/V22FrameIDs.h"
+#include "id3v2/FrameTable.h"
 #include "support/ID3v2Builders.h"
 
 namespace kestrel::test {

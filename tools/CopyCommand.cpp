@@ -3,11 +3,11 @@
 #include "Batch.h"
 #include "DescribedFrame.h"
 #include "EditFile.h"
-#include "FrameNames.h"
 #include "OwnedFrame.h"
 #include "TagReads.h"
 #include "TagRegions.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
@@ -15,8 +15,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-#include "frames/EngineFrame.h"
 
 namespace kestrel::tool {
 
@@ -37,25 +35,27 @@ void CopyTrailer(ID3Tag& source, ID3Tag& dest)
 // whole date; an ID3v2.3 tag holds four digits in TYER and the day in TDAT.
 void CopyYear(ID3Tag& source, ID3Tag& dest, bool destV24)
 {
-    const std::string year = source.GetFrameV2("TYER").text();
-    std::string day = source.GetFrameV2("TDAT").text();
-    if (destV24) {
-        const bool dayMonth = day.size() == 4 && year.size() == 4;
-        dest.SetFrameV2("TYER", Value(dayMonth ? year + "-" + day.substr(2, 2) + "-" + day.substr(0, 2) : year));
-        dest.SetFrameV2("TDAT", Value());
-        return;
-    }
-    if (year.size() >= 10 && year[4] == '-' && year[7] == '-' && day.empty())
-        day = year.substr(8, 2) + year.substr(5, 2);
-    dest.SetFrameV2("TYER", Value(year.substr(0, 4)));
-    dest.SetFrameV2("TDAT", Value(day));
+    auto [year, day] = Catalogue::DateFrames({}, 3);
+    year.text = source.GetFrameV2(std::string(year.id)).text();
+    day.text = source.GetFrameV2(std::string(day.id)).text();
+    auto frames = Catalogue::DateFrames(destV24 ? Catalogue::DateOf(year.text, day.text) : year.text, destV24 ? 4 : 3);
+    // A day the source holds stays, beside a year that names one too.
+    if (!destV24 && !day.text.empty())
+        frames[1].text = day.text;
+    for (const Catalogue::DateFrame& frame : frames)
+        dest.SetFrameV2(std::string(frame.id), Value(frame.text));
 }
 
 // The frames that copy gives by catalogue name: TXXX, WXXX and USLT go by
 // description, the year by CopyYear.
-bool CopiedByName(const std::string& name)
+std::vector<std::string> CopiedByName()
 {
-    return WholeValueFrame(name) && name != "WXXX" && name != "USLT" && name != "TYER" && name != "TDAT";
+    std::vector<std::string> names;
+    for (const CatalogueRow& row : Catalogue::Rows())
+        if (row.Number() != 0 && row.ReachedByName() && row.WholeValue() && row.KeyRule() == FrameKeyRule::ID &&
+            !Catalogue::IsDateFrame(row.ID()))
+            names.emplace_back(row.ID());
+    return names;
 }
 
 // The source's frames told apart by description or reached by their own
@@ -66,7 +66,10 @@ bool CopiedByName(const std::string& name)
 void CopyDescribedFrames(ID3Tag& source, ID3Tag& dest, std::uint8_t destVersion, std::vector<std::string>& removed)
 {
     std::vector<DescribedFrame> copied = DescribedFrames(*source.FramesV2());
-    std::erase_if(copied, [&](const DescribedFrame& frame) { return !engine::HasFormIn(destVersion, frame.id); });
+    std::erase_if(copied, [&](const DescribedFrame& frame) {
+        const std::optional<CatalogueRow> row = Catalogue::Find(frame.id);
+        return row && !row->InVersion(destVersion);
+    });
     // Removed first: the removal of lyrics of one description in every
     // language must not take those that are copied.
     for (const DescribedFrame& frame : DescribedFrames(*dest.FramesV2())) {
@@ -103,11 +106,8 @@ std::optional<FileOutcome> CopyOwnedFrames(ID3Tag& source, ID3Tag& dest, const s
 
 void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
 {
-    for (const FrameName& kind : FrameNames()) {
-        const std::string name = kind.name;
-        if (CopiedByName(name))
-            dest.SetFrameV2(name, source.GetFrameV2(name));
-    }
+    for (const std::string& name : CopiedByName())
+        dest.SetFrameV2(name, source.GetFrameV2(name));
     CopyYear(source, dest, destV24);
     dest.PicturesV2(source.PicturesV2());
     dest.CommentsV2(source.CommentsV2());
@@ -163,11 +163,12 @@ int CopyCommand::Run()
         for (const OwnedFrame& frame : OwnedFrames(*tag.FramesV2()))
             added.emplace_back(frame.field, ListedFrameText(frame.body));
         for (const DescribedFrame& frame : DescribedFrames(*tag.FramesV2())) {
-            if (frame.id == "TXXX")
+            const FrameKind kind = Catalogue::KindOf(frame.id);
+            if (kind == FrameKind::UserText)
                 described.userTexts.push_back(frame.description);
-            else if (frame.id == "WXXX")
+            else if (kind == FrameKind::UserLink)
                 described.userLinks.push_back(frame.description);
-            else if (frame.id == "USLT")
+            else if (kind == FrameKind::Lyrics)
                 described.lyrics.emplace_back(frame.language, frame.description);
         }
     }
@@ -187,9 +188,9 @@ int CopyCommand::Run()
             return Failed(source, r, {}, "not copied from");
         if (sourceTrailer)
             CopyTrailer(from, dest);
-        for (const FrameName& kind : FrameNames()) {
-            if (CopiedByName(kind.name) && from.GetFrameV2(kind.name).empty())
-                removed.push_back(kind.name);
+        for (const std::string& name : CopiedByName()) {
+            if (from.GetFrameV2(name).empty())
+                removed.push_back(name);
         }
         const bool destV24 = regions.id3v2Version() == 4;
         CopyID3v2(from, dest, destV24);

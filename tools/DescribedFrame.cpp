@@ -2,11 +2,9 @@
 
 #include "TagFields.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
-
-#include "frames/ExtendedFrameIDs.h"
-#include "id3v2/V22FrameIDs.h"
 
 #include <algorithm>
 
@@ -14,45 +12,57 @@ namespace kestrel::tool {
 
 namespace {
 
-bool ByDescription(const std::string& id)
+// TXXX, WXXX and USLT.
+bool ByDescription(FrameKind kind)
 {
-    return id == "TXXX" || id == "WXXX" || id == "USLT";
+    return kind == FrameKind::UserText || kind == FrameKind::UserLink || kind == FrameKind::Lyrics;
 }
 
 } // namespace
 
 std::string DescribedFrame::Label() const
 {
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         return UserTextField(description);
-    if (id == "WXXX")
+    case FrameKind::UserLink:
         return UserLinkField(description);
-    if (id == "USLT")
+    case FrameKind::Lyrics:
         return LyricsField(language, description);
-    return id;
+    default:
+        return id;
+    }
 }
 
 std::string DescribedFrame::ReadFrom(const ID3Tag& tag) const
 {
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         return tag.GetUserTextV2(description);
-    if (id == "WXXX")
+    case FrameKind::UserLink:
         return tag.GetUserURLV2(description);
-    if (id == "USLT")
+    case FrameKind::Lyrics:
         return tag.GetLyricsV2(description, language);
-    return tag.GetFrameV2(id).text();
+    default:
+        return tag.GetFrameV2(id).text();
+    }
 }
 
 void DescribedFrame::WriteTo(ID3Tag& tag, const std::string& text) const
 {
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         tag.SetUserTextV2(description, text);
-    else if (id == "WXXX")
+        break;
+    case FrameKind::UserLink:
         tag.SetUserURLV2(description, text);
-    else if (id == "USLT")
+        break;
+    case FrameKind::Lyrics:
         tag.SetLyricsV2(text, description, language);
-    else
+        break;
+    default:
         tag.SetFrameV2(id, Value(text));
+    }
 }
 
 std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames)
@@ -62,11 +72,16 @@ std::vector<DescribedFrame> DescribedFrames(const FramesV2& frames)
         // A body that did not parse has no description to go by.
         if (!frame->Parsed())
             continue;
-        const std::string id = id3v2::V23FormOfID(frame->ID());
+        const std::string id = Catalogue::LaterID(frame->ID());
+        const std::optional<CatalogueRow> row = Catalogue::Find(id);
+        if (!row || row->ID() != id)
+            continue;
         DescribedFrame described;
-        if (ByDescription(id))
-            described = {id, frame->Description(), id == "USLT" ? frame->Language() : std::string()};
-        else if (modConst::IsExtendedFrameID(id) && id != "TDRC")
+        if (ByDescription(row->Kind()))
+            described = {id, frame->Description(),
+                         row->KeyRule() == FrameKeyRule::DescriptionAndLanguage ? frame->Language() : std::string()};
+        // Frames reached by their own id; the recording time goes by the date rule.
+        else if (row->ReachedByName() && row->Number() == 0 && !Catalogue::IsDateFrame(id))
             described = {id, {}, {}};
         else
             continue;

@@ -36,7 +36,7 @@ using Fields = Json::object_t;
 // holds them; byte data is given by its size only.
 void AddFields(Fields& out, const FileSnapshot::Frame& listed)
 {
-    using Field = FileSnapshot::Field;
+    using Field = FrameField;
     const FrameV2& frame = *listed.frame;
     for (const Field field : listed.fields) {
         switch (field) {
@@ -59,12 +59,13 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
             out.emplace_back("url", frame.URL());
             break;
         case Field::Owner:
-            out.emplace_back("owner", frame.Owner());
-            break;
-        case Field::Email:
-            out.emplace_back("email", frame.Email());
+            if (listed.has(Field::Rating))
+                out.emplace_back("email", frame.Email());
+            else
+                out.emplace_back("owner", frame.Owner());
             break;
         case Field::MimeType:
+        case Field::ImageFormat:
             out.emplace_back("mime_type", frame.MIMEType());
             break;
         case Field::PictureType:
@@ -74,12 +75,14 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
             out.emplace_back("rating", frame.Rating());
             break;
         case Field::Counter:
+        case Field::OptionalCounter:
             out.emplace_back("counter", Counter(frame.Counter()));
             break;
         case Field::Data: {
             out.emplace_back("data_size", frame.DataSize());
             // UFID: an identifier in words (MusicBrainz ids are) is shown.
-            const std::string identifier = CatalogueName(listed) == "UFID" ? Identifier(frame) : "";
+            const std::string identifier =
+                listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
             if (!identifier.empty())
                 out.emplace_back("identifier", identifier);
             break;
@@ -91,15 +94,14 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
 Json FrameObject(const FileSnapshot::Frame& listed)
 {
     const FrameV2& frame = *listed.frame;
-    const char* title = ListedTitle(listed);
     Json object = Json::object();
     Fields& out = object.get_ref<Fields&>();
     out.reserve(12);
     out.emplace_back("id", frame.ID());
     if (!listed.name.empty())
         out.emplace_back("name", listed.name);
-    if (title)
-        out.emplace_back("title", title);
+    if (listed.row)
+        out.emplace_back("title", std::string(listed.row->Title()));
     out.emplace_back("size", frame.Size());
     out.emplace_back("parsed", !listed.fields.empty());
     AddFields(out, listed);

@@ -2,21 +2,23 @@
 
 #include "TagFields.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/FramesV2.h>
 
 #include <algorithm>
-
-#include "id3v2/V22FrameIDs.h"
 
 namespace kestrel::tool {
 
 namespace {
 
-// The kinds of an owner, by their ID3v2.3 ids; empty for another.
-std::string OwnedKind(const std::string& id)
+// The kinds keyed by an owner or e-mail (PRIV, UFID, POPM), by their
+// ID3v2.3 ids; nothing for another.
+std::optional<CatalogueRow> OwnedKind(const std::string& id)
 {
-    std::string kind = id3v2::V23FormOfID(id);
-    return kind == "PRIV" || kind == "UFID" || kind == "POPM" ? kind : std::string();
+    const std::optional<CatalogueRow> row = Catalogue::Find(id);
+    if (!row || (row->KeyRule() != FrameKeyRule::Owner && row->KeyRule() != FrameKeyRule::Email))
+        return std::nullopt;
+    return row;
 }
 
 } // namespace
@@ -26,15 +28,16 @@ std::vector<OwnedFrame> OwnedFrames(const FramesV2& frames)
     std::vector<OwnedFrame> owned;
     std::vector<std::string> rawKinds;
     for (const auto& frame : frames) {
-        const std::string kind = OwnedKind(frame->ID());
-        if (kind.empty())
+        const std::optional<CatalogueRow> row = OwnedKind(frame->ID());
+        if (!row)
             continue;
+        const std::string kind(row->ID());
         if (!frame->Parsed()) {
             rawKinds.push_back(kind);
             continue;
         }
-        owned.push_back(
-            {kind, kind == "POPM" ? frame->Email() : frame->Owner(), frame->Body(), ListedFrameField(*frame)});
+        owned.push_back({kind, row->KeyRule() == FrameKeyRule::Email ? frame->Email() : frame->Owner(), frame->Body(),
+                         ListedFrameField(*frame)});
     }
     std::erase_if(owned, [&](const OwnedFrame& frame) {
         return frame.owner.empty() && std::find(rawKinds.begin(), rawKinds.end(), frame.id) != rawKinds.end();

@@ -1,7 +1,6 @@
 #include "SetCommand.h"
 
 #include "Batch.h"
-#include "FrameNames.h"
 #include "GenreArgument.h"
 #include "LanguageCode.h"
 #include "SetPlan.h"
@@ -12,9 +11,9 @@
 #include "TagRegions.h"
 #include "TextArgument.h"
 
-#include "frames/ExtendedFrameIDs.h"
 #include "text/Latin1.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
@@ -132,12 +131,13 @@ std::pair<std::string, Value> FrameArgument(const std::string& argument)
     const std::string value = argument.substr(equals + 1);
     if (name == "APIC" || name == "COMM")
         throw CLI::ValidationError("--frame", name + " frames are edited with 'kestrel picture' and 'kestrel comment'");
-    if (!FindFrameName(name) && !modConst::IsExtendedFrameID(name))
+    const std::optional<CatalogueRow> row = Catalogue::Find(name);
+    if (!row || row->ID() != name || !row->ReachedByName())
         throw CLI::ValidationError("--frame", "unknown frame name '" + Shown(name) + "'");
     if (value.empty() && HasOwner(name))
         throw CLI::ValidationError("--frame", name + " cannot be removed with --frame: a tag may hold many, told apart "
                                                      "by description or owner, and a name alone picks none of them");
-    if (!value.empty() && !WholeValueFrame(name))
+    if (!value.empty() && !row->WholeValue())
         throw CLI::ValidationError("--frame",
                                    name + " cannot be set with --frame, which writes text frames other than TXXX, "
                                           "URL frames, USLT and PCNT; an empty value removes the frame");

@@ -2,6 +2,7 @@
 
 #include "CommentText.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/ID3Tag.h>
 
 #include <algorithm>
@@ -55,8 +56,8 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         // ID3v2.3 holds the year in TYER, four digits, and the day in TDAT;
         // in 2.4 TYER stands for TDRC, which takes the whole date. A day
         // left from an older date would go with the new year.
-        tag.SetFrameV2("TYER", Value(v24 ? v2.date->text : v2.date->year));
-        tag.SetFrameV2("TDAT", Value(v24 ? "" : v2.date->dayMonth));
+        for (const Catalogue::DateFrame& frame : Catalogue::DateFrames(v2.date->text, v24 ? 4 : 3))
+            tag.SetFrameV2(std::string(frame.id), Value(frame.text));
     }
     if (v2.comment)
         SetCommentText(*tag.CommentsV2(), "", *v2.comment, v2.language); // the comment without description

@@ -1,12 +1,9 @@
 #include "TagFields.h"
 
-#include "FrameNames.h"
 #include "ShownText.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/ID3Tag.h>
-
-#include "frames/ExtendedFrameIDs.h"
-#include "id3v2/V22FrameIDs.h"
 
 #include <algorithm>
 #include <functional>
@@ -41,18 +38,38 @@ std::string Digest(const ByteString& bytes)
 // 2.2 id without a 2.3 form names itself.
 std::string V23ID(const std::string& id)
 {
-    std::string v23 = id3v2::V23FormOfID(id);
+    std::string v23 = Catalogue::LaterID(id);
     return v23.empty() ? id : v23;
+}
+
+// TXXX, WXXX, USLT, COMM and APIC: fields by description (and language).
+bool ByDescription(const CatalogueRow& row)
+{
+    return row.KeyRule() == FrameKeyRule::Description || row.KeyRule() == FrameKeyRule::DescriptionAndLanguage;
 }
 
 // Frames that neither a name nor a description reaches: those a tag holds
 // many of by owner or e-mail, and kinds the tool has no name for.
 bool OnlyListed(const std::string& id, const FrameV2& frame)
 {
-    if (id == "TXXX" || id == "WXXX" || id == "USLT" || id == "COMM" || id == "APIC")
+    const std::optional<CatalogueRow> row = Catalogue::Find(id);
+    if (row && row->ID() == id && ByDescription(*row))
         return false;
-    return !frame.Owner().empty() || !frame.Email().empty() || !frame.Description().empty() ||
-           (!FindFrameName(id) && !modConst::IsExtendedFrameID(id));
+    return !frame.Owner().empty() || !frame.Email().empty() || !frame.Description().empty() || !row ||
+           row->ID() != id || !row->ReachedByName();
+}
+
+// The frames reached by name: those with a catalogue number in its order,
+// then those reached by their own id, by id.
+std::vector<std::string> NamedFrames()
+{
+    std::vector<std::string> numbered, own;
+    for (const CatalogueRow& row : Catalogue::Rows())
+        if (row.ReachedByName())
+            (row.Number() != 0 ? numbered : own).emplace_back(row.ID());
+    std::sort(own.begin(), own.end());
+    numbered.insert(numbered.end(), own.begin(), own.end());
+    return numbered;
 }
 
 template <class T> void AddOnce(std::vector<T>& items, const T& item)
@@ -81,14 +98,18 @@ std::string LyricsField(const std::string& language, const std::string& descript
 std::string ListedFrameField(const FrameV2& frame)
 {
     const std::string id = V23ID(frame.ID());
-    if (id == "TXXX")
+    switch (Catalogue::KindOf(id)) {
+    case FrameKind::UserText:
         return UserTextField(frame.Description());
-    if (id == "WXXX")
+    case FrameKind::UserLink:
         return UserLinkField(frame.Description());
-    if (id == "USLT")
+    case FrameKind::Lyrics:
         return LyricsField(frame.Language(), frame.Description());
-    if (id == "COMM")
+    case FrameKind::Comment:
         return "COMM " + Quoted(frame.Description());
+    default:
+        break;
+    }
     const std::string key = frame.Owner() + frame.Email() + frame.Description(); // a kind has one of them
     return Shown(id) + (key.empty() ? "" : " " + Quoted(key));
 }
@@ -113,10 +134,9 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
     if (!id3v2)
         return fields;
     const bool v24 = tag.TagVersionV2() == 4;
-    for (const FrameName& kind : FrameNames()) {
-        const std::string name = kind.name;
+    for (const std::string& name : NamedFrames()) {
         // A name reaches only the first of these: they are fields by description below.
-        if (name == "TXXX" || name == "WXXX" || name == "USLT")
+        if (ByDescription(*Catalogue::Find(name)))
             continue;
         // In an ID3v2.4 tag the year's name reaches the recording time, a field by its own id.
         if (name == "TYER" && v24)
@@ -125,19 +145,15 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
         if (!value.empty())
             fields.emplace_back(name, ValueText(value));
     }
-    for (const std::string_view id : modConst::ExtendedFrameIDs()) {
-        const Value value = tag.GetFrameV2(std::string(id));
-        if (!value.empty())
-            fields.emplace_back(std::string(id), ValueText(value));
-    }
     DescribedFields all = described;
     for (const auto& frame : *tag.FramesV2()) {
         const std::string id = V23ID(frame->ID());
-        if (id == "TXXX")
+        const FrameKind kind = Catalogue::KindOf(id);
+        if (kind == FrameKind::UserText)
             AddOnce(all.userTexts, frame->Description());
-        else if (id == "WXXX")
+        else if (kind == FrameKind::UserLink)
             AddOnce(all.userLinks, frame->Description());
-        else if (id == "USLT")
+        else if (kind == FrameKind::Lyrics)
             AddOnce(all.lyrics, {frame->Language(), frame->Description()});
         else if (OnlyListed(id, *frame))
             fields.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));

@@ -1,6 +1,5 @@
 #include "TextReport.h"
 
-#include "FrameTitle.h"
 #include "GenreNames.h"
 #include "LengthText.h"
 #include "ListedFrame.h"
@@ -53,7 +52,7 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
     const FrameV2& frame = *listed.frame;
     if (listed.fields.empty())
         return "<" + std::to_string(frame.Size()) + " bytes, not read>";
-    using Field = FileSnapshot::Field;
+    using Field = FrameField;
     std::string out;
     bool described = false;
     const auto add = [&](const std::string& piece) {
@@ -70,7 +69,7 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             break;
         case Field::Description:
             // A picture's description is no label of its data.
-            if (HasField(listed, Field::Data)) {
+            if (listed.has(Field::Data)) {
                 add(Quoted(frame.Description()));
             } else {
                 add(Quoted(frame.Description()) + ":");
@@ -81,7 +80,7 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             add(ShownLines(frame.Text(), indent));
             break;
         case Field::TextList: {
-            const bool genre = CatalogueName(listed) == "TCON";
+            const bool genre = (listed.name.empty() ? frame.ID() : listed.name) == "TCON";
             std::string texts;
             for (const std::string& text : frame.Texts())
                 texts += (texts.empty() ? "" : " / ") + Shown(genre ? GenreFrameText(text) : text);
@@ -92,12 +91,10 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             add(Shown(frame.URL()));
             break;
         case Field::Owner:
-            add(Shown(frame.Owner()));
-            break;
-        case Field::Email:
-            add(Shown(frame.Email()));
+            add(Shown(listed.has(Field::Rating) ? frame.Email() : frame.Owner()));
             break;
         case Field::MimeType:
+        case Field::ImageFormat:
             add(Shown(frame.MIMEType()));
             break;
         case Field::PictureType:
@@ -107,11 +104,13 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             add("rating " + std::to_string(frame.Rating()));
             break;
         case Field::Counter:
+        case Field::OptionalCounter:
             add("counter " + std::to_string(static_cast<std::uint64_t>(frame.Counter())));
             break;
         case Field::Data: {
             add(std::to_string(frame.DataSize()) + " bytes");
-            const std::string identifier = CatalogueName(listed) == "UFID" ? Identifier(frame) : "";
+            const std::string identifier =
+                listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
             if (!identifier.empty())
                 add(Quoted(identifier));
             break;
@@ -121,9 +120,9 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
     return out;
 }
 
-const char* TitleOf(const FileSnapshot::Frame& listed)
+std::string_view TitleOf(const FileSnapshot::Frame& listed)
 {
-    return ListedTitle(listed) ? ShortFrameTitle(CatalogueName(listed)) : "(unknown kind)";
+    return listed.row ? listed.row->ShortTitle() : "(unknown kind)";
 }
 
 void V1Section(std::ostringstream& out, const FileSnapshot& tags)
@@ -153,10 +152,10 @@ void V2Section(std::ostringstream& out, const FileSnapshot& tags)
     out << "  ID3v2." << v2.version << '\n';
     std::size_t width = 0;
     for (const FileSnapshot::Frame& listed : v2.frames)
-        width = std::max(width, std::strlen(TitleOf(listed)));
+        width = std::max(width, TitleOf(listed).size());
     for (const FileSnapshot::Frame& listed : v2.frames) {
         const std::string id = listed.frame->ID();
-        const std::string title = TitleOf(listed);
+        const std::string title(TitleOf(listed));
         const std::size_t indent = 4 + std::max<std::size_t>(id.size(), 4) + 2 + width + 2;
         out << "    " << Shown(id) << std::string(id.size() < 4 ? 4 - id.size() : 0, ' ') << "  " << title
             << std::string(width - title.size() + 2, ' ') << FrameContent(listed, indent) << '\n';

@@ -1,9 +1,6 @@
 #include "ApplyPlan.h"
 
-#include "FrameNames.h"
-
-#include "frames/ExtendedFrameIDs.h"
-#include "id3v2/V22FrameIDs.h"
+#include <kestrel/Catalogue.h>
 
 namespace kestrel::tool {
 
@@ -13,27 +10,27 @@ using Kind = ApplyPlan::Frame::Kind;
 
 std::optional<Kind> KindOf(const std::string& name)
 {
-    if (name == "TXXX")
+    const std::optional<CatalogueRow> row = Catalogue::Find(name);
+    if (!row || row->ID() != name || !row->ReachedByName())
+        return std::nullopt;
+    switch (row->Kind()) {
+    case FrameKind::UserText:
         return Kind::UserText;
-    if (name == "WXXX")
+    case FrameKind::UserLink:
         return Kind::UserLink;
-    if (name == "USLT")
+    case FrameKind::Lyrics:
         return Kind::Lyrics;
-    if (name == "PCNT")
+    case FrameKind::PlayCounter:
         return Kind::Counter;
-    // Role and name pairs: one string list of them would lose the pairing.
-    if (name == "IPLS" || name == "TIPL" || name == "TMCL")
-        return std::nullopt;
-    const bool reached = FindFrameName(name) != nullptr || modConst::IsExtendedFrameID(name);
-    if (!reached)
-        return std::nullopt;
-    if (name[0] == 'W')
+    case FrameKind::Link:
         return Kind::Link;
-    // The extended ids that start with neither letter (GRP1, MVIN, MVNM)
-    // are iTunes text frames.
-    if (name[0] == 'T' || modConst::IsExtendedFrameID(name))
+    case FrameKind::Text:
         return Kind::Text;
-    return std::nullopt;
+    default:
+        // Role and name pairs (IPLS, TIPL, TMCL): one string list of them
+        // would lose the pairing. The others hold structured data.
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -41,7 +38,7 @@ std::optional<Kind> KindOf(const std::string& name)
 std::optional<ApplyPlan::Frame> WritableFrame(const std::string& id)
 {
     // A 2.2 id, also padded into a 2.3 tag ("TT2 "), goes by its 2.3 name.
-    const std::string name = id3v2::V23FormOfID(id);
+    const std::string name = Catalogue::LaterID(id);
     if (name.size() != 4)
         return std::nullopt;
     const std::optional<Kind> kind = KindOf(name);

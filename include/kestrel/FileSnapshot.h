@@ -3,9 +3,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/Value.h>
@@ -25,23 +27,6 @@ struct FileSnapshot {
         std::string genreName;  // empty for a byte without a name
     };
 
-    // The kinds of field that a frame body is made of.
-    enum class Field : std::uint8_t {
-        Encoding,    // FrameV2::Encoding
-        Language,    // FrameV2::Language
-        Description, // FrameV2::Description
-        Text,        // FrameV2::Text: one string
-        TextList,    // FrameV2::Texts: a list of strings
-        Url,         // FrameV2::URL
-        Owner,       // FrameV2::Owner (UFID, PRIV)
-        Email,       // FrameV2::Email (POPM)
-        MimeType,    // FrameV2::MIMEType; the image format of an ID3v2.2 picture
-        PictureType, // FrameV2::PictureType
-        Rating,      // FrameV2::Rating
-        Counter,     // FrameV2::Counter (PCNT, POPM)
-        Data,        // FrameV2::Data, its size FrameV2::DataSize
-    };
-
     // One frame of the ID3v2 tag as it stands in the tag.
     struct Frame {
         // The id, the size and the values of the fields.
@@ -50,10 +35,14 @@ struct FileSnapshot {
         // differs from the id: the ID3v2.3 id of an ID3v2.2 frame ("TT2" is
         // "TIT2"), also of a 2.2 id padded into a 2.3 tag; empty otherwise.
         std::string name;
+        // The catalogue's row for its kind; nothing for a kind Kestrel does
+        // not know.
+        std::optional<CatalogueRow> row;
         // The fields of its kind in the order the body holds them; empty
         // for a frame kept as raw bytes (a kind Kestrel does not read, an
         // encrypted or unreadable body).
-        std::vector<Field> fields;
+        std::span<const FrameField> fields;
+        bool has(FrameField field) const;
     };
 
     // A frame's value as GetFrameV2 gives it by a frame name.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kestrel/Automation.h>
+#include <kestrel/Catalogue.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
 #include <kestrel/Export.h>

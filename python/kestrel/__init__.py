@@ -16,6 +16,8 @@ operations are ``kestrel.FileError``, also an ``OSError``.
 """
 
 from ._kestrel import (
+    Catalogue,
+    CatalogueRow,
     CommentsV2,
     CommentV2,
     FramesV2,
@@ -35,6 +37,8 @@ from ._scan import scan
 __all__ = [
     "ID3Tag",
     "MP3Info",
+    "Catalogue",
+    "CatalogueRow",
     "CommentsV2",
     "CommentV2",
     "FramesV2",

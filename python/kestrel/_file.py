@@ -103,10 +103,12 @@ class _Field:
 class _YearField(_Field):
     """An ID3v2.4 tag holds the year in the recording time TDRC."""
 
+    _recorded = _kestrel.Catalogue.Find("TYER").IDIn(4)
+
     def frame_for(self, tag: _kestrel.ID3Tag) -> str:
-        if tag.GetFrameV2("TYER") is None and tag.GetFrameV2("TDRC") is not None:
-            return "TDRC"
-        return "TYER"
+        if tag.GetFrameV2(self.frame) is None and tag.GetFrameV2(self._recorded) is not None:
+            return self._recorded
+        return self.frame
 
 
 class _TrackField(_Field):
@@ -340,7 +342,7 @@ class _UserFrames(MutableMapping):
     an empty text is no frame, and setting one removes the frame of that
     description."""
 
-    _ids = ()
+    _kind = ""
     _get = ""
     _set = ""
 
@@ -368,7 +370,7 @@ class _UserFrames(MutableMapping):
     def __iter__(self) -> Iterator[str]:
         # The listing shows the file; descriptions set since then come after.
         seen = set()
-        listed = [f.Description for f in self._file.tag.FramesV2 if f.ID in self._ids]
+        listed = [f.Description for f in self._file.tag.FramesV2 if _kestrel.Catalogue.KindOf(f.ID) == self._kind]
         pending = [d for kind, d, _ in self._file._set_descriptions if kind == self._get]
         for description in listed + sorted(pending):
             if description not in seen:
@@ -384,13 +386,13 @@ class _UserFrames(MutableMapping):
 
 
 class _UserTexts(_UserFrames):
-    _ids = ("TXXX", "TXX")
+    _kind = "UserText"
     _get = "GetUserTextV2"
     _set = "SetUserTextV2"
 
 
 class _UserURLs(_UserFrames):
-    _ids = ("WXXX", "WXX")
+    _kind = "UserLink"
     _get = "GetUserURLV2"
     _set = "SetUserURLV2"
 

@@ -11,6 +11,8 @@ void BindErrors(py::module_& module);
 void BindID3Tag(py::module_& module);
 void BindCollections(py::module_& module);
 void BindFrames(py::module_& module);
+// The frame catalogue: every frame id, its kind, versions and titles.
+void BindCatalogue(py::module_& module);
 // What kestrel.File reads with, and the texts of error numbers.
 void BindReadFile(py::module_& module);
 // kestrel.scan: files read on C++ threads ahead of the caller.

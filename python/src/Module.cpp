@@ -6,6 +6,7 @@ PYBIND11_MODULE(_kestrel, module)
     kestrel::python::BindErrors(module);
     kestrel::python::BindCollections(module);
     kestrel::python::BindFrames(module);
+    kestrel::python::BindCatalogue(module);
     kestrel::python::BindID3Tag(module);
     kestrel::python::BindReadFile(module);
     kestrel::python::BindScan(module);

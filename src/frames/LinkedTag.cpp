@@ -19,8 +19,8 @@
 #include "frames/EngineFrame.h"
 #include "frames/FrameCatalogue.h"
 #include "id3v2/FrameLayout.h"
+#include "id3v2/FrameTable.h"
 #include "id3v2/Tag.h"
-#include "id3v2/V22FrameIDs.h"
 
 namespace kestrel::engine {
 

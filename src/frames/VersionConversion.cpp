@@ -2,34 +2,35 @@
 // ask: the date frames, the original year and the people lists change form,
 // frames without a form in the target version go.
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <regex>
 
 #include "frames/EngineFrame.h"
+#include "id3v2/FrameTable.h"
 #include "id3v2/TextEncoding.h"
 
 namespace kestrel::engine {
 
 namespace {
 
-// Frames that ID3v2.4 has no form for: volume and equalisation in their
-// 2.3 forms, recording dates and size. TYER, TDAT, TIME, TORY and IPLS
-// change form instead.
-constexpr std::array<std::string_view, 4> kWithout24Form = {"EQUA", "RVAD", "TRDA", "TSIZ"};
-// Frames new in ID3v2.4 that 2.3 has no form for. The sort orders TSOA,
-// TSOP and TSOT stay: iTunes writes and reads them in 2.3 tags. TDRC, TDOR,
-// TIPL and TMCL change form instead.
-constexpr std::array<std::string_view, 11> kWithout23Form = {"ASPI", "EQU2", "RVA2", "SEEK", "SIGN", "TDEN",
-                                                             "TDRL", "TDTG", "TMOO", "TPRO", "TSST"};
-
-// Frames that change form between the versions, each in the version that holds it.
-constexpr std::array<std::string_view, 5> kOnly23Forms = {"IPLS", "TDAT", "TIME", "TORY", "TYER"};
-constexpr std::array<std::string_view, 4> kOnly24Forms = {"TDOR", "TDRC", "TIPL", "TMCL"};
-
-template <std::size_t N> bool IsIn(const std::array<std::string_view, N>& ids, const std::string& id)
+// The versions that hold a frame of this id as it is; an id outside the
+// catalogue goes into either.
+std::uint8_t VersionsOf(const std::string& id)
 {
-    return std::find(ids.begin(), ids.end(), id) != ids.end();
+    const id3v2::FrameRow* row = id3v2::FindLaterRow(id);
+    return row ? row->versions : std::uint8_t{id3v2::k23And24};
+}
+
+// A frame that the target version has no form for, neither as it is nor
+// changed into another frame: the 2.3 forms of volume and equalisation,
+// recording dates and size going to 2.4; the frames new in 2.4 going to 2.3
+// (the sort orders TSOA, TSOP and TSOT stay: iTunes writes and reads them in
+// 2.3 tags). TYER, TDAT, TIME, TORY and IPLS, and TDRC, TDOR, TIPL and TMCL,
+// change form instead.
+bool WithoutFormIn(std::uint8_t version, const std::string& id)
+{
+    const id3v2::FrameRow* row = id3v2::FindLaterRow(id);
+    return row && (row->versions & version) == 0 && row->otherForm.empty();
 }
 
 // The first string of a text frame; empty when it has none or its body
@@ -224,7 +225,7 @@ std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFram
             c.drop(frame);
     if (to == 4 && from != 4) {
         for (Frame* frame : c.all())
-            if (IsIn(kWithout24Form, frame->id))
+            if (WithoutFormIn(id3v2::kV24, frame->id))
                 c.drop(frame);
         DatesTo24(c);
         // mutagen writes the new frames of 2.4 in ISO-8859-1, their texts being digits.
@@ -234,7 +235,7 @@ std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFram
         Renamed(c, "IPLS", "TIPL", AllTexts);
     } else if (to == 3 && from == 4) {
         for (Frame* frame : c.all())
-            if (IsIn(kWithout23Form, frame->id))
+            if (WithoutFormIn(id3v2::kV23, frame->id))
                 c.drop(frame);
         DatesTo23(c);
         OriginalYearTo23(c);
@@ -249,9 +250,7 @@ std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFram
 
 bool HasFormIn(std::uint8_t major, const std::string& id)
 {
-    if (major == 4)
-        return !IsIn(kWithout24Form, id) && !IsIn(kOnly23Forms, id);
-    return !IsIn(kWithout23Form, id) && !IsIn(kOnly24Forms, id);
+    return (VersionsOf(id) & (major == 4 ? id3v2::kV24 : id3v2::kV23)) != 0;
 }
 
 } // namespace kestrel::engine

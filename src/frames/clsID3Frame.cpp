@@ -2,7 +2,7 @@
 
 #include "frames/FrameCatalogue.h"
 #include "id3v2/FrameHeader.h"
-#include "id3v2/V22FrameIDs.h"
+#include "id3v2/FrameTable.h"
 
 namespace kestrel {
 

@@ -1,5 +1,7 @@
 #include "id3v2/FrameLayout.h"
 
+#include "id3v2/FrameTable.h"
+
 #include <algorithm>
 
 namespace kestrel::id3v2 {
@@ -8,39 +10,37 @@ namespace {
 
 using F = Field;
 
-constexpr FrameLayout Row(std::string_view id, std::initializer_list<Field> fields)
+constexpr FrameLayout Row(std::initializer_list<Field> fields)
 {
-    FrameLayout layout{id, {}, static_cast<std::uint8_t>(fields.size())};
+    FrameLayout layout{{}, static_cast<std::uint8_t>(fields.size())};
     std::copy(fields.begin(), fields.end(), layout.fieldArray.begin());
     return layout;
 }
 
-// One row a frame kind; a kind is added by adding its row.
+// One row a frame kind, in the order of FrameKind; a kind is added by adding
+// its row.
 constexpr std::array kLayouts = {
-    // Pictures: encoding, MIME type (2.2: image format), type, description, data.
-    Row("APIC", {F::Encoding, F::MimeType, F::PictureType, F::Description, F::Data}),
-    Row("PIC", {F::Encoding, F::ImageFormat, F::PictureType, F::Description, F::Data}),
+    Row({F::Encoding, F::TextList}),                 // Text
+    Row({F::Encoding, F::Description, F::TextList}), // UserText: a description names it
+    Row({F::Url}),                                   // Link
+    Row({F::Encoding, F::Description, F::Url}),      // UserLink
     // Comments and unsynchronised lyrics: encoding, language, description, text.
-    Row("COMM", {F::Encoding, F::Language, F::Description, F::Text}),
-    Row("USLT", {F::Encoding, F::Language, F::Description, F::Text}),
-    // User-defined texts and links: a description names them.
-    Row("TXXX", {F::Encoding, F::Description, F::TextList}),
-    Row("WXXX", {F::Encoding, F::Description, F::Url}),
+    Row({F::Encoding, F::Language, F::Description, F::Text}), // Comment
+    Row({F::Encoding, F::Language, F::Description, F::Text}), // Lyrics
+    // Pictures: encoding, MIME type, type, description, data.
+    Row({F::Encoding, F::MimeType, F::PictureType, F::Description, F::Data}), // Picture
     // Involved people: pairs of strings, as the 2.4 TIPL and TMCL hold them.
-    Row("IPLS", {F::Encoding, F::TextList}),
-    Row("UFID", {F::Owner, F::Data}),
-    Row("PRIV", {F::Owner, F::Data}),
-    Row("PCNT", {F::Counter}),
-    // Text frames of iTunes whose ids do not begin with T.
-    Row("GRP1", {F::Encoding, F::TextList}),
-    Row("MVIN", {F::Encoding, F::TextList}),
-    Row("MVNM", {F::Encoding, F::TextList}),
+    Row({F::Encoding, F::TextList}), // People
+    Row({F::Owner, F::Data}),        // Private
+    Row({F::Owner, F::Data}),        // UniqueFileIdentifier
+    Row({F::Counter}),               // PlayCounter
     // Popularimeter: email, rating 1 to 255, and a play count that many leave out.
-    Row("POPM", {F::Owner, F::Rating, F::OptionalCounter}),
+    Row({F::Owner, F::Rating, F::OptionalCounter}), // Popularimeter
 };
+static_assert(kLayouts.size() == static_cast<std::size_t>(FrameKind::Other));
 
-constexpr FrameLayout kTextFrame = Row("T", {F::Encoding, F::TextList});
-constexpr FrameLayout kUrlFrame = Row("W", {F::Url});
+// The ID3v2.2 picture gives a three-letter image format in place of the MIME type.
+constexpr FrameLayout kPicture22 = Row({F::Encoding, F::ImageFormat, F::PictureType, F::Description, F::Data});
 
 } // namespace
 
@@ -50,18 +50,28 @@ bool FrameLayout::has(Field field) const
     return std::find(all.begin(), all.end(), field) != all.end();
 }
 
+const FrameLayout* LayoutOf(FrameKind kind)
+{
+    const auto index = static_cast<std::size_t>(kind);
+    return index < kLayouts.size() ? &kLayouts[index] : nullptr;
+}
+
+FrameKind KindOfLaterID(std::string_view id)
+{
+    if (const FrameRow* row = FindLaterRow(id))
+        return row->kind;
+    if (id.size() == 4 && id[0] == 'T')
+        return FrameKind::Text;
+    if (id.size() == 4 && id[0] == 'W')
+        return FrameKind::Link;
+    return FrameKind::Other;
+}
+
 const FrameLayout* LayoutFor(std::string_view id)
 {
-    const auto row = std::find_if(kLayouts.begin(), kLayouts.end(), [&](const FrameLayout& layout) { return layout.id == id; });
-    if (row != kLayouts.end())
-        return &*row;
-    if (id.size() != 4)
-        return nullptr;
-    if (id[0] == 'T')
-        return &kTextFrame;
-    if (id[0] == 'W')
-        return &kUrlFrame;
-    return nullptr;
+    if (id == "PIC")
+        return &kPicture22;
+    return LayoutOf(KindOfLaterID(id));
 }
 
 } // namespace kestrel::id3v2

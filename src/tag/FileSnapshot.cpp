@@ -3,8 +3,6 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 
-#include "id3v2/FrameLayout.h"
-#include "id3v2/V22FrameIDs.h"
 #include "tag/SnapshotFrameNames.h"
 
 #include <algorithm>
@@ -24,52 +22,16 @@ FileSnapshot::Trailer ReadTrailer(const ID3Tag& tag)
             tag.CommentsV1(), tag.TrackV1(),  tag.GenreV1(), tag.GetGenreFromByte(tag.GenreV1())};
 }
 
-FileSnapshot::Field PublicField(id3v2::Field field, const id3v2::FrameLayout& layout)
-{
-    using F = FileSnapshot::Field;
-    switch (field) {
-    case id3v2::Field::Encoding:
-        return F::Encoding;
-    case id3v2::Field::Language:
-        return F::Language;
-    case id3v2::Field::Description:
-        return F::Description;
-    case id3v2::Field::Text:
-        return F::Text;
-    case id3v2::Field::TextList:
-        return F::TextList;
-    case id3v2::Field::Url:
-        return F::Url;
-    case id3v2::Field::Owner:
-        // POPM's leading string is the rater's email.
-        return layout.has(id3v2::Field::Rating) ? F::Email : F::Owner;
-    case id3v2::Field::MimeType:
-    case id3v2::Field::ImageFormat:
-        return F::MimeType;
-    case id3v2::Field::PictureType:
-        return F::PictureType;
-    case id3v2::Field::Rating:
-        return F::Rating;
-    case id3v2::Field::Counter:
-    case id3v2::Field::OptionalCounter:
-        return F::Counter;
-    case id3v2::Field::Data:
-        break;
-    }
-    return F::Data;
-}
-
 FileSnapshot::Frame ListedFrame(std::shared_ptr<const FrameV2> frame)
 {
     FileSnapshot::Frame listed;
     const std::string id = frame->ID();
-    std::string name = id3v2::V23FormOfID(id);
+    std::string name = Catalogue::LaterID(id);
+    listed.row = Catalogue::Find(name.empty() ? id : name);
     // Only an ID3v2.2 tag has three-character ids: its pictures give an
     // image format in place of the MIME type.
-    const id3v2::FrameLayout* layout = frame->Parsed() ? id3v2::LayoutFor(id == "PIC" ? "PIC" : name) : nullptr;
-    if (layout)
-        for (const id3v2::Field field : layout->fields())
-            listed.fields.push_back(PublicField(field, *layout));
+    if (frame->Parsed())
+        listed.fields = Catalogue::FieldsOf(id == "PIC" ? id : name);
     if (name != id)
         listed.name = std::move(name);
     listed.frame = std::move(frame);
@@ -157,6 +119,11 @@ FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
 }
 
 } // namespace
+
+bool FileSnapshot::Frame::has(FrameField field) const
+{
+    return std::find(fields.begin(), fields.end(), field) != fields.end();
+}
 
 std::int32_t ReadID3v2Tag(ID3Tag& tag, const std::string& FileName)
 {

@@ -8,9 +8,9 @@
 #include <limits>
 #include <optional>
 
-#include "frames/ExtendedFrameIDs.h"
 #include "frames/FrameCatalogue.h"
 #include "frames/clsID3Frame.h"
+#include "id3v2/FrameTable.h"
 #include "text/TrimSpaces.h"
 
 namespace kestrel {
@@ -48,7 +48,7 @@ std::optional<FrameAddress> ResolveFrameName(std::string name)
             throw Error(kOverflow, "Overflow: frame number " + name);
         return FrameAddress{static_cast<std::int32_t>(rounded), {}};
     }
-    if (modConst::IsExtendedFrameID(name))
+    if (const id3v2::FrameRow* row = id3v2::FindLaterRow(name); row && id3v2::ReachedByOwnID(*row))
         return FrameAddress{0, name};
     return FrameAddress{modConst::FrameIDFromName(name), {}};
 }

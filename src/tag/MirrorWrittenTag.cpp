@@ -4,14 +4,12 @@
 #include <cstdlib>
 
 #include "collections/FrameListing.h"
+#include "frames/FrameKinds.h"
 #include "frames/clsID3MP3.h"
 
 namespace kestrel {
 
 namespace {
-
-constexpr std::int32_t kPictureFrame = 2;
-constexpr std::int32_t kCommentFrame = 3;
 
 // The running number of a "Pic<n>" or "Comm<n>" key; 0 for any other text.
 int KeyNumber(const std::string& key, const std::string& prefix)
@@ -45,9 +43,9 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
     for (const auto& frame : frames) {
         if (!frame->bNew || frame->bDeleted)
             continue;
-        if (frame->eType == kPictureFrame)
+        if (frame->eType == kFramePicture)
             frame->Key = "Pic" + std::to_string(++pictureCount);
-        else if (frame->eType == kCommentFrame)
+        else if (frame->eType == kFrameComment)
             frame->Key = "Comm" + std::to_string(++commentCount);
     }
 

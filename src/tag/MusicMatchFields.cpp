@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
 
 namespace kestrel {
@@ -15,7 +16,6 @@ constexpr const char* kTempo = "MusicMatch_Tempo";
 constexpr const char* kMood = "MusicMatch_Mood";
 constexpr const char* kSituation = "MusicMatch_Situation";
 constexpr const char* kPreference = "MusicMatch_Preference";
-constexpr std::int32_t kCommentFrame = 3;
 
 } // namespace
 
@@ -23,19 +23,19 @@ constexpr std::int32_t kCommentFrame = 3;
 // read: that one waits in its member until an update writes it.
 std::string ID3Tag::TempoV2() const
 {
-    return FindFrameValue(kCommentFrame, kTempo).text();
+    return FindFrameValue(kFrameComment, kTempo).text();
 }
 std::string ID3Tag::MoodV2() const
 {
-    return FindFrameValue(kCommentFrame, kMood).text();
+    return FindFrameValue(kFrameComment, kMood).text();
 }
 std::string ID3Tag::SituationV2() const
 {
-    return FindFrameValue(kCommentFrame, kSituation).text();
+    return FindFrameValue(kFrameComment, kSituation).text();
 }
 std::string ID3Tag::PreferenceV2() const
 {
-    return FindFrameValue(kCommentFrame, kPreference).text();
+    return FindFrameValue(kFrameComment, kPreference).text();
 }
 
 void ID3Tag::TempoV2(std::string newTempoV2)
@@ -67,13 +67,13 @@ void ID3Tag::PreferenceV2(std::string newPreferenceV2)
 void ID3Tag::MusicMatchFieldsToFrames()
 {
     if (bTempoV2Changed)
-        SetFrameValue(kCommentFrame, Value(sTempoV2), kTempo);
+        SetFrameValue(kFrameComment, Value(sTempoV2), kTempo);
     if (bMoodV2Changed)
-        SetFrameValue(kCommentFrame, Value(sMoodV2), kMood);
+        SetFrameValue(kFrameComment, Value(sMoodV2), kMood);
     if (bSituationV2Changed)
-        SetFrameValue(kCommentFrame, Value(sSituationV2), kSituation);
+        SetFrameValue(kFrameComment, Value(sSituationV2), kSituation);
     if (bPreferenceV2Changed)
-        SetFrameValue(kCommentFrame, Value(sPreferenceV2), kPreference);
+        SetFrameValue(kFrameComment, Value(sPreferenceV2), kPreference);
 }
 
 // Every comment whose description starts with "MUSICMATCH" in any case

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 
+#include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
 #include "text/Latin1.h"
 
 namespace kestrel {
 
 namespace {
-
-constexpr std::int32_t kPictureFrame = 2;
-constexpr std::int32_t kCommentFrame = 3;
 
 // Items find their records by key only; an empty key finds none.
 clsID3Frame* FindByKey(FrameList& frames, std::int32_t frameId, const std::string& key)
@@ -43,7 +41,7 @@ std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
 {
     auto pictures = std::shared_ptr<kestrel::PicturesV2>(new kestrel::PicturesV2());
     for (const auto& frame : Frames())
-        if (frame->eType == kPictureFrame)
+        if (frame->eType == kFramePicture)
             // A record that a client filled with a text by frame number
             // gives the text's ISO-8859-1 bytes.
             pictures->AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key)
@@ -57,7 +55,7 @@ std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
 {
     auto comments = std::shared_ptr<kestrel::CommentsV2>(new kestrel::CommentsV2());
     for (const auto& frame : Frames())
-        if (frame->eType == kCommentFrame && !IsMusicMatchDescription(frame->sDescription))
+        if (frame->eType == kFrameComment && !IsMusicMatchDescription(frame->sDescription))
             comments->AddFromFrame(frame->vValue.text(), frame->sDescription, frame->Key)->msLanguage =
                 frame->vLanguage.text();
     return comments;
@@ -86,10 +84,10 @@ ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
     PictureFold folded;
     for (const auto& p : pictures)
         if (p->IsChanged() || p->IsNew())
-            folded.emplace_back(p, SetPictureFrame(kPictureFrame, p->mvBytes, p->Description(), p->MIMEType(), p->Key(),
+            folded.emplace_back(p, SetPictureFrame(kFramePicture, p->mvBytes, p->Description(), p->MIMEType(), p->Key(),
                                                    p->PictureType()));
     for (const std::string& key : pictures.DeletedKeys())
-        SetPictureFrame(kPictureFrame, Value(), "", "", key, 0);
+        SetPictureFrame(kFramePicture, Value(), "", "", key, 0);
     return folded;
 }
 
@@ -99,9 +97,9 @@ ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
     for (const auto& c : comments)
         if (c->IsChanged() || c->IsNew())
             folded.emplace_back(
-                c, SetCommentFrame(kCommentFrame, c->Comment(), c->Description(), c->Key(), c->Language()));
+                c, SetCommentFrame(kFrameComment, c->Comment(), c->Description(), c->Key(), c->Language()));
     for (const std::string& key : comments.DeletedKeys())
-        SetCommentFrame(kCommentFrame, "", "", key, "");
+        SetCommentFrame(kFrameComment, "", "", key, "");
     return folded;
 }
 

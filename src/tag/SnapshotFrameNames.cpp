@@ -1,23 +1,20 @@
 #include "tag/SnapshotFrameNames.h"
 
-#include "frames/FrameCatalogue.h"
+#include <kestrel/Catalogue.h>
 
-#include <cstdint>
 #include <vector>
 
 namespace kestrel {
 
 std::span<const SnapshotFrameName> SnapshotFrameNames()
 {
-    // The frames of a tag are the catalogue's identifiers 1 to 74; those
-    // that the name lookup does not give back are reached otherwise.
+    // The numbered frames of a tag (75 and 76, the ID3v2.2 meta frames, are
+    // no names of a 2.3 tag) that GetFrameV2 reaches by name.
     static const std::vector<SnapshotFrameName> names = [] {
         std::vector<SnapshotFrameName> out;
-        for (std::int32_t id = 1; id <= 74; ++id) {
-            std::string name = modConst::FrameNameOfKind(id);
-            if (modConst::FrameIDFromName(name) == id)
-                out.push_back({std::move(name), modConst::FrameInfo(id, 2).text()});
-        }
+        for (const CatalogueRow& row : Catalogue::Rows())
+            if (row.Number() >= 1 && row.Number() <= 74 && row.ReachedByName())
+                out.push_back({std::string(row.ID()), std::string(row.Title())});
         return out;
     }();
     return names;

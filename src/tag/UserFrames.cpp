@@ -7,14 +7,12 @@ namespace kestrel {
 
 namespace {
 
-constexpr std::int32_t kUserText = 61; // TXXX
-constexpr std::int32_t kLyrics = 65;   // USLT
 // ISO 639-2 has "XXX" for a language that is not known.
 constexpr const char* kUnknownLanguage = "XXX";
 
 bool IsLyricsOf(const clsID3Frame& frame, const std::string& description, const std::string& language)
 {
-    return frame.IsOfKind(kLyrics) && frame.sDescription == description &&
+    return frame.IsOfKind(kFrameLyrics) && frame.sDescription == description &&
            (language.empty() || frame.vLanguage.text() == language);
 }
 
@@ -37,12 +35,12 @@ void ID3Tag::SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newVa
 
 std::string ID3Tag::GetUserTextV2(const std::string& Description) const
 {
-    return FindFrameValue(kUserText, Description).text();
+    return FindFrameValue(kFrameUserText, Description).text();
 }
 
 std::int32_t ID3Tag::SetUserTextV2(const std::string& Description, const std::string& Text)
 {
-    SetSoleFrameValue(kUserText, Value(Text), Description);
+    SetSoleFrameValue(kFrameUserText, Value(Text), Description);
     return 0;
 }
 
@@ -66,8 +64,7 @@ std::string ID3Tag::GetLyricsV2(const std::string& Description, const std::strin
     return {};
 }
 
-std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& Description,
-                                 const std::string& Language)
+std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& Description, const std::string& Language)
 {
     FrameList& frames = Frames();
     clsID3Frame* found = nullptr;
@@ -89,7 +86,8 @@ std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& D
         if (!Language.empty())
             found->vLanguage = Value(Language);
     } else if (!found && !Lyrics.empty()) {
-        AddFrame(kLyrics, Value(Lyrics), Description).vLanguage = Value(Language.empty() ? kUnknownLanguage : Language);
+        AddFrame(kFrameLyrics, Value(Lyrics), Description).vLanguage =
+            Value(Language.empty() ? kUnknownLanguage : Language);
     }
     return 0;
 }

@@ -18,6 +18,10 @@ int main()
         if (e.number() != kestrel::automation::kCannotCreateObject)
             return 3;
     }
+    // The frame catalogue: static data behind exported lookups.
+    const auto title = kestrel::Catalogue::Find("TT2");
+    if (!title || title->ID() != "TIT2" || kestrel::Catalogue::FindNumber(36) != title)
+        return 6;
     auto object = kestrel::CreateObject("Kestrel.ID3Tag");
     if (!object->As<kestrel::ID3Tag>())
         return 4;
