@@ -8,13 +8,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <fcntl.h>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
+#include "BareRead.h"
 #include "BenchFolder.h"
 #include "BenchShell.h"
 
@@ -82,20 +80,11 @@ void BM_BareSystemCalls(benchmark::State& state)
     const std::string& name = TheFiles().name(state.range(0));
     std::vector<unsigned char> tag;
     for (auto _ : state) {
-        unsigned char header[10], window[4096], trailer[128];
-        const int fd = ::open(name.c_str(), O_RDONLY);
-        if (fd < 0 || ::pread(fd, header, sizeof header, 0) != 10) {
+        if (!BareClientRead(name, tag)) {
             state.SkipWithError("cannot read");
             break;
         }
-        const std::size_t size = (header[6] << 21) | (header[7] << 14) | (header[8] << 7) | header[9];
-        tag.resize(size);
-        benchmark::DoNotOptimize(::pread(fd, tag.data(), size, 10));
-        benchmark::DoNotOptimize(::pread(fd, window, sizeof window, static_cast<off_t>(10 + size)));
-        struct stat st {};
-        ::fstat(fd, &st);
-        benchmark::DoNotOptimize(::pread(fd, trailer, sizeof trailer, st.st_size - 128));
-        ::close(fd);
+        benchmark::DoNotOptimize(tag.data());
     }
     state.SetLabel(Label(state));
 }
