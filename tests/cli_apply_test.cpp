@@ -815,8 +815,8 @@ std::string MutagenLines(const std::vector<std::string>& files, bool trailers)
     return text;
 }
 
-// What `show --json` printed for the files, or nothing when it does not
-// print the frames as apply reads them (an older show).
+// What `show --json` printed for the files; a failure, and nothing, when an
+// ID3v2 object lacks the version and frames that apply reads.
 std::string ShowLines(const std::vector<std::string>& files)
 {
     std::vector<std::string> args = {"show", "--json", "-q"};
@@ -825,8 +825,12 @@ std::string ShowLines(const std::vector<std::string>& files)
     for (std::size_t at = 0; at < shown.out.size();) {
         const std::size_t end = shown.out.find('\n', at);
         const json line = json::parse(shown.out.substr(at, end - at));
-        if (line.contains("id3v2") && line["id3v2"].is_object() && !line["id3v2"].contains("version"))
+        if (line.contains("id3v2") && line["id3v2"].is_object() &&
+            !(line["id3v2"].contains("version") && line["id3v2"]["frames"].is_array())) {
+            ADD_FAILURE() << "show --json lists no frames: "
+                          << line.dump(-1, ' ', false, json::error_handler_t::replace);
             return "";
+        }
         at = end + 1;
     }
     return shown.out;
@@ -853,8 +857,7 @@ TEST_F(CliApply, ShowJsonPipedIntoApplyChangesNothing)
 {
     const std::vector<std::string> files = MakeLibrary(dir);
     const std::string lines = ShowLines(files);
-    if (lines.empty())
-        GTEST_SKIP() << "show --json gives no \"version\" in its id3v2 objects: it does not print the frames yet";
+    ASSERT_FALSE(lines.empty()) << "no lines of show --json to apply";
     ExpectRoundTripChangesNothing(dir, files, lines);
 }
 
@@ -894,8 +897,7 @@ TEST_F(CliApply, ShowJsonOfThePeerFilesPipedIntoApplyChangesNothing)
     if (files.empty())
         GTEST_SKIP() << "no ../shared/peer-files";
     const std::string lines = ShowLines(files);
-    if (lines.empty())
-        GTEST_SKIP() << "show --json gives no \"version\" in its id3v2 objects: it does not print the frames yet";
+    ASSERT_FALSE(lines.empty()) << "no lines of show --json to apply";
     ExpectRoundTripChangesNothing(dir, files, lines);
 }
 

@@ -1,4 +1,5 @@
 #include <kestrel/Error.h>
+#include <kestrel/Latin1.h>
 #include <kestrel/Value.h>
 
 #include <gtest/gtest.h>
@@ -123,4 +124,32 @@ TEST(Latin1, TextThatIsNotUtf8KeepsItsBytesAsLatin1Characters)
     }
     EXPECT_EQ(kestrel::latin1::FromUtf8("Caf\xE9 \xFF"), "Caf\xE9 \xFF");
     EXPECT_TRUE(kestrel::latin1::Fits("Caf\xE9"));
+}
+
+// The public test of a text for ISO-8859-1: true exactly when the text goes
+// into 8 bits and comes back as it was (repaired where it was not UTF-8).
+TEST(Latin1, FitsWhenTheTextSurvivesEightBits)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool fits;
+    } cases[] = {
+        {"empty", "", true},
+        {"ASCII", "http://example.com/?a=1", true},
+        {"e acute", "Caf\xC3\xA9", true},
+        {"last of ISO-8859-1 (U+00FF)", "\xC3\xBF", true},
+        {"first beyond it (U+0100)", "\xC4\x80", false},
+        {"euro sign", "5 \xE2\x82\xAC", false},
+        {"outside the BMP", "\xF0\x9F\x8E\xB5", false},
+        {"a byte that is no UTF-8", "Caf\xE9", true},
+        {"no UTF-8, then a euro sign", "\xFF\xE2\x82\xAC", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kestrel::FitsLatin1(c.text), c.fits);
+        const bool survives =
+            kestrel::latin1::ToUtf8(kestrel::latin1::FromUtf8(c.text)) == kestrel::latin1::RepairUtf8(c.text);
+        EXPECT_EQ(survives, c.fits);
+    }
 }

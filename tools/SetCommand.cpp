@@ -11,11 +11,10 @@
 #include "TagRegions.h"
 #include "TextArgument.h"
 
-#include "text/Latin1.h"
-
 #include <kestrel/Catalogue.h>
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/Latin1.h>
 
 #include <CLI/CLI.hpp>
 
@@ -88,7 +87,7 @@ bool HasOwner(const std::string& name)
 // URL frames are ISO-8859-1 by format.
 bool Latin1Text(const std::string& text)
 {
-    return IsUtf8(text) && latin1::Fits(text);
+    return IsUtf8(text) && FitsLatin1(text);
 }
 
 // DESC=VALUE of --txxx and --url: the description up to the first "=".

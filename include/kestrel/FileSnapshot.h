@@ -42,7 +42,7 @@ struct FileSnapshot {
         // for a frame kept as raw bytes (a kind Kestrel does not read, an
         // encrypted or unreadable body).
         std::span<const FrameField> fields;
-        bool has(FrameField field) const;
+        KESTREL_API bool has(FrameField field) const;
     };
 
     // A frame's value as GetFrameV2 gives it by a frame name.

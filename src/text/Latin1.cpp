@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include <kestrel/Latin1.h>
+
 #include <utf8.h>
 
 namespace kestrel::latin1 {
@@ -71,3 +73,12 @@ Value AsBytes(const Value& value)
 }
 
 } // namespace kestrel::latin1
+
+namespace kestrel {
+
+bool FitsLatin1(const std::string& Text)
+{
+    return latin1::Fits(Text);
+}
+
+} // namespace kestrel

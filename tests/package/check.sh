@@ -38,4 +38,21 @@ runpath=$(readelf -d "$tool" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
 [ "$(cd "$prefix/bin/$(echo "$runpath" | sed 's/^\$ORIGIN//')" && pwd)" = "$(cd "$libdir" && pwd)" ] ||
   fail "tool RUNPATH '$runpath' does not lead to $libdir"
 env -u LD_LIBRARY_PATH "$tool" genres | grep -qx ' *17 Rock' || fail "installed tool does not run"
+# The tool is a client of the installed shared library, not of a copy of
+# the library's objects linked into it.
+readelf -d "$tool" | grep -q "(NEEDED).*\[$soname\]" || fail "the tool does not link $soname"
+loaded=$(env -u LD_LIBRARY_PATH ldd "$tool" | sed -n "s/^[[:space:]]*$soname => \(.*\) (0x.*/\1/p")
+[ -n "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$libdir/$soname")" ] ||
+  fail "the installed tool loads '$loaded', not $libdir/$soname"
+# A write and a read of a song through it: 1000 bytes before an ID3v1
+# trailer (title, artist, album, year, comment, genre 17).
+song=$work/song.mp3
+{
+  head -c 1000 /dev/zero
+  printf 'TAG%-30s%-30s%-30s%-4s%-30s\021' Old Artist Album 2001 ''
+} > "$song"
+env -u LD_LIBRARY_PATH "$tool" set --title "Installed title" "$song" > /dev/null 2>&1 ||
+  fail "installed tool does not write a song"
+shown=$(env -u LD_LIBRARY_PATH "$tool" show "$song" 2> /dev/null) || fail "installed tool does not read a song"
+grep -q 'TIT2 .*Installed title' <<< "$shown" || fail "installed tool does not read back what it wrote: $shown"
 echo "installed package: find_package, pkg-config and tool all work ($soname)"
