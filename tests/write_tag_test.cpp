@@ -111,6 +111,40 @@ TEST(WriteTag, NothingChangedKeepsTheFileAndItsTimes)
     EXPECT_EQ(after.st_ctim.tv_nsec, before.st_ctim.tv_nsec);
 }
 
+// A same-size write finds every byte that differs, wherever it lies: at
+// either end, on the edges of the compare steps and of the blocks that are
+// read from the file, and several far apart.
+TEST(WriteTag, SameSizeWriteTakesEveryDifferingByte)
+{
+    constexpr std::size_t kTag = 70000; // more than one block read from the file
+    const std::vector<std::vector<std::size_t>> cases = {
+        {0},    {1},     {255},   {256},      {257},         {511, 512},
+        {4095}, {65535}, {65536}, {kTag - 1}, {0, kTag - 1}, {300, 40000, 69000},
+    };
+    const Bytes audio = Numbered(5000, 6);
+    for (const bool inMemory : {false, true}) {
+        for (const std::vector<std::size_t>& at : cases) {
+            SCOPED_TRACE(::testing::Message() << (inMemory ? "in memory, " : "from the file, ") << at.front());
+            TempDir dir;
+            const std::string file = dir.file("song.mp3");
+            const Bytes old = Numbered(kTag, 5);
+            Bytes tag = old;
+            for (const std::size_t i : at)
+                tag[i] ^= 0x5A;
+            test::WriteFile(file, test::Concat({old, audio}));
+            if (inMemory) {
+                const modID3::LockedFile target(file);
+                EXPECT_NE(
+                    modID3::WriteTag(target, ByteString(old.begin(), old.end()), ByteString(tag.begin(), tag.end())),
+                    TagWrite::Unchanged);
+            } else {
+                EXPECT_NE(modID3::WriteTag(file, kTag, ByteString(tag.begin(), tag.end())), TagWrite::Unchanged);
+            }
+            EXPECT_EQ(test::ReadFile(file), test::Concat({tag, audio}));
+        }
+    }
+}
+
 TEST_P(NewFileKinds, ReplacesTheTargetOfASymbolicLink)
 {
     TempDir dir;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <span>
 #include <unistd.h>
 #include <utility>
@@ -20,17 +21,44 @@ namespace {
 
 constexpr std::size_t kCompareBlock = 64 * 1024;
 
+constexpr std::size_t kCompareChunk = 256;
+
+// Where the first difference of a and b (n bytes each) lies; n for none.
+// Chunks go through memcmp, which compares many bytes a step.
+std::size_t FirstDifference(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
+{
+    std::size_t at = 0;
+    while (at + kCompareChunk <= n && std::memcmp(a + at, b + at, kCompareChunk) == 0)
+        at += kCompareChunk;
+    while (at < n && a[at] == b[at])
+        ++at;
+    return at;
+}
+
+// One past the last difference of a and b (n bytes each); 0 for none.
+std::size_t EndOfDifferences(const std::uint8_t* a, const std::uint8_t* b, std::size_t n)
+{
+    std::size_t end = n;
+    while (end >= kCompareChunk && std::memcmp(a + end - kCompareChunk, b + end - kCompareChunk, kCompareChunk) == 0)
+        end -= kCompareChunk;
+    while (end > 0 && a[end - 1] == b[end - 1])
+        --end;
+    return end;
+}
+
 // Widens [first, last) over the bytes of `tag` from `at` on that `held`
 // (what the file holds there, perhaps fewer bytes) does not match.
-void WidenOverDifferences(std::span<const std::uint8_t> held, const ByteString& tag, std::size_t at,
-                          std::size_t want, std::size_t& first, std::size_t& last)
+void WidenOverDifferences(std::span<const std::uint8_t> held, const ByteString& tag, std::size_t at, std::size_t want,
+                          std::size_t& first, std::size_t& last)
 {
-    for (std::size_t i = 0; i < want; ++i) {
-        if (i >= held.size() || held[i] != tag[at + i]) {
-            first = std::min(first, at + i);
-            last = at + i + 1;
-        }
-    }
+    const std::size_t common = std::min(held.size(), want);
+    const std::uint8_t* wanted = tag.data() + at;
+    const std::size_t lead = FirstDifference(held.data(), wanted, common);
+    if (lead == want)
+        return;
+    first = std::min(first, at + lead);
+    // Bytes past what the file holds differ whatever they are.
+    last = at + (common < want ? want : EndOfDifferences(held.data(), wanted, common));
 }
 
 // The bytes [first, last) of the tag region that differ from `tag`; an
@@ -107,7 +135,8 @@ TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteSt
     return TagWrite::Rewritten;
 }
 
-TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag, const ByteString* OldTag)
+TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag,
+                   const ByteString* OldTag)
 {
     if (OldTagSize < 0 || OldTagSize > target.length())
         throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag runs past the end of the file");
