@@ -25,7 +25,7 @@ namespace {
 
 using test::Bytes;
 using test::TempDir;
-using Field = FileSnapshot::Field;
+using Field = FrameField;
 
 Bytes Song(const Bytes& tag, bool trailer = true)
 {
@@ -53,7 +53,7 @@ std::vector<std::pair<std::string, std::vector<Field>>> Listing(const FileSnapsh
 {
     std::vector<std::pair<std::string, std::vector<Field>>> out;
     for (const FileSnapshot::Frame& frame : snapshot.tag->frames)
-        out.emplace_back(frame.frame->ID(), frame.fields);
+        out.emplace_back(frame.frame->ID(), std::vector<Field>(frame.fields.begin(), frame.fields.end()));
     return out;
 }
 
@@ -75,7 +75,7 @@ TEST(FileSnapshot, ListsEveryFrameInTagOrderWithItsFieldsInBodyOrder)
         {"COMM", {E::Encoding, E::Language, E::Description, E::Text}},
         {"APIC", {E::Encoding, E::MimeType, E::PictureType, E::Description, E::Data}},
         {"UFID", {E::Owner, E::Data}},
-        {"POPM", {E::Email, E::Rating, E::Counter}},
+        {"POPM", {E::Owner, E::Rating, E::OptionalCounter}},
         {"WOAR", {E::Url}},
         {"PCNT", {E::Counter}},
         {"MCDI", {}}, // kept as raw bytes
@@ -152,8 +152,9 @@ TEST(FileSnapshot, TakesTheValuesByFrameNameAndNamesTheFramesOfAnID3v22Tag)
     ASSERT_EQ(listed.tag->frames.size(), 2u);
     EXPECT_EQ(listed.tag->frames[0].name, "TIT2");
     EXPECT_EQ(listed.tag->frames[1].name, "APIC");
-    EXPECT_EQ(listed.tag->frames[1].fields, (std::vector<Field>{Field::Encoding, Field::MimeType, Field::PictureType,
-                                                                Field::Description, Field::Data}));
+    EXPECT_EQ(
+        std::vector<Field>(listed.tag->frames[1].fields.begin(), listed.tag->frames[1].fields.end()),
+        (std::vector<Field>{Field::Encoding, Field::ImageFormat, Field::PictureType, Field::Description, Field::Data}));
 }
 
 // The parts that a file lacks are absent without an error; what makes the
