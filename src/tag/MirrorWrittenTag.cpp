@@ -6,6 +6,7 @@
 #include "collections/FrameListing.h"
 #include "frames/FrameKinds.h"
 #include "frames/clsID3MP3.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -31,8 +32,8 @@ bool SameKinds(const FrameList& a, const FrameList& b)
 // new ones become ordinary records with the next free keys, and the items
 // that made them are tied to them. A later write therefore pairs records and
 // frames as a write right after a read would.
-void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
-                              const std::shared_ptr<const ByteString>& writtenTag)
+void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
+                                     const std::shared_ptr<const ByteString>& writtenTag)
 {
     FrameList& frames = Frames();
     int pictureCount = 0, commentCount = 0;
@@ -64,8 +65,8 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
         comment->mbNew = frame->bDeleted;
         comment->msKey = frame->bDeleted ? std::string() : frame->Key;
     }
-    PicturesV2()->mcolDeletedKeys.clear();
-    CommentsV2()->mcolDeletedKeys.clear();
+    Pictures()->mcolDeletedKeys.clear();
+    Comments()->mcolDeletedKeys.clear();
 
     std::erase_if(frames, [](const auto& frame) { return frame->bDeleted; });
     std::int32_t index = 0;
@@ -90,12 +91,12 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
 }
 
 // As a read would, but into the collections that clients may hold.
-void ID3Tag::ReadWrittenTag(const std::shared_ptr<FrameList>& frames)
+void ID3Tag::State::ReadWrittenTag(const std::shared_ptr<FrameList>& frames)
 {
     colFramesV2 = frames;
     lFrameCountV2 = static_cast<std::int32_t>(frames->size());
-    PicturesV2()->mcolItems = FramesToPictures()->mcolItems;
-    CommentsV2()->mcolItems = FramesToComments()->mcolItems;
+    Pictures()->mcolItems = FramesToPictures()->mcolItems;
+    Comments()->mcolItems = FramesToComments()->mcolItems;
 }
 
 } // namespace kestrel

@@ -4,6 +4,7 @@
 
 #include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 #include "text/Latin1.h"
 
 namespace kestrel {
@@ -37,7 +38,7 @@ void ReplaceItems(Collection& own, const Collection* other, CopyItem copyItem)
 
 } // namespace
 
-std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
+std::shared_ptr<kestrel::PicturesV2> ID3Tag::State::FramesToPictures()
 {
     auto pictures = std::shared_ptr<kestrel::PicturesV2>(new kestrel::PicturesV2());
     for (const auto& frame : Frames())
@@ -51,7 +52,7 @@ std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
 
 // MusicMatch fields are comments too, but clients reach them through their
 // own properties only.
-std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
+std::shared_ptr<kestrel::CommentsV2> ID3Tag::State::FramesToComments()
 {
     auto comments = std::shared_ptr<kestrel::CommentsV2>(new kestrel::CommentsV2());
     for (const auto& frame : Frames())
@@ -79,7 +80,7 @@ void ID3Tag::CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2)
     });
 }
 
-ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
+ID3Tag::State::PictureFold ID3Tag::State::PicturesToFrames(kestrel::PicturesV2& pictures)
 {
     PictureFold folded;
     for (const auto& p : pictures)
@@ -91,7 +92,7 @@ ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
     return folded;
 }
 
-ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
+ID3Tag::State::CommentFold ID3Tag::State::CommentsToFrames(kestrel::CommentsV2& comments)
 {
     CommentFold folded;
     for (const auto& c : comments)
@@ -105,8 +106,9 @@ ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
 
 // A picture's record is rewritten whenever the item asks, without comparing;
 // an item without data deletes its record, or adds none.
-clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
-                                     const std::string& mimeType, const std::string& key, std::uint8_t pictureType)
+clsID3Frame* ID3Tag::State::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
+                                            const std::string& mimeType, const std::string& key,
+                                            std::uint8_t pictureType)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame) {
@@ -128,16 +130,17 @@ clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, co
     return frame;
 }
 
-clsID3Frame& ID3Tag::AddPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
-                                     const std::string& mimeType)
+clsID3Frame& ID3Tag::State::AddPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
+                                            const std::string& mimeType)
 {
     clsID3Frame& frame = AddFrame(frameId, data, description);
     frame.sMIMEType = mimeType;
     return frame;
 }
 
-clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                     const std::string& key, const std::string& language)
+clsID3Frame* ID3Tag::State::SetCommentFrame(std::int32_t frameId, const std::string& text,
+                                            const std::string& description, const std::string& key,
+                                            const std::string& language)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame) {

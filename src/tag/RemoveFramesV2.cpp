@@ -4,6 +4,7 @@
 
 #include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -48,7 +49,7 @@ std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Ke
     std::vector<std::string> pictureKeys, commentKeys;
     std::int32_t removed = 0;
     bool pictures = false, comments = false;
-    for (const auto& frame : Frames()) {
+    for (const auto& frame : state_->Frames()) {
         if (!IsFrameOf(*frame, ID))
             continue;
         const bool picture = frame->eType == kFramePicture, comment = frame->eType == kFrameComment;
