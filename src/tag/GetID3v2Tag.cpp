@@ -3,7 +3,7 @@
 #include <kestrel/Error.h>
 
 #include "files/PosixFile.h"
-#include "collections/FrameListing.h"
+#include "collections/FramesV2State.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 #include "tag/ID3TagState.h"
@@ -46,7 +46,7 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
 void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
-    colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
+    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*container.Contents);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

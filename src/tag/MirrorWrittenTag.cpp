@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "collections/FrameListing.h"
+#include "collections/FramesV2State.h"
 #include "frames/FrameKinds.h"
 #include "frames/clsID3MP3.h"
 #include "tag/ID3TagState.h"
@@ -84,7 +84,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     clsID3MP3 check;
     if (!readable(check.SetTagBytes(writtenTag)))
         return;
-    colFrameListingV2 = detail::FrameListing::FromContents(*check.Contents);
+    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*check.Contents);
     lTagVersionV2 = check.TagVersion();
     if (!SameKinds(frames, *check.ColFrames))
         ReadWrittenTag(check.ColFrames);
