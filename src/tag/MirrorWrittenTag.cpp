@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "collections/CommentsV2State.h"
 #include "collections/FramesV2State.h"
+#include "collections/PicturesV2State.h"
 #include "frames/FrameKinds.h"
 #include "frames/clsID3MP3.h"
 #include "tag/ID3TagState.h"
@@ -54,19 +56,21 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     for (const auto& [picture, frame] : pictures) {
         if (!frame)
             continue;
-        picture->mbChanged = false;
-        picture->mbNew = frame->bDeleted;
-        picture->msKey = frame->bDeleted ? std::string() : frame->Key;
+        PictureV2::State& item = PictureV2::State::Of(*picture);
+        item.mbChanged = false;
+        item.mbNew = frame->bDeleted;
+        item.msKey = frame->bDeleted ? std::string() : frame->Key;
     }
     // A comment read from its frame counts as changed, so it stays so.
     for (const auto& [comment, frame] : comments) {
         if (!frame)
             continue;
-        comment->mbNew = frame->bDeleted;
-        comment->msKey = frame->bDeleted ? std::string() : frame->Key;
+        CommentV2::State& item = CommentV2::State::Of(*comment);
+        item.mbNew = frame->bDeleted;
+        item.msKey = frame->bDeleted ? std::string() : frame->Key;
     }
-    Pictures()->mcolDeletedKeys.clear();
-    Comments()->mcolDeletedKeys.clear();
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedKeys.clear();
+    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedKeys.clear();
 
     std::erase_if(frames, [](const auto& frame) { return frame->bDeleted; });
     std::int32_t index = 0;
@@ -95,8 +99,10 @@ void ID3Tag::State::ReadWrittenTag(const std::shared_ptr<FrameList>& frames)
 {
     colFramesV2 = frames;
     lFrameCountV2 = static_cast<std::int32_t>(frames->size());
-    Pictures()->mcolItems = FramesToPictures()->mcolItems;
-    Comments()->mcolItems = FramesToComments()->mcolItems;
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolItems =
+        kestrel::PicturesV2::State::Of(*FramesToPictures()).mcolItems;
+    kestrel::CommentsV2::State::Of(*Comments()).mcolItems =
+        kestrel::CommentsV2::State::Of(*FramesToComments()).mcolItems;
 }
 
 } // namespace kestrel

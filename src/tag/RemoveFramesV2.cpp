@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "collections/CommentsV2State.h"
+#include "collections/PicturesV2State.h"
 #include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
 #include "tag/ID3TagState.h"
@@ -66,9 +68,12 @@ std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Ke
     const auto contains = [](const std::vector<std::string>& keys, const std::string& key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
-    const auto keyOf = [](const auto& item) -> const std::string& { return item.Key(); };
+    const auto keyOf = [](const auto& item) -> const std::string& {
+        return std::decay_t<decltype(item)>::State::Of(item).msKey;
+    };
     const auto itemMatches = [&](const auto& item, const std::vector<std::string>& keys) {
-        return item.Key().empty() ? Key.empty() || item.Description() == Key : contains(keys, item.Key());
+        const std::string& key = keyOf(item);
+        return key.empty() ? Key.empty() || item.Description() == Key : contains(keys, key);
     };
     // A tag without pictures or comments may have new ones in its collections.
     if (pictures || ID == "APIC")
