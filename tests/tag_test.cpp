@@ -50,6 +50,39 @@ TEST(TagObject, TextLetsTrimOnlySpaces)
     EXPECT_EQ(tag.CommentsV1(), std::string("a\0b", 3));
 }
 
+// A move takes the values, the pending changes and the collections; the
+// object moved from is as a new one and stays usable.
+TEST(TagObject, MoveTakesEverythingAndLeavesANewObject)
+{
+    const auto expectNew = [](ID3Tag& tag) {
+        EXPECT_EQ(tag.TitleV1(), "");
+        EXPECT_EQ(tag.GetUserTextV2("mood"), "");
+        EXPECT_EQ(tag.CommentsV2()->Count(), 0);
+        EXPECT_FALSE(tag.MP3FilesOnly());
+        EXPECT_EQ(tag.GetGenreFromByte(17), "Rock");
+    };
+    ID3Tag first;
+    first.TitleV1("Song");
+    first.SetUserTextV2("mood", "calm");
+    first.MP3FilesOnly(true);
+    first.CommentsV2()->Add("Hello", "note", "eng");
+    const auto comments = first.CommentsV2();
+
+    ID3Tag second(std::move(first));
+    EXPECT_EQ(second.TitleV1(), "Song");
+    EXPECT_EQ(second.GetUserTextV2("mood"), "calm");
+    EXPECT_TRUE(second.MP3FilesOnly());
+    EXPECT_EQ(second.CommentsV2(), comments);
+    expectNew(first);
+
+    first.ArtistV1("Band");
+    first = std::move(second);
+    EXPECT_EQ(first.TitleV1(), "Song");
+    EXPECT_EQ(first.ArtistV1(), "");
+    EXPECT_EQ(first.CommentsV2(), comments);
+    expectNew(second);
+}
+
 TEST(GenreTable, ListHolds148NamesInIndexOrder)
 {
     ID3Tag tag;

@@ -10,14 +10,17 @@
 
 namespace kestrel {
 
-class ID3Tag;
 namespace detail {
-struct CollectionAccess;
+struct CollectionAccess; // white-box tests
 }
 
 // One ID3v2 comment: its text and its description (content descriptor).
 class KESTREL_API CommentV2 {
 public:
+    ~CommentV2();
+    CommentV2(const CommentV2&) = delete;
+    CommentV2& operator=(const CommentV2&) = delete;
+
     void Description(std::string sDescription);
     std::string Description() const;
     void Comment(std::string sComment);
@@ -32,26 +35,20 @@ private:
     friend class CommentsV2;
     friend class ID3Tag;
     friend struct detail::CollectionAccess;
-    CommentV2() = default;
+    struct State;
+    CommentV2();
 
-    bool IsNew() const { return mbNew; }
-    void IsNew(bool value) { mbNew = value; }
-    bool IsChanged() const { return mbChanged; }
-    const std::string& Key() const { return msKey; }
-    void Key(std::string value) { msKey = std::move(value); }
-
-    std::string msDescription;
-    std::string msComment;
-    std::string msKey; // "Comm<n>" of the frame record it came from; empty when it has none
-    bool mbChanged = false;
-    bool mbNew = false;
-    std::string msLanguage;
+    std::unique_ptr<State> state_;
 };
 
 // The comments of one tag object, in the order they were added (1-based).
 class KESTREL_API CommentsV2 {
 public:
     using Items = std::vector<std::shared_ptr<CommentV2>>;
+
+    ~CommentsV2();
+    CommentsV2(const CommentsV2&) = delete;
+    CommentsV2& operator=(const CommentsV2&) = delete;
 
     // Appends a new comment and returns its text.
     std::string Add(const std::string& Comment, const std::string& Description = "", const std::string& Language = "");
@@ -61,20 +58,16 @@ public:
     void Clear();
     void Remove(const Value& vntIndexKey);
 
-    Items::const_iterator begin() const { return mcolItems.begin(); }
-    Items::const_iterator end() const { return mcolItems.end(); }
+    Items::const_iterator begin() const;
+    Items::const_iterator end() const;
 
 private:
     friend class ID3Tag;
     friend struct detail::CollectionAccess;
-    CommentsV2() = default;
+    struct State;
+    CommentsV2();
 
-    std::shared_ptr<CommentV2> AddFromFrame(const std::string& text, const std::string& description,
-                                            const std::string& key);
-    const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
-
-    Items mcolItems;
-    std::vector<std::string> mcolDeletedKeys; // keys of removed comments that came from frames
+    std::unique_ptr<State> state_;
 };
 
 } // namespace kestrel

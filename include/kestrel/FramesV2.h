@@ -11,17 +11,16 @@
 
 namespace kestrel {
 
-class ID3Tag;
-namespace detail {
-struct FrameListing;
-}
-
 // One frame of an ID3v2 tag as the file holds it, read-only. The fields are
 // those of the frame's kind; a field the kind lacks is empty or 0. A frame
 // that Kestrel keeps as raw bytes (a kind it does not read, an encrypted or
 // unreadable body) has only its ID, Size and Body.
 class KESTREL_API FrameV2 {
 public:
+    ~FrameV2();
+    FrameV2(const FrameV2&) = delete;
+    FrameV2& operator=(const FrameV2&) = delete;
+
     // The id exactly as the tag holds it: "TIT2", "TT2" in an ID3v2.2 tag.
     std::string ID() const;
     // The body size that the frame header declares.
@@ -59,27 +58,12 @@ public:
     ByteString Body() const;
 
 private:
-    friend struct detail::FrameListing;
-    FrameV2() = default;
+    friend class FramesV2;
+    friend class ID3Tag;
+    struct State;
+    FrameV2();
 
-    std::string msID;
-    std::int32_t mlSize = 0;
-    bool mbParsed = false;
-    std::int32_t mlEncoding = 0;
-    std::string msDescription;
-    std::string msLanguage;
-    std::vector<std::string> mcolTexts;
-    std::string msURL;
-    std::string msOwner;
-    std::string msEmail;
-    std::int32_t mlRating = 0;
-    double mdCounter = 0;
-    std::string msMIMEType;
-    std::int32_t mlPictureType = 0;
-    // The body: the data field, shared with the frame record, and what
-    // precedes it.
-    Value mvHead{ByteString()};
-    Value mvData{ByteString()};
+    std::unique_ptr<State> state_;
 };
 
 // The frames of the ID3v2 tag in tag order (1-based), as the last read or
@@ -88,18 +72,23 @@ class KESTREL_API FramesV2 {
 public:
     using Items = std::vector<std::shared_ptr<FrameV2>>;
 
+    ~FramesV2();
+    FramesV2(const FramesV2&) = delete;
+    FramesV2& operator=(const FramesV2&) = delete;
+
     // The frame at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<FrameV2> Item(const Value& vntIndexKey) const;
     std::int32_t Count() const;
 
-    Items::const_iterator begin() const { return mcolItems.begin(); }
-    Items::const_iterator end() const { return mcolItems.end(); }
+    Items::const_iterator begin() const;
+    Items::const_iterator end() const;
 
 private:
-    friend struct detail::FrameListing;
-    FramesV2() = default;
+    friend class ID3Tag;
+    struct State;
+    FramesV2();
 
-    Items mcolItems;
+    std::unique_ptr<State> state_;
 };
 
 } // namespace kestrel

@@ -11,14 +11,17 @@
 
 namespace kestrel {
 
-class ID3Tag;
 namespace detail {
-struct CollectionAccess;
+struct CollectionAccess; // white-box tests
 }
 
 // One attached picture (APIC frame): image data, MIME type, description.
 class KESTREL_API PictureV2 : public std::enable_shared_from_this<PictureV2> {
 public:
+    ~PictureV2();
+    PictureV2(const PictureV2&) = delete;
+    PictureV2& operator=(const PictureV2&) = delete;
+
     // The decoded image: the one loaded by Add or Change, else decoded anew
     // from the data on every call; nullptr when there is none.
     std::shared_ptr<const kestrel::Picture> Picture() const;
@@ -43,31 +46,20 @@ private:
     friend class PicturesV2;
     friend class ID3Tag;
     friend struct detail::CollectionAccess;
-    PictureV2() = default;
+    struct State;
+    PictureV2();
 
-    void InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
-                       const std::string& key);
-    void InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
-                      const std::string& mimeType, ByteString data);
-    bool IsNew() const { return mbNew; }
-    void IsNew(bool value) { mbNew = value; }
-    bool IsChanged() const { return mbChanged; }
-    const std::string& Key() const { return msKey; }
-
-    std::string msMIMEType;
-    std::string msDescription;
-    std::shared_ptr<const kestrel::Picture> mobjPicture;
-    Value mvBytes{ByteString()}; // byte data, shared with the frame record it came from or went to
-    std::string msKey;           // "Pic<n>" of the frame record it came from; empty when it has none
-    bool mbChanged = false;
-    bool mbNew = false;
-    std::uint8_t mbytPictureType = 0; // as the frame holds it; 0 for a new picture unless given
+    std::unique_ptr<State> state_;
 };
 
 // The attached pictures of one tag object, in the order they were added (1-based).
 class KESTREL_API PicturesV2 {
 public:
     using Items = std::vector<std::shared_ptr<PictureV2>>;
+
+    ~PicturesV2();
+    PicturesV2(const PicturesV2&) = delete;
+    PicturesV2& operator=(const PicturesV2&) = delete;
 
     // Adds the image file as a new picture of that picture type; a missing
     // or non-image file still adds one (without data, or without a decoded
@@ -82,21 +74,16 @@ public:
     void Remove(const Value& vntIndexKey);
     void Clear();
 
-    Items::const_iterator begin() const { return mcolItems.begin(); }
-    Items::const_iterator end() const { return mcolItems.end(); }
+    Items::const_iterator begin() const;
+    Items::const_iterator end() const;
 
 private:
     friend class ID3Tag;
     friend struct detail::CollectionAccess;
-    PicturesV2() = default;
+    struct State;
+    PicturesV2();
 
-    // `data` is byte data, which the item shares with the value given.
-    std::shared_ptr<PictureV2> AddFromFrame(const Value& data, const std::string& mimeType,
-                                            const std::string& description, const std::string& key);
-    const std::vector<std::string>& DeletedKeys() const { return mcolDeletedKeys; }
-
-    Items mcolItems;
-    std::vector<std::string> mcolDeletedKeys; // keys of removed pictures that came from frames
+    std::unique_ptr<State> state_;
 };
 
 } // namespace kestrel

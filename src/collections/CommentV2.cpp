@@ -1,38 +1,43 @@
 #include <kestrel/CommentsV2.h>
 
+#include "collections/CommentsV2State.h"
+
 namespace kestrel {
+
+CommentV2::CommentV2() : state_(std::make_unique<State>()) {}
+CommentV2::~CommentV2() = default;
 
 void CommentV2::Description(std::string sDescription)
 {
-    mbChanged = true;
-    msDescription = std::move(sDescription);
+    state_->mbChanged = true;
+    state_->msDescription = std::move(sDescription);
 }
 
 std::string CommentV2::Description() const
 {
-    return msDescription;
+    return state_->msDescription;
 }
 
 void CommentV2::Comment(std::string sComment)
 {
-    mbChanged = true;
-    msComment = std::move(sComment);
+    state_->mbChanged = true;
+    state_->msComment = std::move(sComment);
 }
 
 std::string CommentV2::Comment() const
 {
-    return msComment;
+    return state_->msComment;
 }
 
 void CommentV2::Language(std::string NewLanguage)
 {
-    mbChanged = true;
-    msLanguage = std::move(NewLanguage);
+    state_->mbChanged = true;
+    state_->msLanguage = std::move(NewLanguage);
 }
 
 std::string CommentV2::Language() const
 {
-    return msLanguage;
+    return state_->msLanguage;
 }
 
 } // namespace kestrel

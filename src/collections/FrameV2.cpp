@@ -2,112 +2,116 @@
 
 #include <algorithm>
 
+#include "collections/FramesV2State.h"
 #include "collections/ItemList.h"
 
 namespace kestrel {
 
+FrameV2::FrameV2() : state_(std::make_unique<State>()) {}
+FrameV2::~FrameV2() = default;
+
 std::string FrameV2::ID() const
 {
-    return msID;
+    return state_->msID;
 }
 
 std::int32_t FrameV2::Size() const
 {
-    return mlSize;
+    return state_->mlSize;
 }
 
 bool FrameV2::Parsed() const
 {
-    return mbParsed;
+    return state_->mbParsed;
 }
 
 std::int32_t FrameV2::Encoding() const
 {
-    return mlEncoding;
+    return state_->mlEncoding;
 }
 
 std::string FrameV2::Description() const
 {
-    return msDescription;
+    return state_->msDescription;
 }
 
 std::string FrameV2::Language() const
 {
-    return msLanguage;
+    return state_->msLanguage;
 }
 
 std::string FrameV2::Text() const
 {
     std::string joined;
-    for (std::size_t i = 0; i < mcolTexts.size(); ++i)
-        joined += (i > 0 ? std::string(1, '\0') : std::string()) + mcolTexts[i];
+    for (std::size_t i = 0; i < state_->mcolTexts.size(); ++i)
+        joined += (i > 0 ? std::string(1, '\0') : std::string()) + state_->mcolTexts[i];
     return joined;
 }
 
 std::int32_t FrameV2::TextCount() const
 {
-    return static_cast<std::int32_t>(mcolTexts.size());
+    return static_cast<std::int32_t>(state_->mcolTexts.size());
 }
 
 std::string FrameV2::TextItem(std::int32_t Index) const
 {
-    return mcolTexts[detail::ItemPosition(Value(Index), mcolTexts.size())];
+    return state_->mcolTexts[detail::ItemPosition(Value(Index), state_->mcolTexts.size())];
 }
 
 std::vector<std::string> FrameV2::Texts() const
 {
-    return mcolTexts;
+    return state_->mcolTexts;
 }
 
 std::string FrameV2::URL() const
 {
-    return msURL;
+    return state_->msURL;
 }
 
 std::string FrameV2::Owner() const
 {
-    return msOwner;
+    return state_->msOwner;
 }
 
 std::string FrameV2::Email() const
 {
-    return msEmail;
+    return state_->msEmail;
 }
 
 std::int32_t FrameV2::Rating() const
 {
-    return mlRating;
+    return state_->mlRating;
 }
 
 double FrameV2::Counter() const
 {
-    return mdCounter;
+    return state_->mdCounter;
 }
 
 std::string FrameV2::MIMEType() const
 {
-    return msMIMEType;
+    return state_->msMIMEType;
 }
 
 std::int32_t FrameV2::PictureType() const
 {
-    return mlPictureType;
+    return state_->mlPictureType;
 }
 
 ByteString FrameV2::Data() const
 {
-    return mvData.bytes();
+    return state_->mvData.bytes();
 }
 
 std::int32_t FrameV2::DataSize() const
 {
-    return static_cast<std::int32_t>(std::min<std::size_t>(mvData.bytes().size(), 0x7FFFFFFF));
+    return static_cast<std::int32_t>(std::min<std::size_t>(state_->mvData.bytes().size(), 0x7FFFFFFF));
 }
 
 ByteString FrameV2::Body() const
 {
-    ByteString body = mvHead.bytes();
-    body.insert(body.end(), mvData.bytes().begin(), mvData.bytes().end());
+    ByteString body = state_->mvHead.bytes();
+    body.insert(body.end(), state_->mvData.bytes().begin(), state_->mvData.bytes().end());
     return body;
 }
 

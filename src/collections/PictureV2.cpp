@@ -1,16 +1,20 @@
 #include <kestrel/PicturesV2.h>
 
 #include "collections/PictureFiles.h"
+#include "collections/PicturesV2State.h"
 
 namespace kestrel {
+
+PictureV2::PictureV2() : state_(std::make_unique<State>()) {}
+PictureV2::~PictureV2() = default;
 
 // A picture read from a frame keeps no decoded image: each call decodes the
 // data again, as the image is only wanted now and then.
 std::shared_ptr<const kestrel::Picture> PictureV2::Picture() const
 {
-    if (mobjPicture)
-        return mobjPicture;
-    return kestrel::Picture::FromBytes(mvBytes.bytes());
+    if (state_->mobjPicture)
+        return state_->mobjPicture;
+    return kestrel::Picture::FromBytes(state_->mvBytes.bytes());
 }
 
 std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const std::string& Description)
@@ -19,55 +23,55 @@ std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const 
     std::shared_ptr<const kestrel::Picture> picture = kestrel::Picture::FromBytes(data);
     if (!picture)
         return nullptr;
-    mobjPicture = std::move(picture);
+    state_->mobjPicture = std::move(picture);
     if (!Description.empty())
-        msDescription = Description;
-    msMIMEType = detail::PictureMIMEType(data, FileName);
-    mvBytes = std::move(data);
-    if (!mbNew)
-        mbChanged = true;
+        state_->msDescription = Description;
+    state_->msMIMEType = detail::PictureMIMEType(data, FileName);
+    state_->mvBytes = std::move(data);
+    if (!state_->mbNew)
+        state_->mbChanged = true;
     return shared_from_this();
 }
 
 ByteString PictureV2::Bytes() const
 {
-    return mvBytes.bytes();
+    return state_->mvBytes.bytes();
 }
 
 std::int32_t PictureV2::Size() const
 {
-    return static_cast<std::int32_t>(mvBytes.bytes().size());
+    return static_cast<std::int32_t>(state_->mvBytes.bytes().size());
 }
 
 void PictureV2::Description(std::string sDescription)
 {
-    mbChanged = true;
-    msDescription = std::move(sDescription);
+    state_->mbChanged = true;
+    state_->msDescription = std::move(sDescription);
 }
 
 std::string PictureV2::Description() const
 {
-    return msDescription;
+    return state_->msDescription;
 }
 
 std::string PictureV2::MIMEType() const
 {
-    return msMIMEType;
+    return state_->msMIMEType;
 }
 
 std::uint8_t PictureV2::PictureType() const
 {
-    return mbytPictureType;
+    return state_->mbytPictureType;
 }
 
 void PictureV2::PictureType(std::uint8_t NewPictureType)
 {
-    mbChanged = true;
-    mbytPictureType = NewPictureType;
+    state_->mbChanged = true;
+    state_->mbytPictureType = NewPictureType;
 }
 
-void PictureV2::InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
-                              const std::string& key)
+void PictureV2::State::InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
+                                     const std::string& key)
 {
     mbChanged = false;
     msDescription = description;
@@ -76,8 +80,8 @@ void PictureV2::InitFromFrame(const std::string& description, const std::string&
     msKey = key;
 }
 
-void PictureV2::InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
-                             const std::string& mimeType, ByteString data)
+void PictureV2::State::InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
+                                    const std::string& mimeType, ByteString data)
 {
     mbNew = true;
     mobjPicture = std::move(picture);

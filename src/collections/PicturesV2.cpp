@@ -2,6 +2,7 @@
 
 #include "collections/ItemList.h"
 #include "collections/PictureFiles.h"
+#include "collections/PicturesV2State.h"
 
 namespace kestrel {
 
@@ -16,38 +17,51 @@ std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const st
     ByteString data = detail::ReadFileData(FileName);
     std::shared_ptr<const kestrel::Picture> picture = kestrel::Picture::FromBytes(data);
     const std::string mimeType = detail::PictureMIMEType(data, FileName);
-    item->InitFromFile(std::move(picture), Description, mimeType, std::move(data));
-    item->mbytPictureType = PictureType;
-    mcolItems.push_back(item);
+    PictureV2::State& added = PictureV2::State::Of(*item);
+    added.InitFromFile(std::move(picture), Description, mimeType, std::move(data));
+    added.mbytPictureType = PictureType;
+    state_->mcolItems.push_back(item);
     return item;
+}
+
+PicturesV2::PicturesV2() : state_(std::make_unique<State>()) {}
+PicturesV2::~PicturesV2() = default;
+
+PicturesV2::Items::const_iterator PicturesV2::begin() const
+{
+    return state_->mcolItems.begin();
+}
+
+PicturesV2::Items::const_iterator PicturesV2::end() const
+{
+    return state_->mcolItems.end();
 }
 
 std::shared_ptr<PictureV2> PicturesV2::Item(const Value& vntIndexKey) const
 {
-    return mcolItems[detail::ItemPosition(vntIndexKey, mcolItems.size())];
+    return state_->mcolItems[detail::ItemPosition(vntIndexKey, state_->mcolItems.size())];
 }
 
 std::int32_t PicturesV2::Count() const
 {
-    return static_cast<std::int32_t>(mcolItems.size());
+    return static_cast<std::int32_t>(state_->mcolItems.size());
 }
 
 void PicturesV2::Remove(const Value& vntIndexKey)
 {
-    detail::RemoveItem(mcolItems, mcolDeletedKeys, vntIndexKey,
-                       [](const PictureV2& p) -> const std::string& { return p.Key(); });
+    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedKeys, vntIndexKey, State::KeyOf);
 }
 
 void PicturesV2::Clear()
 {
-    detail::ClearItems(mcolItems, mcolDeletedKeys, [](const PictureV2& p) -> const std::string& { return p.Key(); });
+    detail::ClearItems(state_->mcolItems, state_->mcolDeletedKeys, State::KeyOf);
 }
 
-std::shared_ptr<PictureV2> PicturesV2::AddFromFrame(const Value& data, const std::string& mimeType,
-                                                    const std::string& description, const std::string& key)
+std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(const Value& data, const std::string& mimeType,
+                                                           const std::string& description, const std::string& key)
 {
     auto item = std::shared_ptr<PictureV2>(new PictureV2());
-    item->InitFromFrame(description, mimeType, data, key);
+    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, data, key);
     mcolItems.push_back(item);
     return item;
 }

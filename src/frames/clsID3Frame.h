@@ -3,8 +3,10 @@
 #include <kestrel/Value.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 
@@ -45,5 +47,8 @@ public:
     std::string FrameAbbr() const;
     std::string FrameTitle() const;
 };
+
+// The records of one tag in tag order.
+using FrameList = std::vector<std::shared_ptr<clsID3Frame>>;
 
 } // namespace kestrel

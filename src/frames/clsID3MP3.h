@@ -1,6 +1,6 @@
 #pragma once
 
-#include <kestrel/ID3Tag.h>
+#include <kestrel/Value.h>
 
 #include <cstdint>
 #include <memory>

@@ -9,6 +9,7 @@
 #include "frames/clsID3Frame.h"
 #include "id3v2/FrameBody.h"
 #include "id3v2/FrameLayout.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -55,9 +56,9 @@ std::int32_t ID3Tag::AddFrameV2(const std::string& ID, const ByteString& Body)
     if (!body)
         return kInvalidArgument;
     const std::int32_t kind = modConst::FrameKindFromName(ID);
-    if (HeldAlready(Frames(), kind, body->owner, Body))
+    if (HeldAlready(state_->Frames(), kind, body->owner, Body))
         return kInvalidArgument;
-    clsID3Frame& frame = AddFrame(kind, kind == kFrameUniqueFileIdentifier ? Value(body->data) : Value(), "");
+    clsID3Frame& frame = state_->AddFrame(kind, kind == kFrameUniqueFileIdentifier ? Value(body->data) : Value(), "");
     frame.sOwner = body->owner;
     frame.oBody = Body;
     return 0;

@@ -1,6 +1,7 @@
 #include <kestrel/ID3Tag.h>
 
 #include "files/PosixFile.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -9,14 +10,15 @@ namespace kestrel {
 // The chain of the single reads, on one open of the file when it opens.
 std::int32_t ID3Tag::GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
+    State& s = *state_;
     const std::optional<PosixFile> file = OpenForReading(FileName);
-    RememberRead(file ? &*file : nullptr, FileName);
+    s.RememberRead(file ? &*file : nullptr, FileName);
     if (file) {
-        std::int32_t r = ReadID3v1Tag(*file, FileName);
+        std::int32_t r = s.ReadID3v1Tag(*file, FileName);
         if (r == 1 || r == 2)
-            r = ReadID3v2Tag(*file, FileName);
+            r = s.ReadID3v2Tag(*file, FileName);
         if (IncludeMP3Info)
-            r = ReadMP3Info(&*file, FileName);
+            r = s.ReadMP3Info(&*file, FileName);
         return r;
     }
     std::int32_t r = GetID3v1Tag(FileName, false);

@@ -11,6 +11,7 @@
 #include "frames/FrameCatalogue.h"
 #include "frames/clsID3Frame.h"
 #include "id3v2/FrameTable.h"
+#include "tag/ID3TagState.h"
 #include "text/TrimSpaces.h"
 
 namespace kestrel {
@@ -84,9 +85,9 @@ bool ValuesDiffer(const Value& a, const Value& b)
 Value ID3Tag::GetFrameV2(std::string FrameName) const
 {
     const std::optional<FrameAddress> address = ResolveFrameName(std::move(FrameName));
-    if (!address || !colFramesV2)
+    if (!address || !state_->colFramesV2)
         return {};
-    for (const auto& frame : *colFramesV2)
+    for (const auto& frame : *state_->colFramesV2)
         if (IsAt(*frame, *address, ""))
             return frame->vValue;
     return {};
@@ -94,25 +95,26 @@ Value ID3Tag::GetFrameV2(std::string FrameName) const
 
 std::int32_t ID3Tag::SetFrameV2(const std::string& FrameName, const kestrel::Value& Value)
 {
+    State& s = *state_;
     const std::optional<FrameAddress> address = ResolveFrameName(FrameName);
     if (!address)
         return 0;
     if (address->id.empty()) {
-        SetFrameValue(address->kind, Value, "");
+        s.SetFrameValue(address->kind, Value, "");
         return 0;
     }
-    FrameList& frames = Frames();
+    FrameList& frames = s.Frames();
     const auto found =
         std::find_if(frames.begin(), frames.end(), [&](const auto& frame) { return IsAt(*frame, *address, ""); });
     if (found != frames.end())
-        ChangeFrameValue(**found, Value);
+        s.ChangeFrameValue(**found, Value);
     else if (!Value.empty())
-        AddFrame(0, Value, "").sFrameID = address->id; // saved as a frame of that id
+        s.AddFrame(0, Value, "").sFrameID = address->id; // saved as a frame of that id
     return 0;
 }
 
 // A record marked deleted is still found: the mark only matters when writing.
-Value ID3Tag::FindFrameValue(std::int32_t frameId, const std::string& description) const
+Value ID3Tag::State::FindFrameValue(std::int32_t frameId, const std::string& description) const
 {
     if (!colFramesV2)
         return {};
@@ -122,7 +124,7 @@ Value ID3Tag::FindFrameValue(std::int32_t frameId, const std::string& descriptio
     return {};
 }
 
-void ID3Tag::SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description)
+void ID3Tag::State::SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description)
 {
     FrameList& frames = Frames();
     const auto found = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
@@ -134,7 +136,7 @@ void ID3Tag::SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue,
         AddFrame(frameId, newValue, description);
 }
 
-void ID3Tag::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue)
+void ID3Tag::State::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue)
 {
     if (newValue.empty()) {
         // The old value stays until the write removes the frame.
@@ -148,7 +150,7 @@ void ID3Tag::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue
     frame.vValue = newValue;
 }
 
-clsID3Frame& ID3Tag::AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description)
+clsID3Frame& ID3Tag::State::AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description)
 {
     FrameList& frames = Frames();
     auto frame = std::make_shared<clsID3Frame>();

@@ -1,6 +1,7 @@
 #include <kestrel/ID3Tag.h>
 
-#include "collections/FrameListing.h"
+#include "collections/FramesV2State.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -8,7 +9,7 @@ namespace kestrel {
 // in place, so clients may keep the one they got.
 std::shared_ptr<kestrel::FramesV2> ID3Tag::FramesV2() const
 {
-    return colFrameListingV2 ? colFrameListingV2 : detail::FrameListing::Empty();
+    return state_->colFrameListingV2 ? state_->colFrameListingV2 : FramesV2::State::Empty();
 }
 
 } // namespace kestrel

@@ -3,9 +3,10 @@
 #include <kestrel/Error.h>
 
 #include "files/PosixFile.h"
-#include "collections/FrameListing.h"
+#include "collections/FramesV2State.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -13,25 +14,26 @@ namespace kestrel {
 // number; with IncludeMP3Info the result of GetMP3Info instead.
 std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Info)
 {
+    State& s = *state_;
     const std::optional<PosixFile> file = OpenForReading(FileName);
-    RememberRead(file ? &*file : nullptr, FileName);
+    s.RememberRead(file ? &*file : nullptr, FileName);
     if (file) {
-        const std::int32_t readCode = ReadID3v2Tag(*file, FileName);
-        return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : readCode;
+        const std::int32_t readCode = s.ReadID3v2Tag(*file, FileName);
+        return IncludeMP3Info ? s.ReadMP3Info(&*file, FileName) : readCode;
     }
-    ClearV2Values();
+    s.ClearV2Values();
     std::int32_t readCode = kPathFileAccessError;
     clsID3MP3 container;
     // A FIFO would block the engine's open, a device never end its read.
     if (!modID3::IsSpecialFile(FileName)) {
         readCode = container.SetFileName(FileName);
-        bTagPresentV2 = readCode == 2;
+        s.bTagPresentV2 = readCode == 2;
     }
-    TakeLoadedFrames(container);
+    s.TakeLoadedFrames(container);
     return IncludeMP3Info ? GetMP3Info(FileName) : readCode;
 }
 
-std::int32_t ID3Tag::ReadID3v2Tag(const PosixFile& file, const std::string& FileName)
+std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::string& FileName)
 {
     ClearV2Values();
     clsID3MP3 container;
@@ -41,10 +43,10 @@ std::int32_t ID3Tag::ReadID3v2Tag(const PosixFile& file, const std::string& File
     return readCode;
 }
 
-void ID3Tag::TakeLoadedFrames(const clsID3MP3& container)
+void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
-    colFrameListingV2 = detail::FrameListing::FromContents(*container.Contents);
+    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*container.Contents);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "mpeg/modMP3Info.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -25,10 +26,10 @@ template <typename Enum, std::size_t N> const char* Word(const std::array<const 
 
 std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
 {
-    return ReadMP3Info(nullptr, FileName);
+    return state_->ReadMP3Info(nullptr, FileName);
 }
 
-std::int32_t ID3Tag::ReadMP3Info(const PosixFile* file, const std::string& FileName)
+std::int32_t ID3Tag::State::ReadMP3Info(const PosixFile* file, const std::string& FileName)
 {
     ClearMP3Info();
     try {
@@ -68,7 +69,7 @@ std::int32_t ID3Tag::ReadMP3Info(const PosixFile* file, const std::string& FileN
 
 kestrel::MP3Info ID3Tag::MP3Info() const
 {
-    return recMP3Info;
+    return state_->recMP3Info;
 }
 
 } // namespace kestrel

@@ -3,6 +3,7 @@
 #include "frames/clsID3Frame.h"
 #include "id3v1/ID3v1Record.h"
 #include "tag/GenreTable.h"
+#include "tag/ID3TagState.h"
 #include "text/TrimSpaces.h"
 
 namespace kestrel {
@@ -31,13 +32,22 @@ std::shared_ptr<const std::vector<std::string>> SharedGenreNames()
 
 } // namespace
 
-ID3Tag::ID3Tag() : sGenreNames(SharedGenreNames()) {}
+ID3Tag::State::State() : sGenreNames(SharedGenreNames()) {}
+
+ID3Tag::ID3Tag() : state_(std::make_unique<State>()) {}
 
 ID3Tag::~ID3Tag() = default;
-ID3Tag::ID3Tag(ID3Tag&&) noexcept = default;
-ID3Tag& ID3Tag::operator=(ID3Tag&&) noexcept = default;
 
-void ID3Tag::ClearV1Values()
+ID3Tag::ID3Tag(ID3Tag&& other) noexcept : state_(std::exchange(other.state_, std::make_unique<State>())) {}
+
+ID3Tag& ID3Tag::operator=(ID3Tag&& other) noexcept
+{
+    if (this != &other)
+        state_ = std::exchange(other.state_, std::make_unique<State>());
+    return *this;
+}
+
+void ID3Tag::State::ClearV1Values()
 {
     bTagPresentV1 = false;
     sTitleV1.clear();
@@ -52,7 +62,7 @@ void ID3Tag::ClearV1Values()
     ClearMP3Info();
 }
 
-void ID3Tag::ClearV2Values()
+void ID3Tag::State::ClearV2Values()
 {
     sPreferenceV2.clear();
     sMoodV2.clear();
@@ -69,7 +79,7 @@ void ID3Tag::ClearV2Values()
     ClearMP3Info();
 }
 
-void ID3Tag::ClearMP3Info()
+void ID3Tag::State::ClearMP3Info()
 {
     dAudio = 0.0;
     dLength = 0.0;
@@ -87,7 +97,7 @@ void ID3Tag::ClearMP3Info()
 
 std::string ID3Tag::GetGenreFromByte(std::uint8_t GenreIndex) const
 {
-    return GenreIndex < sGenreNames->size() ? (*sGenreNames)[GenreIndex] : std::string();
+    return GenreIndex < state_->sGenreNames->size() ? (*state_->sGenreNames)[GenreIndex] : std::string();
 }
 
 std::string ID3Tag::GenreList() const
@@ -97,152 +107,164 @@ std::string ID3Tag::GenreList() const
 
 bool ID3Tag::TagPresentV1() const
 {
-    return bTagPresentV1;
+    return state_->bTagPresentV1;
 }
 bool ID3Tag::TagPresentV2() const
 {
-    return bTagPresentV2;
+    return state_->bTagPresentV2;
 }
 
 std::string ID3Tag::TitleV1() const
 {
-    return sTitleV1;
+    return state_->sTitleV1;
 }
 void ID3Tag::TitleV1(std::string NewTitleV1)
 {
-    sTitleV1 = TrimSpaces(std::move(NewTitleV1));
-    bTitleV1Changed = true;
+    state_->sTitleV1 = TrimSpaces(std::move(NewTitleV1));
+    state_->bTitleV1Changed = true;
 }
 std::string ID3Tag::ArtistV1() const
 {
-    return sArtistV1;
+    return state_->sArtistV1;
 }
 void ID3Tag::ArtistV1(std::string NewArtistV1)
 {
-    sArtistV1 = TrimSpaces(std::move(NewArtistV1));
-    bArtistV1Changed = true;
+    state_->sArtistV1 = TrimSpaces(std::move(NewArtistV1));
+    state_->bArtistV1Changed = true;
 }
 std::string ID3Tag::AlbumV1() const
 {
-    return sAlbumV1;
+    return state_->sAlbumV1;
 }
 void ID3Tag::AlbumV1(std::string NewAlbumV1)
 {
-    sAlbumV1 = TrimSpaces(std::move(NewAlbumV1));
-    bAlbumV1Changed = true;
+    state_->sAlbumV1 = TrimSpaces(std::move(NewAlbumV1));
+    state_->bAlbumV1Changed = true;
 }
 std::string ID3Tag::YearV1() const
 {
-    return sYearV1;
+    return state_->sYearV1;
 }
 void ID3Tag::YearV1(std::string NewYearV1)
 {
-    sYearV1 = TrimSpaces(std::move(NewYearV1));
-    bYearV1Changed = true;
+    state_->sYearV1 = TrimSpaces(std::move(NewYearV1));
+    state_->bYearV1Changed = true;
 }
 std::string ID3Tag::CommentsV1() const
 {
-    return sCommentsV1;
+    return state_->sCommentsV1;
 }
 void ID3Tag::CommentsV1(std::string NewCommentsV1)
 {
-    sCommentsV1 = TrimSpaces(std::move(NewCommentsV1));
-    bCommentsV1Changed = true;
+    state_->sCommentsV1 = TrimSpaces(std::move(NewCommentsV1));
+    state_->bCommentsV1Changed = true;
 }
 std::uint8_t ID3Tag::TrackV1() const
 {
-    return bytTrackV1;
+    return state_->bytTrackV1;
 }
 void ID3Tag::TrackV1(std::uint8_t NewTrackV1)
 {
-    bytTrackV1 = NewTrackV1;
-    bTrackV1Changed = true;
+    state_->bytTrackV1 = NewTrackV1;
+    state_->bTrackV1Changed = true;
 }
 std::uint8_t ID3Tag::GenreV1() const
 {
-    return bytGenreV1;
+    return state_->bytGenreV1;
 }
 void ID3Tag::GenreV1(std::uint8_t NewGenreV1)
 {
-    bytGenreV1 = NewGenreV1;
-    bGenreV1Changed = true;
-    bGenreV1Cleared = false;
+    State& s = *state_;
+    s.bytGenreV1 = NewGenreV1;
+    s.bGenreV1Changed = true;
+    s.bGenreV1Cleared = false;
 }
 void ID3Tag::ClearGenreV1()
 {
-    bytGenreV1 = ID3v1Record::kKeepByte;
-    bGenreV1Changed = true;
-    bGenreV1Cleared = true;
+    State& s = *state_;
+    s.bytGenreV1 = ID3v1Record::kKeepByte;
+    s.bGenreV1Changed = true;
+    s.bGenreV1Cleared = true;
 }
 
 std::int32_t ID3Tag::FileSize() const
 {
-    return lFileSize;
+    return state_->lFileSize;
 }
 double ID3Tag::Length() const
 {
-    return dLength;
+    return state_->dLength;
 }
 std::string ID3Tag::Layer() const
 {
-    return sLayer;
+    return state_->sLayer;
 }
 std::string ID3Tag::Version() const
 {
-    return sVersion;
+    return state_->sVersion;
 }
 std::string ID3Tag::Encoding() const
 {
-    return sEncoding;
+    return state_->sEncoding;
 }
 double ID3Tag::Audio() const
 {
-    return dAudio;
+    return state_->dAudio;
 }
 bool ID3Tag::CRCProtection() const
 {
-    return bCRCProtection;
+    return state_->bCRCProtection;
 }
 bool ID3Tag::Copyrighted() const
 {
-    return bCopyrighted;
+    return state_->bCopyrighted;
 }
 bool ID3Tag::Original() const
 {
-    return bOriginal;
+    return state_->bOriginal;
 }
 std::string ID3Tag::Emphasis() const
 {
-    return sEmphasis;
+    return state_->sEmphasis;
 }
 std::string ID3Tag::ChannelMode() const
 {
-    return sChannelMode;
+    return state_->sChannelMode;
 }
 double ID3Tag::LengthMs() const
 {
-    return dLengthMs;
+    return state_->dLengthMs;
 }
 std::string ID3Tag::Encoder() const
 {
-    return sEncoder;
+    return state_->sEncoder;
 }
 
-std::shared_ptr<kestrel::PicturesV2> ID3Tag::PicturesV2()
+const std::shared_ptr<kestrel::PicturesV2>& ID3Tag::State::Pictures()
 {
     if (!colPicturesV2)
         colPicturesV2 = std::shared_ptr<kestrel::PicturesV2>(new kestrel::PicturesV2());
     return colPicturesV2;
 }
 
-std::shared_ptr<kestrel::CommentsV2> ID3Tag::CommentsV2()
+const std::shared_ptr<kestrel::CommentsV2>& ID3Tag::State::Comments()
 {
     if (!colCommentsV2)
         colCommentsV2 = std::shared_ptr<kestrel::CommentsV2>(new kestrel::CommentsV2());
     return colCommentsV2;
 }
 
-FrameList& ID3Tag::Frames()
+std::shared_ptr<kestrel::PicturesV2> ID3Tag::PicturesV2()
+{
+    return state_->Pictures();
+}
+
+std::shared_ptr<kestrel::CommentsV2> ID3Tag::CommentsV2()
+{
+    return state_->Comments();
+}
+
+FrameList& ID3Tag::State::Frames()
 {
     if (!colFramesV2)
         colFramesV2 = std::make_shared<FrameList>();

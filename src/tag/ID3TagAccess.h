@@ -6,40 +6,47 @@
 #include <string>
 
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
 // The ID3v2 members and private procedures of a tag object, for white-box tests.
 struct ID3TagAccess {
-    static FrameList& Frames(ID3Tag& tag) { return tag.Frames(); }
-    static bool HasFrameList(const ID3Tag& tag) { return tag.colFramesV2 != nullptr; }
-    static std::int32_t FrameCount(const ID3Tag& tag) { return tag.lFrameCountV2; }
+    static ID3Tag::State& StateOf(ID3Tag& tag) { return *tag.state_; }
+    static const ID3Tag::State& StateOf(const ID3Tag& tag) { return *tag.state_; }
+
+    static FrameList& Frames(ID3Tag& tag) { return StateOf(tag).Frames(); }
+    static bool HasFrameList(const ID3Tag& tag) { return StateOf(tag).colFramesV2 != nullptr; }
+    static std::int32_t FrameCount(const ID3Tag& tag) { return StateOf(tag).lFrameCountV2; }
     static Value FindFrameValue(const ID3Tag& tag, std::int32_t frameId, const std::string& description)
     {
-        return tag.FindFrameValue(frameId, description);
+        return StateOf(tag).FindFrameValue(frameId, description);
     }
     static void SetFrameValue(ID3Tag& tag, std::int32_t frameId, const Value& value, const std::string& description)
     {
-        tag.SetFrameValue(frameId, value, description);
+        StateOf(tag).SetFrameValue(frameId, value, description);
     }
     static bool IsMusicMatchDescription(const std::string& description)
     {
-        return ID3Tag::IsMusicMatchDescription(description);
+        return ID3Tag::State::IsMusicMatchDescription(description);
     }
     static void RebuildCollections(ID3Tag& tag)
     {
-        tag.colPicturesV2 = tag.FramesToPictures();
-        tag.colCommentsV2 = tag.FramesToComments();
+        ID3Tag::State& s = StateOf(tag);
+        s.colPicturesV2 = s.FramesToPictures();
+        s.colCommentsV2 = s.FramesToComments();
     }
     static void FoldCollections(ID3Tag& tag)
     {
-        tag.PicturesToFrames(*tag.PicturesV2());
-        tag.CommentsToFrames(*tag.CommentsV2());
-        tag.MusicMatchFieldsToFrames();
+        ID3Tag::State& s = StateOf(tag);
+        s.PicturesToFrames(*s.Pictures());
+        s.CommentsToFrames(*s.Comments());
+        s.MusicMatchFieldsToFrames();
     }
     static bool MusicMatchChanged(const ID3Tag& tag)
     {
-        return tag.bTempoV2Changed || tag.bMoodV2Changed || tag.bSituationV2Changed || tag.bPreferenceV2Changed;
+        const ID3Tag::State& s = StateOf(tag);
+        return s.bTempoV2Changed || s.bMoodV2Changed || s.bSituationV2Changed || s.bPreferenceV2Changed;
     }
 };
 

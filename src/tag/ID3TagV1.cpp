@@ -3,6 +3,7 @@
 #include "files/PosixFile.h"
 #include "files/WriteConditions.h"
 #include "id3v1/AccessID3v1Tag.h"
+#include "tag/ID3TagState.h"
 #include "text/Latin1.h"
 #include "text/TrimSpaces.h"
 
@@ -39,20 +40,21 @@ std::uint8_t ByteFor(std::uint8_t value, bool& changed)
 
 std::int32_t ID3Tag::GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info)
 {
+    State& s = *state_;
     const std::optional<PosixFile> file = OpenForReading(FileName);
-    RememberRead(file ? &*file : nullptr, FileName);
+    s.RememberRead(file ? &*file : nullptr, FileName);
     if (!file) {
-        ClearV1Values();
+        s.ClearV1Values();
         ID3v1Record record;
         const std::int32_t r = modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Read, record);
-        ApplyID3v1Read(r, record);
+        s.ApplyID3v1Read(r, record);
         return IncludeMP3Info ? GetMP3Info(FileName) : r;
     }
-    const std::int32_t r = ReadID3v1Tag(*file, FileName);
-    return IncludeMP3Info ? ReadMP3Info(&*file, FileName) : r;
+    const std::int32_t r = s.ReadID3v1Tag(*file, FileName);
+    return IncludeMP3Info ? s.ReadMP3Info(&*file, FileName) : r;
 }
 
-std::int32_t ID3Tag::ReadID3v1Tag(const PosixFile& file, const std::string& FileName)
+std::int32_t ID3Tag::State::ReadID3v1Tag(const PosixFile& file, const std::string& FileName)
 {
     ClearV1Values();
     ID3v1Record record;
@@ -61,7 +63,7 @@ std::int32_t ID3Tag::ReadID3v1Tag(const PosixFile& file, const std::string& File
     return r;
 }
 
-void ID3Tag::ApplyID3v1Read(std::int32_t r, const ID3v1Record& record)
+void ID3Tag::State::ApplyID3v1Read(std::int32_t r, const ID3v1Record& record)
 {
     if (r == 2) {
         sTitleV1 = FieldText(record.Title);
@@ -80,23 +82,24 @@ void ID3Tag::ApplyID3v1Read(std::int32_t r, const ID3v1Record& record)
 
 std::int32_t ID3Tag::UpdateID3v1Tag(const std::string& FileName)
 {
+    State& s = *state_;
     ID3v1Record record;
     record.Tag = {'T', 'A', 'G'};
-    record.Title = FieldFor<30>(sTitleV1, bTitleV1Changed);
-    record.Artist = FieldFor<30>(sArtistV1, bArtistV1Changed);
-    record.Album = FieldFor<30>(sAlbumV1, bAlbumV1Changed);
-    record.Year = FieldFor<4>(sYearV1, bYearV1Changed);
-    record.Comment = FieldFor<29>(sCommentsV1, bCommentsV1Changed);
-    record.Track = ByteFor(bytTrackV1, bTrackV1Changed);
-    record.Genre = ByteFor(bytGenreV1, bGenreV1Changed);
-    const bool noGenre = std::exchange(bGenreV1Cleared, false);
-    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, WriteConditionsFor(FileName), noGenre);
+    record.Title = FieldFor<30>(s.sTitleV1, s.bTitleV1Changed);
+    record.Artist = FieldFor<30>(s.sArtistV1, s.bArtistV1Changed);
+    record.Album = FieldFor<30>(s.sAlbumV1, s.bAlbumV1Changed);
+    record.Year = FieldFor<4>(s.sYearV1, s.bYearV1Changed);
+    record.Comment = FieldFor<29>(s.sCommentsV1, s.bCommentsV1Changed);
+    record.Track = ByteFor(s.bytTrackV1, s.bTrackV1Changed);
+    record.Genre = ByteFor(s.bytGenreV1, s.bGenreV1Changed);
+    const bool noGenre = std::exchange(s.bGenreV1Cleared, false);
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, s.WriteConditionsFor(FileName), noGenre);
 }
 
 std::int32_t ID3Tag::RemoveID3v1Tag(const std::string& FileName)
 {
     ID3v1Record record;
-    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Remove, record, WriteConditionsFor(FileName));
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Remove, record, state_->WriteConditionsFor(FileName));
 }
 
 } // namespace kestrel

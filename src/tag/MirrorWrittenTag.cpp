@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "collections/FrameListing.h"
+#include "collections/CommentsV2State.h"
+#include "collections/FramesV2State.h"
+#include "collections/PicturesV2State.h"
 #include "frames/FrameKinds.h"
 #include "frames/clsID3MP3.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -31,8 +34,8 @@ bool SameKinds(const FrameList& a, const FrameList& b)
 // new ones become ordinary records with the next free keys, and the items
 // that made them are tied to them. A later write therefore pairs records and
 // frames as a write right after a read would.
-void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
-                              const std::shared_ptr<const ByteString>& writtenTag)
+void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
+                                     const std::shared_ptr<const ByteString>& writtenTag)
 {
     FrameList& frames = Frames();
     int pictureCount = 0, commentCount = 0;
@@ -53,19 +56,21 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
     for (const auto& [picture, frame] : pictures) {
         if (!frame)
             continue;
-        picture->mbChanged = false;
-        picture->mbNew = frame->bDeleted;
-        picture->msKey = frame->bDeleted ? std::string() : frame->Key;
+        PictureV2::State& item = PictureV2::State::Of(*picture);
+        item.mbChanged = false;
+        item.mbNew = frame->bDeleted;
+        item.msKey = frame->bDeleted ? std::string() : frame->Key;
     }
     // A comment read from its frame counts as changed, so it stays so.
     for (const auto& [comment, frame] : comments) {
         if (!frame)
             continue;
-        comment->mbNew = frame->bDeleted;
-        comment->msKey = frame->bDeleted ? std::string() : frame->Key;
+        CommentV2::State& item = CommentV2::State::Of(*comment);
+        item.mbNew = frame->bDeleted;
+        item.msKey = frame->bDeleted ? std::string() : frame->Key;
     }
-    PicturesV2()->mcolDeletedKeys.clear();
-    CommentsV2()->mcolDeletedKeys.clear();
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedKeys.clear();
+    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedKeys.clear();
 
     std::erase_if(frames, [](const auto& frame) { return frame->bDeleted; });
     std::int32_t index = 0;
@@ -83,19 +88,21 @@ void ID3Tag::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& co
     clsID3MP3 check;
     if (!readable(check.SetTagBytes(writtenTag)))
         return;
-    colFrameListingV2 = detail::FrameListing::FromContents(*check.Contents);
+    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*check.Contents);
     lTagVersionV2 = check.TagVersion();
     if (!SameKinds(frames, *check.ColFrames))
         ReadWrittenTag(check.ColFrames);
 }
 
 // As a read would, but into the collections that clients may hold.
-void ID3Tag::ReadWrittenTag(const std::shared_ptr<FrameList>& frames)
+void ID3Tag::State::ReadWrittenTag(const std::shared_ptr<FrameList>& frames)
 {
     colFramesV2 = frames;
     lFrameCountV2 = static_cast<std::int32_t>(frames->size());
-    PicturesV2()->mcolItems = FramesToPictures()->mcolItems;
-    CommentsV2()->mcolItems = FramesToComments()->mcolItems;
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolItems =
+        kestrel::PicturesV2::State::Of(*FramesToPictures()).mcolItems;
+    kestrel::CommentsV2::State::Of(*Comments()).mcolItems =
+        kestrel::CommentsV2::State::Of(*FramesToComments()).mcolItems;
 }
 
 } // namespace kestrel

@@ -5,6 +5,7 @@
 
 #include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -23,48 +24,48 @@ constexpr const char* kPreference = "MusicMatch_Preference";
 // read: that one waits in its member until an update writes it.
 std::string ID3Tag::TempoV2() const
 {
-    return FindFrameValue(kFrameComment, kTempo).text();
+    return state_->FindFrameValue(kFrameComment, kTempo).text();
 }
 std::string ID3Tag::MoodV2() const
 {
-    return FindFrameValue(kFrameComment, kMood).text();
+    return state_->FindFrameValue(kFrameComment, kMood).text();
 }
 std::string ID3Tag::SituationV2() const
 {
-    return FindFrameValue(kFrameComment, kSituation).text();
+    return state_->FindFrameValue(kFrameComment, kSituation).text();
 }
 std::string ID3Tag::PreferenceV2() const
 {
-    return FindFrameValue(kFrameComment, kPreference).text();
+    return state_->FindFrameValue(kFrameComment, kPreference).text();
 }
 
 void ID3Tag::TempoV2(std::string newTempoV2)
 {
-    sTempoV2 = std::move(newTempoV2);
-    bTempoV2Changed = true;
+    state_->sTempoV2 = std::move(newTempoV2);
+    state_->bTempoV2Changed = true;
 }
 
 void ID3Tag::MoodV2(std::string newMoodV2)
 {
-    sMoodV2 = std::move(newMoodV2);
-    bMoodV2Changed = true;
+    state_->sMoodV2 = std::move(newMoodV2);
+    state_->bMoodV2Changed = true;
 }
 
 void ID3Tag::SituationV2(std::string newSituationV2)
 {
-    sSituationV2 = std::move(newSituationV2);
-    bSituationV2Changed = true;
+    state_->sSituationV2 = std::move(newSituationV2);
+    state_->bSituationV2Changed = true;
 }
 
 void ID3Tag::PreferenceV2(std::string newPreferenceV2)
 {
-    sPreferenceV2 = std::move(newPreferenceV2);
-    bPreferenceV2Changed = true;
+    state_->sPreferenceV2 = std::move(newPreferenceV2);
+    state_->bPreferenceV2Changed = true;
 }
 
 // An empty text marks the field's frame deleted; a new field's frame is
 // appended, in the order tempo, mood, situation, preference.
-void ID3Tag::MusicMatchFieldsToFrames()
+void ID3Tag::State::MusicMatchFieldsToFrames()
 {
     if (bTempoV2Changed)
         SetFrameValue(kFrameComment, Value(sTempoV2), kTempo);
@@ -78,7 +79,7 @@ void ID3Tag::MusicMatchFieldsToFrames()
 
 // Every comment whose description starts with "MUSICMATCH" in any case
 // belongs to that software, also those of fields it has beyond the four.
-bool ID3Tag::IsMusicMatchDescription(const std::string& description)
+bool ID3Tag::State::IsMusicMatchDescription(const std::string& description)
 {
     constexpr std::string_view kPrefix = "MUSICMATCH";
     return description.size() >= kPrefix.size() &&

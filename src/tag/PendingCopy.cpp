@@ -4,15 +4,16 @@
 
 #include "files/CopyBack.h"
 #include "files/PosixFile.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
 std::string ID3Tag::PendingCopy() const
 {
-    return sPendingCopy;
+    return state_->sPendingCopy;
 }
 
-void ID3Tag::NotePendingCopy(const PosixFile* file)
+void ID3Tag::State::NotePendingCopy(const PosixFile* file)
 {
     struct stat st {};
     bool cutShort = false;
@@ -22,7 +23,7 @@ void ID3Tag::NotePendingCopy(const PosixFile* file)
     lCutShortInode = cutShort ? static_cast<std::uint64_t>(st.st_ino) : 0;
 }
 
-bool ID3Tag::ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const
+bool ID3Tag::State::ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const
 {
     return lCutShortInode != 0 && lCutShortDevice == device && lCutShortInode == inode;
 }

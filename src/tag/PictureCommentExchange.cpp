@@ -3,7 +3,10 @@
 #include <algorithm>
 
 #include "frames/FrameKinds.h"
+#include "collections/CommentsV2State.h"
+#include "collections/PicturesV2State.h"
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 #include "text/Latin1.h"
 
 namespace kestrel {
@@ -37,76 +40,89 @@ void ReplaceItems(Collection& own, const Collection* other, CopyItem copyItem)
 
 } // namespace
 
-std::shared_ptr<kestrel::PicturesV2> ID3Tag::FramesToPictures()
+std::shared_ptr<kestrel::PicturesV2> ID3Tag::State::FramesToPictures()
 {
-    auto pictures = std::shared_ptr<kestrel::PicturesV2>(new kestrel::PicturesV2());
+    auto pictures = kestrel::PicturesV2::State::New();
+    kestrel::PicturesV2::State& items = kestrel::PicturesV2::State::Of(*pictures);
     for (const auto& frame : Frames())
-        if (frame->eType == kFramePicture)
+        if (frame->eType == kFramePicture) {
             // A record that a client filled with a text by frame number
             // gives the text's ISO-8859-1 bytes.
-            pictures->AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key)
-                ->mbytPictureType = static_cast<std::uint8_t>(frame->lPictureType);
+            const auto item =
+                items.AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key);
+            PictureV2::State::Of(*item).mbytPictureType = static_cast<std::uint8_t>(frame->lPictureType);
+        }
     return pictures;
 }
 
 // MusicMatch fields are comments too, but clients reach them through their
 // own properties only.
-std::shared_ptr<kestrel::CommentsV2> ID3Tag::FramesToComments()
+std::shared_ptr<kestrel::CommentsV2> ID3Tag::State::FramesToComments()
 {
-    auto comments = std::shared_ptr<kestrel::CommentsV2>(new kestrel::CommentsV2());
+    auto comments = kestrel::CommentsV2::State::New();
+    kestrel::CommentsV2::State& items = kestrel::CommentsV2::State::Of(*comments);
     for (const auto& frame : Frames())
-        if (frame->eType == kFrameComment && !IsMusicMatchDescription(frame->sDescription))
-            comments->AddFromFrame(frame->vValue.text(), frame->sDescription, frame->Key)->msLanguage =
-                frame->vLanguage.text();
+        if (frame->eType == kFrameComment && !IsMusicMatchDescription(frame->sDescription)) {
+            const auto item = items.AddFromFrame(frame->vValue.text(), frame->sDescription, frame->Key);
+            CommentV2::State::Of(*item).msLanguage = frame->vLanguage.text();
+        }
     return comments;
 }
 
 void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
 {
     ReplaceItems(*PicturesV2(), newPicturesV2.get(), [](kestrel::PicturesV2& own, const PictureV2& p) {
-        const auto copy = own.AddFromFrame(p.mvBytes, p.MIMEType(), p.Description(), "");
-        copy->IsNew(true);
-        copy->mbytPictureType = p.PictureType();
+        const auto copy = kestrel::PicturesV2::State::Of(own).AddFromFrame(PictureV2::State::Of(p).mvBytes,
+                                                                           p.MIMEType(), p.Description(), "");
+        PictureV2::State& added = PictureV2::State::Of(*copy);
+        added.mbNew = true;
+        added.mbytPictureType = p.PictureType();
     });
 }
 
 void ID3Tag::CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2)
 {
     ReplaceItems(*CommentsV2(), newCommentsV2.get(), [](kestrel::CommentsV2& own, const CommentV2& c) {
-        const auto copy = own.AddFromFrame(c.Comment(), c.Description(), "");
-        copy->IsNew(true);
-        copy->msLanguage = c.Language();
+        const auto copy = kestrel::CommentsV2::State::Of(own).AddFromFrame(c.Comment(), c.Description(), "");
+        CommentV2::State& added = CommentV2::State::Of(*copy);
+        added.mbNew = true;
+        added.msLanguage = c.Language();
     });
 }
 
-ID3Tag::PictureFold ID3Tag::PicturesToFrames(kestrel::PicturesV2& pictures)
+ID3Tag::State::PictureFold ID3Tag::State::PicturesToFrames(kestrel::PicturesV2& pictures)
 {
     PictureFold folded;
-    for (const auto& p : pictures)
-        if (p->IsChanged() || p->IsNew())
-            folded.emplace_back(p, SetPictureFrame(kFramePicture, p->mvBytes, p->Description(), p->MIMEType(), p->Key(),
-                                                   p->PictureType()));
-    for (const std::string& key : pictures.DeletedKeys())
+    for (const auto& p : pictures) {
+        const PictureV2::State& item = PictureV2::State::Of(*p);
+        if (item.mbChanged || item.mbNew)
+            folded.emplace_back(p, SetPictureFrame(kFramePicture, item.mvBytes, p->Description(), p->MIMEType(),
+                                                   item.msKey, p->PictureType()));
+    }
+    for (const std::string& key : kestrel::PicturesV2::State::Of(pictures).mcolDeletedKeys)
         SetPictureFrame(kFramePicture, Value(), "", "", key, 0);
     return folded;
 }
 
-ID3Tag::CommentFold ID3Tag::CommentsToFrames(kestrel::CommentsV2& comments)
+ID3Tag::State::CommentFold ID3Tag::State::CommentsToFrames(kestrel::CommentsV2& comments)
 {
     CommentFold folded;
-    for (const auto& c : comments)
-        if (c->IsChanged() || c->IsNew())
+    for (const auto& c : comments) {
+        const CommentV2::State& item = CommentV2::State::Of(*c);
+        if (item.mbChanged || item.mbNew)
             folded.emplace_back(
-                c, SetCommentFrame(kFrameComment, c->Comment(), c->Description(), c->Key(), c->Language()));
-    for (const std::string& key : comments.DeletedKeys())
+                c, SetCommentFrame(kFrameComment, c->Comment(), c->Description(), item.msKey, c->Language()));
+    }
+    for (const std::string& key : kestrel::CommentsV2::State::Of(comments).mcolDeletedKeys)
         SetCommentFrame(kFrameComment, "", "", key, "");
     return folded;
 }
 
 // A picture's record is rewritten whenever the item asks, without comparing;
 // an item without data deletes its record, or adds none.
-clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
-                                     const std::string& mimeType, const std::string& key, std::uint8_t pictureType)
+clsID3Frame* ID3Tag::State::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
+                                            const std::string& mimeType, const std::string& key,
+                                            std::uint8_t pictureType)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame) {
@@ -128,16 +144,17 @@ clsID3Frame* ID3Tag::SetPictureFrame(std::int32_t frameId, const Value& data, co
     return frame;
 }
 
-clsID3Frame& ID3Tag::AddPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
-                                     const std::string& mimeType)
+clsID3Frame& ID3Tag::State::AddPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
+                                            const std::string& mimeType)
 {
     clsID3Frame& frame = AddFrame(frameId, data, description);
     frame.sMIMEType = mimeType;
     return frame;
 }
 
-clsID3Frame* ID3Tag::SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                     const std::string& key, const std::string& language)
+clsID3Frame* ID3Tag::State::SetCommentFrame(std::int32_t frameId, const std::string& text,
+                                            const std::string& description, const std::string& key,
+                                            const std::string& language)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame) {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "collections/CommentsV2State.h"
+#include "collections/PicturesV2State.h"
 #include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -48,7 +51,7 @@ std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Ke
     std::vector<std::string> pictureKeys, commentKeys;
     std::int32_t removed = 0;
     bool pictures = false, comments = false;
-    for (const auto& frame : Frames()) {
+    for (const auto& frame : state_->Frames()) {
         if (!IsFrameOf(*frame, ID))
             continue;
         const bool picture = frame->eType == kFramePicture, comment = frame->eType == kFrameComment;
@@ -65,9 +68,12 @@ std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Ke
     const auto contains = [](const std::vector<std::string>& keys, const std::string& key) {
         return std::find(keys.begin(), keys.end(), key) != keys.end();
     };
-    const auto keyOf = [](const auto& item) -> const std::string& { return item.Key(); };
+    const auto keyOf = [](const auto& item) -> const std::string& {
+        return std::decay_t<decltype(item)>::State::Of(item).msKey;
+    };
     const auto itemMatches = [&](const auto& item, const std::vector<std::string>& keys) {
-        return item.Key().empty() ? Key.empty() || item.Description() == Key : contains(keys, item.Key());
+        const std::string& key = keyOf(item);
+        return key.empty() ? Key.empty() || item.Description() == Key : contains(keys, key);
     };
     // A tag without pictures or comments may have new ones in its collections.
     if (pictures || ID == "APIC")

@@ -5,6 +5,7 @@
 #include "files/WriteTag.h"
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -13,7 +14,8 @@ namespace kestrel {
 // half done; the object keeps what the last read gave it.
 std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
 {
-    sLastWriteV2.clear();
+    State& s = *state_;
+    s.sLastWriteV2.clear();
     // A FIFO or a device would block or never end the engine's read.
     if (modID3::IsSpecialFile(FileName))
         return kPathFileAccessError;
@@ -28,11 +30,11 @@ std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
     if (result != 2)
         return result;
     try {
-        const modID3::WriteConditions conditions = WriteConditionsFor(FileName);
+        const modID3::WriteConditions conditions = s.WriteConditionsFor(FileName);
         const modID3::LockedFile target(FileName, conditions);
         if (!target.Allows(conditions))
             return kTypeMismatch;
-        sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {}));
+        s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {}));
         return 0;
     } catch (const Error& e) {
         return e.number();

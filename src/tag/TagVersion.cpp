@@ -1,16 +1,18 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
+#include "tag/ID3TagState.h"
+
 namespace kestrel {
 
 std::int32_t ID3Tag::TagVersionV2() const
 {
-    return lTagVersionV2;
+    return state_->lTagVersionV2;
 }
 
 std::int32_t ID3Tag::UpdateVersionV2() const
 {
-    return lUpdateVersionV2;
+    return state_->lUpdateVersionV2;
 }
 
 void ID3Tag::UpdateVersionV2(std::int32_t NewVersion)
@@ -19,12 +21,12 @@ void ID3Tag::UpdateVersionV2(std::int32_t NewVersion)
         throw Error(kInvalidArgument, "Invalid procedure call or argument: updates write ID3v2.3 or 2.4 (3 or 4, 0 "
                                       "keeps the tag's version), not " +
                                           std::to_string(NewVersion));
-    lUpdateVersionV2 = NewVersion;
+    state_->lUpdateVersionV2 = NewVersion;
 }
 
 std::string ID3Tag::DroppedFramesV2() const
 {
-    return sDroppedFramesV2;
+    return state_->sDroppedFramesV2;
 }
 
 } // namespace kestrel

@@ -7,6 +7,7 @@
 #include "files/modID3.h"
 #include "frames/clsID3MP3.h"
 #include "id3v2/Tag.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -80,14 +81,15 @@ std::string JoinedIds(const std::vector<std::string>& ids)
 // after the other.
 std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
 {
-    sLastWriteV2.clear();
-    const modID3::WriteConditions conditions = WriteConditionsFor(FileName);
+    State& s = *state_;
+    s.sLastWriteV2.clear();
+    const modID3::WriteConditions conditions = s.WriteConditionsFor(FileName);
     const modID3::LockedFile target(FileName, conditions);
     if (!target.Allows(conditions))
         return kTypeMismatch;
     // The lock finished the write that the read found cut short; the frames
     // read may hold part of it, and would write that part back.
-    if (ReadWhileCutShort(target.status().st_dev, target.status().st_ino))
+    if (s.ReadWhileCutShort(target.status().st_dev, target.status().st_ino))
         throw Error(kPathFileAccessError, FileName + ": it was read while a write of it was unfinished; that write is "
                                                      "finished now: read the file again before updating it");
     // A new tag in front of a broken one would hide it from the readers
@@ -96,12 +98,12 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     if (!region)
         return kInvalidArgument;
     clsID3MP3 container;
-    FrameListTransaction transaction(colFramesV2);
-    PictureFold pictures;
-    CommentFold comments;
-    if (const std::int32_t saved = RenderUpdate(container, region, pictures, comments); saved != 0)
+    FrameListTransaction transaction(s.colFramesV2);
+    State::PictureFold pictures;
+    State::CommentFold comments;
+    if (const std::int32_t saved = s.RenderUpdate(container, region, pictures, comments); saved != 0)
         return saved;
-    sDroppedFramesV2 = JoinedIds(container.DroppedFrames);
+    s.sDroppedFramesV2 = JoinedIds(container.DroppedFrames);
 
     // Never trust a rendering: a new tag must parse back to what was
     // written before a byte of it reaches the file. A tag left as it was is
@@ -109,22 +111,22 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     auto written = std::make_shared<const ByteString>(container.RenderedTag());
     if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, *written));
+    s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, *written));
     transaction.Commit();
-    MirrorWrittenTag(pictures, comments, written);
+    s.MirrorWrittenTag(pictures, comments, written);
     return 0;
 }
 
-std::int32_t ID3Tag::RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
-                                  PictureFold& pictures, CommentFold& comments)
+std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
+                                         PictureFold& pictures, CommentFold& comments)
 {
     // The frame list to write is the object's: the region's own records are
     // not needed, only whether its tag loads.
     const std::int32_t readCode = container.SetTagBytes(region, true);
     if (readCode != 1 && readCode != 2)
         return readCode;
-    pictures = PicturesToFrames(*PicturesV2());
-    comments = CommentsToFrames(*CommentsV2());
+    pictures = PicturesToFrames(*Pictures());
+    comments = CommentsToFrames(*Comments());
     MusicMatchFieldsToFrames();
     container.ColFrames = colFramesV2;
     container.UpdateVersion = static_cast<std::uint8_t>(lUpdateVersionV2);
@@ -133,23 +135,24 @@ std::int32_t ID3Tag::RenderUpdate(clsID3MP3& container, const std::shared_ptr<co
 
 std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
 {
+    State& s = *state_;
     const PosixFile file(FileName, PosixFile::Mode::Read);
     const std::shared_ptr<const ByteString> region = TagRegion(file, file.size(), FileName);
     if (!region)
         throw Error(kInvalidArgument, FileName + ": its ID3v2 header is no tag's, so no update writes it");
     clsID3MP3 container;
     // Never committed: the object stays as it was.
-    FrameListTransaction transaction(colFramesV2);
-    PictureFold pictures;
-    CommentFold comments;
-    if (const std::int32_t code = RenderUpdate(container, region, pictures, comments); code != 0)
+    FrameListTransaction transaction(s.colFramesV2);
+    State::PictureFold pictures;
+    State::CommentFold comments;
+    if (const std::int32_t code = s.RenderUpdate(container, region, pictures, comments); code != 0)
         throw Error(code, FileName + ": an update would fail with error " + std::to_string(code));
     return JoinedIds(container.DroppedFrames);
 }
 
 std::string ID3Tag::LastWriteV2() const
 {
-    return sLastWriteV2;
+    return state_->sLastWriteV2;
 }
 
 } // namespace kestrel

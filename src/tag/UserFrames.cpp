@@ -2,6 +2,7 @@
 
 #include "frames/FrameKinds.h"
 #include "frames/clsID3Frame.h"
+#include "tag/ID3TagState.h"
 
 namespace kestrel {
 
@@ -18,7 +19,8 @@ bool IsLyricsOf(const clsID3Frame& frame, const std::string& description, const 
 
 } // namespace
 
-void ID3Tag::SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description)
+void ID3Tag::State::SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newValue,
+                                      const std::string& description)
 {
     SetFrameValue(frameId, newValue, description);
     bool first = true;
@@ -35,30 +37,30 @@ void ID3Tag::SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newVa
 
 std::string ID3Tag::GetUserTextV2(const std::string& Description) const
 {
-    return FindFrameValue(kFrameUserText, Description).text();
+    return state_->FindFrameValue(kFrameUserText, Description).text();
 }
 
 std::int32_t ID3Tag::SetUserTextV2(const std::string& Description, const std::string& Text)
 {
-    SetSoleFrameValue(kFrameUserText, Value(Text), Description);
+    state_->SetSoleFrameValue(kFrameUserText, Value(Text), Description);
     return 0;
 }
 
 std::string ID3Tag::GetUserURLV2(const std::string& Description) const
 {
-    return FindFrameValue(kFrameUserUrl, Description).text();
+    return state_->FindFrameValue(kFrameUserUrl, Description).text();
 }
 
 std::int32_t ID3Tag::SetUserURLV2(const std::string& Description, const std::string& URL)
 {
-    SetSoleFrameValue(kFrameUserUrl, Value(URL), Description);
+    state_->SetSoleFrameValue(kFrameUserUrl, Value(URL), Description);
     return 0;
 }
 
 std::string ID3Tag::GetLyricsV2(const std::string& Description, const std::string& Language) const
 {
-    if (colFramesV2)
-        for (const auto& frame : *colFramesV2)
+    if (state_->colFramesV2)
+        for (const auto& frame : *state_->colFramesV2)
             if (IsLyricsOf(*frame, Description, Language))
                 return frame->vValue.text();
     return {};
@@ -66,7 +68,7 @@ std::string ID3Tag::GetLyricsV2(const std::string& Description, const std::strin
 
 std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& Description, const std::string& Language)
 {
-    FrameList& frames = Frames();
+    FrameList& frames = state_->Frames();
     clsID3Frame* found = nullptr;
     for (const auto& frame : frames) {
         if (!IsLyricsOf(*frame, Description, found ? found->vLanguage.text() : Language))
@@ -86,7 +88,7 @@ std::int32_t ID3Tag::SetLyricsV2(const std::string& Lyrics, const std::string& D
         if (!Language.empty())
             found->vLanguage = Value(Language);
     } else if (!found && !Lyrics.empty()) {
-        AddFrame(kFrameLyrics, Value(Lyrics), Description).vLanguage =
+        state_->AddFrame(kFrameLyrics, Value(Lyrics), Description).vLanguage =
             Value(Language.empty() ? kUnknownLanguage : Language);
     }
     return 0;

@@ -4,39 +4,40 @@
 
 #include "files/PosixFile.h"
 #include "files/WriteConditions.h"
+#include "tag/ID3TagState.h"
 #include "tag/MP3Content.h"
 
 namespace kestrel {
 
 bool ID3Tag::MP3FilesOnly() const
 {
-    return bMP3FilesOnly;
+    return state_->bMP3FilesOnly;
 }
 
 void ID3Tag::MP3FilesOnly(bool NewMP3FilesOnly)
 {
-    bMP3FilesOnly = NewMP3FilesOnly;
+    state_->bMP3FilesOnly = NewMP3FilesOnly;
 }
 
-void ID3Tag::RememberRead(const PosixFile* file, const std::string& FileName)
+void ID3Tag::State::RememberRead(const PosixFile* file, const std::string& FileName)
 {
     NotePendingCopy(file);
     struct stat st {};
     if (file && ::fstat(file->fd(), &st) == 0) {
         sReadFileName = FileName;
-        pReadFile = std::make_shared<const modID3::ReadFile>(modID3::ReadFile::Of(st));
+        oReadFile = modID3::ReadFile::Of(st);
     } else {
         sReadFileName.clear();
-        pReadFile.reset();
+        oReadFile.reset();
     }
 }
 
-modID3::WriteConditions ID3Tag::WriteConditionsFor(const std::string& FileName) const
+modID3::WriteConditions ID3Tag::State::WriteConditionsFor(const std::string& FileName) const
 {
     modID3::WriteConditions conditions;
     // A tag read from one name and written to another is a copy: nothing to compare.
-    if (pReadFile && FileName == sReadFileName)
-        conditions.read = *pReadFile;
+    if (oReadFile && FileName == sReadFileName)
+        conditions.read = *oReadFile;
     if (bMP3FilesOnly)
         conditions.content = &detail::HoldsMP3Content;
     return conditions;

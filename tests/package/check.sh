@@ -19,6 +19,11 @@ internal='(kestrel::(cls|mod|detail::)|kestrel::[A-Za-z]*Binding|TagLib::)'
 internals=$(nm -D --defined-only -C "$libdir/libkestrel.so" |
   grep -E "^[0-9a-f]+ [A-Za-z] ((typeinfo|typeinfo name|vtable|VTT) for )?$internal" || true)
 [ -z "$internals" ] || fail "internal symbols exported: $(echo "$internals" | head -5)"
+# Nor does any exported signature name an internal type (a parameter, a
+# template argument) or a private implementation (ID3Tag::State).
+named='kestrel::(cls|mod|detail::|engine::|id3v2::|PosixFile|ID3v1Record|[A-Za-z0-9]+::State\b)'
+naming=$(nm -D --defined-only -C "$libdir/libkestrel.so" | grep -E "$named" || true)
+[ -z "$naming" ] || fail "exported symbols name internal types: $(echo "$naming" | head -5)"
 soname=$(readelf -d "$libdir/libkestrel.so" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
 [ -e "$libdir/$soname" ] || fail "no file for the soname $soname"
 

@@ -1,22 +1,23 @@
-#include "collections/FrameListing.h"
+#include "collections/FramesV2State.h"
 
 #include <algorithm>
 
 #include "id3v2/FrameLayout.h"
 
-namespace kestrel::detail {
+namespace kestrel {
 
 using id3v2::Field;
 
-std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& content)
+std::shared_ptr<FrameV2> FrameV2::State::Of(const engine::FrameContent& content)
 {
-    auto item = std::shared_ptr<FrameV2>(new FrameV2());
+    auto frame = std::shared_ptr<FrameV2>(new FrameV2());
+    State* item = frame->state_.get();
     item->msID = content.id;
     item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(content.size, 0x7FFFFFFF));
     item->mvHead = content.head;
     item->mvData = content.data;
     if (!content.fields)
-        return item;
+        return frame;
     const id3v2::FrameBody& fields = *content.fields;
     const id3v2::FrameLayout& layout = *content.layout;
     item->mbParsed = true;
@@ -32,21 +33,22 @@ std::shared_ptr<FrameV2> FrameListing::ItemOf(const engine::FrameContent& conten
     item->mdCounter = static_cast<double>(fields.counter.value_or(0));
     item->msMIMEType = fields.mimeType;
     item->mlPictureType = fields.pictureType;
-    return item;
+    return frame;
 }
 
-std::shared_ptr<FramesV2> FrameListing::Empty()
+std::shared_ptr<FramesV2> FramesV2::State::Empty()
 {
     return std::shared_ptr<FramesV2>(new FramesV2());
 }
 
-std::shared_ptr<FramesV2> FrameListing::FromContents(const std::vector<engine::FrameContent>& contents)
+std::shared_ptr<FramesV2> FramesV2::State::FromContents(const std::vector<engine::FrameContent>& contents)
 {
     std::shared_ptr<FramesV2> listing = Empty();
-    listing->mcolItems.reserve(contents.size());
+    Items& items = listing->state_->mcolItems;
+    items.reserve(contents.size());
     for (const engine::FrameContent& content : contents)
-        listing->mcolItems.push_back(ItemOf(content));
+        items.push_back(FrameV2::State::Of(content));
     return listing;
 }
 
-} // namespace kestrel::detail
+} // namespace kestrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <kestrel/FramesV2.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frames/TagEngine.h"
+
+namespace kestrel {
+
+// A listed frame's fields, set once from the frame as the engine read it.
+struct KESTREL_LOCAL FrameV2::State {
+    static std::shared_ptr<FrameV2> Of(const engine::FrameContent& content);
+
+    std::string msID;
+    std::int32_t mlSize = 0;
+    bool mbParsed = false;
+    std::int32_t mlEncoding = 0;
+    std::string msDescription;
+    std::string msLanguage;
+    std::vector<std::string> mcolTexts;
+    std::string msURL;
+    std::string msOwner;
+    std::string msEmail;
+    std::int32_t mlRating = 0;
+    double mdCounter = 0;
+    std::string msMIMEType;
+    std::int32_t mlPictureType = 0;
+    // The body: the data field, shared with the frame record, and what
+    // precedes it.
+    Value mvHead{ByteString()};
+    Value mvData{ByteString()};
+};
+
+// The public listing of a tag's frames, made from the frames as the engine
+// read them.
+struct KESTREL_LOCAL FramesV2::State {
+    static std::shared_ptr<FramesV2> Empty();
+    static std::shared_ptr<FramesV2> FromContents(const std::vector<engine::FrameContent>& contents);
+
+    Items mcolItems;
+};
+
+} // namespace kestrel

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <kestrel/PicturesV2.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrel {
+
+struct KESTREL_LOCAL PictureV2::State {
+    static State& Of(PictureV2& picture) { return *picture.state_; }
+    static const State& Of(const PictureV2& picture) { return *picture.state_; }
+
+    void InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
+                       const std::string& key);
+    void InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
+                      const std::string& mimeType, ByteString data);
+
+    std::string msMIMEType;
+    std::string msDescription;
+    std::shared_ptr<const kestrel::Picture> mobjPicture;
+    Value mvBytes{ByteString()}; // byte data, shared with the frame record it came from or went to
+    std::string msKey;           // "Pic<n>" of the frame record it came from; empty when it has none
+    bool mbChanged = false;
+    bool mbNew = false;
+    std::uint8_t mbytPictureType = 0; // as the frame holds it; 0 for a new picture unless given
+};
+
+struct KESTREL_LOCAL PicturesV2::State {
+    static State& Of(PicturesV2& pictures) { return *pictures.state_; }
+    static const State& Of(const PicturesV2& pictures) { return *pictures.state_; }
+    static std::shared_ptr<PicturesV2> New() { return std::shared_ptr<PicturesV2>(new PicturesV2()); }
+    static const std::string& KeyOf(const PictureV2& picture) { return PictureV2::State::Of(picture).msKey; }
+
+    // `data` is byte data, which the item shares with the value given.
+    std::shared_ptr<PictureV2> AddFromFrame(const Value& data, const std::string& mimeType,
+                                            const std::string& description, const std::string& key);
+
+    Items mcolItems;
+    std::vector<std::string> mcolDeletedKeys; // keys of removed pictures that came from frames
+};
+
+} // namespace kestrel
