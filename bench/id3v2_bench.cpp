@@ -57,11 +57,11 @@ Bytes ReadAll(const std::string& name)
 struct Fixture {
     BenchFolder folder;
     const std::string& dir = folder.path();
-    std::string picture;     // 1 MB of picture data
+    std::string picture;      // 1 MB of picture data
     std::string otherPicture; // 1 MB of other picture data
-    std::string small;       // 10 MB, small tag
-    std::string withPicture; // 10 MB, small tag and the picture
-    Bytes mp3;               // a few seconds of real MPEG audio
+    std::string small;        // 10 MB, small tag
+    std::string withPicture;  // 10 MB, small tag and the picture
+    Bytes mp3;                // a few seconds of real MPEG audio
 
     Fixture()
     {

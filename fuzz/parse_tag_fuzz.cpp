@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace kestrel;
     const id3v2::Tag tag = id3v2::ParseTag(std::span(data, size));
     for (const id3v2::Frame& frame : tag.frames) {
-        const std::string id =
-            frame.major == 2 ? std::string(id3v2::V23FrameID(frame.header.id)) : frame.header.id;
+        const std::string id = frame.major == 2 ? std::string(id3v2::V23FrameID(frame.header.id)) : frame.header.id;
         const id3v2::FrameLayout* layout = id3v2::LayoutFor(frame.major == 2 && id == "APIC" ? "PIC" : id);
         if (!layout || !frame.readable)
             continue;

@@ -200,9 +200,9 @@ json LibraryObject(const std::string& file)
         return ErrorObject(file, r1);
     out["id3v1"] = nullptr;
     if (r1 == 2)
-        out["id3v1"] = {{"title", tag.TitleV1()},     {"artist", tag.ArtistV1()}, {"album", tag.AlbumV1()},
-                        {"year", tag.YearV1()},       {"comment", tag.CommentsV1()}, {"track", tag.TrackV1()},
-                        {"genre", tag.GenreV1()},     {"genre_name", ""}};
+        out["id3v1"] = {
+            {"title", tag.TitleV1()},      {"artist", tag.ArtistV1()}, {"album", tag.AlbumV1()}, {"year", tag.YearV1()},
+            {"comment", tag.CommentsV1()}, {"track", tag.TrackV1()},   {"genre", tag.GenreV1()}, {"genre_name", ""}};
     const std::int32_t r2 = tag.GetID3v2Tag(file);
     if (r2 != 1 && r2 != 2)
         return ErrorObject(file, r2 == 0 ? 53 : r2);
@@ -371,7 +371,7 @@ struct EditCase {
     const char* name;
     std::function<void(json& object)> edit;     // of the line of the file
     std::function<void(json& frames)> expected; // of mutagen's frames before
-    int framesNotKept; // frames of before that are gone or changed
+    int framesNotKept;                          // frames of before that are gone or changed
     int framesAdded;
 };
 
@@ -388,54 +388,55 @@ void RetextFirst(json& frames, const std::string& id, const std::string& descrip
 }
 
 const EditCase kEditCases[] = {
-    {"title changed",
-     [](json& o) { RetextFirst(o["id3v2"]["frames"], "TIT2", "", "text", {"New title"}); },
+    {"title changed", [](json& o) { RetextFirst(o["id3v2"]["frames"], "TIT2", "", "text", {"New title"}); },
      [](json& f) { RetextFirst(f, "TIT2", "", "texts", {"New title"}); }, 1, 0},
     {"text frame removed",
      [](json& o) { EraseFrames(o["id3v2"]["frames"], [](const json& f) { return IsFrame(f, "TPE2"); }); },
      [](json& f) { EraseFrames(f, [](const json& x) { return IsFrame(x, "TPE2"); }); }, 1, 0},
     {"text frame added, several strings",
-     [](json& o) { o["id3v2"]["frames"].push_back({{"id", "TCOM"}, {"text", {"Ann", "Bob"}}}); },
-     [](json& f) { f.push_back({{"id", "TCOM"}, {"texts", {"Ann", "Bob"}}}); }, 0, 1},
+     [](json& o) {
+         o["id3v2"]["frames"].push_back({{"id", "TCOM"}, {"text", {"Ann", "Bob"}}});
+     },
+     [](json& f) {
+         f.push_back({{"id", "TCOM"}, {"texts", {"Ann", "Bob"}}});
+     },
+     0, 1},
     {"TXXX added",
-     [](json& o) { o["id3v2"]["frames"].push_back({{"id", "TXXX"}, {"description", "new"}, {"text", {"added"}}}); },
-     [](json& f) { f.push_back({{"id", "TXXX"}, {"desc", "new"}, {"texts", {"added"}}}); }, 0, 1},
-    {"TXXX changed",
-     [](json& o) { RetextFirst(o["id3v2"]["frames"], "TXXX", "foo", "text", {"uno"}); },
+     [](json& o) {
+         o["id3v2"]["frames"].push_back({{"id", "TXXX"}, {"description", "new"}, {"text", {"added"}}});
+     },
+     [](json& f) {
+         f.push_back({{"id", "TXXX"}, {"desc", "new"}, {"texts", {"added"}}});
+     },
+     0, 1},
+    {"TXXX changed", [](json& o) { RetextFirst(o["id3v2"]["frames"], "TXXX", "foo", "text", {"uno"}); },
      [](json& f) { RetextFirst(f, "TXXX", "foo", "texts", {"uno"}); }, 1, 0},
     {"TXXX removed",
      [](json& o) { EraseFrames(o["id3v2"]["frames"], [](const json& f) { return IsFrame(f, "TXXX", "bar"); }); },
      [](json& f) { EraseFrames(f, [](const json& x) { return IsFrame(x, "TXXX", "bar"); }); }, 1, 0},
-    {"WXXX changed",
-     [](json& o) { RetextFirst(o["id3v2"]["frames"], "WXXX", "site", "url", "http://example.net/"); },
+    {"WXXX changed", [](json& o) { RetextFirst(o["id3v2"]["frames"], "WXXX", "site", "url", "http://example.net/"); },
      [](json& f) { RetextFirst(f, "WXXX", "site", "url", "http://example.net/"); }, 1, 0},
     {"URL frame changed",
      [](json& o) { RetextFirst(o["id3v2"]["frames"], "WOAR", "", "url", "http://other.example/"); },
      [](json& f) { RetextFirst(f, "WOAR", "", "url", "http://other.example/"); }, 1, 0},
-    {"USLT changed",
-     [](json& o) { RetextFirst(o["id3v2"]["frames"], "USLT", "words", "text", "do re mi"); },
+    {"USLT changed", [](json& o) { RetextFirst(o["id3v2"]["frames"], "USLT", "words", "text", "do re mi"); },
      [](json& f) { RetextFirst(f, "USLT", "words", "texts", {"do re mi"}); }, 1, 0},
-    {"play count changed",
-     [](json& o) { RetextFirst(o["id3v2"]["frames"], "PCNT", "", "counter", 13); },
+    {"play count changed", [](json& o) { RetextFirst(o["id3v2"]["frames"], "PCNT", "", "counter", 13); },
      [](json& f) { RetextFirst(f, "PCNT", "", "count", 13); }, 1, 0},
-    {"comment text changed",
-     [](json& o) { Entry(o["id3v2"]["comments"], "note")["text"] = "neue Notiz"; },
+    {"comment text changed", [](json& o) { Entry(o["id3v2"]["comments"], "note")["text"] = "neue Notiz"; },
      [](json& f) { RetextFirst(f, "COMM", "note", "texts", {"neue Notiz"}); }, 1, 0},
-    {"comment language changed",
-     [](json& o) { Entry(o["id3v2"]["comments"], "note")["language"] = "fra"; },
+    {"comment language changed", [](json& o) { Entry(o["id3v2"]["comments"], "note")["language"] = "fra"; },
      [](json& f) { RetextFirst(f, "COMM", "note", "lang", "fra"); }, 1, 1},
-    {"comment removed",
-     [](json& o) { EraseEntry(o["id3v2"]["comments"], ""); },
+    {"comment removed", [](json& o) { EraseEntry(o["id3v2"]["comments"], ""); },
      [](json& f) { EraseFrames(f, [](const json& x) { return IsFrame(x, "COMM", ""); }); }, 1, 0},
-    {"picture type changed",
-     [](json& o) { Entry(o["id3v2"]["pictures"], "Back")["type"] = 6; },
+    {"picture type changed", [](json& o) { Entry(o["id3v2"]["pictures"], "Back")["type"] = 6; },
      [](json& f) { RetextFirst(f, "APIC", "Back", "type", 6); }, 1, 0},
-    {"picture removed",
-     [](json& o) { EraseEntry(o["id3v2"]["pictures"], "Front"); },
+    {"picture removed", [](json& o) { EraseEntry(o["id3v2"]["pictures"], "Front"); },
      [](json& f) { EraseFrames(f, [](const json& x) { return IsFrame(x, "APIC", "Front"); }); }, 1, 0},
-    {"custom field set",
-     [](json& o) { o["id3v2"]["mood"] = "Calm"; },
-     [](json& f) { f.push_back({{"id", "COMM"}, {"desc", "MusicMatch_Mood"}, {"lang", "XXX"}, {"texts", {"Calm"}}}); },
+    {"custom field set", [](json& o) { o["id3v2"]["mood"] = "Calm"; },
+     [](json& f) {
+         f.push_back({{"id", "COMM"}, {"desc", "MusicMatch_Mood"}, {"lang", "XXX"}, {"texts", {"Calm"}}});
+     },
      0, 1},
     // Frames whose content the line does not carry stay, whatever it says.
     {"raw, private and picture frames left out of frames stay, custom fields as comments are passed over",
@@ -463,7 +464,8 @@ TEST_F(CliApply, WritesEachEditAndKeepsEveryOtherFrameByteForByte)
             const ToolResult r = RunTool({"apply", Lines({object})});
             ASSERT_EQ(r.status, 0) << r.err;
             const bool changes = c.framesNotKept + c.framesAdded > 0;
-            EXPECT_EQ(SummaryLine(r.err), std::string("1 file: 1 read, ") + (changes ? "1" : "0") + " changed, 0 failed")
+            EXPECT_EQ(SummaryLine(r.err),
+                      std::string("1 file: 1 read, ") + (changes ? "1" : "0") + " changed, 0 failed")
                 << r.err;
 
             const Bytes after = ReadFile(file);
@@ -588,11 +590,11 @@ TEST_F(CliApply, DryRunPrintsEachChangeOldToNewAndWritesNothing)
         EXPECT_TRUE(SameTime(ModificationTime(file), old));
         EXPECT_EQ(SummaryLine(r.err), "1 file: 1 read, 1 would change, 0 failed") << r.err;
         EXPECT_EQ(r.out.rfind(file + "\n", 0), 0u) << r.out;
-        for (const char* line : {"  TIT2: \"Sample Song\" -> \"New\"\n", "  TXXX \"foo\": \"one\" -> \"uno\", \"dos\"\n",
-                                 "  WOAR: \"http://artist.example/\" -> (none)\n",
-                                 "  COMM \"note\" deu: \"eine Notiz\" -> (none)\n",
-                                 "  COMM \"note\" fra: (none) -> \"eine Notiz\"\n", "  APIC 2 type: 3 -> 0\n",
-                                 "  Tempo: (none) -> \"Fast\"\n", "  ID3v1 trailer: 128 bytes -> (none)\n"})
+        for (const char* line :
+             {"  TIT2: \"Sample Song\" -> \"New\"\n", "  TXXX \"foo\": \"one\" -> \"uno\", \"dos\"\n",
+              "  WOAR: \"http://artist.example/\" -> (none)\n", "  COMM \"note\" deu: \"eine Notiz\" -> (none)\n",
+              "  COMM \"note\" fra: (none) -> \"eine Notiz\"\n", "  APIC 2 type: 3 -> 0\n",
+              "  Tempo: (none) -> \"Fast\"\n", "  ID3v1 trailer: 128 bytes -> (none)\n"})
             EXPECT_TRUE(Contains(r.out, line)) << "missing: " << line << "in:\n" << r.out;
     }
     // Unchanged, the line gives no change to tell.
@@ -616,18 +618,18 @@ TEST_F(CliApply, BadLinesAndBadFilesAreReportedAndTheOthersApplied)
         return o;
     };
     const std::string missing = dir.file("missing.mp3");
-    const std::string text = titled(good, "First").dump() + "\n" +          // 1
-                             "this is no JSON\n" +                            // 2
-                             "\n" +                                           // 3: blank, passed over
-                             R"({"id3v1": null})" + "\n" +                    // 4: no file
-                             json{{"file", other}, {"id3v1", 5}}.dump() + "\n" + // 5: wrong type
-                             json{{"file", other}, {"id3v1", {{"track", 300}}}}.dump() + "\n" + // 6
-                             json{{"file", other}, {"error", {{"number", 70}, {"message", "x"}}}}.dump() + "\n" +
-                             json{{"file", missing}, {"id3v2", {{"frames", json::array()}}}}.dump() + "\n" + // 8
-                             json{{"file", notes}, {"id3v1", {{"title", "x"}}}}.dump() + "\n" + // 9: no audio
-                             titled(good, "Second").dump() + "\n" + // 10: the later line wins
-                             json{{"file", other}, {"id3v2", {{"frames", {{{"id", "PCNT"}, {"counter", -1}}}}}}}.dump() +
-                             "\n";
+    const std::string text =
+        titled(good, "First").dump() + "\n" +                              // 1
+        "this is no JSON\n" +                                              // 2
+        "\n" +                                                             // 3: blank, passed over
+        R"({"id3v1": null})" + "\n" +                                      // 4: no file
+        json{{"file", other}, {"id3v1", 5}}.dump() + "\n" +                // 5: wrong type
+        json{{"file", other}, {"id3v1", {{"track", 300}}}}.dump() + "\n" + // 6
+        json{{"file", other}, {"error", {{"number", 70}, {"message", "x"}}}}.dump() + "\n" +
+        json{{"file", missing}, {"id3v2", {{"frames", json::array()}}}}.dump() + "\n" + // 8
+        json{{"file", notes}, {"id3v1", {{"title", "x"}}}}.dump() + "\n" +              // 9: no audio
+        titled(good, "Second").dump() + "\n" +                                          // 10: the later line wins
+        json{{"file", other}, {"id3v2", {{"frames", {{{"id", "PCNT"}, {"counter", -1}}}}}}}.dump() + "\n";
     const std::string edits = dir.file("edits.jsonl");
     WriteFile(edits, FromText(text));
 
@@ -697,8 +699,9 @@ TEST_F(CliApply, ALaterFrameOfANameStaysAndApplySaysSo)
     object["id3v2"]["frames"][1]["text"] = {"Edited"};
     const ToolResult r = RunTool({"apply", Lines({object})});
     EXPECT_EQ(r.status, 0);
-    EXPECT_TRUE(Contains(r.err, "kestrel: " + file +
-                                    ": TIT2: only the first frame of this kind is written, later ones stay as they are\n"))
+    EXPECT_TRUE(
+        Contains(r.err, "kestrel: " + file +
+                            ": TIT2: only the first frame of this kind is written, later ones stay as they are\n"))
         << r.err;
     EXPECT_EQ(SummaryLine(r.err), "1 file: 1 read, 0 changed, 0 failed");
     EXPECT_TRUE(ReadFile(file) == before);
@@ -726,8 +729,7 @@ TEST_F(CliApply, ReadsStandardInput)
     json object = ShowObject(file, MutagenListing(file));
     RetextFirst(object["id3v2"]["frames"], "TIT2", "", "text", {"Piped"});
     const std::string edits = Lines({object});
-    const CommandResult r =
-        RunCommand(ShellQuote(KESTREL_TOOL_PATH) + " apply - < " + ShellQuote(edits) + " 2>&1");
+    const CommandResult r = RunCommand(ShellQuote(KESTREL_TOOL_PATH) + " apply - < " + ShellQuote(edits) + " 2>&1");
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(Contains(r.output, "1 file: 1 read, 1 changed, 0 failed")) << r.output;
     EXPECT_EQ(MutagenListing(file)["frames"][0]["texts"], json({"Piped"}));
@@ -752,8 +754,9 @@ std::vector<std::string> MakeLibrary(const TempDir& dir)
     }
     put("lame.mp3", SampleMp3());
     put("untagged.mp3", UntaggedMp3());
-    put("v22.mp3", Concat({ID3v2Builder(2).frame("TT2", TextBody(kLatin1, "Old")).frame("TP1", TextBody(kUtf16, "Who")).build(),
-                           UntaggedMp3()}));
+    put("v22.mp3",
+        Concat({ID3v2Builder(2).frame("TT2", TextBody(kLatin1, "Old")).frame("TP1", TextBody(kUtf16, "Who")).build(),
+                UntaggedMp3()}));
     Bytes truncated = SampleMp3();
     truncated[6] = 0x00, truncated[7] = 0x06, truncated[8] = 0x00, truncated[9] = 0x00;
     put("truncated.mp3", truncated);
@@ -871,7 +874,8 @@ std::vector<std::string> CopiedPeerFiles(const TempDir& dir)
     // The copies are the test's own: writable, whatever the originals are.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.file("peers"))) {
         if (entry.is_regular_file() && entry.path().extension() != ".md") {
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+            std::filesystem::permissions(entry.path(),
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
                                          std::filesystem::perm_options::add);
             files.push_back(entry.path().string());
         }

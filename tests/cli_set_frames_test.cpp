@@ -331,12 +331,12 @@ TEST(CliSetFramesDryRun, TellsEachFrameAndTheConversionAndWritesNothing)
     EXPECT_EQ(std::regex_replace(r.out, std::regex(" \\([0-9a-f]{16}\\)>"), ">"),
               file + "\n"
                      "  PRIV \"x.example\": <12 bytes> -> (none)\n"
-                            "  TXXX \"old\": \"value\" -> (none)\n"
-                            "  WXXX \"site\": \"http://old.example/\" -> \"http://new.example/\"\n"
-                            "  TSOP: (none) -> \"Sort\"\n"
-                            "  TXXX \"new\": (none) -> \"1\"\n"
-                            "  USLT deu \"\": (none) -> \"new words\"\n"
-                            "  ID3v2 version: ID3v2.4 -> ID3v2.3 (drops RVA2)\n");
+                     "  TXXX \"old\": \"value\" -> (none)\n"
+                     "  WXXX \"site\": \"http://old.example/\" -> \"http://new.example/\"\n"
+                     "  TSOP: (none) -> \"Sort\"\n"
+                     "  TXXX \"new\": (none) -> \"1\"\n"
+                     "  USLT deu \"\": (none) -> \"new words\"\n"
+                     "  ID3v2 version: ID3v2.4 -> ID3v2.3 (drops RVA2)\n");
     EXPECT_TRUE(Contains(r.err, "1 would change")) << r.err;
     EXPECT_EQ(ReadFile(file), before);
     EXPECT_TRUE(temp.empty());

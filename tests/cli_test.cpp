@@ -282,14 +282,12 @@ TEST_F(Cli, ShowGivesPicturesAndTheFourCustomFieldsInTextAndJson)
     const ToolResult shown = RunTool({"show", "--json", file});
     ASSERT_EQ(shown.status, 0) << shown.err;
     const json v2 = json::parse(shown.out)["id3v2"];
-    EXPECT_EQ(
-        v2["pictures"],
-        json::array({{{"index", 1},
-                      {"type", 3},
-                      {"type_name", "Front cover"},
-                      {"mime_type", "image/png"},
-                      {"description", "Front"},
-                      {"size", pictureSize}}}));
+    EXPECT_EQ(v2["pictures"], json::array({{{"index", 1},
+                                            {"type", 3},
+                                            {"type_name", "Front cover"},
+                                            {"mime_type", "image/png"},
+                                            {"description", "Front"},
+                                            {"size", pictureSize}}}));
     EXPECT_EQ(v2["tempo"], "Fast");
     EXPECT_EQ(v2["mood"], "Calm");
     EXPECT_EQ(v2["situation"], "Night");
@@ -743,12 +741,13 @@ TEST_F(Cli, PictureTypesAndCommentLanguagesAreWrittenAsAsked)
     MakeImage(dir.file("front.png"), 8, 8, "blue");
     MakeImage(dir.file("back.jpg"), 16, 16, "green");
     const auto view = [&] {
-        const CommandResult r = RunPython("import sys, json\n"
-                                          "from mutagen.id3 import ID3\n"
-                                          "t = ID3(sys.argv[1])\n"
-                                          "print(json.dumps({'pictures': [[p.desc, int(p.type)] for p in t.getall('APIC')],"
-                                          " 'comments': sorted([c.desc, c.lang] for c in t.getall('COMM'))}))",
-                                          {file});
+        const CommandResult r =
+            RunPython("import sys, json\n"
+                      "from mutagen.id3 import ID3\n"
+                      "t = ID3(sys.argv[1])\n"
+                      "print(json.dumps({'pictures': [[p.desc, int(p.type)] for p in t.getall('APIC')],"
+                      " 'comments': sorted([c.desc, c.lang] for c in t.getall('COMM'))}))",
+                      {file});
         return json::parse(r.output);
     };
     struct Step {
@@ -757,11 +756,14 @@ TEST_F(Cli, PictureTypesAndCommentLanguagesAreWrittenAsAsked)
         const char* comment;  // JSON: one [description, language] the step made, or null
     } steps[] = {
         {{"picture", "add", file, dir.file("front.png"), "-d", "Front"}, R"([["Front", 3]])", "null"},
-        {{"picture", "add", file, dir.file("back.jpg"), "-d", "Front", "--type", "back-cover"}, R"([["Front", 4]])",
+        {{"picture", "add", file, dir.file("back.jpg"), "-d", "Front", "--type", "back-cover"},
+         R"([["Front", 4]])",
          "null"},
-        {{"picture", "add", file, dir.file("back.jpg"), "-d", "Band", "--type", "10"}, R"([["Front", 4], ["Band", 10]])",
+        {{"picture", "add", file, dir.file("back.jpg"), "-d", "Band", "--type", "10"},
+         R"([["Front", 4], ["Band", 10]])",
          "null"},
-        {{"comment", "add", file, "Hallo", "-d", "note", "--lang", "deu"}, R"([["Front", 4], ["Band", 10]])",
+        {{"comment", "add", file, "Hallo", "-d", "note", "--lang", "deu"},
+         R"([["Front", 4], ["Band", 10]])",
          R"(["note", "deu"])"},
         {{"comment", "add", file, "Plain", "-d", "plain"}, R"([["Front", 4], ["Band", 10]])", R"(["plain", "XXX"])"},
         {{"set", "-c", "Main", "--lang", "fra", file}, R"([["Front", 4], ["Band", 10]])", R"(["", "fra"])"},

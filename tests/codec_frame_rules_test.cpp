@@ -133,8 +133,7 @@ TEST(UniqueFileIdentifier, WrittenAsGivenWithItsOwnerKept)
         std::function<void(ID3Tag&)> change;
         std::string ufid; // mutagen's repr afterwards
     } cases[] = {
-        {"unchanged", &withUfid, [](ID3Tag&) {},
-         "UFID(owner='http://musicbrainz.org', data=b'abc')"},
+        {"unchanged", &withUfid, [](ID3Tag&) {}, "UFID(owner='http://musicbrainz.org', data=b'abc')"},
         {"title changed", &withUfid, [](ID3Tag& t) { t.SetFrameV2("TIT2", Value("New")); },
          "UFID(owner='http://musicbrainz.org', data=b'abc')"},
         {"identifier changed", &withUfid, [](ID3Tag& t) { t.SetFrameV2("UFID", Value("xyz")); },

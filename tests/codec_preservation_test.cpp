@@ -82,12 +82,12 @@ struct TagCase {
     // GetFrameV2 of these names after GetID3v2Tag; Value() stands for any
     // empty value.
     std::vector<std::pair<const char*, Value>> values;
-    int pictures = -1; // PicturesV2 count, -1: not checked
-    int comments = -1; // CommentsV2 count, -1: not checked
-    bool refused = false;  // no sound tag can be written: the update gives 5 and leaves the file
-    bool bare = false;     // the file is the tag alone (no audio, no trailer)
-    bool footer = false;   // a 2.4 footer follows the tag
-    bool verbatim = true;  // every frame with a body comes back byte for byte
+    int pictures = -1;      // PicturesV2 count, -1: not checked
+    int comments = -1;      // CommentsV2 count, -1: not checked
+    bool refused = false;   // no sound tag can be written: the update gives 5 and leaves the file
+    bool bare = false;      // the file is the tag alone (no audio, no trailer)
+    bool footer = false;    // a 2.4 footer follows the tag
+    bool verbatim = true;   // every frame with a body comes back byte for byte
     bool mayRefuse = false; // a refusal with the file left as it was is sound too
 };
 

@@ -153,9 +153,9 @@ TEST(FileSnapshot, TakesTheValuesByFrameNameAndNamesTheFramesOfAnID3v22Tag)
     EXPECT_EQ(listed.tag->frames[0].name, "TIT2");
     EXPECT_EQ(listed.tag->frames[1].name, "APIC");
     const std::span<const Field> fields = listed.tag->frames[1].fields;
-    EXPECT_EQ(std::vector<Field>(fields.begin(), fields.end()),
-              (std::vector<Field>{Field::Encoding, Field::ImageFormat, Field::PictureType, Field::Description,
-                                  Field::Data}));
+    EXPECT_EQ(
+        std::vector<Field>(fields.begin(), fields.end()),
+        (std::vector<Field>{Field::Encoding, Field::ImageFormat, Field::PictureType, Field::Description, Field::Data}));
 }
 
 // The parts that a file lacks are absent without an error; what makes the

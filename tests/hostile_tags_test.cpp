@@ -84,8 +84,7 @@ TEST(HostileTags, CompressedFrameThatInflatesAThousandfold)
     for (const int version : {3, 4}) {
         SCOPED_TRACE("2." + std::to_string(version));
         const Bytes inflatedSize = version == 3 ? test::BigEndian(64u << 20, 4) : test::SynchSafe(64u << 20);
-        const std::uint16_t flags =
-            version == 3 ? test::kV23Compressed : (test::kV24Compressed | test::kV24DataLength);
+        const std::uint16_t flags = version == 3 ? test::kV23Compressed : (test::kV24Compressed | test::kV24DataLength);
         const Bytes bomb = FrameBytes(version, "TIT3", flags, Concat({inflatedSize, deflated}));
         const Bytes after = FrameBytes(version, "TPE1", 0, TextBody(kLatin1, "After the bomb"));
         const Bytes tag = test::ID3v2Builder(version)
@@ -161,10 +160,8 @@ TEST(HostileTags, AMillionTinyFrames)
 // failing for want of room to copy the bytes the header only claims.
 TEST(HostileTags, HeaderClaimingAHugeTagInATinyFile)
 {
-    const Bytes before = test::ID3v2Builder(3)
-                             .frame("TIT2", TextBody(kLatin1, "Tiny"))
-                             .declaredSize(0x0FFFFFFF)
-                             .build();
+    const Bytes before =
+        test::ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Tiny")).declaredSize(0x0FFFFFFF).build();
     TempDir dir;
     const auto update = [&](const std::string& file) {
         const std::int32_t result = EditTitle(file);

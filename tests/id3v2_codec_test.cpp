@@ -155,8 +155,8 @@ TEST(FrameHeaderCodec, LayoutsOfEachVersion)
             EXPECT_EQ(Span(*id3v2::RenderFrameHeader(*header, c.major)), c.bytes);
         }
     }
-    EXPECT_FALSE(id3v2::ParseFrameHeader(Concat({FromText("TIT2"), BigEndian(200, 4), {0, 0}}), 4,
-                                         id3v2::SizeForm::SyncSafe));
+    EXPECT_FALSE(
+        id3v2::ParseFrameHeader(Concat({FromText("TIT2"), BigEndian(200, 4), {0, 0}}), 4, id3v2::SizeForm::SyncSafe));
 
     const id3v2::FrameFlags v23 = id3v2::FlagsOf(0x00E0, 3);
     EXPECT_TRUE(v23.compressed && v23.encrypted && v23.grouped && v23.lengthField);
@@ -190,7 +190,11 @@ TEST(TextEncodingCodec, DecodesEveryFormAndNeverFails)
         {"UTF-16BE", id3v2::kUtf16BE, {0x04, 0x16}, "Ж"},
         {"UTF-16 pair", id3v2::kUtf16BE, {0xD8, 0x3D, 0xDE, 0x00}, "😀"},
         {"UTF-8", id3v2::kUtf8, FromText("日本"), "日本"},
-        {"lone surrogate", id3v2::kUtf16BE, {0xD8, 0x3D, 0x00, 0x41}, "\xEF\xBF\xBD" "A"},
+        {"lone surrogate",
+         id3v2::kUtf16BE,
+         {0xD8, 0x3D, 0x00, 0x41},
+         "\xEF\xBF\xBD"
+         "A"},
         {"odd byte count", id3v2::kUtf16BE, {0x00, 0x41, 0x00}, "A\xEF\xBF\xBD"},
         {"bad UTF-8", id3v2::kUtf8, {'a', 0xC3}, "a\xEF\xBF\xBD"},
     };
@@ -220,7 +224,9 @@ TEST(FrameBodyCodec, EachLayoutParsesAndRendersItsBytes)
 {
     const BodyCase cases[] = {
         {"text list", "TPE1", Concat({{0}, FromText("One"), {0}, FromText("Two")}),
-         [](const id3v2::FrameBody& b) { EXPECT_EQ(b.texts, (std::vector<std::string>{"One", "Two"})); }},
+         [](const id3v2::FrameBody& b) {
+             EXPECT_EQ(b.texts, (std::vector<std::string>{"One", "Two"}));
+         }},
         {"user text without description", "TXXX", Concat({{0}, {0}, FromText("value")}),
          [](const id3v2::FrameBody& b) {
              EXPECT_EQ(b.description, "");
@@ -336,54 +342,85 @@ TEST(TagWalk, RealWorldFormsOfTags)
         std::vector<std::string> ids;
         std::function<void(const id3v2::Tag&)> check;
     } cases[] = {
-        {"zero padding", ID3v2Builder(3).frame("TIT2", title).padding(50).build(), {"TIT2"},
+        {"zero padding",
+         ID3v2Builder(3).frame("TIT2", title).padding(50).build(),
+         {"TIT2"},
          [](const id3v2::Tag& t) { EXPECT_EQ(t.padding, 50u); }},
-        {"0xFF padding", ID3v2Builder(3).frame("TIT2", title).raw(Repeat(0xFF, 40)).build(), {"TIT2"},
+        {"0xFF padding",
+         ID3v2Builder(3).frame("TIT2", title).raw(Repeat(0xFF, 40)).build(),
+         {"TIT2"},
          [](const id3v2::Tag& t) { EXPECT_EQ(t.padding, 40u); }},
-        {"junk after the last frame", ID3v2Builder(3).frame("TIT2", title).raw(FromText("junk junk junk")).build(),
-         {"TIT2"}, nullptr},
+        {"junk after the last frame",
+         ID3v2Builder(3).frame("TIT2", title).raw(FromText("junk junk junk")).build(),
+         {"TIT2"},
+         nullptr},
         {"size-0 frame kept",
-         ID3v2Builder(3).frame("TPE1", {}).frame("TIT2", title).build(), {"TPE1", "TIT2"}, nullptr},
+         ID3v2Builder(3).frame("TPE1", {}).frame("TIT2", title).build(),
+         {"TPE1", "TIT2"},
+         nullptr},
         {"frame past the tag ends the walk",
-         ID3v2Builder(3).frame("TIT2", title).frameWithSize("TPE1", title, 500).build(), {"TIT2"},
+         ID3v2Builder(3).frame("TIT2", title).frameWithSize("TPE1", title, 500).build(),
+         {"TIT2"},
          [](const id3v2::Tag& t) { EXPECT_TRUE(t.truncated); }},
         {"broken id walked over",
          ID3v2Builder(4).frame("TPE1", title).frame("T+LB", title).frame("TIT2", title).build(),
-         {"TPE1", "T+LB", "TIT2"}, nullptr},
-        {"2.2 ids padded into 2.3", ID3v2Builder(3).frame("TSA ", title).frame("TIT2", title).build(),
-         {"TSA ", "TIT2"}, nullptr},
+         {"TPE1", "T+LB", "TIT2"},
+         nullptr},
+        {"2.2 ids padded into 2.3",
+         ID3v2Builder(3).frame("TSA ", title).frame("TIT2", title).build(),
+         {"TSA ", "TIT2"},
+         nullptr},
         {"2.3 extended header",
          ID3v2Builder(3).headerFlags(0x40).raw(Concat({BigEndian(6, 4), Bytes(6, 0)})).frame("TIT2", title).build(),
-         {"TIT2"}, nullptr},
+         {"TIT2"},
+         nullptr},
         {"2.4 extended header",
          ID3v2Builder(4).headerFlags(0x40).raw(Concat({SynchSafe(6), {1, 0}})).frame("TIT2", title).build(),
-         {"TIT2"}, nullptr},
-        {"extended header flag set by mistake", ID3v2Builder(3).headerFlags(0x40).frame("TIT2", title).build(),
-         {"TIT2"}, nullptr},
+         {"TIT2"},
+         nullptr},
+        {"extended header flag set by mistake",
+         ID3v2Builder(3).headerFlags(0x40).frame("TIT2", title).build(),
+         {"TIT2"},
+         nullptr},
         {"2.3 unsynchronised as a whole",
-         ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "ÿÿ")).unsynchronised().build(), {"TIT2"},
+         ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "ÿÿ")).unsynchronised().build(),
+         {"TIT2"},
          [](const id3v2::Tag& t) { EXPECT_EQ(Span(t.frames[0].content()), TextBody(kLatin1, "ÿÿ")); }},
         {"2.4 frame unsynchronised",
-         ID3v2Builder(4).frame("TIT2", Unsynchronise(TextBody(kLatin1, "ÿÿ")), kV24Unsynchronised).build(), {"TIT2"},
+         ID3v2Builder(4).frame("TIT2", Unsynchronise(TextBody(kLatin1, "ÿÿ")), kV24Unsynchronised).build(),
+         {"TIT2"},
          [](const id3v2::Tag& t) { EXPECT_EQ(Span(t.frames[0].content()), TextBody(kLatin1, "ÿÿ")); }},
-        {"compressed 2.3 frame", ID3v2Builder(3).compressedFrame("TALB", title).build(), {"TALB"},
+        {"compressed 2.3 frame",
+         ID3v2Builder(3).compressedFrame("TALB", title).build(),
+         {"TALB"},
          [&](const id3v2::Tag& t) { EXPECT_EQ(Span(t.frames[0].content()), title); }},
-        {"compressed 2.4 frame", ID3v2Builder(4).compressedFrame("TALB", title).build(), {"TALB"},
+        {"compressed 2.4 frame",
+         ID3v2Builder(4).compressedFrame("TALB", title).build(),
+         {"TALB"},
          [&](const id3v2::Tag& t) { EXPECT_EQ(Span(t.frames[0].content()), title); }},
-        {"compressed frame of bad data", ID3v2Builder(3).frame("TALB", Concat({BigEndian(5, 4), title}), kV23Compressed).build(),
-         {"TALB"}, [](const id3v2::Tag& t) { EXPECT_FALSE(t.frames[0].readable); }},
+        {"compressed frame of bad data",
+         ID3v2Builder(3).frame("TALB", Concat({BigEndian(5, 4), title}), kV23Compressed).build(),
+         {"TALB"},
+         [](const id3v2::Tag& t) { EXPECT_FALSE(t.frames[0].readable); }},
         {"data length indicator past the frame",
          ID3v2Builder(4).frame("TIT2", Concat({SynchSafe(5000), title}), kV24DataLength).frame("TPE1", title).build(),
-         {"TIT2", "TPE1"}, nullptr},
-        {"encrypted frame", ID3v2Builder(3).frame("TENC", Concat({{0x80}, title}), 0x0040).build(), {"TENC"},
+         {"TIT2", "TPE1"},
+         nullptr},
+        {"encrypted frame",
+         ID3v2Builder(3).frame("TENC", Concat({{0x80}, title}), 0x0040).build(),
+         {"TENC"},
          [](const id3v2::Tag& t) { EXPECT_FALSE(t.frames[0].readable); }},
         {"2.4 frames with plain sizes",
-         ID3v2Builder(4).raw(Concat({FromText("TIT2"), BigEndian(200, 4), {0, 0}, TextBody(kLatin1, std::string(199, 'x'))}))
+         ID3v2Builder(4)
+             .raw(Concat({FromText("TIT2"), BigEndian(200, 4), {0, 0}, TextBody(kLatin1, std::string(199, 'x'))}))
              .frame("TPE1", title)
              .build(),
-         {"TIT2", "TPE1"}, nullptr},
-        {"2.2 tag", ID3v2Builder(2).frame("TT2", title).frame("TYE", TextBody(kLatin1, "1999")).build(),
-         {"TT2", "TYE"}, nullptr},
+         {"TIT2", "TPE1"},
+         nullptr},
+        {"2.2 tag",
+         ID3v2Builder(2).frame("TT2", title).frame("TYE", TextBody(kLatin1, "1999")).build(),
+         {"TT2", "TYE"},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

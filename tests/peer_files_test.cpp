@@ -56,14 +56,15 @@ std::int32_t ReadEverything(const std::string& file)
 }
 
 struct Written {
-    std::string name;  // relative to the peer folder
+    std::string name; // relative to the peer folder
     std::string original, unchanged, edited;
     Outcome read, noop, edit;
 };
 
 std::string Describe(const Outcome& o)
 {
-    return o.crashed ? "crashed" : std::to_string(o.result) + (o.error ? " (error " + std::to_string(o.error) + ")" : "");
+    return o.crashed ? "crashed"
+                     : std::to_string(o.result) + (o.error ? " (error " + std::to_string(o.error) + ")" : "");
 }
 
 // A write that was refused left the file as it was; one that went through
@@ -75,8 +76,8 @@ bool CheckWrite(const Outcome& write, const Bytes& before, const Bytes& after, c
         EXPECT_EQ(after, before) << "a refused update (" << Describe(write) << ") changed the file";
         return false;
     }
-    const bool hadFrames = seen.is_object() && !seen.contains("error") &&
-                           !(seen["frames"].empty() && seen["unknown"].empty());
+    const bool hadFrames =
+        seen.is_object() && !seen.contains("error") && !(seen["frames"].empty() && seen["unknown"].empty());
     test::ExpectSpliced(before, after, hadFrames);
     return true;
 }
@@ -99,22 +100,22 @@ TEST(PeerFiles, ReadsUpdatesAndEditsKeepWhatMutagenReads)
         for (const std::string& copy : {w.original, w.unchanged, w.edited}) {
             std::filesystem::copy_file(path, copy);
             // The peer folder's files are read-only; the copies are for writing.
-            std::filesystem::permissions(copy, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+            std::filesystem::permissions(copy,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         }
-        const std::vector<Outcome> outcomes = RunIsolated(
-            {[&] { return ReadEverything(w.original); },
-             [&] {
-                 ID3Tag tag;
-                 tag.GetID3v2Tag(w.unchanged);
-                 return tag.UpdateID3v2Tag(w.unchanged);
-             },
-             [&] {
-                 ID3Tag tag;
-                 tag.GetID3v2Tag(w.edited);
-                 tag.SetFrameV2("TIT2", Value("Edited title"));
-                 return tag.UpdateID3v2Tag(w.edited);
-             }},
-            120);
+        const std::vector<Outcome> outcomes = RunIsolated({[&] { return ReadEverything(w.original); },
+                                                           [&] {
+                                                               ID3Tag tag;
+                                                               tag.GetID3v2Tag(w.unchanged);
+                                                               return tag.UpdateID3v2Tag(w.unchanged);
+                                                           },
+                                                           [&] {
+                                                               ID3Tag tag;
+                                                               tag.GetID3v2Tag(w.edited);
+                                                               tag.SetFrameV2("TIT2", Value("Edited title"));
+                                                               return tag.UpdateID3v2Tag(w.edited);
+                                                           }},
+                                                          120);
         w.read = outcomes[0];
         w.noop = outcomes[1];
         w.edit = outcomes[2];

@@ -50,11 +50,10 @@ TEST(ReadPath, EachReadOpensTheFileOnce)
     const std::string log = dir.file("strace.log");
     for (std::size_t i = 0; i < std::size(kCalls); ++i) {
         SCOPED_TRACE(kCalls[i].first);
-        const CommandResult r = RunCommand(std::string("ASAN_OPTIONS=detect_leaks=0 ") + kReadFile + "=" +
-                                           ShellQuote(file) + " " + kReadCall + "=" + std::to_string(i) +
-                                           " strace -f -qq -e trace=open,openat -o " + ShellQuote(log) +
-                                           " /proc/" + std::to_string(::getpid()) +
-                                           "/exe --gtest_filter=ReadPath.OneCallOnAFile > /dev/null 2>&1");
+        const CommandResult r = RunCommand(
+            std::string("ASAN_OPTIONS=detect_leaks=0 ") + kReadFile + "=" + ShellQuote(file) + " " + kReadCall + "=" +
+            std::to_string(i) + " strace -f -qq -e trace=open,openat -o " + ShellQuote(log) + " /proc/" +
+            std::to_string(::getpid()) + "/exe --gtest_filter=ReadPath.OneCallOnAFile > /dev/null 2>&1");
         ASSERT_EQ(r.status, 0);
         const Bytes text = ReadFile(log);
         const std::string trace(text.begin(), text.end());

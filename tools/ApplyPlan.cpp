@@ -84,10 +84,7 @@ public:
         return value;
     }
 
-    std::string at(const char* key, std::size_t index) const
-    {
-        return name(key) + "[" + std::to_string(index) + "]";
-    }
+    std::string at(const char* key, std::size_t index) const { return name(key) + "[" + std::to_string(index) + "]"; }
 
     [[noreturn]] void fail(const char* key, const char* expected) const
     {
@@ -121,8 +118,8 @@ bool IsMusicMatchField(const std::string& description)
 ApplyPlan::V1 TrailerPlan(const Json& object)
 {
     const Fields f(object, "id3v1");
-    return {f.text("title"), f.text("artist"), f.text("album"), f.text("year"),
-            f.text("comment"), f.byte("track"), f.byte("genre")};
+    return {f.text("title"),   f.text("artist"), f.text("album"), f.text("year"),
+            f.text("comment"), f.byte("track"),  f.byte("genre")};
 }
 
 // Nothing for a frame that apply does not write: kept as raw bytes, or of a

@@ -21,8 +21,9 @@ CommentCommand::CommentCommand(CLI::App& parent)
     add_ = app_->add_subcommand("add", "Add a comment, or give the one with the same description the new text");
     addBatch_.AddTo(*add_, "FILE... TEXT", "MP3 files, or folders with -r, then the comment's text");
     add_->add_option("-d,--description", description_, "Description of the comment");
-    add_->add_option("--lang", language_, "Language of the comment, three letters (ISO 639-2, e.g. eng); new "
-                                          "comments without one get XXX, the code of an unknown language")
+    add_->add_option("--lang", language_,
+                     "Language of the comment, three letters (ISO 639-2, e.g. eng); new "
+                     "comments without one get XXX, the code of an unknown language")
         ->check(LanguageCode());
     addWrite_.AddTo(*add_);
 

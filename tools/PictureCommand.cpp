@@ -55,8 +55,9 @@ PictureCommand::PictureCommand(CLI::App& parent)
     addBatch_.AddTo(*add_, "FILE... IMAGE", "MP3 files, or folders with -r, then the image file");
     add_->add_option("-d,--description", description_,
                      "Description of the picture; a picture with the same description is replaced");
-    add_->add_option("--type", type_, "Picture type, by number or name (default front-cover); see 'kestrel "
-                                      "picture types'");
+    add_->add_option("--type", type_,
+                     "Picture type, by number or name (default front-cover); see 'kestrel "
+                     "picture types'");
     addWrite_.AddTo(*add_);
 
     types_ = app_->add_subcommand("types", "List the picture types, by number and name");

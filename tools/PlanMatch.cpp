@@ -125,8 +125,7 @@ std::vector<Frame> FirstOfEachKey(std::vector<Frame> frames, const std::function
 {
     std::vector<Frame> out;
     for (Frame& frame : frames) {
-        const bool seen =
-            std::any_of(out.begin(), out.end(), [&](const Frame& other) { return other.SameKey(frame); });
+        const bool seen = std::any_of(out.begin(), out.end(), [&](const Frame& other) { return other.SameKey(frame); });
         if (!seen && !Empty(frame) && reached(frame))
             out.push_back(std::move(frame));
     }
@@ -157,9 +156,8 @@ void NoteLaterFrames(const std::vector<Frame>& held, const std::vector<Frame>& p
             if (std::any_of(told.begin(), told.end(), [&](const Frame* t) { return t->SameKey(frame); }))
                 continue;
             const std::vector<const Frame*> a = Later(held, frame), b = Later(planned, frame);
-            const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto x, auto y) {
-                                  return x->SameContent(*y);
-                              });
+            const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                                                 [](auto x, auto y) { return x->SameContent(*y); });
             if (!same) {
                 told.push_back(&frame);
                 changes.notes.push_back(Label(frame) +
@@ -174,9 +172,8 @@ void MatchFrames(const std::vector<Frame>& planned, ID3Tag& tag, PlanChanges& ch
     const std::shared_ptr<FramesV2> listing = tag.FramesV2();
     // In an ID3v2.4 tag with a recording time, the name TYER reaches TDRC:
     // a TYER frame beside it cannot be written by name.
-    const bool recordingTime = tag.TagVersionV2() == 4 && std::any_of(listing->begin(), listing->end(), [](const auto& f) {
-                                   return f->ID() == "TDRC";
-                               });
+    const bool recordingTime = tag.TagVersionV2() == 4 && std::any_of(listing->begin(), listing->end(),
+                                                                      [](const auto& f) { return f->ID() == "TDRC"; });
     const auto reached = [&](const Frame& frame) { return !(recordingTime && frame.name == "TYER"); };
     const std::vector<Frame> all = FileFrames(*listing);
     NoteLaterFrames(all, planned, changes);
@@ -254,8 +251,8 @@ void MatchPictures(const std::vector<ApplyPlan::Picture>& planned, PicturesV2& p
     for (std::int32_t i = pictures.Count(); i >= 1; --i) {
         const std::shared_ptr<PictureV2> picture = pictures.Item(Value(i));
         const std::string name = "APIC " + std::to_string(i);
-        const auto want = std::find_if(planned.begin(), planned.end(),
-                                       [&](const ApplyPlan::Picture& p) { return p.index == i; });
+        const auto want =
+            std::find_if(planned.begin(), planned.end(), [&](const ApplyPlan::Picture& p) { return p.index == i; });
         if (want == planned.end()) {
             changes.before.emplace_back(name, Quoted(picture->Description()) + ", " + Shown(picture->MIMEType()) +
                                                   ", " + std::to_string(picture->Size()) + " bytes");
@@ -328,12 +325,14 @@ void MatchID3v2(const ApplyPlan::V2& plan, ID3Tag& tag, PlanChanges& changes)
         MatchComments(*plan.comments, *tag.CommentsV2(), changes);
     if (plan.pictures)
         MatchPictures(*plan.pictures, *tag.PicturesV2(), changes);
-    MatchText("Tempo", plan.tempo, tag.TempoV2(), [&](const std::string& t) { tag.TempoV2(t); }, changes);
-    MatchText("Mood", plan.mood, tag.MoodV2(), [&](const std::string& t) { tag.MoodV2(t); }, changes);
-    MatchText("Situation", plan.situation, tag.SituationV2(), [&](const std::string& t) { tag.SituationV2(t); },
-              changes);
-    MatchText("Preference", plan.preference, tag.PreferenceV2(), [&](const std::string& t) { tag.PreferenceV2(t); },
-              changes);
+    MatchText(
+        "Tempo", plan.tempo, tag.TempoV2(), [&](const std::string& t) { tag.TempoV2(t); }, changes);
+    MatchText(
+        "Mood", plan.mood, tag.MoodV2(), [&](const std::string& t) { tag.MoodV2(t); }, changes);
+    MatchText(
+        "Situation", plan.situation, tag.SituationV2(), [&](const std::string& t) { tag.SituationV2(t); }, changes);
+    MatchText(
+        "Preference", plan.preference, tag.PreferenceV2(), [&](const std::string& t) { tag.PreferenceV2(t); }, changes);
 }
 
 } // namespace kestrel::tool

@@ -34,7 +34,7 @@ struct SetPlan {
         std::vector<std::pair<std::string, Value>> frames; // by frame name; an empty value removes the frame
         std::optional<Date> date;
         std::optional<std::string> comment; // the comment without description
-        std::string language;                // of that comment and the lyrics; empty: XXX for new ones
+        std::string language;               // of that comment and the lyrics; empty: XXX for new ones
         std::optional<std::string> tempo, mood, situation, preference;
         std::vector<Described> userTexts, userLinks; // TXXX and WXXX by description; an empty value removes
         std::optional<std::string> lyrics;           // USLT; empty removes

@@ -23,8 +23,14 @@ public:
         return *this;
     }
     Dict& text(const char* key, const std::string& value) { return set(key, ToPyText(value)); }
-    Dict& number(const char* key, long value) { return set(key, py::reinterpret_steal<py::object>(PyLong_FromLong(value))); }
-    Dict& real(const char* key, double value) { return set(key, py::reinterpret_steal<py::object>(PyFloat_FromDouble(value))); }
+    Dict& number(const char* key, long value)
+    {
+        return set(key, py::reinterpret_steal<py::object>(PyLong_FromLong(value)));
+    }
+    Dict& real(const char* key, double value)
+    {
+        return set(key, py::reinterpret_steal<py::object>(PyFloat_FromDouble(value)));
+    }
     Dict& flag(const char* key, bool value) { return set(key, py::bool_(value)); }
     py::dict done() { return std::move(dict_); }
 

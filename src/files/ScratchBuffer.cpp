@@ -16,9 +16,7 @@ ByteString& Spare()
 
 } // namespace
 
-ScratchBuffer::ScratchBuffer() : bytes_(std::exchange(Spare(), ByteString()))
-{
-}
+ScratchBuffer::ScratchBuffer() : bytes_(std::exchange(Spare(), ByteString())) {}
 
 ScratchBuffer::~ScratchBuffer()
 {

@@ -10,7 +10,8 @@ namespace kestrel {
 struct clsID3MP3::Link : engine::LinkedTag {
     Link(const std::string& fileName, Access access) : engine::LinkedTag(fileName, access == Access::Write) {}
     Link(const PosixFile& file, const std::string& fileName) : engine::LinkedTag(file, fileName) {}
-    Link(std::shared_ptr<const ByteString> tagBytes, ByteString& output) : engine::LinkedTag(std::move(tagBytes), output)
+    Link(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
+        : engine::LinkedTag(std::move(tagBytes), output)
     {
     }
 };

@@ -17,8 +17,8 @@ namespace kestrel::engine {
 
 class Frame {
 public:
-    std::string name;  // the id that the frame crosses the boundary with
-    std::string id;    // the four-character id a rendered frame gets
+    std::string name;       // the id that the frame crosses the boundary with
+    std::string id;         // the four-character id a rendered frame gets
     std::uint8_t major = 3; // the version that the tag is written in
     // The frame as the tag holds it; nullptr for a new frame.
     const id3v2::Frame* source = nullptr;

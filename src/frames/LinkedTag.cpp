@@ -64,10 +64,7 @@ struct LinkedTag::Impl {
         read(source());
     }
 
-    Impl(const PosixFile& openFile, const std::string& fileName) : name(fileName)
-    {
-        read(openFile);
-    }
+    Impl(const PosixFile& openFile, const std::string& fileName) : name(fileName) { read(openFile); }
 
     // The header, then as much of the tag as the file holds.
     void read(const PosixFile& source)
@@ -163,8 +160,8 @@ struct LinkedTag::Impl {
             return rendered.emplace_back(std::move(repaired));
         }
         if (frame.id.size() != 4)
-            throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " +
-                                              source->header.id + " of " + name + " has no ID3v2.3 form");
+            throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " + source->header.id +
+                                              " of " + name + " has no ID3v2.3 form");
         // An unchanged frame of another version (ID3v2.2, or a tag brought
         // to the other version) keeps its content under a header of the
         // version written; an ID3v2.2 picture gets the body of an APIC.

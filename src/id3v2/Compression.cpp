@@ -45,8 +45,7 @@ std::size_t InflateLimit(std::size_t compressedSize)
 
 std::optional<ByteString> Inflate(std::span<const std::uint8_t> compressed, std::size_t declaredSize)
 {
-    if (declaredSize > InflateLimit(compressed.size()) ||
-        compressed.size() > std::numeric_limits<uInt>::max())
+    if (declaredSize > InflateLimit(compressed.size()) || compressed.size() > std::numeric_limits<uInt>::max())
         return std::nullopt;
     InflateStream inflater;
     if (!inflater.ok())

@@ -55,7 +55,6 @@ ByteString RepairedFrameBytes(const Frame& frame, SizeForm form);
 // A tag of the version (3 or 4) made of the frames in order and `padding`
 // zero bytes; no extended header, no footer, no unsynchronisation. Throws
 // kestrel::Error (overflow) when it would be larger than a tag can be.
-ByteString RenderTag(std::uint8_t major, std::span<const std::span<const std::uint8_t>> frames,
-                     std::size_t padding);
+ByteString RenderTag(std::uint8_t major, std::span<const std::span<const std::uint8_t>> frames, std::size_t padding);
 
 } // namespace kestrel::id3v2

@@ -163,7 +163,8 @@ print(json.dumps(result))
     // Batches keep the command line well below the system's limit.
     for (std::size_t from = 0; from < files.size(); from += 200) {
         const std::vector<std::string> batch(files.begin() + static_cast<std::ptrdiff_t>(from),
-                                             files.begin() + static_cast<std::ptrdiff_t>(std::min(from + 200, files.size())));
+                                             files.begin() +
+                                                 static_cast<std::ptrdiff_t>(std::min(from + 200, files.size())));
         const CommandResult r = RunPython(kProgram, batch);
         if (r.status != 0)
             throw std::runtime_error("mutagen could not read the files");

@@ -83,8 +83,7 @@ Bytes ZlibCompressedZeros(std::size_t count)
 
 Bytes Crc32(const Bytes& bytes)
 {
-    const CommandResult r =
-        RunPython("import sys, zlib; print(zlib.crc32(bytes.fromhex(sys.argv[1])))", {Hex(bytes)});
+    const CommandResult r = RunPython("import sys, zlib; print(zlib.crc32(bytes.fromhex(sys.argv[1])))", {Hex(bytes)});
     if (r.status != 0)
         throw std::runtime_error("python zlib failed");
     return BigEndian(std::stoull(r.output), 4);

@@ -44,8 +44,7 @@ Bytes UniqueFileIdentifierBody(const std::string& owner, const Bytes& identifier
 // Several strings of one text frame, each but the last terminated.
 Bytes TextListBody(TextEncoding encoding, const std::vector<std::string>& texts);
 // POPM: e-mail, rating and a counter of `counterBytes` bytes (0: none).
-Bytes PopularimeterBody(const std::string& email, std::uint8_t rating, std::uint64_t counter = 0,
-                        int counterBytes = 0);
+Bytes PopularimeterBody(const std::string& email, std::uint8_t rating, std::uint64_t counter = 0, int counterBytes = 0);
 // ID3v2.2 PIC: a three-character image format instead of a MIME type.
 Bytes Picture22Body(TextEncoding encoding, const std::string& format, std::uint8_t pictureType,
                     const std::string& description, const Bytes& data);
