@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -26,8 +27,9 @@ struct KESTREL_LOCAL ID3Tag::State {
     void ClearV1Values();
     void ClearV2Values();
     void ClearMP3Info();
-    // Sets what PendingCopy gives from the file that a read opened.
-    void NotePendingCopy(const PosixFile* file);
+    // Sets what PendingCopy gives from the file that a read opened and its
+    // status (nullptr: none).
+    void NotePendingCopy(const PosixFile* file, const struct stat* status);
     // Whether the last read found a write of this file (device, inode) cut
     // short: the values it gave may hold part of that write.
     bool ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const;

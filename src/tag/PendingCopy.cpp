@@ -13,14 +13,12 @@ std::string ID3Tag::PendingCopy() const
     return state_->sPendingCopy;
 }
 
-void ID3Tag::State::NotePendingCopy(const PosixFile* file)
+void ID3Tag::State::NotePendingCopy(const PosixFile* file, const struct stat* status)
 {
-    struct stat st {};
     bool cutShort = false;
-    sPendingCopy =
-        file && ::fstat(file->fd(), &st) == 0 ? modID3::PendingCopy(file->fd(), st, cutShort) : std::string();
-    lCutShortDevice = cutShort ? static_cast<std::uint64_t>(st.st_dev) : 0;
-    lCutShortInode = cutShort ? static_cast<std::uint64_t>(st.st_ino) : 0;
+    sPendingCopy = file && status ? modID3::PendingCopy(file->fd(), *status, cutShort) : std::string();
+    lCutShortDevice = cutShort ? static_cast<std::uint64_t>(status->st_dev) : 0;
+    lCutShortInode = cutShort ? static_cast<std::uint64_t>(status->st_ino) : 0;
 }
 
 bool ID3Tag::State::ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const

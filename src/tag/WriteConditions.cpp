@@ -21,9 +21,10 @@ void ID3Tag::MP3FilesOnly(bool NewMP3FilesOnly)
 
 void ID3Tag::State::RememberRead(const PosixFile* file, const std::string& FileName)
 {
-    NotePendingCopy(file);
     struct stat st {};
-    if (file && ::fstat(file->fd(), &st) == 0) {
+    const bool known = file && ::fstat(file->fd(), &st) == 0;
+    NotePendingCopy(file, known ? &st : nullptr);
+    if (known) {
         sReadFileName = FileName;
         oReadFile = modID3::ReadFile::Of(st);
     } else {
