@@ -7,7 +7,7 @@
 
 #include <stdlib.h>
 
-#include "files/modID3.h"
+#include "io/modID3.h"
 
 // A new folder below the temporary path for a benchmark's files, removed
 // with everything in it when the benchmark ends.

@@ -46,7 +46,7 @@
 #include "BareRead.h"
 #include "BenchShell.h"
 #include "ChildPeak.h"
-#include "files/modID3.h"
+#include "io/modID3.h"
 
 // The heap that operator new hands out while a peak is measured: the bytes
 // in use since counting began and their largest value. Only the measuring

@@ -28,7 +28,7 @@
 
 #include "BenchFolder.h"
 #include "BenchShell.h"
-#include "frames/clsID3MP3.h"
+#include "legacy/clsID3MP3.h"
 
 namespace {
 

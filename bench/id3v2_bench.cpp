@@ -27,7 +27,7 @@
 #include "BenchFolder.h"
 #include "BenchShell.h"
 #include "ChildPeak.h"
-#include "files/modID3.h"
+#include "io/modID3.h"
 
 namespace {
 

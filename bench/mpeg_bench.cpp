@@ -19,7 +19,7 @@
 #include <unistd.h>
 
 #include "BenchFolder.h"
-#include "files/modID3.h"
+#include "io/modID3.h"
 
 namespace {
 

@@ -34,10 +34,10 @@
 #include <vector>
 
 #include "BenchFolder.h"
-#include "files/LockedFile.h"
-#include "files/NewFileBeside.h"
-#include "files/WriteTag.h"
-#include "files/modID3.h"
+#include "io/LockedFile.h"
+#include "io/NewFileBeside.h"
+#include "io/WriteTag.h"
+#include "io/modID3.h"
 
 namespace {
 

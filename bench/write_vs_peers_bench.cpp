@@ -35,9 +35,9 @@
 
 #include "BenchShell.h"
 #include "ChildPeak.h"
-#include "files/LockedFile.h"
-#include "files/WriteTag.h"
-#include "files/modID3.h"
+#include "io/LockedFile.h"
+#include "io/WriteTag.h"
+#include "io/modID3.h"
 
 namespace {
 

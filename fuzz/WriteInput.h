@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "files/modID3.h"
+#include "io/modID3.h"
 
 // Writes a fuzzer input as the whole content of the file `name`; false
 // when it cannot.

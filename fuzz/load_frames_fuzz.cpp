@@ -5,7 +5,7 @@
 #include <string>
 
 #include "WriteInput.h"
-#include "frames/clsID3MP3.h"
+#include "legacy/clsID3MP3.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/FrameCatalogue.h"
+#include "legacy/FrameCatalogue.h"
 #include "id3v2/FrameLayout.h"
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
-#include "files/modID3.h"
+#include "io/modID3.h"
 #include "support/Fixtures.h"
 
 using namespace kestrel::test;

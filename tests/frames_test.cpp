@@ -10,8 +10,8 @@
 #include <ostream>
 #include <unistd.h>
 
-#include "frames/FrameCatalogue.h"
-#include "frames/clsID3MP3.h"
+#include "legacy/FrameCatalogue.h"
+#include "legacy/clsID3MP3.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
 #include "support/RedoRecords.h"

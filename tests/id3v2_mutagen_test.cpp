@@ -11,11 +11,11 @@
 #include <optional>
 
 #include "collections/CollectionAccess.h"
-#include "files/modID3.h"
+#include "io/modID3.h"
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
-#include "tag/ID3TagAccess.h"
+#include "api/ID3TagAccess.h"
 
 namespace kestrel {
 namespace {

@@ -15,11 +15,11 @@
 #include <unistd.h>
 
 #include "collections/CollectionAccess.h"
-#include "files/modID3.h"
-#include "frames/clsID3Frame.h"
+#include "io/modID3.h"
+#include "legacy/clsID3Frame.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
-#include "tag/ID3TagAccess.h"
+#include "api/ID3TagAccess.h"
 
 namespace kestrel {
 namespace {

@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "files/modID3.h"
+#include "io/modID3.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 

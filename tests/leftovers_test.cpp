@@ -17,8 +17,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "files/NewFileBeside.h"
-#include "files/WriteTag.h"
+#include "io/NewFileBeside.h"
+#include "io/WriteTag.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "files/LockedFile.h"
+#include "io/LockedFile.h"
 #include "support/CliBuilders.h"
 #include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"

@@ -21,9 +21,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "files/LockedFile.h"
-#include "files/NewFileBeside.h"
-#include "files/WriteTag.h"
+#include "io/LockedFile.h"
+#include "io/NewFileBeside.h"
+#include "io/WriteTag.h"
 #include "support/CliBuilders.h"
 #include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"

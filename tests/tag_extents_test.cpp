@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/modID3.h"
+#include "io/modID3.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
 #include "support/MpegBuilders.h"

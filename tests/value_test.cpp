@@ -6,7 +6,7 @@
 
 #include <taglib/tstring.h>
 
-#include "text/Latin1.h"
+#include "core/Latin1.h"
 
 using kestrel::ByteString;
 using kestrel::Value;

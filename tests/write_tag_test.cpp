@@ -17,12 +17,12 @@
 #include <thread>
 #include <unistd.h>
 
-#include "files/CopyBack.h"
-#include "files/LockedFile.h"
-#include "files/NewFileBeside.h"
-#include "files/TagPadding.h"
-#include "files/WriteTag.h"
-#include "files/modID3.h"
+#include "io/CopyBack.h"
+#include "io/LockedFile.h"
+#include "io/NewFileBeside.h"
+#include "io/TagPadding.h"
+#include "io/WriteTag.h"
+#include "io/modID3.h"
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "binding/ScriptNumber.h"
-#include "text/Latin1.h"
+#include "core/Latin1.h"
 
 namespace kestrel::automation {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frames/TagEngine.h"
+#include "legacy/TagEngine.h"
 
 namespace kestrel {
 

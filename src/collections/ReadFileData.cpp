@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "files/PosixFile.h"
+#include "io/PosixFile.h"
 
 namespace kestrel::detail {
 

@@ -8,9 +8,9 @@
 #include <optional>
 #include <unistd.h>
 
-#include "files/LockedFile.h"
-#include "files/PosixFile.h"
-#include "files/modID3.h"
+#include "io/LockedFile.h"
+#include "io/PosixFile.h"
+#include "io/modID3.h"
 
 namespace kestrel::modID3 {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "files/WriteConditions.h"
+#include "io/WriteConditions.h"
 #include "id3v1/ID3v1Record.h"
 
 namespace kestrel {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "id3v2/TextEncoding.h"
-#include "text/Latin1.h"
+#include "core/Latin1.h"
 
 namespace kestrel::id3v2 {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "text/Latin1.h"
-#include "text/Unicode.h"
+#include "core/Latin1.h"
+#include "core/Unicode.h"
 
 namespace kestrel::id3v2 {
 

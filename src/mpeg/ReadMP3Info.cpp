@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "files/PosixFile.h"
+#include "io/PosixFile.h"
 #include "mpeg/FindFrameHeader.h"
 #include "mpeg/ID3v2Extent.h"
 #include "mpeg/TrailingTags.h"

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "files/PosixFile.h"
+#include "io/PosixFile.h"
 #include "mpeg/ID3v2Extent.h"
 
 namespace kestrel::modMP3Info {

@@ -15,7 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "files/modID3.h"
+#include "io/modID3.h"
 
 namespace kestrel {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
-#include "files/CopyBack.h"
-#include "files/WriteTag.h"
+#include "io/CopyBack.h"
+#include "io/WriteTag.h"
 
 namespace kestrel::test {
 

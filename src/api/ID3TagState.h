@@ -1,0 +1,151 @@
+#pragma once
+
+#include <kestrel/ID3Tag.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+#include "io/WriteConditions.h"
+#include "legacy/clsID3Frame.h"
+
+namespace kestrel {
+
+class clsID3MP3;
+class PosixFile;
+struct ID3v1Record;
+
+// Everything a tag object holds, and the procedures that work on it with
+// the engine's types. Hidden: none of it leaves the shared library.
+struct KESTREL_LOCAL ID3Tag::State {
+    State();
+
+    void ClearV1Values();
+    void ClearV2Values();
+    void ClearMP3Info();
+    // Sets what PendingCopy gives from the file that a read opened and its
+    // status (nullptr: none).
+    void NotePendingCopy(const PosixFile* file, const struct stat* status);
+    // Whether the last read found a write of this file (device, inode) cut
+    // short: the values it gave may hold part of that write.
+    bool ReadWhileCutShort(std::uint64_t device, std::uint64_t inode) const;
+
+    // The reads of the public operations on a file they opened once (the
+    // combined reads share it); the same results as by name.
+    std::int32_t ReadID3v1Tag(const PosixFile& file, const std::string& FileName);
+    void ApplyID3v1Read(std::int32_t readCode, const ID3v1Record& record);
+    std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
+    // The object's ID3v2 members from the container of a read.
+    void TakeLoadedFrames(const clsID3MP3& container);
+    std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
+    // Keeps which file a read by name opened (nullptr: none), so that an
+    // update of that name can tell whether it still stands for that file,
+    // and notes a record of a cut-short write beside it (NotePendingCopy).
+    void RememberRead(const PosixFile* file, const std::string& FileName);
+    modID3::WriteConditions WriteConditionsFor(const std::string& FileName) const;
+
+    // The collections, made empty when the object has none yet.
+    const std::shared_ptr<kestrel::PicturesV2>& Pictures();
+    const std::shared_ptr<kestrel::CommentsV2>& Comments();
+
+    // ID3v2 frame list access.
+    FrameList& Frames();
+    kestrel::Value FindFrameValue(std::int32_t frameId, const std::string& description) const;
+    void SetFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
+    // A found record takes the value; an empty value marks it for removal.
+    static void ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue);
+    clsID3Frame& AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
+    std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
+    std::shared_ptr<kestrel::CommentsV2> FramesToComments();
+    static bool IsMusicMatchDescription(const std::string& description);
+    // Sets the first record of the kind and description, and removes the
+    // others of that pair.
+    void SetSoleFrameValue(std::int32_t frameId, const kestrel::Value& newValue, const std::string& description);
+
+    // Folding the collections back into the frame list. Each fold names the
+    // record that every folded item now stands for (nullptr: none), so that
+    // after a write the items can be tied to the frames they became.
+    using PictureFold = std::vector<std::pair<std::shared_ptr<kestrel::PictureV2>, clsID3Frame*>>;
+    using CommentFold = std::vector<std::pair<std::shared_ptr<kestrel::CommentV2>, clsID3Frame*>>;
+    PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
+    CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
+    clsID3Frame* SetPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
+                                 const std::string& mimeType, const std::string& key, std::uint8_t pictureType);
+    clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
+                                 const std::string& mimeType);
+    clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
+                                 const std::string& key, const std::string& language);
+    void MusicMatchFieldsToFrames();
+
+    // Folds the pending changes into the frame list (the caller holds its
+    // copy) and renders the update over the tag region: 0, with the new tag
+    // in the container, or the number that stops it.
+    std::int32_t RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
+                              PictureFold& pictures, CommentFold& comments);
+
+    // After a successful write the object stands for the file as written.
+    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
+                          const std::shared_ptr<const ByteString>& writtenTag);
+    void ReadWrittenTag(const std::shared_ptr<FrameList>& frames);
+
+    std::string sEncoding;
+    std::string sChannelMode;
+    bool bCopyrighted = false;
+    bool bCRCProtection = false;
+    std::string sEmphasis;
+    double dAudio = 0.0;
+    std::string sLayer;
+    double dLength = 0.0;
+    std::string sVersion;
+    bool bOriginal = false;
+    std::int32_t lFileSize = 0;
+    double dLengthMs = 0.0;
+    std::string sEncoder;
+    kestrel::MP3Info recMP3Info;
+    bool bTagPresentV1 = false;
+    bool bTagPresentV2 = false;
+    std::shared_ptr<kestrel::PicturesV2> colPicturesV2;
+    std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
+    std::shared_ptr<FrameList> colFramesV2;
+    std::int32_t lFrameCountV2 = 0;
+    std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
+    std::int32_t lTagVersionV2 = 0;
+    std::int32_t lUpdateVersionV2 = 0;
+    std::string sDroppedFramesV2;
+    std::string sLastWriteV2;
+    bool bMP3FilesOnly = false;
+    std::string sReadFileName;
+    std::optional<modID3::ReadFile> oReadFile;
+    std::string sPendingCopy;
+    std::uint64_t lCutShortDevice = 0, lCutShortInode = 0; // the file of a cut-short write read; 0 none
+    std::shared_ptr<const std::vector<std::string>> sGenreNames;
+    std::string sTitleV1;
+    bool bTitleV1Changed = false;
+    std::string sArtistV1;
+    bool bArtistV1Changed = false;
+    std::string sAlbumV1;
+    bool bAlbumV1Changed = false;
+    std::string sYearV1;
+    bool bYearV1Changed = false;
+    std::string sCommentsV1;
+    bool bCommentsV1Changed = false;
+    std::uint8_t bytTrackV1 = 0;
+    bool bTrackV1Changed = false;
+    std::uint8_t bytGenreV1 = 0;
+    bool bGenreV1Changed = false;
+    bool bGenreV1Cleared = false; // 255 is written as it is, not kept from the trailer
+    std::string sPreferenceV2;
+    bool bPreferenceV2Changed = false;
+    std::string sMoodV2;
+    bool bMoodV2Changed = false;
+    std::string sTempoV2;
+    bool bTempoV2Changed = false;
+    std::string sSituationV2;
+    bool bSituationV2Changed = false;
+};
+
+} // namespace kestrel

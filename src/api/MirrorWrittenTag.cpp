@@ -1,0 +1,108 @@
+#include <kestrel/ID3Tag.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "collections/CommentsV2State.h"
+#include "collections/FramesV2State.h"
+#include "collections/PicturesV2State.h"
+#include "legacy/FrameKinds.h"
+#include "legacy/clsID3MP3.h"
+#include "api/ID3TagState.h"
+
+namespace kestrel {
+
+namespace {
+
+// The running number of a "Pic<n>" or "Comm<n>" key; 0 for any other text.
+int KeyNumber(const std::string& key, const std::string& prefix)
+{
+    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    return std::atoi(key.c_str() + prefix.size());
+}
+
+bool SameKinds(const FrameList& a, const FrameList& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const auto& x, const auto& y) { return x->eType == y->eType; });
+}
+
+} // namespace
+
+// The frame list becomes that of the written tag: deleted records leave it,
+// new ones become ordinary records with the next free keys, and the items
+// that made them are tied to them. A later write therefore pairs records and
+// frames as a write right after a read would.
+void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
+                                     const std::shared_ptr<const ByteString>& writtenTag)
+{
+    FrameList& frames = Frames();
+    int pictureCount = 0, commentCount = 0;
+    for (const auto& frame : frames) {
+        pictureCount = std::max(pictureCount, KeyNumber(frame->Key, "Pic"));
+        commentCount = std::max(commentCount, KeyNumber(frame->Key, "Comm"));
+    }
+    for (const auto& frame : frames) {
+        if (!frame->bNew || frame->bDeleted)
+            continue;
+        if (frame->eType == kFramePicture)
+            frame->Key = "Pic" + std::to_string(++pictureCount);
+        else if (frame->eType == kFrameComment)
+            frame->Key = "Comm" + std::to_string(++commentCount);
+    }
+
+    // An item whose record went keeps its content as a pending new item.
+    for (const auto& [picture, frame] : pictures) {
+        if (!frame)
+            continue;
+        PictureV2::State& item = PictureV2::State::Of(*picture);
+        item.mbChanged = false;
+        item.mbNew = frame->bDeleted;
+        item.msKey = frame->bDeleted ? std::string() : frame->Key;
+    }
+    // A comment read from its frame counts as changed, so it stays so.
+    for (const auto& [comment, frame] : comments) {
+        if (!frame)
+            continue;
+        CommentV2::State& item = CommentV2::State::Of(*comment);
+        item.mbNew = frame->bDeleted;
+        item.msKey = frame->bDeleted ? std::string() : frame->Key;
+    }
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedKeys.clear();
+    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedKeys.clear();
+
+    std::erase_if(frames, [](const auto& frame) { return frame->bDeleted; });
+    std::int32_t index = 0;
+    for (const auto& frame : frames) {
+        frame->bNew = frame->bChanged = false;
+        frame->lIndex = ++index;
+    }
+    lFrameCountV2 = index;
+
+    // The engine may leave out a frame that it cannot write (an unknown kind,
+    // an empty one). Then the list no longer pairs with the tag, and the
+    // written tag is read back instead. The listing of the frames is always
+    // that of the written tag.
+    const auto readable = [](std::int32_t readCode) { return readCode == 1 || readCode == 2; };
+    clsID3MP3 check;
+    if (!readable(check.SetTagBytes(writtenTag)))
+        return;
+    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*check.Contents);
+    lTagVersionV2 = check.TagVersion();
+    if (!SameKinds(frames, *check.ColFrames))
+        ReadWrittenTag(check.ColFrames);
+}
+
+// As a read would, but into the collections that clients may hold.
+void ID3Tag::State::ReadWrittenTag(const std::shared_ptr<FrameList>& frames)
+{
+    colFramesV2 = frames;
+    lFrameCountV2 = static_cast<std::int32_t>(frames->size());
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolItems =
+        kestrel::PicturesV2::State::Of(*FramesToPictures()).mcolItems;
+    kestrel::CommentsV2::State::Of(*Comments()).mcolItems =
+        kestrel::CommentsV2::State::Of(*FramesToComments()).mcolItems;
+}
+
+} // namespace kestrel

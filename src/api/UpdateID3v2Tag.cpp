@@ -1,0 +1,158 @@
+#include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
+
+#include "io/LockedFile.h"
+#include "io/PosixFile.h"
+#include "io/WriteTag.h"
+#include "io/modID3.h"
+#include "legacy/clsID3MP3.h"
+#include "id3v2/Tag.h"
+#include "api/ID3TagState.h"
+
+namespace kestrel {
+
+namespace {
+
+// The collections are folded into a copy of the frame list, which takes the
+// place of the object's list only once the file holds the new tag: a failed
+// update leaves the object as it was, ready to be tried again. The copied
+// records share their values' byte data with the originals, so a picture is
+// not copied.
+class FrameListTransaction {
+public:
+    explicit FrameListTransaction(std::shared_ptr<FrameList>& member) : member_(member), before_(member)
+    {
+        auto copy = std::make_shared<FrameList>();
+        if (before_)
+            for (const auto& frame : *before_)
+                copy->push_back(std::make_shared<clsID3Frame>(*frame));
+        member_ = std::move(copy);
+    }
+    ~FrameListTransaction()
+    {
+        if (!committed_)
+            member_ = before_;
+    }
+    FrameListTransaction(const FrameListTransaction&) = delete;
+    FrameListTransaction& operator=(const FrameListTransaction&) = delete;
+    void Commit() { committed_ = true; }
+
+private:
+    std::shared_ptr<FrameList>& member_;
+    std::shared_ptr<FrameList> before_;
+    bool committed_ = false;
+};
+
+// The region of the file's tag, read once (under the lock, for a write):
+// the engine works on it in memory. Nothing when the header is no tag's;
+// a tag that runs past the end of the file is refused on the header and the
+// file's length, before anything is read.
+std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName)
+{
+    const id3v2::ParsedHeader header = modID3::ReadID3v2Header(file);
+    if (header.form == id3v2::HeaderForm::Invalid)
+        return nullptr;
+    const auto tagSize =
+        header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
+    if (tagSize > length)
+        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
+    auto region = std::make_shared<ByteString>(static_cast<std::size_t>(tagSize));
+    if (file.readAt(0, region->data(), region->size()) != region->size())
+        throw Error(kDeviceIOError, FileName + ": the ID3v2 tag could not be read whole");
+    return region;
+}
+
+// "RVAD TSIZ".
+std::string JoinedIds(const std::vector<std::string>& ids)
+{
+    std::string joined;
+    for (const std::string& id : ids)
+        joined += (joined.empty() ? "" : " ") + id;
+    return joined;
+}
+
+} // namespace
+
+// 0 written (or nothing to write); the number of the failure of loading or
+// saving the tag, or 13 for content that MP3FilesOnly refuses (the file is
+// then untouched); a file that cannot be read
+// or written raises kestrel::Error. The file is locked from the reading of
+// its tag to the end of the write, so that concurrent updates apply one
+// after the other.
+std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
+{
+    State& s = *state_;
+    s.sLastWriteV2.clear();
+    const modID3::WriteConditions conditions = s.WriteConditionsFor(FileName);
+    const modID3::LockedFile target(FileName, conditions);
+    if (!target.Allows(conditions))
+        return kTypeMismatch;
+    // The lock finished the write that the read found cut short; the frames
+    // read may hold part of it, and would write that part back.
+    if (s.ReadWhileCutShort(target.status().st_dev, target.status().st_ino))
+        throw Error(kPathFileAccessError, FileName + ": it was read while a write of it was unfinished; that write is "
+                                                     "finished now: read the file again before updating it");
+    // A new tag in front of a broken one would hide it from the readers
+    // that skip it, and leave both in the file.
+    const std::shared_ptr<const ByteString> region = TagRegion(target.file(), target.length(), FileName);
+    if (!region)
+        return kInvalidArgument;
+    clsID3MP3 container;
+    FrameListTransaction transaction(s.colFramesV2);
+    State::PictureFold pictures;
+    State::CommentFold comments;
+    if (const std::int32_t saved = s.RenderUpdate(container, region, pictures, comments); saved != 0)
+        return saved;
+    s.sDroppedFramesV2 = JoinedIds(container.DroppedFrames);
+
+    // Never trust a rendering: a new tag must parse back to what was
+    // written before a byte of it reaches the file. A tag left as it was is
+    // no rendering (its 0xFF padding, say, stays).
+    auto written = std::make_shared<const ByteString>(container.RenderedTag());
+    if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
+        throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
+    s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, *written));
+    transaction.Commit();
+    s.MirrorWrittenTag(pictures, comments, written);
+    return 0;
+}
+
+std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
+                                         PictureFold& pictures, CommentFold& comments)
+{
+    // The frame list to write is the object's: the region's own records are
+    // not needed, only whether its tag loads.
+    const std::int32_t readCode = container.SetTagBytes(region, true);
+    if (readCode != 1 && readCode != 2)
+        return readCode;
+    pictures = PicturesToFrames(*Pictures());
+    comments = CommentsToFrames(*Comments());
+    MusicMatchFieldsToFrames();
+    container.ColFrames = colFramesV2;
+    container.UpdateVersion = static_cast<std::uint8_t>(lUpdateVersionV2);
+    return container.Update(kTagID3v2);
+}
+
+std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
+{
+    State& s = *state_;
+    const PosixFile file(FileName, PosixFile::Mode::Read);
+    const std::shared_ptr<const ByteString> region = TagRegion(file, file.size(), FileName);
+    if (!region)
+        throw Error(kInvalidArgument, FileName + ": its ID3v2 header is no tag's, so no update writes it");
+    clsID3MP3 container;
+    // Never committed: the object stays as it was.
+    FrameListTransaction transaction(s.colFramesV2);
+    State::PictureFold pictures;
+    State::CommentFold comments;
+    if (const std::int32_t code = s.RenderUpdate(container, region, pictures, comments); code != 0)
+        throw Error(code, FileName + ": an update would fail with error " + std::to_string(code));
+    return JoinedIds(container.DroppedFrames);
+}
+
+std::string ID3Tag::LastWriteV2() const
+{
+    return state_->sLastWriteV2;
+}
+
+} // namespace kestrel

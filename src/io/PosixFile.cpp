@@ -1,0 +1,187 @@
+#include "io/PosixFile.h"
+
+#include <kestrel/Error.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kestrel {
+
+std::int32_t ErrorNumberFromErrno(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+        return kFileNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return kPermissionDenied;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+        return kBadFileName;
+    case EIO:
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return kDeviceIOError;
+    default:
+        return kPathFileAccessError;
+    }
+}
+
+void ThrowFileError(int err, const std::string& name)
+{
+    throw Error(ErrorNumberFromErrno(err), name + ": " + std::strerror(err));
+}
+
+void CheckFileSizeLimit(const std::string& name, std::int64_t end)
+{
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(end) > limit.rlim_cur)
+        ThrowFileError(EFBIG, name);
+}
+
+std::int64_t RegularFileLength(const std::string& name)
+{
+    if (name.empty())
+        throw Error(kBadFileName, "Bad file name: the name is empty");
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0)
+        ThrowFileError(errno, name);
+    if (!S_ISREG(st.st_mode))
+        throw Error(kPathFileAccessError, name + ": not a regular file");
+    return st.st_size;
+}
+
+namespace {
+
+int OpenFlags(PosixFile::Mode mode)
+{
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused
+    // below as no regular file. For regular files the flag has no effect.
+    const int flags = O_CLOEXEC | O_NONBLOCK;
+    switch (mode) {
+    case PosixFile::Mode::Read:
+        return flags | O_RDONLY;
+    case PosixFile::Mode::ReadWrite:
+        return flags | O_RDWR;
+    case PosixFile::Mode::Write:
+        return flags | O_WRONLY;
+    }
+    return flags;
+}
+
+} // namespace
+
+PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
+{
+    if (name.empty())
+        throw Error(kBadFileName, "Bad file name: the name is empty");
+    // A record of a write cut short beside the file is left to the next
+    // write: a read never writes.
+    fd_ = ::open(name.c_str(), OpenFlags(mode));
+    if (fd_ < 0)
+        ThrowFileError(errno, name);
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close();
+        throw Error(kPathFileAccessError, name + ": not a regular file");
+    }
+}
+
+PosixFile::~PosixFile()
+{
+    close();
+}
+
+PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_))
+{
+    other.fd_ = -1;
+}
+
+PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        name_ = std::move(other.name_);
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+std::int64_t PosixFile::size() const
+{
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0)
+        ThrowFileError(errno, name_);
+    return st.st_size;
+}
+
+std::size_t PosixFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name_);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+void PosixFile::writeAt(std::int64_t offset, const void* buffer, std::size_t count) const
+{
+    const auto* in = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pwrite(fd_, in + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name_);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void PosixFile::sync() const
+{
+    if (::fsync(fd_) != 0)
+        ThrowFileError(errno, name_);
+}
+
+void PosixFile::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+std::optional<PosixFile> OpenForReading(const std::string& name)
+{
+    if (name.find_first_not_of(' ') == std::string::npos)
+        return std::nullopt;
+    try {
+        return PosixFile(name, PosixFile::Mode::Read);
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+}
+
+} // namespace kestrel

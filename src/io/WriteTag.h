@@ -1,0 +1,55 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstdint>
+#include <string>
+
+#include "io/LockedFile.h"
+
+namespace kestrel::modID3 {
+
+// How WriteTag put the new tag into the file.
+enum class TagWrite {
+    Unchanged,  // the file holds these bytes already: nothing written
+    InPlace,    // the tag's region written over, nothing else
+    Recorded,   // the same, through a record beside the file (more than a page)
+    Rewritten,  // a complete new file renamed over the old one
+    CopiedBack, // a complete new file copied back into the old one
+};
+
+// "unchanged", "in place" (Recorded too), "rewritten", "copied back".
+const char* TagWriteName(TagWrite write);
+
+// Puts NewTag (complete: header, frames, padding; empty for no tag) in
+// place of the first OldTagSize bytes of the file; everything after the old
+// tag follows unchanged.
+//
+// - NewTag equals those bytes: nothing is written, the file's times stay.
+// - NewTag is OldTagSize bytes long: the part of the tag's region that
+//   changes is written over. Within one page: one pwrite, no flush (the
+//   audio is never touched on this path). Across pages: the new bytes go
+//   into a record beside the file first (WriteRecorded), so that a kill
+//   never leaves the tag torn for good; one pwrite as within a page where
+//   the folder takes no new file.
+// - Otherwise: the complete new file is built next to the old one
+//   (NewFileBeside), the audio copied in the kernel, flushed, given the old
+//   file's mode, owner (where permitted) and extended attributes, and
+//   renamed over it; the folder is flushed. A symbolic link keeps pointing
+//   at the new content. A file with other hard links, or with attributes
+//   that cannot be copied, keeps its identity: the new content is copied
+//   back into it, recoverably (CopyBack).
+//
+// On any failure kestrel::Error is thrown, the file is as it was (except a
+// write through a record that stopped half way, which the next Kestrel
+// write of the file finishes) and no new file is left. A folder in which
+// no file can be made still takes a tag that fits; otherwise the error
+// names the folder.
+TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag);
+// The same, with the old tag's bytes that the caller read under the lock:
+// they are compared in memory rather than read again.
+TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag);
+// The same on a file that it opens and locks for the call.
+TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag);
+
+} // namespace kestrel::modID3

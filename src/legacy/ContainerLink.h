@@ -1,0 +1,19 @@
+#pragma once
+
+#include "legacy/TagEngine.h"
+#include "legacy/clsID3MP3.h"
+
+namespace kestrel {
+
+// The container's link to the engine: the file's tag while one of its
+// operations runs.
+struct clsID3MP3::Link : engine::LinkedTag {
+    Link(const std::string& fileName, Access access) : engine::LinkedTag(fileName, access == Access::Write) {}
+    Link(const PosixFile& file, const std::string& fileName) : engine::LinkedTag(file, fileName) {}
+    Link(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
+        : engine::LinkedTag(std::move(tagBytes), output)
+    {
+    }
+};
+
+} // namespace kestrel

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <kestrel/Value.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "legacy/TagEngine.h"
+#include "legacy/clsID3Frame.h"
+
+namespace kestrel {
+
+class PosixFile;
+
+// Tag-type bits.
+enum TagType : std::int32_t {
+    kTagID3v1 = 1,
+    kTagID3v2 = 2,
+    kTagLyrics3 = 4,
+    kTagLyrics3v2 = 8,
+    kTagMusicMatch = 16,
+};
+
+// The frame container of one file: links the file to the ID3v2 engine for
+// the span of each operation, loads its frames into records and saves them.
+class clsID3MP3 {
+public:
+    clsID3MP3();
+    ~clsID3MP3();
+    clsID3MP3(const clsID3MP3&) = delete;
+    clsID3MP3& operator=(const clsID3MP3&) = delete;
+
+    std::int32_t Update(std::int32_t eUpdateTagType = kTagID3v2);
+    bool HasTagType(std::int32_t eTagTypes);
+    std::int32_t StripTags(std::int32_t eTagTypes);
+    void ClearValues();
+    std::int32_t SaveFrames();
+    // With KindsOnly the records get their kinds, positions and keys but no
+    // field values: enough to learn the layout of a tag without copying its
+    // data (a picture, say).
+    std::int32_t LoadFrames(bool KindsOnly = false);
+    std::int32_t FramesSize() const { return lFramesSize; }
+    std::int16_t FrameCount() const { return iFrameCount; }
+    const std::string& FileName() const { return sFileName; }
+    // 0 file not found, 1 no ID3v2 tag, 2 tag present, else an error number.
+    std::int32_t SetFileName(const std::string& NewName, bool KindsOnly = false);
+    // The same for a file's tag region held in memory (1 or 2, else an error
+    // number). The saving and stripping then write no file: RenderedTag
+    // gives the region's new bytes.
+    std::int32_t SetTagBytes(std::shared_ptr<const ByteString> TagBytes, bool KindsOnly = false);
+    // The same for a file that the caller opened for reading and keeps open
+    // while the container reads it (1 or 2, else an error number).
+    std::int32_t SetOpenFile(const PosixFile& File, const std::string& NewName, bool KindsOnly = false);
+    const ByteString& RenderedTag() const { return sRenderedTag; }
+
+    std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
+    // Every frame as the tag holds it, from the last full loading.
+    std::shared_ptr<const std::vector<engine::FrameContent>> Contents =
+        std::make_shared<std::vector<engine::FrameContent>>();
+    // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
+    std::uint8_t TagVersion() const { return bytVersion; }
+    // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
+    std::uint8_t UpdateVersion = 0;
+    // The ids of the frames that the last SaveFrames left out, the version
+    // written having no form for them.
+    std::vector<std::string> DroppedFrames;
+
+private:
+    // Filled in by the engine boundary (src/frames/).
+    struct Link;
+
+    enum class Access { Read, Write };
+    void OpenTag(Access access = Access::Read);
+    void CloseTag();
+
+    std::unique_ptr<Link> lTagHandle; // the engine's tag while a file is linked
+    std::string sFileName;
+    std::shared_ptr<const ByteString> sTagBytes; // a tag region in memory
+    const PosixFile* sOpenFile = nullptr;        // a file the caller keeps open
+    ByteString sRenderedTag;
+    std::int16_t iFrameCount = 0;
+    std::int32_t lFramesSize = 0;
+    std::uint8_t bytVersion = 0;
+};
+
+} // namespace kestrel
