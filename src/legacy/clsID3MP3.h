@@ -67,7 +67,7 @@ public:
     std::vector<std::string> DroppedFrames;
 
 private:
-    // Filled in by the engine boundary (src/frames/).
+    // Filled in by the engine boundary (src/legacy/).
     struct Link;
 
     enum class Access { Read, Write };
