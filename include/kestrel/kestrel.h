@@ -8,6 +8,7 @@
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>
 #include <kestrel/Leftovers.h>
 #include <kestrel/MP3Info.h>
