@@ -27,23 +27,7 @@ using test::PictureDescriptions;
 using test::TempDir;
 using Strings = std::vector<std::string>;
 
-// A song whose tag holds the frames, read by `tag`. An update writes the
-// pending edits; the file then shows which frames it carried over as they
-// were made (Kept) and which it wrote anew.
-struct Song {
-    explicit Song(std::vector<MarkedFrame> made) : frames(std::move(made))
-    {
-        test::WriteMarkedSong(file, frames);
-        tag.GetID3v2Tag(file);
-    }
-    std::int32_t Update() { return tag.UpdateID3v2Tag(file); }
-    bool Kept(std::size_t index) const { return test::HoldsAsMade(file, frames.at(index)); }
-
-    TempDir dir;
-    std::string file = dir.file("song.mp3");
-    std::vector<MarkedFrame> frames;
-    ID3Tag tag;
-};
+using Song = test::MarkedSong;
 
 // Comments "text 1", "text 2", ... described "desc 1", "desc 2", ...
 std::unique_ptr<Song> SongWithComments(int count)

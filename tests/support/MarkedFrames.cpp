@@ -36,6 +36,12 @@ void WriteMarkedSong(const std::string& file, const std::vector<MarkedFrame>& fr
     WriteFile(file, Concat({tag.padding(256).build(), AudioFrames(8), Trailer("Trailer")}));
 }
 
+MarkedSong::MarkedSong(std::vector<MarkedFrame> made) : frames(std::move(made))
+{
+    WriteMarkedSong(file, frames);
+    tag.GetID3v2Tag(file);
+}
+
 bool HoldsAsMade(const std::string& file, const MarkedFrame& frame)
 {
     const Bytes content = ReadFile(file);
@@ -49,6 +55,15 @@ std::vector<std::string> FrameIDs(const std::string& file)
     for (const auto& frame : *frames)
         ids.push_back(frame->ID());
     return ids;
+}
+
+std::vector<std::string> DescribedFrames(const std::string& file)
+{
+    std::vector<std::string> described;
+    const auto frames = Read(file).FramesV2();
+    for (const auto& frame : *frames)
+        described.push_back(frame->Description().empty() ? frame->ID() : frame->ID() + ":" + frame->Description());
+    return described;
 }
 
 std::vector<std::string> CommentTexts(const std::string& file)

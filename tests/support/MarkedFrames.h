@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include <kestrel/ID3Tag.h>
 
 #include "support/Fixtures.h"
 
@@ -24,9 +27,25 @@ Bytes MarkedFrameBytes(const MarkedFrame& frame);
 // True when the file's ID3v2 tag holds the frame as WriteMarkedSong made it.
 bool HoldsAsMade(const std::string& file, const MarkedFrame& frame);
 
+// A song whose tag holds the frames, read by `tag`. An update writes the
+// pending edits; the file then shows which frames it carried over as they
+// were made (Kept) and which it wrote anew.
+struct MarkedSong {
+    explicit MarkedSong(std::vector<MarkedFrame> made);
+    std::int32_t Update() { return tag.UpdateID3v2Tag(file); }
+    bool Kept(std::size_t index) const { return HoldsAsMade(file, frames.at(index)); }
+
+    TempDir dir;
+    std::string file = dir.file("song.mp3");
+    std::vector<MarkedFrame> frames;
+    ID3Tag tag;
+};
+
 // What a fresh read of the file finds: the ids of the ID3v2 frames in tag
 // order, the comments' texts and the pictures' descriptions in item order.
 std::vector<std::string> FrameIDs(const std::string& file);
+// "ID:description" for frames that have a description, else the id.
+std::vector<std::string> DescribedFrames(const std::string& file);
 std::vector<std::string> CommentTexts(const std::string& file);
 std::vector<std::string> PictureDescriptions(const std::string& file);
 
