@@ -118,7 +118,7 @@ TEST(FrameAccess, SetChangesAddsOrMarksDeleted)
         const char* name;
         const char* frameName;
         Value value;
-        Value title;    // GetFrameV2("TIT2") after the set, before the update
+        Value named;    // GetFrameV2(frameName) after the set, before the update
         Strings after;  // the frames after the update: id=text
         bool titleKept; // the title frame carried over as it was
     } cases[] = {
@@ -129,24 +129,21 @@ TEST(FrameAccess, SetChangesAddsOrMarksDeleted)
         {"new kind appends",
          "TPE1",
          Value("Artist"),
-         Value("Title"),
+         Value("Artist"),
          {"TIT2=Title", "COMM=comment", "TPE1=Artist"},
          true},
-        {"number value", "TPE1", Value(7), Value("Title"), {"TIT2=Title", "COMM=comment", "TPE1=7"}, true},
-        {"empty where none", "TPE1", Value(""), Value("Title"), {"TIT2=Title", "COMM=comment"}, true},
+        {"number value", "TPE1", Value(7), Value(7), {"TIT2=Title", "COMM=comment", "TPE1=7"}, true},
+        {"empty where none", "TPE1", Value(""), Value(), {"TIT2=Title", "COMM=comment"}, true},
         // A record of no frame kind: the engine cannot write it.
-        {"unknown name appends kind 0", "XYZW", Value("v"), Value("Title"), {"TIT2=Title", "COMM=comment"}, true},
-        {"COMM is left alone", "COMM", Value("x"), Value("Title"), {"TIT2=Title", "COMM=comment"}, true},
-        {"APIC is left alone", "apic", Value(""), Value("Title"), {"TIT2=Title", "COMM=comment"}, true},
+        {"unknown name appends kind 0", "XYZW", Value("v"), Value("v"), {"TIT2=Title", "COMM=comment"}, true},
+        {"COMM is left alone", "COMM", Value("x"), Value(), {"TIT2=Title", "COMM=comment"}, true},
+        {"APIC is left alone", "apic", Value(""), Value(), {"TIT2=Title", "COMM=comment"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MarkedSong song({Text("TIT2", "Title"), Comment("", "comment")});
         EXPECT_EQ(song.tag.SetFrameV2(c.frameName, c.value), 0);
-        EXPECT_EQ(song.tag.GetFrameV2("TIT2"), c.title);
-        if (std::string(c.name) == "unknown name appends kind 0") {
-            EXPECT_EQ(song.tag.GetFrameV2("XYZW"), Value("v"));
-        }
+        EXPECT_EQ(song.tag.GetFrameV2(c.frameName), c.named);
         ASSERT_EQ(song.Update(), 0);
         ID3Tag reread;
         ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
