@@ -22,7 +22,7 @@ class Mpeg(NamedTuple):
     bitrate: int  # kbit/s; the average one of a VBR stream
     vbr: bool
     sample_rate: float  # Hz
-    length: float  # whole seconds
+    length: float  # seconds with the fraction, without the encoder delay and padding (mutagen's info.length)
     channel_mode: str
     emphasis: str
     crc: bool
@@ -31,6 +31,9 @@ class Mpeg(NamedTuple):
     file_size: int  # bytes
     length_ms: float  # whole milliseconds, without the encoder delay and padding of a LAME tag
     encoder: str  # of the LAME tag ("LAME3.100"); "" without one
+    encoder_delay: int  # samples before the source's first, as the LAME tag records; 0 without one
+    encoder_padding: int  # samples after the source's last, as the LAME tag records; 0 without one
+    channels: int  # 1 mono, 2 otherwise
 
 
 def _without_name(message: str, name: str) -> str:
@@ -279,10 +282,43 @@ class _Items:
 class _Pictures(_Items):
     _wrap = AttachedPicture
 
-    def add(self, path: PathLike, description: str = "", type: int = 0) -> AttachedPicture:
-        """Attaches an image file (JPEG, PNG, GIF, BMP, WebP) as a picture of
-        that type (3: the front cover). A missing file raises kestrel.Error 53,
-        a name that is no regular file (a FIFO, a device, a folder) 75."""
+    def add(
+        self,
+        path: Union[PathLike, bytes, None] = None,
+        description: str = "",
+        type: int = 3,
+        *,
+        data: Optional[bytes] = None,
+        mime: str = "",
+    ) -> AttachedPicture:
+        """Attaches an image (JPEG, PNG, GIF, BMP, WebP) as a picture of that
+        type (default 3, the front cover): from a file, ``add("cover.jpg")``,
+        or from bytes, ``add(data=b"...", mime="image/jpeg")`` (the MIME type
+        from the data when not given). A bytes first argument is image data,
+        never a file name. What is no image that can be decoded raises
+        kestrel.Error 5, a missing file 53, a name that is no regular file (a
+        FIFO, a device, a folder) 75; nothing is added then."""
+        if not 0 <= type <= 255:
+            raise ValueError(f"picture type {type} is not in 0..255")
+        if isinstance(path, (bytes, bytearray, memoryview)):
+            if data is not None:
+                raise TypeError("pictures.add takes the image as a file name or as data, not both")
+            path, data = None, path
+        if (path is None) == (data is None):
+            raise TypeError("pictures.add takes an image file name or data=bytes")
+        if data is not None:
+            try:
+                added = self._collection.AddBytes(bytes(data), mime, description, type)
+            except Error as e:
+                raise error(e.number, "the data is no image that can be decoded") from None
+        else:
+            if mime:
+                raise TypeError("the MIME type of an image file comes from the file")
+            added = self._add_file(path, description, type)
+        self._file._changed = True
+        return AttachedPicture(added, self._file)
+
+    def _add_file(self, path: PathLike, description: str, type: int) -> _kestrel.PictureV2:
         name = os.fsencode(path)
         shown = os.fsdecode(path)
         if not os.path.exists(name):
@@ -291,8 +327,11 @@ class _Pictures(_Items):
             added = self._collection.Add(name, description, type)
         except Error as e:
             raise error(e.number, _without_name(e.message, shown), shown) from None
-        self._file._changed = True
-        return AttachedPicture(added, self._file)
+        if added.Picture is None:
+            # The collection keeps any file's bytes; an attached picture must be an image.
+            self._collection.Remove(self._collection.Count)
+            raise error(5, "not an image that can be decoded", shown)
+        return added
 
 
 class _Comments(_Items):
@@ -410,6 +449,10 @@ class File:
     (``save(version=4)`` converts the tag); as a context manager the file saves
     on a clean exit when a change was made through it. ``tag`` is the
     underlying kestrel.ID3Tag.
+
+    Opening and reading never fail for a file that holds no MPEG audio and
+    no ID3 tag (a FLAC, a WAV, a text file); saving to it raises
+    kestrel.Error 13 and writes nothing, unless ``File(path, force=True)``.
     """
 
     title = _Field("TIT2", "TitleV1", "Title (TIT2).")
@@ -423,10 +466,16 @@ class File:
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")
     preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
 
-    def __init__(self, path: PathLike) -> None:
+    def __init__(self, path: PathLike, force: bool = False) -> None:
         self.path: str = os.fsdecode(path)
         self._name = os.fsencode(path)  # any name the system allows reaches the library
+        self._force = force
+        self._read()
+
+    def _read(self) -> None:
         self.tag = _kestrel.ID3Tag()
+        # A FLAC, a WAV or a text file named .mp3 is left as it is, unless forced.
+        self.tag.MP3FilesOnly = not self._force
         try:
             mpeg = _kestrel.ReadFile(self.tag, self._name)
         except Error as e:
@@ -438,6 +487,18 @@ class File:
         self._v1_changed = False
         self._set_descriptions: set = set()  # (kind, description, language) set since the read
         self._removed: dict = {}  # (kind, description, language) -> the text removed
+
+    def delete(self) -> None:
+        """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
+        mutagen's delete() does; changes not saved are dropped, and the File
+        reads the file again. A file without tags is left as it is."""
+        removals = [(self.has_v2, self.tag.RemoveID3v2Tag), (self.has_v1, self.tag.RemoveID3v1Tag)]
+        for present, remove in removals:
+            if present:
+                removed = remove(self._name)
+                if removed != 1:  # 1: the tag is gone already
+                    _raise_for(removed, self.path)
+        self._read()
 
     @property
     def mpeg(self) -> Optional[Mpeg]:
@@ -594,7 +655,8 @@ class File:
         ``version`` (3 or 4) converts the tag to that ID3v2 version, for this
         save and later ones; otherwise the tag keeps its version (2.2 tags
         become 2.3). Another version raises kestrel.Error (number 5) and
-        writes nothing."""
+        writes nothing, as does a file with no MPEG audio and no ID3 tag
+        (number 13) unless the File was opened with ``force=True``."""
         if version is not None:
             self.tag.UpdateVersionV2 = version
         if self._v1_changed:

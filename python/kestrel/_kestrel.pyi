@@ -205,6 +205,12 @@ class MP3Info:
     @property
     def encoder(self) -> str: ...
     @property
+    def encoder_delay(self) -> int:
+        """Samples the encoder put before the source's first (LAME tag); 0 without one."""
+    @property
+    def encoder_padding(self) -> int:
+        """Samples the encoder put after the source's last (LAME tag); 0 without one."""
+    @property
     def file_size(self) -> int: ...
     @property
     def audio_start(self) -> int: ...
@@ -265,6 +271,8 @@ class PicturesV2:
     """The attached pictures of a tag object, 1-based."""
 
     def Add(self, FileName: PathName, Description: str = "", PictureType: int = 0) -> PictureV2: ...
+    def AddBytes(self, Data: bytes, MIMEType: str = "", Description: str = "", PictureType: int = 0) -> PictureV2:
+        """Adds image data as a new picture; data that is no image raises kestrel.Error 5."""
     def Item(self, vntIndexKey: Position) -> PictureV2: ...
     @property
     def Count(self) -> int: ...

@@ -116,7 +116,7 @@ py::object Mpeg(const FileSnapshot& tags)
         .number("bitrate", mpeg.bitRate)
         .flag("vbr", mpeg.vbr)
         .real("sample_rate", mpeg.samplingRate)
-        .real("length", mpeg.length)
+        .real("length", mpeg.exactLength)
         .text("channel_mode", mpeg.channelMode)
         .text("emphasis", mpeg.emphasis)
         .flag("crc", mpeg.crc)
@@ -125,6 +125,9 @@ py::object Mpeg(const FileSnapshot& tags)
         .number("file_size", mpeg.size)
         .real("length_ms", mpeg.lengthMs)
         .text("encoder", mpeg.encoder)
+        .number("encoder_delay", mpeg.encoderDelay)
+        .number("encoder_padding", mpeg.encoderPadding)
+        .number("channels", mpeg.channels)
         .done();
 }
 
