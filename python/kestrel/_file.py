@@ -4,9 +4,9 @@ from __future__ import annotations
 
 import os
 from collections.abc import MutableMapping
-from typing import Iterator, List, NamedTuple, Optional, Union
+from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Union
 
-from . import _kestrel
+from . import _keys, _kestrel
 from ._errors import Error, error
 
 FrameValue = Union[str, float, bytes, None]
@@ -57,6 +57,34 @@ def _text(value: FrameValue) -> Optional[str]:
     elif isinstance(value, bytes):
         value = value.decode("latin-1")
     return value or None
+
+
+def _values(value: FrameValue) -> List[str]:
+    """A frame's value as the list of its strings."""
+    text = _text(value)
+    return [] if text is None else text.split("\x00")
+
+
+def _easy_value(key: str, value: Union[str, Iterable[str], None]) -> Union[str, List[str], None]:
+    """What an EasyID3 name takes: a str or a list of str (several strings:
+    the library's list rule); an empty list removes the frame."""
+    if value is None or isinstance(value, str):
+        return value
+    values = list(value)
+    if not all(isinstance(item, str) for item in values):
+        raise TypeError(f"{key} takes a str or a list of str")
+    return values[0] if len(values) == 1 else (values or None)
+
+
+def _counter(value: FrameValue) -> float:
+    """A play count: a whole number from 0."""
+    try:
+        number = float(value)  # type: ignore[arg-type]
+    except (TypeError, ValueError):
+        raise ValueError(f"a play count is a whole number, not {value!r}") from None
+    if number < 0 or not number.is_integer():
+        raise ValueError(f"a play count is a whole number from 0, not {value!r}")
+    return number
 
 
 class _Field:
@@ -625,30 +653,116 @@ class File:
             self._v1_changed = True
         self._changed = True
 
-    def __getitem__(self, frame: str) -> FrameValue:
-        """The frame's value by its four-character name: str, float or bytes;
-        KeyError when the tag has no such frame."""
-        value = self.tag.GetFrameV2(frame)
+    # The mapping: f["TPE1"] (the frame's value), f["artist"] (EasyID3's
+    # names: a list of str), f["TXXX:description"], f["WXXX:description"],
+    # f["COMM:description:language"], f["USLT:description:language"] (mutagen's
+    # hash keys; an empty language is any).
+    def _key(self, key: str) -> _keys.Key:
+        return _keys.resolve(key, self.tag.TagVersionV2)
+
+    def _read_key(self, found: _keys.Key) -> Optional[FrameValue]:
+        if found.description is None:
+            return self.tag.GetFrameV2(found.id)
+        if found.id == "TXXX":
+            return self.user_text.get(found.description)
+        if found.id == "WXXX":
+            return self.user_urls.get(found.description)
+        if found.id == "USLT":
+            return self.get_lyrics(found.description, found.language)
+        comment = self._comment(found)
+        return None if comment is None else comment.Comment or None
+
+    def _comment(self, found: _keys.Key) -> Optional[_kestrel.CommentV2]:
+        for item in self.tag.CommentsV2:
+            if item.Description == found.description and found.language in ("", item.Language):
+                return item
+        return None
+
+    def __getitem__(self, key: str) -> Union[FrameValue, List[str]]:
+        """The value by key: a frame name ("TPE1") gives str, float or bytes;
+        an EasyID3 name ("artist", "date", "tracknumber") a list of str; a
+        hash key ("TXXX:REPLAYGAIN_TRACK_GAIN", "COMM::eng") str. KeyError
+        when the tag has no such frame, or the key names none."""
+        value = self._read_key(self._key(key))
         if value is None:
-            raise KeyError(frame)
+            raise KeyError(key)
+        if key in _keys.EASY:
+            return _values(value)
         return value
 
-    def get(self, frame: str, default: FrameValue = None) -> FrameValue:
-        value = self.tag.GetFrameV2(frame)
-        return default if value is None else value
+    def get(self, key: str, default=None):
+        try:
+            return self[key]
+        except KeyError:
+            return default
 
-    def __setitem__(self, frame: str, value: FrameValue) -> None:
-        self.tag.SetFrameV2(frame, value)
+    def __setitem__(self, key: str, value) -> None:
+        """Sets a frame by key (see __getitem__); an EasyID3 name takes a str
+        or a list of str. A key that names no frame raises KeyError (``"TXXX"``
+        alone too: its frames need a description), a value its frame cannot
+        hold ValueError; nothing changes then."""
+        found = self._key(key)
+        if key in _keys.EASY:
+            value = _easy_value(key, value)
+        elif found.id == "PCNT" and value is not None:
+            value = _counter(value)
+        if found.description is None:
+            self.tag.SetFrameV2(found.id, value)
+            self._changed = True
+        elif found.id == "TXXX":
+            self.user_text[found.description] = value or ""
+        elif found.id == "WXXX":
+            self.user_urls[found.description] = value or ""
+        elif found.id == "USLT":
+            self.set_lyrics(value, found.description, found.language)
+        else:
+            self._set_comment(found, value or "")
+
+    def _set_comment(self, found: _keys.Key, text: str) -> None:
+        comments = self.tag.CommentsV2
+        for position, item in enumerate(comments, 1):
+            if item.Description == found.description and found.language in ("", item.Language):
+                if text:
+                    item.Comment = text
+                else:
+                    comments.Remove(position)
+                break
+        else:
+            if text:
+                comments.Add(text, found.description, found.language)
         self._changed = True
 
-    def __delitem__(self, frame: str) -> None:
-        if self.tag.GetFrameV2(frame) is None:
-            raise KeyError(frame)
-        self.tag.SetFrameV2(frame, None)
-        self._changed = True
+    def __delitem__(self, key: str) -> None:
+        self[key]
+        self[key] = None
 
-    def __contains__(self, frame: object) -> bool:
-        return isinstance(frame, str) and self.tag.GetFrameV2(frame) is not None
+    def __contains__(self, key: object) -> bool:
+        try:
+            return isinstance(key, str) and self._read_key(self._key(key)) is not None
+        except KeyError:
+            return False
+
+    @property
+    def tags(self) -> Dict[str, List[Frame]]:
+        """Every frame of the ID3v2 tag by mutagen's hash key ("TIT2",
+        "TXXX:description", "COMM:description:language", "APIC:description",
+        "PRIV:owner"), each with the frames of that key in tag order, as the
+        file holds them (changes show after save())."""
+        found: Dict[str, List[Frame]] = {}
+        for frame in self.tag.FramesV2:
+            found.setdefault(_kestrel.Catalogue.IdentityKey(frame), []).append(Frame(frame))
+        return found
+
+    def add_frame(self, id: str, body: bytes) -> None:
+        """Adds a PRIV, UFID or POPM frame with that body (as Frame.body
+        gives it) at the save. KeyError for a name that is no frame id,
+        ValueError for another frame or a body that is not in the form of its
+        fields (or a second UFID of an owner, POPM of an e-mail)."""
+        if not isinstance(id, str) or _kestrel.Catalogue.Find(id) is None or id != id.upper():
+            raise KeyError(id)
+        if self.tag.AddFrameV2(id, bytes(body)) != 0:
+            raise ValueError(f"{id}: not a body that a frame added this way can hold")
+        self._changed = True
 
     def save(self, version: Optional[int] = None) -> None:
         """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer.
