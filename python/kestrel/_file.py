@@ -637,17 +637,7 @@ class File:
     @comment.setter
     def comment(self, text: Optional[str]) -> None:
         text = text or ""
-        comments = self.tag.CommentsV2
-        for position, item in enumerate(comments, 1):
-            if item.Description == "":
-                if text:
-                    item.Comment = text
-                else:
-                    comments.Remove(position)
-                break
-        else:
-            if text:
-                comments.Add(text, "")
+        self._set_comment(_keys.Key("COMM", ""), text)
         if self.tag.TagPresentV1:
             self.tag.CommentsV1 = text
             self._v1_changed = True
