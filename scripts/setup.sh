@@ -13,6 +13,7 @@ packages=(
   # The Python module: its binding, the build through pip without network, its tests.
   pybind11-dev python3-pybind11 python3-dev python3-pytest
   python3-pip python3-setuptools python3-wheel python3-build python3-venv
+  python3-mypy npm  # the type checks of the stubs (mypy here, pyright from npm below)
   strace  # the system calls of the write paths, in the tests
   util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
 )
@@ -25,4 +26,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# pyright, the other checker of the stubs, comes from npm's registry.
+if ! command -v pyright >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo npm install -g pyright
 fi

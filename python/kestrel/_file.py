@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 from collections.abc import MutableMapping
-from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Union
+from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, TypeVar, Union, overload
 
 from . import _keys, _kestrel
 from ._errors import Error, error
@@ -87,6 +87,9 @@ def _counter(value: FrameValue) -> float:
     return number
 
 
+_Default = TypeVar("_Default")
+
+
 class _Field:
     """A field that both tags hold: read from the ID3v2 frame, else from the
     ID3v1 trailer; set in the frame and, when the file has a trailer, in the
@@ -97,13 +100,17 @@ class _Field:
         self.v1 = v1
         self.__doc__ = doc
 
-    def __set_name__(self, owner, name) -> None:
+    def __set_name__(self, owner: type, name: str) -> None:
         self.name = name
 
     def frame_for(self, tag: _kestrel.ID3Tag) -> str:
         return self.frame
 
-    def __get__(self, file: Optional["File"], owner=None):
+    @overload
+    def __get__(self, file: None, owner: Optional[type] = None) -> "_Field": ...
+    @overload
+    def __get__(self, file: "File", owner: Optional[type] = None) -> Optional[str]: ...
+    def __get__(self, file: Optional["File"], owner: Optional[type] = None) -> Union["_Field", Optional[str]]:
         if file is None:
             return self
         tag = file.tag
@@ -113,7 +120,8 @@ class _Field:
         return text
 
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
-        return getattr(tag, self.v1)
+        text: str = getattr(tag, self.v1)
+        return text
 
     def __set__(self, file: "File", value: Optional[str]) -> None:
         tag = file.tag
@@ -176,10 +184,15 @@ class _MusicMatch:
         self.member = member
         self.__doc__ = doc
 
-    def __get__(self, file: Optional["File"], owner=None):
+    @overload
+    def __get__(self, file: None, owner: Optional[type] = None) -> "_MusicMatch": ...
+    @overload
+    def __get__(self, file: "File", owner: Optional[type] = None) -> Optional[str]: ...
+    def __get__(self, file: Optional["File"], owner: Optional[type] = None) -> Union["_MusicMatch", Optional[str]]:
         if file is None:
             return self
-        return getattr(file.tag, self.member) or None
+        text: str = getattr(file.tag, self.member)
+        return text or None
 
     def __set__(self, file: "File", value: Optional[str]) -> None:
         setattr(file.tag, self.member, "" if value is None else str(value))
@@ -191,13 +204,14 @@ class _Item:
 
     __slots__ = ("_item", "_file")
 
-    def __init__(self, item, file: "File") -> None:
+    def __init__(self, item: Any, file: "File") -> None:
         self._item = item
         self._file = file
 
     @property
     def description(self) -> str:
-        return self._item.Description
+        text: str = self._item.Description
+        return text
 
     @description.setter
     def description(self, text: str) -> None:
@@ -269,30 +283,34 @@ class Comment(_Item):
         return f"<kestrel.Comment {self.description!r} [{self.language}]: {self.text!r}>"
 
 
-class _Items:
+_Wrapped = TypeVar("_Wrapped", bound=_Item)
+
+
+class _Items(Generic[_Wrapped]):
     """A list view (0-based) of one of the tag's collections."""
 
-    _wrap = None
+    _wrap: Callable[[Any, "File"], _Wrapped]
 
-    def __init__(self, file: "File", collection) -> None:
+    def __init__(self, file: "File", collection: Any) -> None:
         self._file = file
         self._collection = collection
 
     def __len__(self) -> int:
-        return self._collection.Count
+        count: int = self._collection.Count
+        return count
 
     def _position(self, index: int) -> int:
-        count = self._collection.Count
+        count: int = self._collection.Count
         if index < 0:
             index += count
         if not 0 <= index < count:
             raise IndexError(f"{type(self).__name__[1:].lower()} index out of range")
         return index + 1
 
-    def __getitem__(self, index: int):
+    def __getitem__(self, index: int) -> _Wrapped:
         return self._wrap(self._collection.Item(self._position(index)), self._file)
 
-    def __iter__(self) -> Iterator:
+    def __iter__(self) -> Iterator[_Wrapped]:
         return (self._wrap(item, self._file) for item in self._collection)
 
     def __delitem__(self, index: int) -> None:
@@ -307,7 +325,7 @@ class _Items:
         return repr(list(self))
 
 
-class _Pictures(_Items):
+class _Pictures(_Items[AttachedPicture]):
     _wrap = AttachedPicture
 
     def add(
@@ -359,10 +377,11 @@ class _Pictures(_Items):
             # The collection keeps any file's bytes; an attached picture must be an image.
             self._collection.Remove(self._collection.Count)
             raise error(5, "not an image that can be decoded", shown)
-        return added
+        picture: _kestrel.PictureV2 = added
+        return picture
 
 
-class _Comments(_Items):
+class _Comments(_Items[Comment]):
     _wrap = Comment
 
     def add(self, text: str, description: str = "", language: str = "") -> Comment:
@@ -404,7 +423,7 @@ class Frame:
         return f"<kestrel.Frame {self.id} {self.size} bytes>"
 
 
-class _UserFrames(MutableMapping):
+class _UserFrames(MutableMapping[str, str]):
     """The frames of one kind by their description (exact, case-sensitive):
     an empty text is no frame, and setting one removes the frame of that
     description."""
@@ -513,8 +532,8 @@ class File:
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
-        self._set_descriptions: set = set()  # (kind, description, language) set since the read
-        self._removed: dict = {}  # (kind, description, language) -> the text removed
+        self._set_descriptions: "set[tuple[str, str, str]]" = set()  # (kind, description, language) set since the read
+        self._removed: "dict[tuple[str, str, str], str]" = {}  # (kind, description, language) -> the text removed
 
     def delete(self) -> None:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
@@ -680,13 +699,13 @@ class File:
             return _values(value)
         return value
 
-    def get(self, key: str, default=None):
+    def get(self, key: str, default: Optional[_Default] = None) -> Union[FrameValue, List[str], _Default]:
         try:
             return self[key]
         except KeyError:
             return default
 
-    def __setitem__(self, key: str, value) -> None:
+    def __setitem__(self, key: str, value: Union[FrameValue, Iterable[str]]) -> None:
         """Sets a frame by key (see __getitem__); an EasyID3 name takes a str
         or a list of str. A key that names no frame raises KeyError (``"TXXX"``
         alone too: its frames need a description), a value its frame cannot
@@ -774,7 +793,7 @@ class File:
     def __enter__(self) -> "File":
         return self
 
-    def __exit__(self, kind, value, traceback) -> None:
+    def __exit__(self, kind: Optional[type], value: Optional[BaseException], traceback: Any) -> None:
         if kind is None and (self._changed or self._v1_changed):
             self.save()
 
