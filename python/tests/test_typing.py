@@ -5,6 +5,8 @@ checkers come from scripts/setup.sh (mypy from Debian, pyright from npm)."""
 
 from __future__ import annotations
 
+import ast
+import inspect
 import json
 import os
 import re
@@ -42,6 +44,24 @@ def pyright(tmp_path: Path, name: str) -> subprocess.CompletedProcess:
     config.write_text(json.dumps({"extraPaths": [PACKAGE_ROOT], "typeCheckingMode": "strict",
                                   "reportUnusedVariable": False, "pythonPlatform": "Linux"}))
     return subprocess.run(["pyright", "-p", str(config), str(HERE / name)], capture_output=True, text=True)
+
+
+def public_names() -> set:
+    """kestrel's names and the public members of its classes."""
+    names = set(kestrel.__all__)
+    for name in kestrel.__all__:
+        value = getattr(kestrel, name)
+        if inspect.isclass(value):
+            for cls in value.__mro__:
+                if cls.__module__.startswith("kestrel"):
+                    names |= {member for member in vars(cls) if not member.startswith("_")}
+    return names
+
+
+def test_client_uses_every_public_name():
+    tree = ast.parse((HERE / "client.py").read_text())
+    used = {node.attr for node in ast.walk(tree) if isinstance(node, ast.Attribute)}
+    assert public_names() - used == set()
 
 
 @pytest.mark.parametrize("checker", [mypy, pyright])

@@ -108,6 +108,107 @@ def use_library(path: str) -> None:
     number: int = kestrel.ErrorNumberFromErrno(2)
 
 
+def use_every_library_member(path: str) -> None:
+    tag = kestrel.ID3Tag()
+    codes: List[int] = [
+        tag.GetID3v1Tag(path), tag.GetID3v2Tag(path, False), tag.GetMP3Info(path), tag.UpdateID3v1Tag(path),
+        tag.UpdateID3v2Tag(path), tag.UpdateID3v1v2Tag(path), tag.RemoveID3v1Tag(path), tag.RemoveID3v2Tag(path),
+        tag.RemoveID3v1v2Tag(path), tag.SetUserTextV2("d", "t"), tag.SetUserURLV2("d", "u"),
+        tag.SetLyricsV2("l", "d", "eng"), tag.RemoveFramesV2("PRIV", "o"), tag.AddFrameV2("PRIV", b"o\x00d"),
+        tag.TagVersionV2, tag.UpdateVersionV2, tag.TrackV1, tag.GenreV1, tag.FileSize,
+    ]
+    texts: List[str] = [
+        tag.TitleV1, tag.ArtistV1, tag.AlbumV1, tag.YearV1, tag.CommentsV1, tag.GetGenreFromByte(17), tag.Layer,
+        tag.Version, tag.Encoding, tag.Emphasis, tag.ChannelMode, tag.Encoder, tag.GenreList, tag.TempoV2,
+        tag.MoodV2, tag.SituationV2, tag.PreferenceV2, tag.GetUserTextV2("d"), tag.GetUserURLV2("d"),
+        tag.GetLyricsV2(), tag.DroppedFramesV2, tag.LastWriteV2, tag.DroppedByUpdateV2(path), tag.PendingCopy,
+    ]
+    numbers: List[float] = [tag.Length, tag.Audio, tag.LengthMs]
+    flags: List[bool] = [tag.TagPresentV1, tag.TagPresentV2, tag.CRCProtection, tag.Copyrighted, tag.Original,
+                         tag.MP3FilesOnly]
+    tag.TitleV1 = "t"
+    tag.UpdateVersionV2 = 4
+    tag.MP3FilesOnly = True
+    tag.ClearGenreV1()
+    tag.PicturesV2 = kestrel.ID3Tag().PicturesV2
+    tag.CommentsV2 = tag.CommentsV2
+
+    info = tag.MP3Info
+    version: kestrel.MP3Info.Version = info.version
+    mode: kestrel.MP3Info.ChannelMode = info.channel_mode
+    emphasis: kestrel.MP3Info.Emphasis = info.emphasis
+    counts: List[int] = [info.layer, info.bit_rate, info.sampling_rate, info.frames, info.length_ms, info.seconds,
+                         info.file_size, info.audio_start, info.audio_end, info.encoder_padding]
+    marks: List[bool] = [info.vbr, info.crc_protection, info.copyrighted, info.original]
+    seconds: float = info.length
+    encoder: str = info.encoder
+
+    pictures = tag.PicturesV2
+    for picture in pictures:
+        image: Optional[kestrel.Picture] = picture.Picture
+        changed: Optional[kestrel.PictureV2] = picture.Change(path, "d")
+        data: bytes = picture.Bytes
+        size: int = picture.Size + picture.PictureType
+        words: str = picture.Description + picture.MIMEType
+    decoded = kestrel.Picture.FromFile(path) or kestrel.Picture.FromBytes(b"")
+    if decoded is not None:
+        shape: List[int] = [decoded.width, decoded.height, decoded.channels]
+        pixels: bytes = decoded.pixels
+    pictures.Remove(1)
+    pictures.Clear()
+    total: int = pictures.Count + len(pictures)
+
+    comments = tag.CommentsV2
+    added: str = comments.Add("c", "d", "eng")
+    for comment in comments:
+        parts: List[str] = [comment.Description, comment.Comment, comment.Language]
+    comments.Remove(1)
+    comments.Clear()
+    total = comments.Count
+
+    frames = tag.FramesV2
+    frame: kestrel.FrameV2 = frames.Item(1)
+    fields: List[str] = [frame.ID, frame.Description, frame.Language, frame.Text, frame.TextItem(1), frame.URL,
+                         frame.Owner, frame.Email, frame.MIMEType]
+    sizes: List[int] = [frame.Size, frame.Encoding, frame.TextCount, frame.Rating, frame.PictureType,
+                        frame.DataSize, frames.Count]
+    raw: List[bytes] = [frame.Data, frame.Body]
+    strings: List[str] = frame.Texts()
+    counted: float = frame.Counter
+    parsed: bool = frame.Parsed
+
+    rows: List[kestrel.CatalogueRow] = kestrel.Catalogue.Rows()
+    row = kestrel.Catalogue.FindNumber(1)
+    if row is not None:
+        about: List[str] = [row.ID, row.V22ID, row.IDIn(4), row.Kind, row.KeyRule, row.Title, row.ShortTitle]
+        named: List[str] = row.Fields
+        facts: List[bool] = [row.InVersion(3), row.ReachedByName, row.WholeValue]
+        place: int = row.Number
+    later: str = kestrel.Catalogue.LaterID("TYE") + kestrel.Catalogue.KindOf("TIT2")
+
+
+def use_python_layer_items(path: str) -> None:
+    f = kestrel.File(path)
+    for frame in f.frames:
+        fields: List[str] = [frame.description, frame.language, frame.text, frame.url, frame.owner, frame.email,
+                             frame.mime]
+        numbers: List[int] = [frame.size, frame.encoding, frame.rating, frame.picture_type]
+        data: bytes = frame.data
+        parsed: bool = frame.parsed
+    mpeg = f.mpeg
+    if mpeg is not None:
+        words: List[str] = [mpeg.version, mpeg.layer, mpeg.channel_mode, mpeg.emphasis, mpeg.encoder]
+        marks: List[bool] = [mpeg.vbr, mpeg.crc, mpeg.copyrighted, mpeg.original]
+        size: int = mpeg.file_size
+        milliseconds: float = mpeg.length_ms
+    for picture in f.pictures:
+        picture.type = 4
+        picture.description = "Back"
+    for note in f.comments:
+        note.text = "t"
+        note.language = "deu"
+
+
 def use_scan(paths: List[str]) -> None:
     results: Iterator[Dict[str, Any]] = kestrel.scan(paths, recursive=True, jobs=2)
     for result in results:
