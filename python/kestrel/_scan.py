@@ -32,7 +32,7 @@ def scan(
     "APIC:description", "PRIV:owner"); a key that names several frames gives
     the list of their values. A value is the text (several strings joined
     by NUL characters), the URL, the count (PCNT), {"email", "rating",
-    "counter"} (POPM), {"mime", "type", "description", "data"} (APIC), the
+    "counter"} (POPM), {"mime", "type", "description", "size"} (APIC), the
     data (PRIV, UFID), or the body of a frame not read by its fields.
     ``titles`` gives the catalogue's name of each key's frame ("Title").
     Results are plain data: they pickle, and so cross process boundaries.

@@ -64,7 +64,8 @@ py::handle FrameKey(const std::string& name)
 }
 
 // A frame's value by its kind: texts (several joined by NUL characters, as
-// FrameV2.Text gives them), a URL, a count, the fields of POPM and APIC,
+// FrameV2.Text gives them), a URL, a count, the fields of POPM and APIC
+// (the size of its image, as `show --json` gives it: pictures are large),
 // the data of PRIV and UFID; the body of a frame that was not read.
 py::object FrameValue(const FileSnapshot::Frame& listed)
 {
@@ -88,7 +89,7 @@ py::object FrameValue(const FileSnapshot::Frame& listed)
             .text("mime", frame.MIMEType())
             .number("type", frame.PictureType())
             .text("description", frame.Description())
-            .set("data", ToPyBytes(frame.Data()))
+            .number("size", frame.DataSize())
             .done();
     case FrameKind::Private:
     case FrameKind::UniqueFileIdentifier:

@@ -73,7 +73,7 @@ class TestScan:
         (result,) = kestrel.scan(path)
         frames = result["v2"]["frames"]
         assert set(frames) == set(kestrel.File(path).tags)
-        assert frames["APIC:Back"] == {"mime": "image/png", "type": 4, "description": "Back", "data": PNG}
+        assert frames["APIC:Back"] == {"mime": "image/png", "type": 4, "description": "Back", "size": len(PNG)}
         assert frames["PRIV:org.example"] == b"\x00\x01\xff" and frames["TSOP"] == "Beatles, The"
         assert frames["TXXX:multi"] == "a\x00b" and frames["WOAR"] == "https://artist.example/"
         assert frames["USLT:v2:deu"] == "deutsch" and frames["UFID:http://musicbrainz.org"] == b"abc-123"
