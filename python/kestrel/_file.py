@@ -534,6 +534,7 @@ class File:
         self._v1_changed = False
         self._set_descriptions: "set[tuple[str, str, str]]" = set()  # (kind, description, language) set since the read
         self._removed: "dict[tuple[str, str, str], str]" = {}  # (kind, description, language) -> the text removed
+        self._identifiers: "dict[str, Optional[str]]" = {}  # UFID owner -> the identifier set since the read
 
     def delete(self) -> None:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
@@ -678,6 +679,8 @@ class File:
             return self.user_urls.get(found.description)
         if found.id == "USLT":
             return self.get_lyrics(found.description, found.language)
+        if found.id == "UFID":
+            return self._identifier(found.description)
         comment = self._comment(found)
         return None if comment is None else comment.Comment or None
 
@@ -724,8 +727,29 @@ class File:
             self.user_urls[found.description] = value or ""
         elif found.id == "USLT":
             self.set_lyrics(value, found.description, found.language)
+        elif found.id == "UFID":
+            self._set_identifier(found.description, value)
         else:
             self._set_comment(found, value or "")
+
+    def _identifier(self, owner: str) -> Optional[str]:
+        """The identifier of the UFID frame of that owner, as ISO-8859-1."""
+        if owner in self._identifiers:
+            return self._identifiers[owner]
+        for frame in self.tag.FramesV2:
+            if frame.ID == "UFID" and frame.Owner == owner:
+                return frame.Data.decode("latin-1") or None
+        return None
+
+    def _set_identifier(self, owner: str, value: object) -> None:
+        if value is not None and not isinstance(value, str):
+            raise TypeError("an identifier is a str")
+        identifier = value.encode("latin-1") if value else b""
+        self.tag.RemoveFramesV2("UFID", owner)
+        if identifier and self.tag.AddFrameV2("UFID", owner.encode("latin-1") + b"\x00" + identifier) != 0:
+            raise ValueError(f"{owner}: {value!r} is no identifier a UFID frame holds")
+        self._identifiers[owner] = value or None
+        self._changed = True
 
     def _set_comment(self, found: _keys.Key, text: str) -> None:
         comments = self.tag.CommentsV2
@@ -789,6 +813,7 @@ class File:
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()
+        self._identifiers.clear()
 
     def __enter__(self) -> "File":
         return self

@@ -12,7 +12,8 @@ from . import _kestrel
 class Key(NamedTuple):
     """Where a key leads: a frame reached by name ("TPE1"), or a frame of a
     kind that a description tells apart ("TXXX", "WXXX", "COMM", "USLT")
-    with its description and language."""
+    with its description and language, or the UFID frame of an owner
+    (the owner as description)."""
 
     id: str
     description: Optional[str] = None  # None: the frame by its name alone
@@ -42,6 +43,8 @@ EASY = {
     # Taggers (foobar2000, Picard) keep ReplayGain in TXXX frames of these names.
     "replaygain_track_gain": _user("REPLAYGAIN_TRACK_GAIN"), "replaygain_track_peak": _user("REPLAYGAIN_TRACK_PEAK"),
     "replaygain_album_gain": _user("REPLAYGAIN_ALBUM_GAIN"), "replaygain_album_peak": _user("REPLAYGAIN_ALBUM_PEAK"),
+    # The recording's id is the identifier of MusicBrainz's UFID frame.
+    "musicbrainz_trackid": Key("UFID", "http://musicbrainz.org"),
 }
 for _name in ("albumartistid", "albumid", "albumstatus", "albumtype", "artistid", "discid", "releasegroupid",
               "releasetrackid", "trmid", "workid"):

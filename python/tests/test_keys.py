@@ -16,6 +16,7 @@ EASY_WRITES = {
     "tracknumber": ["3/12"], "discnumber": ["1/2"], "genre": ["Jazz"], "composer": ["C"], "bpm": ["120"],
     "date": ["2021"], "originaldate": ["1999"], "musicbrainz_albumid": ["abc-def"], "barcode": ["0123"],
     "artistsort": ["Kestrel, The"], "website": ["https://kestrel.example/"],
+    "musicbrainz_trackid": ["3f1e-0042"],
 }
 
 
@@ -30,11 +31,19 @@ def test_easy_names_read_back_in_easyid3(mp3, version):
     assert {key: easy[key] for key in EASY_WRITES} == EASY_WRITES
     f = kestrel.File(path)
     assert {key: f[key] for key in EASY_WRITES} == EASY_WRITES
+    f["musicbrainz_trackid"] = "changed"
+    assert f["musicbrainz_trackid"] == ["changed"]  # before the save too
+    f.save()
+    assert mutagen.easyid3.EasyID3(path)["musicbrainz_trackid"] == ["changed"]
+    assert len(mutagen_tags(path).getall("UFID")) == 1
+    del f["musicbrainz_trackid"]
+    assert "musicbrainz_trackid" not in f
     del f["barcode"]
     f["composer"] = []
     f.save()
     easy = mutagen.easyid3.EasyID3(path)
     assert "barcode" not in easy and "composer" not in easy and "barcode" not in f
+    assert "musicbrainz_trackid" not in easy
 
 
 def test_easyid3_writes_read_as_lists(mp3):

@@ -78,6 +78,10 @@ class TestScan:
         assert frames["TXXX:multi"] == "a\x00b" and frames["WOAR"] == "https://artist.example/"
         assert frames["USLT:v2:deu"] == "deutsch" and frames["UFID:http://musicbrainz.org"] == b"abc-123"
         assert pickle.loads(pickle.dumps(result)) == result
+        (failed,) = kestrel.scan(path + ".missing")
+        back = pickle.loads(pickle.dumps(failed))
+        assert isinstance(back["error"], FileNotFoundError) and back["error"].number == 53
+        assert back["path"] == failed["path"] and back["v2"] is None
 
     def test_a_key_of_several_frames_gives_all(self, mp3):
         # Two TXXX frames of one description and two TIT2 frames, as some writers leave them.
