@@ -120,8 +120,7 @@ class _Field:
         return text
 
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
-        text: str = getattr(tag, self.v1)
-        return text
+        return getattr(tag, self.v1)
 
     def __set__(self, file: "File", value: Optional[str]) -> None:
         tag = file.tag
@@ -191,8 +190,7 @@ class _MusicMatch:
     def __get__(self, file: Optional["File"], owner: Optional[type] = None) -> Union["_MusicMatch", Optional[str]]:
         if file is None:
             return self
-        text: str = getattr(file.tag, self.member)
-        return text or None
+        return getattr(file.tag, self.member) or None
 
     def __set__(self, file: "File", value: Optional[str]) -> None:
         setattr(file.tag, self.member, "" if value is None else str(value))
@@ -210,8 +208,7 @@ class _Item:
 
     @property
     def description(self) -> str:
-        text: str = self._item.Description
-        return text
+        return self._item.Description
 
     @description.setter
     def description(self, text: str) -> None:
@@ -296,11 +293,10 @@ class _Items(Generic[_Wrapped]):
         self._collection = collection
 
     def __len__(self) -> int:
-        count: int = self._collection.Count
-        return count
+        return self._collection.Count
 
     def _position(self, index: int) -> int:
-        count: int = self._collection.Count
+        count = self._collection.Count
         if index < 0:
             index += count
         if not 0 <= index < count:
@@ -377,8 +373,7 @@ class _Pictures(_Items[AttachedPicture]):
             # The collection keeps any file's bytes; an attached picture must be an image.
             self._collection.Remove(self._collection.Count)
             raise error(5, "not an image that can be decoded", shown)
-        picture: _kestrel.PictureV2 = added
-        return picture
+        return added
 
 
 class _Comments(_Items[Comment]):
