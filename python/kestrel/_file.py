@@ -65,18 +65,20 @@ def _values(value: FrameValue) -> List[str]:
     return [] if text is None else text.split("\x00")
 
 
-def _easy_value(key: str, value: Union[str, Iterable[str], None]) -> Union[str, List[str], None]:
+def _easy_value(key: str, value: object) -> Union[str, List[str], None]:
     """What an EasyID3 name takes: a str or a list of str (several strings:
     the library's list rule); an empty list removes the frame."""
     if value is None or isinstance(value, str):
         return value
+    if not isinstance(value, Iterable) or isinstance(value, (bytes, bytearray)):
+        raise TypeError(f"{key} takes a str or a list of str")
     values = list(value)
     if not all(isinstance(item, str) for item in values):
         raise TypeError(f"{key} takes a str or a list of str")
     return values[0] if len(values) == 1 else (values or None)
 
 
-def _counter(value: FrameValue) -> float:
+def _counter(value: object) -> float:
     """A play count: a whole number from 0."""
     try:
         number = float(value)  # type: ignore[arg-type]
@@ -120,7 +122,7 @@ class _Field:
         return text
 
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
-        return getattr(tag, self.v1)
+        return str(getattr(tag, self.v1))
 
     def __set__(self, file: "File", value: Optional[str]) -> None:
         tag = file.tag
@@ -138,10 +140,17 @@ class _Field:
         setattr(tag, self.v1, text)
 
 
+def _id_in(name: str, major: int) -> str:
+    """The id that a frame of the catalogue has in that ID3v2 version."""
+    row = _kestrel.Catalogue.Find(name)
+    assert row is not None, name
+    return row.IDIn(major)
+
+
 class _YearField(_Field):
     """An ID3v2.4 tag holds the year in the recording time TDRC."""
 
-    _recorded = _kestrel.Catalogue.Find("TYER").IDIn(4)
+    _recorded = _id_in("TYER", 4)
 
     def frame_for(self, tag: _kestrel.ID3Tag) -> str:
         if tag.GetFrameV2(self.frame) is None and tag.GetFrameV2(self._recorded) is not None:
@@ -201,6 +210,7 @@ class _Item:
     """An item of one of a File's collections, with its description."""
 
     __slots__ = ("_item", "_file")
+    _item: Union[_kestrel.PictureV2, _kestrel.CommentV2]
 
     def __init__(self, item: Any, file: "File") -> None:
         self._item = item
@@ -220,6 +230,7 @@ class AttachedPicture(_Item):
     """An attached picture of a File: data (bytes), mime, description."""
 
     __slots__ = ()
+    _item: _kestrel.PictureV2
 
     @property
     def data(self) -> bytes:
@@ -255,6 +266,7 @@ class Comment(_Item):
     """An ID3v2 comment of a File: text, description and language."""
 
     __slots__ = ()
+    _item: _kestrel.CommentV2
 
     @property
     def language(self) -> str:
@@ -288,12 +300,14 @@ class _Items(Generic[_Wrapped]):
 
     _wrap: Callable[[Any, "File"], _Wrapped]
 
+    _collection: Any  # the tag's PicturesV2 or CommentsV2
+
     def __init__(self, file: "File", collection: Any) -> None:
         self._file = file
         self._collection = collection
 
     def __len__(self) -> int:
-        return self._collection.Count
+        return int(self._collection.Count)
 
     def _position(self, index: int) -> int:
         count = self._collection.Count
@@ -356,6 +370,7 @@ class _Pictures(_Items[AttachedPicture]):
         else:
             if mime:
                 raise TypeError("the MIME type of an image file comes from the file")
+            assert path is not None
             added = self._add_file(path, description, type)
         self._file._changed = True
         return AttachedPicture(added, self._file)
@@ -369,11 +384,12 @@ class _Pictures(_Items[AttachedPicture]):
             added = self._collection.Add(name, description, type)
         except Error as e:
             raise error(e.number, _without_name(e.message, shown), shown) from None
-        if added.Picture is None:
+        picture: _kestrel.PictureV2 = added
+        if picture.Picture is None:
             # The collection keeps any file's bytes; an attached picture must be an image.
             self._collection.Remove(self._collection.Count)
             raise error(5, "not an image that can be decoded", shown)
-        return added
+        return picture
 
 
 class _Comments(_Items[Comment]):
@@ -614,7 +630,10 @@ class File:
             self._removed[(kind, description, language)] = old
         self._changed = True
 
-    lyrics = property(get_lyrics, set_lyrics, lambda self: self.set_lyrics(None),
+    def _delete_lyrics(self) -> None:
+        self.set_lyrics(None)
+
+    lyrics = property(get_lyrics, set_lyrics, _delete_lyrics,
                       "The lyrics without description, in any language.")
 
     @property
@@ -709,23 +728,24 @@ class File:
         alone too: its frames need a description), a value its frame cannot
         hold ValueError; nothing changes then."""
         found = self._key(key)
+        given: Any = value  # each kind below takes what its frame holds
         if key in _keys.EASY:
-            value = _easy_value(key, value)
+            given = _easy_value(key, value)
         elif found.id == "PCNT" and value is not None:
-            value = _counter(value)
+            given = _counter(value)
         if found.description is None:
-            self.tag.SetFrameV2(found.id, value)
+            self.tag.SetFrameV2(found.id, given)
             self._changed = True
         elif found.id == "TXXX":
-            self.user_text[found.description] = value or ""
+            self.user_text[found.description] = given or ""
         elif found.id == "WXXX":
-            self.user_urls[found.description] = value or ""
+            self.user_urls[found.description] = given or ""
         elif found.id == "USLT":
-            self.set_lyrics(value, found.description, found.language)
+            self.set_lyrics(given, found.description, found.language)
         elif found.id == "UFID":
-            self._set_identifier(found.description, value)
+            self._set_identifier(found.description, given)
         else:
-            self._set_comment(found, value or "")
+            self._set_comment(found, given or "")
 
     def _identifier(self, owner: str) -> Optional[str]:
         """The identifier of the UFID frame of that owner, as ISO-8859-1."""
@@ -757,7 +777,7 @@ class File:
                 break
         else:
             if text:
-                comments.Add(text, found.description, found.language)
+                comments.Add(text, found.description or "", found.language)
         self._changed = True
 
     def __delitem__(self, key: str) -> None:

@@ -2,7 +2,7 @@
 
 import enum
 import os
-from typing import Iterator, List, Optional, Union
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 FrameValue = Union[str, float, bytes, None]
 # A file name as os.fsencode takes it: a str with surrogate escapes reaches
@@ -16,7 +16,7 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
-def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[tuple]:
+def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[Tuple[Any, ...]]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of
     kestrel.Mpeg, or None when the file has no MPEG audio frame."""
@@ -378,7 +378,7 @@ class FramesV2:
 class Scanner:
     """An iterator over the results of kestrel.scan, one per file in order."""
 
-    def __init__(self, paths: List[PathName], recursive: bool, jobs: int, window: int) -> None: ...
+    def __init__(self, paths: Sequence[PathName], recursive: bool, jobs: int, window: int) -> None: ...
     def __len__(self) -> int: ...
     def __iter__(self) -> Scanner: ...
-    def __next__(self) -> dict: ...
+    def __next__(self) -> Dict[str, Any]: ...

@@ -38,9 +38,10 @@ def scan(
     Results are plain data: they pickle, and so cross process boundaries.
     A file that cannot be read has its error and None elsewhere.
     """
-    if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
-        paths = [paths]
-    names = [os.fsencode(p) for p in paths]
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        names = [os.fsencode(paths)]
+    else:
+        names = [os.fsencode(p) for p in paths]
     if jobs is None:
         jobs = os.cpu_count() or 1
     if jobs < 1:

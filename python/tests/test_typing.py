@@ -29,11 +29,13 @@ def wrong_lines() -> set:
 
 
 def mypy(tmp_path: Path, name: str) -> subprocess.CompletedProcess:
+    """mypy --strict on a file of typing/, or on the package itself ("")."""
     if subprocess.run([sys.executable, "-m", "mypy", "--version"], capture_output=True).returncode != 0:
         pytest.skip("mypy is not installed (scripts/setup.sh installs python3-mypy)")
     env = dict(os.environ, PYTHONPATH=PACKAGE_ROOT, MYPYPATH=PACKAGE_ROOT)
-    return subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"),
-                           str(HERE / name)], capture_output=True, text=True, env=env)
+    target = ["-p", "kestrel"] if not name else [str(HERE / name)]
+    return subprocess.run([sys.executable, "-m", "mypy", "--strict", "--cache-dir", str(tmp_path / "cache"), *target],
+                          capture_output=True, text=True, env=env)
 
 
 def pyright(tmp_path: Path, name: str) -> subprocess.CompletedProcess:
@@ -67,6 +69,11 @@ def test_client_uses_every_public_name():
 @pytest.mark.parametrize("checker", [mypy, pyright])
 def test_client_of_every_public_name_checks_clean(tmp_path, checker):
     result = checker(tmp_path, "client.py")
+    assert result.returncode == 0, result.stdout + result.stderr
+
+
+def test_package_checks_clean_in_mypy(tmp_path):
+    result = mypy(tmp_path, "")
     assert result.returncode == 0, result.stdout + result.stderr
 
 
