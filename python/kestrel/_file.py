@@ -78,6 +78,14 @@ def _easy_value(key: str, value: object) -> Union[str, List[str], None]:
     return values[0] if len(values) == 1 else (values or None)
 
 
+def _language(code: str) -> str:
+    """A language code as the frames hold it: three letters ("eng", "XXX"),
+    or "" for none; another raises ValueError rather than be cut or padded."""
+    if code and not _keys.is_language(code):
+        raise ValueError(f"{code!r} is no three-letter language code")
+    return code
+
+
 def _counter(value: object) -> float:
     """A play count: a whole number from 0."""
     try:
@@ -276,7 +284,7 @@ class Comment(_Item):
 
     @language.setter
     def language(self, code: str) -> None:
-        self._item.Language = code
+        self._item.Language = _language(code)
         self._file._changed = True
 
     @property
@@ -397,7 +405,7 @@ class _Comments(_Items[Comment]):
 
     def add(self, text: str, description: str = "", language: str = "") -> Comment:
         """Appends a comment; one without language is saved with "XXX"."""
-        self._collection.Add(text, description, language)
+        self._collection.Add(text, description, _language(language))
         self._file._changed = True
         return self[-1]
 
@@ -609,7 +617,7 @@ class File:
         """Sets the lyrics of that description and language (a new frame
         without one is saved with "XXX"); None or "" removes them."""
         old = self.get_lyrics(description, language) or ""
-        self.tag.SetLyricsV2(text or "", description, language)
+        self.tag.SetLyricsV2(text or "", description, _language(language))
         self._note_set("lyrics", description, language, text or "", old)
 
     # The tag object still finds a frame whose removal is pending, until the

@@ -61,6 +61,11 @@ _V23 = {"TDRC": "TYER", "TDOR": "TORY"}
 _DESCRIBED = {"UserText": "TXXX", "UserLink": "WXXX", "Comment": "COMM", "Lyrics": "USLT"}
 
 
+def is_language(code: str) -> bool:
+    """A language code as COMM and USLT hold it: three letters ("eng", "XXX")."""
+    return len(code) == 3 and code.isascii() and code.isalpha()
+
+
 def resolve(key: str, version: int) -> Key:
     """Where a key leads in a tag of that ID3v2 version (2, 3, 4; 0 for a
     file without a tag, written as 2.3); KeyError for a key that names no
@@ -88,5 +93,7 @@ def resolve(key: str, version: int) -> Key:
         raise KeyError(f"{key}: name the frame with its description, as {id}:description")
     description, _, language = rest.partition(":")
     if kind in ("TXXX", "WXXX") and language:
+        raise KeyError(key)
+    if language and not is_language(language):
         raise KeyError(key)
     return Key(kind, description, language)

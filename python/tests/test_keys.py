@@ -104,6 +104,26 @@ def test_keys_that_name_no_frame_raise(mp3):
     assert f["PCNT"] == 5.0
 
 
+@pytest.mark.parametrize("code", ["english", "de", "e1g", "\0\0\0"])
+def test_language_codes_that_a_frame_cannot_hold_raise(mp3, code):
+    path = mp3("plain")
+    mutagen_whole_tag(path)
+    f = kestrel.File(path)
+    with pytest.raises(ValueError):
+        f.comments.add("text", "d", language=code)
+    with pytest.raises(ValueError):
+        f.comments[0].language = code
+    with pytest.raises(ValueError):
+        f.set_lyrics("la", "d", code)
+    with pytest.raises(KeyError):
+        f[f"COMM:d:{code}"] = "text"
+    assert not f._changed and len(f.comments) == 1 and f.comments[0].language == "deu"
+    f.comments.add("text", "d", language="XXX")
+    f.set_lyrics("la", "d", "fra")
+    f.save()
+    assert mutagen_tags(path)["COMM:d:XXX"].text == ["text"] and mutagen_tags(path)["USLT:d:fra"].text == "la"
+
+
 def test_add_frame_raises_where_the_library_gives_5(mp3):
     path = mp3("plain")
     f = kestrel.File(path)
