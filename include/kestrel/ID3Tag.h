@@ -9,6 +9,7 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -193,6 +194,13 @@ public:
     // or render (the update's number). The write's own refusals (links,
     // MP3FilesOnly, records beside the file) are not judged.
     std::string DroppedByUpdateV2(const std::string& FileName);
+    // The tag that UpdateID3v2Tag(FileName) would write now, rendered in
+    // memory as that update renders it: its frames in order (each with its
+    // id, identity key, size and whether it is the file's own frame byte
+    // for byte) and what a conversion would drop. Nothing is written and the
+    // object stays as it is, its pending changes too: for dry runs. Throws
+    // kestrel::Error where DroppedByUpdateV2 does.
+    UpdatePreview PreviewUpdateV2(const std::string& FileName);
     // What the last tag read (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag)
     // found beside the file: empty when nothing; else the path of a record
     // of a write of this file that a kill cut short, and what it is. Either
