@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Export.h>
@@ -159,6 +160,24 @@ public:
     // (RemoveFramesV2). Error 5 for any other id or body, for such a second
     // frame or a PRIV added twice with the same bytes; nothing is added then.
     std::int32_t AddFrameV2(const std::string& ID, const ByteString& Body);
+
+    // Copies from the ID3v2 tag of SourceFile, as pending changes, every
+    // frame of each identity key in Keys (Catalogue::IdentityKey: "TPE1",
+    // "TXXX:description", "COMM:description:eng", "PRIV:owner"; all the
+    // frames of a key that names several, in tag order), converted into
+    // the version that the next update writes by the update's own
+    // conversion (TDOR becomes TORY in ID3v2.3, TIPL IPLS, the strings of a
+    // multi-string ID3v2.4 text are joined as ID3v2.3 joins them). A key is
+    // also asked by the id that its frame takes in that version ("TDOR" takes
+    // the TORY of a 2.3 tag). The object's frames of those keys that the
+    // source does not hold as they are go; one that the source holds stays
+    // where it is, so that a second copy changes nothing. Frames of other
+    // keys are left as they are. Frames that the source keeps as raw bytes
+    // (encrypted, unreadable) and those the version has no form for are
+    // not copied. Returns 0, or the error number of reading the source
+    // (53 for a missing file); throws kestrel::Error where its tag cannot
+    // be read or converted, as PreviewUpdateV2 does.
+    std::int32_t CopyFramesV2(const std::string& SourceFile, const std::vector<std::string>& Keys);
 
     // The version of the ID3v2 tag as the last read or update found it: 2,
     // 3 or 4; 0 without a tag.
