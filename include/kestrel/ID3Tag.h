@@ -174,8 +174,10 @@ public:
     // where it is, so that a second copy changes nothing. Frames of other
     // keys are left as they are. Frames that the source keeps as raw bytes
     // (encrypted, unreadable) and those the version has no form for are
-    // not copied. Returns 0, or the error number of reading the source
-    // (53 for a missing file); throws kestrel::Error where its tag cannot
+    // not copied. Returns 0; error 5, nothing changed, where a UFID, PRIV
+    // or POPM of the source is no body that AddFrameV2 takes (a UFID of
+    // more than 64 bytes of identifier, say); or the error number of
+    // reading the source (53 for a missing file). Throws kestrel::Error where its tag cannot
     // be read or converted, as PreviewUpdateV2 does.
     std::int32_t CopyFramesV2(const std::string& SourceFile, const std::vector<std::string>& Keys);
 

@@ -180,6 +180,9 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
         const clsID3Frame& record = *from[i];
         if (record.eType == kFramePicture || record.eType == kFrameComment || !Asked(keys, RecordKey(record)))
             continue;
+        // A body kept as raw bytes has no fields to convert.
+        if (i < held.size() && !held[i]->fields)
+            continue;
         Copied c{&record, std::nullopt};
         if (WrittenFromBody(RecordID(record))) {
             if (i >= held.size())
@@ -190,6 +193,14 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
             c.body = std::move(body);
         }
         copied.push_back(std::move(c));
+    }
+
+    // A frame written from its body must be one that AddFrameV2 takes (a
+    // UFID of at most 64 bytes, ...): else nothing changes.
+    for (const Copied& c : copied) {
+        ID3Tag check;
+        if (c.body && check.AddFrameV2(RecordID(*c.record), *c.body) != 0)
+            return kInvalidArgument;
     }
 
     // The destination's frames of the keys: one that holds the same stays
@@ -207,7 +218,10 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
         if (frame.bDeleted || frame.eType == kFramePicture || frame.eType == kFrameComment)
             continue;
         const std::string key = RecordKey(frame);
-        if (!Asked(keys, key))
+        // A frame kept as raw bytes stays: it cannot be told apart from
+        // another of its key.
+        const bool raw = !frame.bNew && j < listed.size() && !listed[j]->Parsed();
+        if (raw || !Asked(keys, key))
             continue;
         std::optional<ByteString> body = frame.oBody;
         if (!body && WrittenFromBody(RecordID(frame)) && !frame.bNew && !frame.bChanged && j < listed.size())
