@@ -43,9 +43,12 @@ std::string RecordKey(const clsID3Frame& record)
     case FrameKeyRule::Description:
         key += ":" + record.sDescription;
         break;
-    case FrameKeyRule::DescriptionAndLanguage:
-        key += ":" + record.sDescription + ":" + record.vLanguage.text();
+    case FrameKeyRule::DescriptionAndLanguage: {
+        // Unset languages are often three NUL bytes, which the listing leaves out.
+        const std::string language = record.vLanguage.text();
+        key += ":" + record.sDescription + ":" + language.substr(0, language.find('\0'));
         break;
+    }
     case FrameKeyRule::Owner:
     case FrameKeyRule::Email:
         key += ":" + record.sOwner;
