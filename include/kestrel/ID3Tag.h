@@ -177,8 +177,8 @@ public:
     // not copied. Returns 0; error 5, nothing changed, where a UFID, PRIV
     // or POPM of the source is no body that AddFrameV2 takes (a UFID of
     // more than 64 bytes of identifier, say); or the error number of
-    // reading the source (53 for a missing file). Throws kestrel::Error where its tag cannot
-    // be read or converted, as PreviewUpdateV2 does.
+    // reading the source (53 for a missing file). Throws kestrel::Error
+    // where its tag cannot be read or converted, as PreviewUpdateV2 does.
     std::int32_t CopyFramesV2(const std::string& SourceFile, const std::vector<std::string>& Keys);
 
     // The version of the ID3v2 tag as the last read or update found it: 2,

@@ -14,9 +14,9 @@ struct UpdatePreview {
         std::string id;        // as the rendered tag holds it: "TIT2"
         std::string key;       // its identity key (Catalogue::IdentityKey): "TXXX:description"
         std::int32_t size = 0; // the body size of its header
-        // True when the frame is the file's own frame byte for byte (a
-        // frame nobody changed, in a tag of the same version); false for
-        // one rendered anew from its fields.
+        // True when the frame's bytes are those of a frame of the file's
+        // tag, written back as they are; false for one rendered anew from
+        // its fields (changed, added, or converted into other bytes).
         bool kept = false;
     };
 
