@@ -19,4 +19,5 @@
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/TagExtents.h>
+#include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>

@@ -135,6 +135,13 @@ class ID3Tag:
     def DroppedByUpdateV2(self, FileName: PathName) -> str:
         """What UpdateID3v2Tag(FileName) would drop now, found in memory:
         nothing is written and the object stays as it is."""
+    def PreviewUpdateV2(self, FileName: PathName) -> Dict[str, Any]:
+        """The tag UpdateID3v2Tag(FileName) would write, rendered in memory:
+        "version", "frames" (dicts of "id", "key", "size", "kept"),
+        "dropped" and "unchanged"; nothing is written."""
+    def CopyFramesV2(self, SourceFile: PathName, Keys: List[str]) -> int:
+        """Copies every frame of the identity keys from SourceFile's tag,
+        converted into the version the next update writes; 0 or an error."""
     def RemoveFramesV2(self, ID: str, Key: str = "") -> int:
         """Marks the frames of that id (and description, owner or email) for
         removal at the next update; returns how many."""
