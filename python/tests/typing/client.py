@@ -115,6 +115,7 @@ def use_every_library_member(path: str) -> None:
         tag.UpdateID3v2Tag(path), tag.UpdateID3v1v2Tag(path), tag.RemoveID3v1Tag(path), tag.RemoveID3v2Tag(path),
         tag.RemoveID3v1v2Tag(path), tag.SetUserTextV2("d", "t"), tag.SetUserURLV2("d", "u"),
         tag.SetLyricsV2("l", "d", "eng"), tag.RemoveFramesV2("PRIV", "o"), tag.AddFrameV2("PRIV", b"o\x00d"),
+        tag.CopyFramesV2(path, ["TIT2", "TXXX:d"]), len(tag.PreviewUpdateV2(path)["frames"]),
         tag.TagVersionV2, tag.UpdateVersionV2, tag.TrackV1, tag.GenreV1, tag.FileSize,
     ]
     texts: List[str] = [
