@@ -85,7 +85,7 @@ struct CodePageGuess {
 
 // The margin, in score per byte of 0x80 and above, by which a code page
 // must beat ISO-8859-1 for a sure guess.
-inline constexpr double kCodePageMargin = 1.0;
+inline constexpr double kCodePageMargin = 0.75;
 
 // The code page of a field's bytes. Changes nothing.
 KESTREL_API CodePageGuess DetectCodePage(const ByteString& Bytes);

@@ -38,12 +38,20 @@ constexpr double kCaseInWord = -1;   // "пЮХБЕР": a lower-case letter befo
 // Words of capitals only: a wrong Cyrillic page turns case around ("КЕРН"
 // for "лето"), and texts are seldom written in capitals.
 constexpr double kCapitalsInWord = -1;
+// A letter that words seldom begin or end with ("jesieñ" for "jesień"); the
+// edges of words count only against a reading, since a text in a script
+// without spaces is one long word in an 8-bit reading.
+constexpr double kFrequentEdge = 0;
+constexpr double kRareEdge = -1;
 constexpr double kCJKPunctuation = 0.5;
-constexpr double kKana = 3; // a kana is two bytes: 1.5 a byte
+constexpr double kTypographic = 1; // ’ “ ” – …: what Windows' 8-bit pages hold at 0x80-0x9F
+constexpr double kKana = 3;        // a kana is two bytes: 1.5 a byte
 constexpr double kHalfKana = -0.5;
 constexpr double kFrequentCJK = 3;
 constexpr double kOtherHan = 0.5;
 constexpr double kOtherHangul = 0.5;
+
+constexpr char32_t kEdge = '_';
 
 enum class Script { Latin, Cyrillic, CJK };
 
@@ -116,17 +124,30 @@ double Plausibility(CodePage page, const std::u32string& text)
             continue;
         }
         case CharClass::Punctuation:
-            total += c >= 0x3000 ? kCJKPunctuation : 0;
+            // A mark beside ASCII ("Don’t", "“stop”"), where a wrong reading
+            // of multi-byte text puts marks beside other 8-bit characters.
+            if (c >= 0x3000)
+                total += kCJKPunctuation;
+            else if ((i == 0 || text[i - 1] < 0x80) || (i + 1 == text.size() || text[i + 1] < 0x80))
+                total += kTypographic;
             continue;
         default:
             break;
         }
         total += LetterWeight(page, c, cls, stats);
-        if (i == 0)
+        const bool first = i == 0 || !codepage::IsLetter(codepage::ClassOf(text[i - 1]));
+        const bool last = i + 1 == text.size() || !codepage::IsLetter(codepage::ClassOf(text[i + 1]));
+        if (stats.alphabetic && c >= 0x80 && ScriptOf(cls) != Script::CJK) {
+            if (first)
+                total += stats.frequentPair(kEdge, c) ? kFrequentEdge : kRareEdge;
+            if (last)
+                total += stats.frequentPair(c, kEdge) ? kFrequentEdge : kRareEdge;
+        }
+        if (first)
             continue;
         const char32_t before = text[i - 1];
         const CharClass beforeClass = codepage::ClassOf(before);
-        if (!codepage::IsLetter(beforeClass) || (before < 0x80 && c < 0x80))
+        if (before < 0x80 && c < 0x80)
             continue;
         const Script a = ScriptOf(beforeClass), b = ScriptOf(cls);
         if (a != b) {

@@ -51,7 +51,11 @@ constexpr std::string_view kWesternPairs =
     // ß ð þ ý
     "ße ßi ßt ßl ßb ßc ßg ßh ßk ßm ßn ßs ßw ßz aß eß iß oß uß äß üß öß ða ði ðu ðs ðr ðm ðl ðn ðk ðj ðb ðd ðf "
     "ðg ðh ðv ðe ðí ðu ðó ðj að eð ið uð óð áð íð úð æð öð yð ýð þa þe þi þo þó þú þý þr þv þj þö þá þí þæ ýr "
-    "ýs ýn ýj ýk ýt ýð ýl ým ýb ýf ýg ýp ný bý dý fý hý lý mý rý sý tý vý þý ký gý";
+    "ýs ýn ýj ýk ýt ýð ýl ým ýb ýf ýg ýp ný bý dý fý hý lý mý rý sý tý vý þý ký gý "
+    // the accented letters that begin words (_ is the edge of a word)
+    "_é _è _ê _à _â _á _í _ó _ú _ô _î _ö _ä _ü _å _æ _ø _þ _ç "
+    // and those that end them
+    "é_ è_ à_ ù_ ó_ á_ í_ ú_ ê_ ô_ ö_ ä_ ø_ å_ ß_ ð_ ý_ ü_ æ_ ì_ ò_ ã_ û_ ï_ ë_ î_";
 
 // CP1252 adds œ, š and ž to the western letters.
 constexpr std::string_view kCP1252Pairs = "œu œi œn œd œt cœ sœ bœ mœ nœ vœ ša še ši šo šu ža že ži žo žu";
@@ -88,7 +92,11 @@ constexpr std::string_view kCentralPairs =
     // Romanian
     "ăr ăt ăs ăl ăm ăn ăc ăd ăp ăi ău ăz ăv ăb tă ră lă că dă să mă nă pă vă bă gă fă ză ţi ţa ţe ţă ţu ţâ ţo "
     "aţ eţ iţ uţ nţ rţ oţ âţ ăţ şi şa şe şt şu şo şc şă şn aş eş iş uş oş ăş âş rş nş ân âr ât âm âl âi âc ând "
-    "ân în îm îl îi îş îţ îd îs cî pî tî ";
+    "ân în îm îl îi îş îţ îd îs cî pî tî "
+    // the letters that begin words (_ is the edge of a word)
+    "_ś _ż _ź _ł _č _ř _š _ž _ú _ó _ď _ť _í _é _á _ö _ő _ü _ű _î _ş _ţ _ć "
+    // and those that end them
+    "ń_ ć_ ś_ ą_ ę_ ł_ ż_ ź_ á_ é_ í_ ý_ ů_ ě_ ň_ č_ š_ ž_ ř_ ť_ ď_ ó_ ő_ ű_ ă_ ö_ ü_ ľ_ ú_ î_ ţ_ ş_";
 
 // The 300 or so most frequent letter pairs of Russian (also common in the
 // other languages of the Cyrillic code pages), and pairs of their letters
@@ -106,7 +114,13 @@ constexpr std::string_view kCyrillicPairs =
     "юч яд як ял яр ёж ён ёт ёр ём ёл ёк ес ёс лё мё нё пё рё сё тё шё жё чё дё вё бё ко гд "
     "бі ві ді зі кі лі мі ні пі рі сі ті ці ші хі іа ів ід ій ік іл ім ін ір іс іт іх ія ії її ці ва ва їх їй "
     "їз єт єм єш єю ює ає іє ґа ґе ґр ґу ље ња ње ћа ће ђе ђа џа џе ја је ји јо ју ај еј ој уј ўс ўл ўн аў оў "
-    "еў";
+    "еў "
+    // the letters that begin words (_ is the edge of a word): not ъ, ы, ь
+    "_а _б _в _г _д _е _ж _з _и _й _к _л _м _н _о _п _р _с _т _у _ф _х _ц _ч _ш _щ _э _ю _я _ё _і _ї _є _ґ _ј "
+    "_љ _њ _ћ _ђ _џ _ў "
+    // and those that end them
+    "а_ б_ в_ г_ д_ е_ ж_ з_ и_ й_ к_ л_ м_ н_ о_ п_ р_ с_ т_ у_ х_ ц_ ч_ ш_ щ_ ъ_ ы_ ь_ ю_ я_ ё_ і_ ї_ є_ ј_ "
+    "ћ_ ђ_ ў_";
 
 // The most frequent characters of simplified Chinese, as GBK holds them.
 constexpr std::string_view kSimplifiedHan =
