@@ -118,6 +118,29 @@ TEST(CliFixEncoding, RewritesSureFramesInUnicodeOfTheVersion)
     }
 }
 
+TEST(CliFixEncoding, RepairsDescriptionsOfUserTextsAndLyrics)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    const Bytes description = EncodeIn("Настроение", "CP1251");
+    const Bytes text = EncodeIn("Весёлое настроение", "CP1251");
+    WriteFile(file, Concat({ID3v2Builder(3)
+                                .frame("TXXX", Concat({{kLatin1}, description, {0}, text}))
+                                .frame("USLT", Concat({{kLatin1}, FromText("rus"), description, {0}, text}))
+                                .build(),
+                            AudioFrames(4)}));
+    const ToolResult r = RunTool({"fix-encoding", file});
+    EXPECT_EQ(r.status, 0) << r.err;
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(file), 2);
+    EXPECT_EQ(tag.GetUserTextV2("Настроение"), "Весёлое настроение");
+    EXPECT_EQ(tag.GetLyricsV2("Настроение", "rus"), "Весёлое настроение");
+    // The frames of the old descriptions are gone, not kept beside.
+    EXPECT_EQ(tag.FramesV2()->Count(), 2);
+    for (const auto& frame : *tag.FramesV2())
+        EXPECT_EQ(frame->Encoding(), kUtf16) << frame->ID();
+}
+
 TEST(CliFixEncoding, FromNamesTheCodePage)
 {
     TempDir dir;

@@ -104,21 +104,17 @@ bool Rewrite(ID3Tag& tag, const FrameV2& frame, FrameKind kind, const FrameText&
     }
 }
 
-bool Repairable(FrameKind kind)
-{
-    return kind == FrameKind::Text || kind == FrameKind::UserText || kind == FrameKind::Lyrics ||
-           kind == FrameKind::Comment;
-}
-
 void RepairFrames(ID3Tag& tag, std::optional<CodePage> from, EncodingRepair& out)
 {
     // The listing stays as the read found it while the changes are pending.
     const std::shared_ptr<FramesV2> frames = tag.FramesV2();
     for (const std::shared_ptr<FrameV2>& frame : *frames) {
         const FrameKind kind = Catalogue::KindOf(frame->ID());
-        if (!frame->Parsed() || frame->Encoding() != 0 || !Repairable(kind))
+        // Frames without an encoding byte give 0 too, but no description
+        // nor texts either.
+        if (!frame->Parsed() || frame->Encoding() != 0 || (frame->Texts().empty() && frame->Description().empty()))
             continue;
-        const std::string label = Catalogue::IdentityKey(*frame);
+        const std::string label = Shown(Catalogue::IdentityKey(*frame));
         const std::string stored = Joined(frame->Texts(), '\0');
         // The description and the texts are judged as one text: the more
         // letters, the surer the detector.
@@ -129,18 +125,25 @@ void RepairFrames(ID3Tag& tag, std::optional<CodePage> from, EncodingRepair& out
         const FrameText read = ReadFrameText(*frame, verdict.page);
         const std::string readText = Joined(read.texts, '\0');
         if (verdict.kind != Verdict::Kind::Repair || !read.readable) {
-            out.report += LeftAlone(label, stored, readText, verdict);
-            continue;
-        }
-        if (!Rewrite(tag, *frame, kind, read)) {
-            out.report += "  " + label + ": " + Quoted(stored) + " left alone: fix-encoding does not write " +
-                          frame->ID() + " frames\n";
+            Verdict unread = verdict;
+            if (!read.readable)
+                unread.kind = Verdict::Kind::Unreadable;
+            out.report += LeftAlone(label, stored, readText, unread);
             continue;
         }
         std::string shownStored = stored, shownRead = readText;
         if (!frame->Description().empty() && read.description != frame->Description()) {
-            shownStored = frame->Description() + ": " + stored;
-            shownRead = read.description + ": " + readText;
+            const auto with = [](const std::string& description, const std::string& text) {
+                return text.empty() ? description : description + ": " + text;
+            };
+            shownStored = with(frame->Description(), stored);
+            shownRead = with(read.description, readText);
+        }
+        if (!Rewrite(tag, *frame, kind, read)) {
+            out.report += "  " + label + ": " + Quoted(shownStored) + " left alone: " + CodePageName(verdict.page) +
+                          " would read " + Quoted(shownRead) + ", but fix-encoding does not write " +
+                          Shown(frame->ID()) + " frames\n";
+            continue;
         }
         out.report += Repaired(label, shownStored, shownRead, verdict.page);
         out.changes = true;

@@ -38,7 +38,11 @@ public:
 
 private:
     static inline const iconv_t kNone = reinterpret_cast<iconv_t>(-1);
-    std::array<iconv_t, 9> open_{kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone, kNone};
+    std::array<iconv_t, static_cast<std::size_t>(CodePage::Big5) + 1> open_ = [] {
+        std::array<iconv_t, static_cast<std::size_t>(CodePage::Big5) + 1> none;
+        none.fill(kNone);
+        return none;
+    }();
 };
 
 std::string Latin1ToUtf8(const ByteString& bytes)
