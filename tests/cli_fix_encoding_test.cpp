@@ -38,7 +38,7 @@ Bytes MixedSong(int version)
     return Concat({ID3v2Builder(version)
                        .frame("TIT2", Latin1Frame("Привет мир", "CP1251"))
                        .frame("TPE1", Latin1Frame("Café crème", "ISO-8859-1"))
-                       .frame("COMM", Concat({{kLatin1}, FromText("pol"), {0}, EncodeIn("Łódź nocą", "CP1250")}))
+                       .frame("COMM", MislabelledComment("pol", "", "Łódź nocą", "CP1250"))
                        .frame("TALB", Latin1Frame(kUnsure, "CP1250"))
                        .build(),
                    AudioFrames(8)});
@@ -122,11 +122,9 @@ TEST(CliFixEncoding, RepairsDescriptionsOfUserTextsAndLyrics)
 {
     TempDir dir;
     const std::string file = dir.file("song.mp3");
-    const Bytes description = EncodeIn("Настроение", "CP1251");
-    const Bytes text = EncodeIn("Весёлое настроение", "CP1251");
     WriteFile(file, Concat({ID3v2Builder(3)
-                                .frame("TXXX", Concat({{kLatin1}, description, {0}, text}))
-                                .frame("USLT", Concat({{kLatin1}, FromText("rus"), description, {0}, text}))
+                                .frame("TXXX", MislabelledUserText("Настроение", "Весёлое настроение", "CP1251"))
+                                .frame("USLT", MislabelledComment("rus", "Настроение", "Весёлое настроение", "CP1251"))
                                 .build(),
                             AudioFrames(4)}));
     const ToolResult r = RunTool({"fix-encoding", file});

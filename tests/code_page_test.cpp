@@ -950,11 +950,9 @@ TEST(ReadFrameText, ReadsLatin1FramesInTheCodePageOnly)
 {
     TempDir dir;
     const std::string file = dir.file("song.mp3");
-    const Bytes cyrillic = EncodeIn("Привет", "CP1251");
-    const Bytes description = EncodeIn("Мир", "CP1251");
     WriteFile(file, Concat({ID3v2Builder(3)
-                                .frame("TIT2", Concat({{0}, cyrillic}))
-                                .frame("TXXX", Concat({{0}, description, {0}, cyrillic}))
+                                .frame("TIT2", Concat({{0}, EncodeIn("Привет", "CP1251")}))
+                                .frame("TXXX", MislabelledUserText("Мир", "Привет", "CP1251"))
                                 .frame("TPE1", TextBody(kUtf16, "Ïðèâåò"))
                                 .frame("TALB", Bytes{0, 0x41, 0x98})
                                 .build(),

@@ -29,6 +29,17 @@ Bytes EncodeIn(const std::string& utf8, const char* iconvName)
     return Bytes(out.data(), to);
 }
 
+Bytes MislabelledUserText(const std::string& description, const std::string& text, const char* iconvName)
+{
+    return Concat({{0}, EncodeIn(description, iconvName), {0}, EncodeIn(text, iconvName)});
+}
+
+Bytes MislabelledComment(const std::string& language, const std::string& description, const std::string& text,
+                         const char* iconvName)
+{
+    return Concat({{0}, FromText(language), EncodeIn(description, iconvName), {0}, EncodeIn(text, iconvName)});
+}
+
 std::vector<std::string> Phrases(const std::vector<std::string>& words, std::size_t count)
 {
     std::vector<std::string> phrases(words.begin(), words.end());
