@@ -21,10 +21,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # folder is there): the tag parser down to the fields, the round trip of
 # unchanged frames, the loading and saving of frames through files, and a
 # client's whole path (read, set the title, update, read again), and the
-# MPEG analysis alone and with the tags.
+# MPEG analysis alone and with the tags, and the code page detector.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DKESTREL_BENCH=OFF
-fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz mpeg_info_fuzz)
+fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz mpeg_info_fuzz detect_code_page_fuzz)
 cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
 rm -rf build-fuzz/seeds && mkdir -p build-fuzz/seeds
 KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*:MpegFuzzSeeds.*'

@@ -6,6 +6,7 @@
 #include "CommentCommand.h"
 #include "ConvertCommand.h"
 #include "CopyCommand.h"
+#include "FixEncodingCommand.h"
 #include "GenresCommand.h"
 #include "HelpCommand.h"
 #include "PictureCommand.h"
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::FixEncodingCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));

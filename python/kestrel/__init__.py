@@ -18,6 +18,8 @@ operations are ``kestrel.FileError``, also an ``OSError``.
 from ._kestrel import (
     Catalogue,
     CatalogueRow,
+    CodePageGuess,
+    CodePages,
     CommentsV2,
     CommentV2,
     FramesV2,
@@ -28,6 +30,10 @@ from ._kestrel import (
     PicturesV2,
     PictureV2,
     ErrorNumberFromErrno,
+    DetectCodePage,
+    FrameText,
+    ReadFrameText,
+    ReadInCodePage,
 )
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
@@ -47,6 +53,12 @@ __all__ = [
     "PictureV2",
     "Picture",
     "ErrorNumberFromErrno",
+    "CodePageGuess",
+    "CodePages",
+    "DetectCodePage",
+    "FrameText",
+    "ReadFrameText",
+    "ReadInCodePage",
     "Error",
     "FileError",
     "File",

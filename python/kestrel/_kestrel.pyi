@@ -389,3 +389,46 @@ class Scanner:
     def __len__(self) -> int: ...
     def __iter__(self) -> Scanner: ...
     def __next__(self) -> Dict[str, Any]: ...
+
+class CodePageGuess:
+    """What the detector makes of a field's bytes; it changes nothing."""
+
+    @property
+    def page(self) -> str: ...
+    @property
+    def text(self) -> str: ...
+    @property
+    def score(self) -> float: ...
+    @property
+    def latin1Score(self) -> float: ...
+    @property
+    def runnerUp(self) -> str: ...
+    @property
+    def runnerUpScore(self) -> float: ...
+    @property
+    def sure(self) -> bool: ...
+
+class FrameText:
+    """The texts of a frame as a read in a code page gives them."""
+
+    @property
+    def description(self) -> str: ...
+    @property
+    def texts(self) -> List[str]: ...
+    @property
+    def readable(self) -> bool: ...
+
+def CodePages() -> List[str]:
+    """The names of the code pages, ISO-8859-1 first: ISO-8859-1, CP1250,
+    CP1251, CP1252, KOI8-R, Shift-JIS, EUC-KR, GBK, Big5."""
+
+def DetectCodePage(Bytes: bytes) -> CodePageGuess:
+    """Which code page makes plausible text of a field's bytes marked ISO-8859-1."""
+
+def ReadInCodePage(Bytes: bytes, Page: str) -> Optional[str]:
+    """The bytes read in that code page; None where they are no text of it.
+    An unknown name raises kestrel.Error 5."""
+
+def ReadFrameText(Frame: FrameV2, Page: str) -> FrameText:
+    """The description and texts of a frame marked ISO-8859-1 read in that
+    code page; a Unicode frame's as they are."""

@@ -221,3 +221,16 @@ def use_scan(paths: List[str]) -> None:
         failed: int = e.number
     except kestrel.Error as e:
         message: str = e.message
+
+
+def use_code_pages(tag: kestrel.ID3Tag) -> None:
+    names: List[str] = kestrel.CodePages()
+    guess: kestrel.CodePageGuess = kestrel.DetectCodePage(b"\xcf\xf0\xe8\xe2\xe5\xf2")
+    words: List[str] = [guess.page, guess.text, guess.runnerUp]
+    scores: List[float] = [guess.score, guess.latin1Score, guess.runnerUpScore]
+    sure: bool = guess.sure
+    read: Optional[str] = kestrel.ReadInCodePage(b"\xcf", "CP1251")
+    for frame in tag.FramesV2:
+        text: kestrel.FrameText = kestrel.ReadFrameText(frame, "CP1251")
+        strings: List[str] = [text.description] + text.texts
+        readable: bool = text.readable
