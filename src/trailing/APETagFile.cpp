@@ -1,0 +1,159 @@
+#include <kestrel/APETag.h>
+#include <kestrel/Error.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "core/Latin1.h"
+#include "io/WriteTail.h"
+#include "trailing/APEFooter.h"
+#include "trailing/APEItems.h"
+#include "trailing/TrailingFile.h"
+
+namespace kestrel {
+
+namespace {
+
+using trailing::Block;
+using trailing::BlockKind;
+
+void RefuseReadOnly(const APEItem& item)
+{
+    if (item.readOnly)
+        throw Error(kInvalidArgument, "The APEv2 item " + item.key + " is read-only");
+}
+
+// Every item can be written as it stands: a key APEv2 allows and sizes
+// that its 32-bit fields hold.
+void CheckWritable(const std::vector<APEItem>& items)
+{
+    std::uint64_t total = trailing::kAPEFooterSize;
+    for (const APEItem& item : items) {
+        if (!trailing::IsAllowedAPEKey(item.key))
+            throw Error(kInvalidArgument, "\"" + item.key + "\" is no APEv2 key");
+        if (static_cast<std::uint8_t>(item.type) > static_cast<std::uint8_t>(APEItem::Type::Reserved))
+            throw Error(kInvalidArgument, "The APEv2 item " + item.key + " has no type");
+        total += 8 + item.key.size() + 1 + item.value.size();
+        if (total > std::numeric_limits<std::uint32_t>::max())
+            throw Error(kInvalidArgument, "The APEv2 tag would be larger than 4 GiB");
+    }
+}
+
+} // namespace
+
+std::vector<std::string> APEItem::Values() const
+{
+    std::vector<std::string> values;
+    if (type != Type::Text && type != Type::ExternalLink)
+        return values;
+    auto from = value.begin();
+    for (;;) {
+        const auto nul = std::find(from, value.end(), 0);
+        values.push_back(latin1::RepairUtf8(std::string(from, nul)));
+        if (nul == value.end())
+            break;
+        from = nul + 1;
+    }
+    return values;
+}
+
+std::string APEItem::Text() const
+{
+    std::string text;
+    for (const std::string& v : Values())
+        text += (text.empty() ? "" : "; ") + v;
+    return text;
+}
+
+const APEItem* APETag::Find(const std::string& key) const
+{
+    const auto it =
+        std::find_if(items.begin(), items.end(), [&key](const APEItem& i) { return trailing::SameAPEKey(i.key, key); });
+    return it == items.end() ? nullptr : &*it;
+}
+
+void APETag::Set(const std::string& key, const std::vector<std::string>& values)
+{
+    if (!trailing::IsAllowedAPEKey(key))
+        throw Error(kInvalidArgument, "\"" + key + "\" is no APEv2 key");
+    if (values.empty())
+        throw Error(kInvalidArgument, "An APEv2 text item holds at least one value");
+    ByteString bytes;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            bytes.push_back(0);
+        const std::string utf8 = latin1::RepairUtf8(values[i]);
+        if (utf8.find('\0') != std::string::npos)
+            throw Error(kInvalidArgument, "An APEv2 value holds no NUL");
+        bytes.insert(bytes.end(), utf8.begin(), utf8.end());
+    }
+    const auto it =
+        std::find_if(items.begin(), items.end(), [&key](const APEItem& i) { return trailing::SameAPEKey(i.key, key); });
+    if (it != items.end()) {
+        RefuseReadOnly(*it);
+        it->type = APEItem::Type::Text;
+        it->value = std::move(bytes);
+        return;
+    }
+    items.push_back({key, APEItem::Type::Text, false, std::move(bytes)});
+}
+
+bool APETag::Remove(const std::string& key)
+{
+    const APEItem* item = Find(key);
+    if (!item)
+        return false;
+    RefuseReadOnly(*item);
+    items.erase(items.begin() + (item - items.data()));
+    return true;
+}
+
+std::int32_t ReadAPETag(const std::string& FileName, APETag& out)
+{
+    out = APETag{};
+    return trailing::Trapped([&] {
+        const trailing::TrailingRead read(FileName);
+        const Block* block = trailing::FindBlock(read.blocks, BlockKind::APEv2);
+        if (!block)
+            return 1;
+        std::optional<APETag> tag = trailing::ParseAPETag(read.bytesOf(*block));
+        if (!tag)
+            return 1;
+        tag->offset = block->offset;
+        out = std::move(*tag);
+        return 0;
+    });
+}
+
+std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag)
+{
+    try {
+        CheckWritable(tag.items);
+    } catch (const Error& e) {
+        return e.number();
+    }
+    return trailing::EditTrailing(FileName, [&tag](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
+        const ByteString bytes = tag.items.empty() ? ByteString{} : trailing::RenderAPETag(tag.items);
+        if (const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2)) {
+            if (!trailing::ParseAPETag(trailing::BlockBytes(locked.file(), *present)))
+                return 1;
+            modID3::WriteTail(locked, present->offset, present->length, bytes);
+        } else if (!bytes.empty()) {
+            modID3::WriteTail(locked, trailing::NewBlockOffset(blocks, locked.length()), 0, bytes);
+        }
+        return 0;
+    });
+}
+
+std::int32_t RemoveAPETag(const std::string& FileName)
+{
+    return trailing::EditTrailing(FileName, [](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
+        const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2);
+        if (!present)
+            return 1;
+        modID3::WriteTail(locked, present->offset, present->length, {});
+        return 0;
+    });
+}
+
+} // namespace kestrel

@@ -1,0 +1,63 @@
+#include <kestrel/Error.h>
+#include <kestrel/Lyrics3.h>
+
+#include <algorithm>
+
+#include "io/WriteTail.h"
+#include "trailing/Lyrics3Block.h"
+#include "trailing/TrailingFile.h"
+
+namespace kestrel {
+
+namespace {
+
+using trailing::Block;
+using trailing::BlockKind;
+
+const Block* Lyrics3Of(const std::vector<Block>& blocks)
+{
+    const auto it = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) {
+        return b.kind == BlockKind::Lyrics3v2 || b.kind == BlockKind::Lyrics3v1;
+    });
+    return it == blocks.end() ? nullptr : &*it;
+}
+
+} // namespace
+
+std::string Lyrics3::Text(const std::string& id) const
+{
+    const auto it = std::find_if(fields.begin(), fields.end(), [&id](const Field& f) { return f.id == id; });
+    return it == fields.end() ? std::string() : it->text;
+}
+
+std::int32_t ReadLyrics3(const std::string& FileName, Lyrics3& out)
+{
+    out = Lyrics3{};
+    return trailing::Trapped([&] {
+        const trailing::TrailingRead read(FileName);
+        const Block* block = Lyrics3Of(read.blocks);
+        if (!block)
+            return 1;
+        const ByteString bytes = read.bytesOf(*block);
+        std::optional<Lyrics3> lyrics =
+            block->kind == BlockKind::Lyrics3v2 ? trailing::ParseLyrics3v2(bytes) : trailing::ParseLyrics3v1(bytes);
+        if (!lyrics)
+            return 1;
+        lyrics->offset = block->offset;
+        out = std::move(*lyrics);
+        return 0;
+    });
+}
+
+std::int32_t RemoveLyrics3(const std::string& FileName)
+{
+    return trailing::EditTrailing(FileName, [](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
+        const Block* present = Lyrics3Of(blocks);
+        if (!present)
+            return 1;
+        modID3::WriteTail(locked, present->offset, present->length, {});
+        return 0;
+    });
+}
+
+} // namespace kestrel
