@@ -24,8 +24,8 @@ struct ReplayGain {
         std::string source; // "TXXX:REPLAYGAIN_TRACK_GAIN", "RVA2:track", "APEv2:REPLAYGAIN_TRACK_GAIN"
     };
 
-    // Every value found, TXXX first, then RVA2, then APEv2. Text that is no
-    // number is left out.
+    // Every value found, TXXX first, then RVA2, then APEv2, each in the
+    // order of Quantity. Text that is no number is left out.
     std::vector<Reading> readings;
     // MP3Gain's undo data as stored; empty when absent.
     std::string mp3gainUndo, mp3gainMinMax, mp3gainAlbumMinMax;

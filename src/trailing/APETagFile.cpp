@@ -8,6 +8,7 @@
 #include "io/WriteTail.h"
 #include "trailing/APEFooter.h"
 #include "trailing/APEItems.h"
+#include "trailing/APETagFile.h"
 #include "trailing/TrailingFile.h"
 
 namespace kestrel {
@@ -108,21 +109,33 @@ bool APETag::Remove(const std::string& key)
     return true;
 }
 
-std::int32_t ReadAPETag(const std::string& FileName, APETag& out)
+namespace trailing {
+
+std::int32_t ReadAPETag(const std::string& FileName, APETag& out, bool& found)
 {
     out = APETag{};
-    return trailing::Trapped([&] {
-        const trailing::TrailingRead read(FileName);
-        const Block* block = trailing::FindBlock(read.blocks, BlockKind::APEv2);
+    found = false;
+    return Trapped([&] {
+        const TrailingRead read(FileName);
+        const Block* block = FindBlock(read.blocks, BlockKind::APEv2);
         if (!block)
             return 1;
-        std::optional<APETag> tag = trailing::ParseAPETag(read.bytesOf(*block));
+        found = true;
+        std::optional<APETag> tag = ParseAPETag(read.bytesOf(*block));
         if (!tag)
             return 1;
         tag->offset = block->offset;
         out = std::move(*tag);
         return 0;
     });
+}
+
+} // namespace trailing
+
+std::int32_t ReadAPETag(const std::string& FileName, APETag& out)
+{
+    bool found = false;
+    return trailing::ReadAPETag(FileName, out, found);
 }
 
 std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag)
