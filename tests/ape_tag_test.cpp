@@ -222,6 +222,7 @@ TEST(APETag, MalformedTagIsNoTagAndOnlyRemovalTouchesIt)
         APETag tag;
         EXPECT_EQ(ReadAPETag(file, tag), 1);
         EXPECT_TRUE(tag.items.empty());
+        EXPECT_EQ(tag.size > 0, c.removable);
         tag.Set("Artist", {"New"});
         EXPECT_EQ(WriteAPETag(file, tag), c.removable ? 1 : 0);
         if (c.removable) {

@@ -55,10 +55,10 @@ struct APETag {
 
 // Reads the file's APEv2 tag into `out`. 0 when one was read; 1 when the
 // file has none, or a malformed one (sizes or counts that do not fit the
-// tag or the file, bad keys, items past the footer), `out` then empty;
-// otherwise the error number of a file that cannot be read (53, 70, 75).
-// Every size is checked against the tag and the file before anything is
-// allocated.
+// tag or the file, bad keys, items past the footer), `out` then without
+// items and, for a malformed tag, with the offset and size that its footer
+// declares (what RemoveAPETag takes), else size 0; otherwise the error number of a file that cannot be read (53, 70,
+// 75). Every size is checked against the tag and the file before anything is allocated.
 KESTREL_API std::int32_t ReadAPETag(const std::string& FileName, APETag& out);
 
 // Writes `tag`'s items as the file's APEv2 tag (version 2000, with header

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/APETag.h>
 #include <kestrel/Catalogue.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/Lyrics3.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -101,6 +103,12 @@ struct FileSnapshot {
     // A write of the file cut short or a record beside it not acted on
     // (ID3Tag::PendingCopy); empty when there is none.
     std::string pendingCopy;
+    // The blocks at the end of the file beside ID3 (ReadAPETag,
+    // ReadLyrics3): absent when there is none; apeMalformed when an APEv2
+    // footer is there but the tag is malformed (and so absent).
+    std::optional<APETag> ape;
+    bool apeMalformed = false;
+    std::optional<Lyrics3> lyrics3;
 };
 
 // Reads the trailer, the ID3v2 tag and the MPEG audio properties of a file

@@ -111,21 +111,45 @@ bool APETag::Remove(const std::string& key)
 
 namespace trailing {
 
+std::optional<APETag> APETagIn(const TrailingRead& read, bool& found)
+{
+    const Block* block = FindBlock(read.blocks, BlockKind::APEv2);
+    found = block != nullptr;
+    if (!block)
+        return std::nullopt;
+    std::optional<APETag> tag = ParseAPETag(read.bytesOf(*block));
+    if (tag)
+        tag->offset = block->offset;
+    return tag;
+}
+
 std::int32_t ReadAPETag(const std::string& FileName, APETag& out, bool& found)
 {
     out = APETag{};
     found = false;
     return Trapped([&] {
         const TrailingRead read(FileName);
-        const Block* block = FindBlock(read.blocks, BlockKind::APEv2);
-        if (!block)
+        std::optional<APETag> tag = APETagIn(read, found);
+        if (!tag) {
+            if (const Block* block = FindBlock(read.blocks, BlockKind::APEv2)) {
+                out.offset = block->offset;
+                out.size = block->length;
+            }
             return 1;
-        found = true;
-        std::optional<APETag> tag = ParseAPETag(read.bytesOf(*block));
-        if (!tag)
-            return 1;
-        tag->offset = block->offset;
+        }
         out = std::move(*tag);
+        return 0;
+    });
+}
+
+std::int32_t ReadTrailingTags(const std::string& FileName, std::optional<APETag>& ape, bool& apeFound,
+                              std::optional<Lyrics3>& lyrics3)
+{
+    apeFound = false;
+    return Trapped([&] {
+        const TrailingRead read(FileName);
+        ape = APETagIn(read, apeFound);
+        lyrics3 = Lyrics3In(read);
         return 0;
     });
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "io/WriteTail.h"
+#include "trailing/APETagFile.h"
 #include "trailing/Lyrics3Block.h"
 #include "trailing/TrailingFile.h"
 
@@ -30,20 +31,25 @@ std::string Lyrics3::Text(const std::string& id) const
     return it == fields.end() ? std::string() : it->text;
 }
 
+std::optional<Lyrics3> trailing::Lyrics3In(const TrailingRead& read)
+{
+    const Block* block = Lyrics3Of(read.blocks);
+    if (!block)
+        return std::nullopt;
+    const ByteString bytes = read.bytesOf(*block);
+    std::optional<Lyrics3> lyrics = block->kind == BlockKind::Lyrics3v2 ? ParseLyrics3v2(bytes) : ParseLyrics3v1(bytes);
+    if (lyrics)
+        lyrics->offset = block->offset;
+    return lyrics;
+}
+
 std::int32_t ReadLyrics3(const std::string& FileName, Lyrics3& out)
 {
     out = Lyrics3{};
     return trailing::Trapped([&] {
-        const trailing::TrailingRead read(FileName);
-        const Block* block = Lyrics3Of(read.blocks);
-        if (!block)
-            return 1;
-        const ByteString bytes = read.bytesOf(*block);
-        std::optional<Lyrics3> lyrics =
-            block->kind == BlockKind::Lyrics3v2 ? trailing::ParseLyrics3v2(bytes) : trailing::ParseLyrics3v1(bytes);
+        std::optional<Lyrics3> lyrics = trailing::Lyrics3In(trailing::TrailingRead(FileName));
         if (!lyrics)
             return 1;
-        lyrics->offset = block->offset;
         out = std::move(*lyrics);
         return 0;
     });
