@@ -7,6 +7,7 @@
 #include "TagRegions.h"
 
 #include <kestrel/APETag.h>
+#include <kestrel/AppendedTag.h>
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Lyrics3.h>
@@ -43,9 +44,22 @@ struct TrailingBlocks {
     std::int64_t apeSize = 0;
     std::optional<Lyrics3> lyrics3;
 
-    static TrailingBlocks Read(const std::string& file, bool ape, bool lyrics3)
+    std::optional<AppendedID3v2Tag> appended;
+
+    static TrailingBlocks Read(const std::string& file, bool ape, bool lyrics3, bool appended)
     {
         TrailingBlocks found;
+        // 0 found, 1 none, else the file's error.
+        const auto take = [&found](std::int32_t r, auto& block, auto& into) {
+            if (r == 0)
+                into = std::move(block);
+            else if (r != 1)
+                found.number = r;
+        };
+        if (appended) {
+            AppendedID3v2Tag tag;
+            take(ReadAppendedID3v2Tag(file, tag), tag, found.appended);
+        }
         if (ape) {
             APETag tag;
             const std::int32_t r = ReadAPETag(file, tag);
@@ -59,20 +73,18 @@ struct TrailingBlocks {
         }
         if (lyrics3) {
             Lyrics3 block;
-            const std::int32_t r = ReadLyrics3(file, block);
-            if (r == 0)
-                found.lyrics3 = std::move(block);
-            else if (r != 1)
-                found.number = r;
+            take(ReadLyrics3(file, block), block, found.lyrics3);
         }
         return found;
     }
 
-    bool any() const { return ape || apeMalformed || lyrics3; }
+    bool any() const { return ape || apeMalformed || lyrics3 || appended; }
 
     std::string Changes() const
     {
         std::string changes;
+        if (appended)
+            changes += "  appended ID3v2 tag: " + std::to_string(appended->size) + " bytes -> (none)\n";
         if (ape)
             changes += "  APEv2 tag: " + std::to_string(apeSize) + " bytes -> (none)\n";
         if (apeMalformed)
@@ -85,6 +97,9 @@ struct TrailingBlocks {
 
     std::int32_t Remove(const std::string& file) const
     {
+        if (appended)
+            if (const std::int32_t r = RemoveAppendedID3v2Tag(file); r != 0 && r != 1)
+                return r;
         if (ape || apeMalformed)
             if (const std::int32_t r = RemoveAPETag(file); r != 0 && r != 1)
                 return r;
@@ -102,7 +117,9 @@ RemoveCommand::RemoveCommand(CLI::App& parent)
     app_ = parent.add_subcommand("remove", "Remove the ID3v1 trailer, the ID3v2 tag, or both");
     batch_.AddTo(*app_);
     app_->add_flag("--v1", v1_, "Remove the ID3v1 trailer");
-    app_->add_flag("--v2", v2_, "Remove the ID3v2 tag (without --v1, --v2, --ape or --lyrics3: both)");
+    app_->add_flag("--v2", v2_,
+                   "Remove the ID3v2 tag, and one appended at the end (without --v1, --v2, --ape or --lyrics3: "
+                   "both)");
     app_->add_flag("--ape", ape_, "Remove the APEv2 tag (also a malformed one)");
     app_->add_flag("--lyrics3", lyrics3_, "Remove the Lyrics3 block (v1 or v2)");
     write_.AddTo(*app_, false);
@@ -121,7 +138,7 @@ int RemoveCommand::Run()
         const std::int32_t r1 = tag.GetID3v1Tag(file);
         if (r1 != 1 && r1 != 2 && r1 != kFileTooShort)
             return NotWritten(file, r1);
-        const TrailingBlocks blocks = TrailingBlocks::Read(file, ape_, lyrics3_);
+        const TrailingBlocks blocks = TrailingBlocks::Read(file, ape_, lyrics3_, v2);
         if (blocks.number != 0)
             return NotWritten(file, blocks.number);
         const bool hasV1 = v1 && tag.TagPresentV1();

@@ -7,8 +7,8 @@
 namespace kestrel::tool {
 
 // kestrel remove [--v1] [--v2] [--ape] [--lyrics3] FILE...: takes the ID3v1
-// trailer, the ID3v2 tag, or both (the default), and with --ape, --lyrics3
-// the APEv2 tag and the Lyrics3 block off the files.
+// trailer, the ID3v2 tag (and one appended at the end), or both (the
+// default), and with --ape, --lyrics3 the APEv2 tag and the Lyrics3 block.
 class RemoveCommand : public Command {
 public:
     explicit RemoveCommand(CLI::App& parent);

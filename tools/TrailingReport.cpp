@@ -52,6 +52,14 @@ std::string Padded(const std::string& text, std::size_t width)
 
 void TrailingSections(std::ostringstream& out, const FileSnapshot& tags)
 {
+    if (tags.appendedTag) {
+        const AppendedID3v2Tag& appended = *tags.appendedTag;
+        out << "  ID3v2." << appended.version << " appended (" << appended.size << " bytes at " << appended.offset
+            << ", read-only)\n";
+        for (const AppendedID3v2Tag::Frame& frame : appended.frames)
+            out << "    " << Shown(frame.id) << "  "
+                << (frame.text.empty() ? "<" + std::to_string(frame.size) + " bytes>" : Shown(frame.text)) << '\n';
+    }
     if (tags.apeMalformed)
         out << "  APEv2: malformed, not read\n";
     if (tags.ape) {
@@ -79,6 +87,15 @@ void TrailingSections(std::ostringstream& out, const FileSnapshot& tags)
 
 void AddTrailingObjects(Json& out, const FileSnapshot& tags)
 {
+    if (tags.appendedTag) {
+        Json frames = Json::array();
+        for (const AppendedID3v2Tag::Frame& frame : tags.appendedTag->frames)
+            frames.push_back({{"id", frame.id}, {"size", frame.size}, {"text", frame.text}});
+        out["id3v2_appended"] = {{"version", tags.appendedTag->version},
+                                 {"offset", tags.appendedTag->offset},
+                                 {"size", tags.appendedTag->size},
+                                 {"frames", std::move(frames)}};
+    }
     if (tags.ape || tags.apeMalformed) {
         Json ape = Json::object();
         if (tags.apeMalformed) {

@@ -155,7 +155,9 @@ std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnap
             out.tag = std::move(v2);
     }
 
-    if (const std::int32_t r = trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3); r != 0)
+    if (const std::int32_t r =
+            trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag);
+        r != 0)
         return r;
     out.apeMalformed = out.apeMalformed && !out.ape;
 

@@ -143,13 +143,14 @@ std::int32_t ReadAPETag(const std::string& FileName, APETag& out, bool& found)
 }
 
 std::int32_t ReadTrailingTags(const std::string& FileName, std::optional<APETag>& ape, bool& apeFound,
-                              std::optional<Lyrics3>& lyrics3)
+                              std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended)
 {
     apeFound = false;
     return Trapped([&] {
         const TrailingRead read(FileName);
         ape = APETagIn(read, apeFound);
         lyrics3 = Lyrics3In(read);
+        appended = AppendedTagIn(read);
         return 0;
     });
 }
@@ -184,13 +185,7 @@ std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag)
 
 std::int32_t RemoveAPETag(const std::string& FileName)
 {
-    return trailing::EditTrailing(FileName, [](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
-        const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2);
-        if (!present)
-            return 1;
-        modID3::WriteTail(locked, present->offset, present->length, {});
-        return 0;
-    });
+    return trailing::RemoveBlock(FileName, [](const Block& b) { return b.kind == BlockKind::APEv2; });
 }
 
 } // namespace kestrel

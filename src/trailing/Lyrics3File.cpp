@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "io/WriteTail.h"
 #include "trailing/APETagFile.h"
 #include "trailing/Lyrics3Block.h"
 #include "trailing/TrailingFile.h"
@@ -15,11 +14,14 @@ namespace {
 using trailing::Block;
 using trailing::BlockKind;
 
+bool IsLyrics3(const Block& block)
+{
+    return block.kind == BlockKind::Lyrics3v2 || block.kind == BlockKind::Lyrics3v1;
+}
+
 const Block* Lyrics3Of(const std::vector<Block>& blocks)
 {
-    const auto it = std::find_if(blocks.begin(), blocks.end(), [](const Block& b) {
-        return b.kind == BlockKind::Lyrics3v2 || b.kind == BlockKind::Lyrics3v1;
-    });
+    const auto it = std::find_if(blocks.begin(), blocks.end(), IsLyrics3);
     return it == blocks.end() ? nullptr : &*it;
 }
 
@@ -45,25 +47,12 @@ std::optional<Lyrics3> trailing::Lyrics3In(const TrailingRead& read)
 
 std::int32_t ReadLyrics3(const std::string& FileName, Lyrics3& out)
 {
-    out = Lyrics3{};
-    return trailing::Trapped([&] {
-        std::optional<Lyrics3> lyrics = trailing::Lyrics3In(trailing::TrailingRead(FileName));
-        if (!lyrics)
-            return 1;
-        out = std::move(*lyrics);
-        return 0;
-    });
+    return trailing::ReadBlock(FileName, out, trailing::Lyrics3In);
 }
 
 std::int32_t RemoveLyrics3(const std::string& FileName)
 {
-    return trailing::EditTrailing(FileName, [](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
-        const Block* present = Lyrics3Of(blocks);
-        if (!present)
-            return 1;
-        modID3::WriteTail(locked, present->offset, present->length, {});
-        return 0;
-    });
+    return trailing::RemoveBlock(FileName, IsLyrics3);
 }
 
 } // namespace kestrel

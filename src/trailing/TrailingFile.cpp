@@ -2,6 +2,10 @@
 
 #include <kestrel/Error.h>
 
+#include <algorithm>
+
+#include "io/WriteTail.h"
+
 namespace kestrel::trailing {
 
 ByteString BlockBytes(const PosixFile& file, const Block& block)
@@ -39,6 +43,17 @@ std::int32_t EditTrailing(const std::string& FileName,
     return Trapped([&] {
         const modID3::LockedFile locked(FileName);
         return edit(locked, FindTrailingBlocks(locked.file(), locked.length()));
+    });
+}
+
+std::int32_t RemoveBlock(const std::string& FileName, bool (*picks)(const Block& block))
+{
+    return EditTrailing(FileName, [picks](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
+        const auto present = std::find_if(blocks.begin(), blocks.end(), picks);
+        if (present == blocks.end())
+            return 1;
+        modID3::WriteTail(locked, present->offset, present->length, {});
+        return 0;
     });
 }
 

@@ -36,6 +36,25 @@ std::int32_t
 EditTrailing(const std::string& FileName,
              const std::function<std::int32_t(const modID3::LockedFile&, const std::vector<Block>&)>& edit);
 
+// Removes the last block of the file that `picks` takes: 0, 1 when there
+// is none, else the error number.
+std::int32_t RemoveBlock(const std::string& FileName, bool (*picks)(const Block& block));
+
+// Reads what `in` finds among the blocks into `out`: 0, 1 when it finds
+// nothing (`out` then empty), else the error number.
+template <class T>
+std::int32_t ReadBlock(const std::string& FileName, T& out, std::optional<T> (*in)(const TrailingRead& read))
+{
+    out = T{};
+    return Trapped([&] {
+        std::optional<T> found = in(TrailingRead(FileName));
+        if (!found)
+            return 1;
+        out = std::move(*found);
+        return 0;
+    });
+}
+
 // Where a new block goes at the end of the file: before an ID3v1 trailer
 // and a Lyrics3 block right before it, as APE taggers place their tag.
 std::int64_t NewBlockOffset(const std::vector<Block>& blocks, std::int64_t fileLength);

@@ -19,7 +19,24 @@ std::string Digits(std::size_t value, int width)
     return text;
 }
 
+Bytes SyncSafe(std::size_t size)
+{
+    return {static_cast<std::uint8_t>(size >> 21 & 0x7F), static_cast<std::uint8_t>(size >> 14 & 0x7F),
+            static_cast<std::uint8_t>(size >> 7 & 0x7F), static_cast<std::uint8_t>(size & 0x7F)};
+}
+
 } // namespace
+
+Bytes AppendedID3v2(const std::vector<std::pair<std::string, std::string>>& textFrames)
+{
+    Bytes frames;
+    for (const auto& [id, text] : textFrames) {
+        const Bytes body = Concat({{3}, FromText(text)});
+        frames = Concat({frames, FromText(id), SyncSafe(body.size()), {0, 0}, body});
+    }
+    const Bytes size = SyncSafe(frames.size());
+    return Concat({{'I', 'D', '3', 4, 0, 0x10}, size, frames, {'3', 'D', 'I', 4, 0, 0x10}, size});
+}
 
 APETagBuilder& APETagBuilder::item(const std::string& key, const std::string& value, std::uint32_t flags)
 {

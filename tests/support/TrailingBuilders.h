@@ -45,4 +45,8 @@ Bytes Lyrics3v2(const std::vector<std::pair<std::string, std::string>>& fields);
 // "LYRICSBEGIN", the lyrics, "LYRICSEND".
 Bytes Lyrics3v1(const std::string& lyrics);
 
+// An ID3v2.4 tag with a footer, as appended at the end of a file: UTF-8
+// text frames (id, text), then the "3DI" footer.
+Bytes AppendedID3v2(const std::vector<std::pair<std::string, std::string>>& textFrames);
+
 } // namespace kestrel::test
