@@ -81,6 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         return 0;
     }
+    // 5: a tag in the first bytes that would change the header they make.
+    if (w == 5 && tag.offset < 10 && Content(name) == std::vector<std::uint8_t>(data, data + size))
+        return 0;
     kestrel::APETag written;
     if (w != 0 || kestrel::ReadAPETag(name, written) != 0 || !SameItems(written.items, tag.items))
         std::abort();

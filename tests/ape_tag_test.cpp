@@ -243,6 +243,43 @@ TEST(APETag, MalformedTagIsNoTagAndOnlyRemovalTouchesIt)
     }
 }
 
+// Found by fuzzing: a tag shorter than 128 bytes at the very end, with
+// "TAG" in the audio 128 bytes before the end, is still the tag (not an
+// ID3v1 trailer), also after a write.
+TEST(APETag, ShortTagAtTheEndAfterTagInTheAudio)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    const Bytes tag = APETagBuilder().header(false).item("Artist", "A").bytes();
+    Bytes audio = test::Audio(3000);
+    std::copy_n("TAG", 3, audio.end() - (128 - tag.size()));
+    test::WriteFile(file, Concat({audio, tag}));
+    APETag read;
+    ASSERT_EQ(ReadAPETag(file, read), 0);
+    EXPECT_EQ(read.offset, static_cast<std::int64_t>(audio.size()));
+    read.Set("Album", {"B"});
+    ASSERT_EQ(WriteAPETag(file, read), 0);
+    ASSERT_EQ(ReadAPETag(file, read), 0);
+    EXPECT_EQ(read.items.size(), 2u);
+}
+
+// Found by fuzzing: a tag that starts within the first ten bytes must not
+// turn them into an ID3v2 header (which would hide it); it is refused.
+TEST(APETag, TagInTheFirstBytesKeepsWhatTheyDeclare)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    // "ID3" 3 0x80...: no header (its size is not syncsafe); "ID3" 3 "APETAG"... would be one.
+    const Bytes content = Concat(
+        {test::FromText("ID3\x03"), APETagBuilder().header(false).rawItem(Bytes(8, 0x80)).declaredCount(0).bytes()});
+    test::WriteFile(file, content);
+    APETag read;
+    ASSERT_EQ(ReadAPETag(file, read), 0);
+    read.Set("Artist", {"A"});
+    EXPECT_EQ(WriteAPETag(file, read), kInvalidArgument);
+    EXPECT_EQ(test::ReadFile(file), content);
+}
+
 // A new tag goes before an ID3v1 trailer and a Lyrics3 block before it,
 // where mutagen reads it; edits and removal keep every other byte.
 TEST(APETag, WritesWhereReadersLookAndKeepsWhatFollows)

@@ -68,7 +68,9 @@ KESTREL_API std::int32_t ReadAPETag(const std::string& FileName, APETag& out);
 // rewritten through a record beside it, so that a kill never leaves it
 // torn, or the file is built anew where the folder takes no record. 0 when
 // written (or unchanged); 1 when the file's tag is malformed, which is left
-// as it is and the file unwritten; 5 for an item that APEv2 cannot hold;
+// as it is and the file unwritten; 5 for an item that APEv2 cannot hold
+// (and for a tag that would start within the first ten bytes of a file and
+// make them read as another ID3v2 header);
 // otherwise the error number of a file that cannot be written.
 KESTREL_API std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag);
 

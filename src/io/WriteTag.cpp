@@ -131,11 +131,13 @@ TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const Byte
         if (first == last)
             return TagWrite::Unchanged;
         CheckFileSizeLimit(target.path(), static_cast<std::int64_t>(last));
-        target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
+        // The record comes before any byte of the file is written: written
+        // first, the file could be torn by a kill before the record exists.
         const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         if (first / page != (last - 1) / page &&
             WriteRecorded(target, static_cast<std::int64_t>(first), NewTag.data() + first, last - first))
             return TagWrite::Recorded;
+        target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
         return TagWrite::InPlace;
     }
     return Rewrite(target, OldTagSize, NewTag);

@@ -1,11 +1,14 @@
 #include <kestrel/APETag.h>
 #include <kestrel/Error.h>
+#include <kestrel/TagExtents.h>
 
 #include <algorithm>
 #include <limits>
 
 #include "core/Latin1.h"
+#include "io/PosixFile.h"
 #include "io/WriteTail.h"
+#include "io/modID3.h"
 #include "trailing/APEFooter.h"
 #include "trailing/APEItems.h"
 #include "trailing/APETagFile.h"
@@ -38,6 +41,22 @@ void CheckWritable(const std::vector<APEItem>& items)
         if (total > std::numeric_limits<std::uint32_t>::max())
             throw Error(kInvalidArgument, "The APEv2 tag would be larger than 4 GiB");
     }
+}
+
+// A tag within the first ten bytes of a file (one that is little more than
+// the tag) must not make them read as another ID3v2 header: what lies above
+// the header is where the blocks at the end are looked for.
+bool ChangesTheStart(const PosixFile& file, std::int64_t offset, const ByteString& bytes)
+{
+    if (offset >= static_cast<std::int64_t>(kID3v2HeaderSize))
+        return false;
+    std::uint8_t before[kID3v2HeaderSize] = {}, after[kID3v2HeaderSize] = {};
+    const std::size_t held = file.readAt(0, before, sizeof before);
+    std::copy(before, before + offset, after);
+    const std::size_t placed = std::min(bytes.size(), sizeof after - static_cast<std::size_t>(offset));
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(placed), after + offset);
+    const std::size_t count = static_cast<std::size_t>(offset) + placed;
+    return modID3::ID3v2TagSizeOfHeader(before, held) != modID3::ID3v2TagSizeOfHeader(after, count);
 }
 
 } // namespace
@@ -172,12 +191,14 @@ std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag)
     }
     return trailing::EditTrailing(FileName, [&tag](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
         const ByteString bytes = tag.items.empty() ? ByteString{} : trailing::RenderAPETag(tag.items);
-        if (const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2)) {
-            if (!trailing::ParseAPETag(trailing::BlockBytes(locked.file(), *present)))
-                return 1;
-            modID3::WriteTail(locked, present->offset, present->length, bytes);
-        } else if (!bytes.empty()) {
-            modID3::WriteTail(locked, trailing::NewBlockOffset(blocks, locked.length()), 0, bytes);
+        const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2);
+        if (present && !trailing::ParseAPETag(trailing::BlockBytes(locked.file(), *present)))
+            return 1;
+        const std::int64_t offset = present ? present->offset : trailing::NewBlockOffset(blocks, locked.length());
+        if (present || !bytes.empty()) {
+            if (ChangesTheStart(locked.file(), offset, bytes))
+                throw Error(kInvalidArgument, "The APEv2 tag would change what the first bytes of the file declare");
+            modID3::WriteTail(locked, offset, present ? present->length : 0, bytes);
         }
         return 0;
     });

@@ -139,9 +139,12 @@ struct Finder {
     BlockBefore before;
 };
 
+// The APEv2 footer is tried first: a short tag at the very end may have
+// "TAG" 128 bytes before the end in the audio before it, while the last 32
+// bytes of a real ID3v1 trailer (year and comment) are no "APETAGEX".
 constexpr std::array<Finder, 5> kFinders = {{
-    {BlockKind::ID3v1, ID3v1Before},         // "TAG", the last 128 bytes
     {BlockKind::APEv2, APEv2Before},         // "APETAGEX" footer
+    {BlockKind::ID3v1, ID3v1Before},         // "TAG", the last 128 bytes
     {BlockKind::Lyrics3v2, Lyrics3v2Before}, // "LYRICS200", before an ID3v1 trailer
     {BlockKind::Lyrics3v1, Lyrics3v1Before}, // "LYRICSEND", right before an ID3v1 trailer
     {BlockKind::ID3v2, ID3v2Before},         // "3DI" footer of an appended ID3v2.4 tag
