@@ -453,6 +453,28 @@ TEST(APETag, HardLinksAndFoldersThatTakeNoRecord)
     EXPECT_EQ(test::ReadFile(dir.file("third.mp3")), Concat({kAudio, kTrailer}));
 }
 
+// A file that someone else put in place of the one read is not written
+// with the tag read from the first (the folder is open to them).
+TEST(APETag, FileSwappedInAfterTheReadIsNotWritten)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    test::WriteFile(file, Concat({kAudio, TwoItems().bytes(), kTrailer}));
+    APETag tag;
+    ASSERT_EQ(ReadAPETag(file, tag), 0);
+    const Bytes planted = Concat({test::Audio(500), kTrailer});
+    test::WriteFile(dir.file("planted.mp3"), planted);
+    ASSERT_EQ(::chown(dir.file("planted.mp3").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::rename(dir.file("planted.mp3").c_str(), file.c_str()), 0);
+    tag.Set("Album", {"Record"});
+    EXPECT_EQ(WriteAPETag(file, tag), kPathFileAccessError);
+    EXPECT_EQ(test::ReadFile(file), planted);
+    // A tag made anew (not read) may go into any file.
+    APETag fresh;
+    fresh.Set("Album", {"Record"});
+    EXPECT_EQ(WriteAPETag(file, fresh), 0);
+}
+
 TEST(APETag, MissingAndSpecialFiles)
 {
     TempDir dir;

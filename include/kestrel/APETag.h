@@ -40,6 +40,15 @@ struct APETag {
     std::int64_t size = 0;       // its bytes in the file, header and footer included; 0 for none
     std::vector<APEItem> items;  // in tag order
 
+    // The file that ReadAPETag read the tag from, so that WriteAPETag of
+    // this tag writes no other file that was put in its place (unless that
+    // file's owner could have written the one read): error 75. All 0 for a
+    // tag that was not read from a file, which any file takes.
+    struct Source {
+        std::uint64_t device = 0, inode = 0;
+        std::uint32_t owner = 0, group = 0, mode = 0;
+    } source;
+
     // The item of that key (any case), or nullptr.
     KESTREL_API const APEItem* Find(const std::string& key) const;
     // Sets a text item: its values replace those of the item of that key

@@ -7,6 +7,7 @@
 
 #include "core/Latin1.h"
 #include "io/PosixFile.h"
+#include "io/WriteConditions.h"
 #include "io/WriteTail.h"
 #include "io/modID3.h"
 #include "trailing/APEFooter.h"
@@ -57,6 +58,14 @@ bool ChangesTheStart(const PosixFile& file, std::int64_t offset, const ByteStrin
     std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(placed), after + offset);
     const std::size_t count = static_cast<std::size_t>(offset) + placed;
     return modID3::ID3v2TagSizeOfHeader(before, held) != modID3::ID3v2TagSizeOfHeader(after, count);
+}
+
+modID3::WriteConditions ConditionsOf(const APETag::Source& source)
+{
+    modID3::WriteConditions conditions;
+    if (source.inode != 0)
+        conditions.read = modID3::ReadFile{source.device, source.inode, source.owner, source.group, source.mode};
+    return conditions;
 }
 
 } // namespace
@@ -137,8 +146,11 @@ std::optional<APETag> APETagIn(const TrailingRead& read, bool& found)
     if (!block)
         return std::nullopt;
     std::optional<APETag> tag = ParseAPETag(read.bytesOf(*block));
-    if (tag)
+    if (tag) {
         tag->offset = block->offset;
+        const modID3::ReadFile source = modID3::ReadFile::Of(read.status);
+        tag->source = {source.device, source.inode, source.owner, source.group, source.mode};
+    }
     return tag;
 }
 
@@ -189,19 +201,23 @@ std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag)
     } catch (const Error& e) {
         return e.number();
     }
-    return trailing::EditTrailing(FileName, [&tag](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
-        const ByteString bytes = tag.items.empty() ? ByteString{} : trailing::RenderAPETag(tag.items);
-        const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2);
-        if (present && !trailing::ParseAPETag(trailing::BlockBytes(locked.file(), *present)))
-            return 1;
-        const std::int64_t offset = present ? present->offset : trailing::NewBlockOffset(blocks, locked.length());
-        if (present || !bytes.empty()) {
-            if (ChangesTheStart(locked.file(), offset, bytes))
-                throw Error(kInvalidArgument, "The APEv2 tag would change what the first bytes of the file declare");
-            modID3::WriteTail(locked, offset, present ? present->length : 0, bytes);
-        }
-        return 0;
-    });
+    return trailing::EditTrailing(
+        FileName,
+        [&tag](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
+            const ByteString bytes = tag.items.empty() ? ByteString{} : trailing::RenderAPETag(tag.items);
+            const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2);
+            if (present && !trailing::ParseAPETag(trailing::BlockBytes(locked.file(), *present)))
+                return 1;
+            const std::int64_t offset = present ? present->offset : trailing::NewBlockOffset(blocks, locked.length());
+            if (present || !bytes.empty()) {
+                if (ChangesTheStart(locked.file(), offset, bytes))
+                    throw Error(kInvalidArgument,
+                                "The APEv2 tag would change what the first bytes of the file declare");
+                modID3::WriteTail(locked, offset, present ? present->length : 0, bytes);
+            }
+            return 0;
+        },
+        ConditionsOf(tag.source));
 }
 
 std::int32_t RemoveAPETag(const std::string& FileName)

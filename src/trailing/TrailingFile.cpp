@@ -3,6 +3,7 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "io/WriteTail.h"
 
@@ -16,9 +17,12 @@ ByteString BlockBytes(const PosixFile& file, const Block& block)
     return bytes;
 }
 
-TrailingRead::TrailingRead(const std::string& FileName)
-    : file(FileName, PosixFile::Mode::Read), length(file.size()), blocks(FindTrailingBlocks(file, length))
+TrailingRead::TrailingRead(const std::string& FileName) : file(FileName, PosixFile::Mode::Read)
 {
+    if (::fstat(file.fd(), &status) != 0)
+        ThrowFileError(errno, FileName);
+    length = status.st_size;
+    blocks = FindTrailingBlocks(file, length);
 }
 
 ByteString TrailingRead::bytesOf(const Block& block) const
@@ -38,10 +42,11 @@ std::int32_t Trapped(const std::function<std::int32_t()>& call)
 }
 
 std::int32_t EditTrailing(const std::string& FileName,
-                          const std::function<std::int32_t(const modID3::LockedFile&, const std::vector<Block>&)>& edit)
+                          const std::function<std::int32_t(const modID3::LockedFile&, const std::vector<Block>&)>& edit,
+                          const modID3::WriteConditions& conditions)
 {
     return Trapped([&] {
-        const modID3::LockedFile locked(FileName);
+        const modID3::LockedFile locked(FileName, conditions);
         return edit(locked, FindTrailingBlocks(locked.file(), locked.length()));
     });
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include "io/LockedFile.h"
@@ -18,6 +19,7 @@ struct TrailingRead {
     PosixFile file;
     std::int64_t length = 0;
     std::vector<Block> blocks;
+    struct stat status {};
 
     explicit TrailingRead(const std::string& FileName);
     // The bytes of a block, whose extent the finder checked against the file.
@@ -30,11 +32,12 @@ ByteString BlockBytes(const PosixFile& file, const Block& block);
 // any other exception).
 std::int32_t Trapped(const std::function<std::int32_t()>& call);
 
-// Runs `edit` on the locked file and its blocks and turns a failure into its
-// error number: 0 done, else the number `edit` returned or threw.
-std::int32_t
-EditTrailing(const std::string& FileName,
-             const std::function<std::int32_t(const modID3::LockedFile&, const std::vector<Block>&)>& edit);
+// Runs `edit` on the file, locked under `conditions`, and its blocks, and
+// turns a failure into its error number: 0 done, else the number `edit`
+// returned or threw.
+std::int32_t EditTrailing(const std::string& FileName,
+                          const std::function<std::int32_t(const modID3::LockedFile&, const std::vector<Block>&)>& edit,
+                          const modID3::WriteConditions& conditions = {});
 
 // Removes the last block of the file that `picks` takes: 0, 1 when there
 // is none, else the error number.
