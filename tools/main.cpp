@@ -12,6 +12,7 @@
 #include "PictureCommand.h"
 #include "RemoveCommand.h"
 #include "RenameCommand.h"
+#include "ReplayGainCommand.h"
 #include "SetCommand.h"
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::ReplayGainCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::ApplyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));

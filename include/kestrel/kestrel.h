@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kestrel/APETag.h>
+#include <kestrel/AppendedTag.h>
 #include <kestrel/Automation.h>
 #include <kestrel/Catalogue.h>
 #include <kestrel/ChapterText.h>
@@ -13,10 +15,12 @@
 #include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>
 #include <kestrel/Leftovers.h>
+#include <kestrel/Lyrics3.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/ReplayGain.h>
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/TagExtents.h>

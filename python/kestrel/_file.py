@@ -8,6 +8,7 @@ from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, Named
 
 from . import _keys, _kestrel
 from ._errors import Error, error
+from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
 
 FrameValue = Union[str, float, bytes, None]
 # Any name the system allows: a str (one from os.listdir may hold surrogate
@@ -571,6 +572,28 @@ class File:
     def mpeg(self) -> Optional[Mpeg]:
         """The MPEG audio properties; None when the file has no audio frame."""
         return self._mpeg
+
+    @property
+    def ape(self) -> Optional[APETag]:
+        """The APEv2 tag at the end of the file as a read-only mapping by key
+        (any case): text items give their list of values, binary items their
+        bytes; None when the file has none or a malformed one. Read from the
+        file when asked."""
+        return self._read(read_ape)
+
+    @property
+    def replaygain(self) -> ReplayGain:
+        """Track and album gain and peak from TXXX, RVA2 and APEv2, with
+        where each came from (read from the file when asked)."""
+        return self._read(read_replaygain)
+
+    def _read(self, reader):
+        try:
+            return reader(self._name)
+        except Error as e:
+            if e.filename is None:
+                raise error(e.number, e.message, self.path) from None
+            raise
 
     @property
     def has_v1(self) -> bool:

@@ -21,6 +21,18 @@ def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[Tuple[Any, ...]]:
     raises kestrel.Error when the file cannot be read. Gives the fields of
     kestrel.Mpeg, or None when the file has no MPEG audio frame."""
 
+def ReadAPETag(FileName: PathName) -> Optional[List[Tuple[str, int, bool, bytes]]]:
+    """The items of the file's APEv2 tag as (key, type, read_only, value
+    bytes), type 0 text (UTF-8 values separated by NUL), 1 binary, 2
+    external link; None when the file has none or a malformed one. Raises
+    kestrel.Error when the file cannot be read."""
+
+def ReadReplayGain(FileName: PathName) -> Tuple[List[Tuple[str, float, str, str]], str, str, str]:
+    """The file's ReplayGain values from TXXX, RVA2 and APEv2 as (readings,
+    MP3Gain undo, min/max, album min/max), each reading (quantity name,
+    value, text as stored, source), TXXX first, then RVA2, then APEv2.
+    Raises kestrel.Error when the file cannot be read."""
+
 class ID3Tag:
     """The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
     properties of its MPEG audio stream. Result codes: 2 a tag was found,

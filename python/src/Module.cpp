@@ -11,4 +11,5 @@ PYBIND11_MODULE(_kestrel, module)
     kestrel::python::BindReadFile(module);
     kestrel::python::BindScan(module);
     kestrel::python::BindCodePage(module);
+    kestrel::python::BindTrailing(module);
 }

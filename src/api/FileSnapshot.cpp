@@ -4,6 +4,7 @@
 #include <kestrel/ID3Tag.h>
 
 #include "api/SnapshotFrameNames.h"
+#include "trailing/APETagFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -158,6 +159,12 @@ std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnap
             !v2.comments.empty())
             out.tag = std::move(v2);
     }
+
+    if (const std::int32_t r =
+            trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag);
+        r != 0)
+        return r;
+    out.apeMalformed = out.apeMalformed && !out.ape;
 
     // Last, since every tag read empties the MPEG members. No audio frame
     // (13), an unknown bit rate (11) and an overflow (6) describe the
