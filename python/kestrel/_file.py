@@ -99,6 +99,7 @@ def _counter(value: object) -> float:
 
 
 _Default = TypeVar("_Default")
+_Result = TypeVar("_Result")
 
 
 class _Field:
@@ -543,12 +544,7 @@ class File:
         self.tag = _kestrel.ID3Tag()
         # A FLAC, a WAV or a text file named .mp3 is left as it is, unless forced.
         self.tag.MP3FilesOnly = not self._force
-        try:
-            mpeg = _kestrel.ReadFile(self.tag, self._name)
-        except Error as e:
-            if e.filename is None:
-                raise error(e.number, e.message, self.path) from None
-            raise
+        mpeg = self._naming_the_file(lambda: _kestrel.ReadFile(self.tag, self._name))
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
@@ -579,17 +575,18 @@ class File:
         (any case): text items give their list of values, binary items their
         bytes; None when the file has none or a malformed one. Read from the
         file when asked."""
-        return self._read(read_ape)
+        return self._naming_the_file(lambda: read_ape(self._name))
 
     @property
     def replaygain(self) -> ReplayGain:
         """Track and album gain and peak from TXXX, RVA2 and APEv2, with
         where each came from (read from the file when asked)."""
-        return self._read(read_replaygain)
+        return self._naming_the_file(lambda: read_replaygain(self._name))
 
-    def _read(self, reader):
+    def _naming_the_file(self, read: Callable[[], _Result]) -> _Result:
+        """read(), its errors naming the file as the caller gave it."""
         try:
-            return reader(self._name)
+            return read()
         except Error as e:
             if e.filename is None:
                 raise error(e.number, e.message, self.path) from None

@@ -29,7 +29,7 @@ class APEItem(NamedTuple):
         return self.raw.decode("utf-8", "replace").split("\0")
 
 
-class APETag(Mapping):
+class APETag(Mapping[str, APEValue]):
     """The APEv2 tag at the end of the file, read-only, as a mapping by key
     (any case, as APEv2 compares them): a text or link item gives its list of
     values, another item its bytes. External links are listed, never opened."""
@@ -94,10 +94,25 @@ class ReplayGain:
         reading = self.get(quantity)
         return None if reading is None else reading.value
 
-    track_gain = property(lambda self: self._value("track gain"), doc="Track gain in dB.")
-    track_peak = property(lambda self: self._value("track peak"), doc="Track peak, 1.0 full scale.")
-    album_gain = property(lambda self: self._value("album gain"), doc="Album gain in dB.")
-    album_peak = property(lambda self: self._value("album peak"), doc="Album peak, 1.0 full scale.")
+    @property
+    def track_gain(self) -> Optional[float]:
+        """Track gain in dB."""
+        return self._value("track gain")
+
+    @property
+    def track_peak(self) -> Optional[float]:
+        """Track peak, 1.0 full scale."""
+        return self._value("track peak")
+
+    @property
+    def album_gain(self) -> Optional[float]:
+        """Album gain in dB."""
+        return self._value("album gain")
+
+    @property
+    def album_peak(self) -> Optional[float]:
+        """Album peak, 1.0 full scale."""
+        return self._value("album peak")
 
     def as_dict(self) -> Dict[str, Optional[float]]:
         return {q: self._value(q) for q in ("track gain", "track peak", "album gain", "album peak")}

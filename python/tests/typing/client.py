@@ -234,3 +234,20 @@ def use_code_pages(tag: kestrel.ID3Tag) -> None:
         text: kestrel.FrameText = kestrel.ReadFrameText(frame, "CP1251")
         strings: List[str] = [text.description] + text.texts
         readable: bool = text.readable
+
+
+def use_trailing_tags(f: kestrel.File) -> None:
+    ape: Optional[kestrel.APETag] = f.ape
+    if ape is not None:
+        values: Union[List[str], bytes] = ape["REPLAYGAIN_TRACK_GAIN"]
+        item: kestrel.APEItem = ape.item("Artist")
+        fields: List[Union[str, int, bool, bytes]] = [item.key, item.type, item.read_only, item.raw]
+        texts: List[str] = item.values
+    gain: kestrel.ReplayGain = f.replaygain
+    levels: List[Optional[float]] = [gain.track_gain, gain.track_peak, gain.album_gain, gain.album_peak]
+    readings: List[kestrel.Reading] = gain.readings
+    reading: Optional[kestrel.Reading] = gain.get("track gain")
+    if reading is not None:
+        parts: List[Union[str, float]] = [reading.quantity, reading.value, reading.text, reading.source]
+    undo: List[Optional[str]] = [gain.mp3gain_undo, gain.mp3gain_minmax, gain.mp3gain_album_minmax]
+    summary: Dict[str, Optional[float]] = gain.as_dict()
