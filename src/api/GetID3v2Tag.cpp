@@ -46,7 +46,7 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
 void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
-    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*container.Contents);
+    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(container.Document);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

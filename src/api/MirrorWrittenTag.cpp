@@ -88,7 +88,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     clsID3MP3 check;
     if (!readable(check.SetTagBytes(writtenTag)))
         return;
-    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*check.Contents);
+    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(check.Document);
     lTagVersionV2 = check.TagVersion();
     if (!SameKinds(frames, *check.ColFrames))
         ReadWrittenTag(check.ColFrames);

@@ -8,6 +8,7 @@
 #include "id3v2/ExtendedHeader.h"
 #include "id3v2/SyncSafe.h"
 #include "id3v2/Unsynchronisation.h"
+#include "id3v2/WorkCounters.h"
 
 namespace kestrel::id3v2 {
 
@@ -191,9 +192,7 @@ bool WalkFrames(Tag& tag, Bytes body, std::size_t start, SizeForm form)
     return chained;
 }
 
-} // namespace
-
-Tag ParseTag(std::span<const std::uint8_t> file)
+Tag ParseTagBytes(std::span<const std::uint8_t> file)
 {
     Tag tag;
     tag.parsed = ParseTagHeader(file);
@@ -226,9 +225,18 @@ Tag ParseTag(std::span<const std::uint8_t> file)
     return tag;
 }
 
+} // namespace
+
+Tag ParseTag(std::span<const std::uint8_t> file)
+{
+    Count(Work().tagParses);
+    return ParseTagBytes(file);
+}
+
 bool IsWellFormedTag(std::span<const std::uint8_t> bytes)
 {
-    const Tag tag = ParseTag(bytes);
+    Count(Work().tagChecks);
+    const Tag tag = ParseTagBytes(bytes);
     if (!tag.valid() || tag.header().completeSize() != bytes.size() || tag.truncated || tag.tooManyFrames ||
         tag.resynchronised || tag.sizeForm != SizeFormOf(tag.header().major))
         return false;

@@ -29,6 +29,9 @@ public:
     bool bChanged = false;
     Value vLanguage;
     std::string Key; // "Pic<n>" / "Comm<n>" for loaded pictures and comments
+    // The frame of the tag's document the record was loaded from; 0 for a
+    // record the client added. Never reused for another frame.
+    std::uint64_t hFrame = 0;
     // The id of the frame the record was loaded from, as the tag holds it;
     // for a record the client added, the id of a frame outside the
     // catalogue that it names ("TSOP"), else empty.

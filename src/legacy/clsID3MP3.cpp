@@ -98,7 +98,7 @@ std::int32_t clsID3MP3::StripTags(std::int32_t eTagTypes)
 void clsID3MP3::ClearValues()
 {
     ColFrames = std::make_shared<FrameList>();
-    Contents = std::make_shared<std::vector<engine::FrameContent>>();
+    Document.reset();
     bytVersion = 0;
 }
 

@@ -55,9 +55,9 @@ public:
     const ByteString& RenderedTag() const { return sRenderedTag; }
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
-    // Every frame as the tag holds it, from the last full loading.
-    std::shared_ptr<const std::vector<engine::FrameContent>> Contents =
-        std::make_shared<std::vector<engine::FrameContent>>();
+    // The document of the tag, from the last full loading; nullptr before
+    // one and for a file without a tag that could be read.
+    std::shared_ptr<const id3v2::Document> Document;
     // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
     std::uint8_t TagVersion() const { return bytVersion; }
     // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
