@@ -130,10 +130,12 @@ void ID3Tag::State::SetFrameValue(std::int32_t frameId, const kestrel::Value& ne
     const auto found = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
         return frame->IsOfKind(frameId) && frame->sDescription == description;
     });
-    if (found != frames.end())
+    if (found != frames.end()) {
+        Touch(**found);
         ChangeFrameValue(**found, newValue);
-    else if (!newValue.empty())
+    } else if (!newValue.empty()) {
         AddFrame(frameId, newValue, description);
+    }
 }
 
 void ID3Tag::State::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue)

@@ -46,6 +46,7 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
 void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
+    docV2 = container.Document;
     colFrameListingV2 = kestrel::FramesV2::State::FromDocument(container.Document);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();

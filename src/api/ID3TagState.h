@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "id3v2/Document.h"
 #include "io/WriteConditions.h"
 #include "legacy/clsID3Frame.h"
 
@@ -81,15 +82,44 @@ struct KESTREL_LOCAL ID3Tag::State {
                                  const std::string& key, const std::string& language);
     void MusicMatchFieldsToFrames();
 
-    // Folds the pending changes into the frame list (the caller holds its
-    // copy) and renders the update over the tag region: 0, with the new tag
-    // in the container, or the number that stops it.
+    // What a fold changed in the frame list, to put back when the update
+    // fails or is only a preview: the records it touched as they were, and
+    // the length of the list before it added any. Records it did not touch
+    // are not copied.
+    class FoldUndo {
+    public:
+        explicit FoldUndo(State& state);
+        ~FoldUndo();
+        FoldUndo(const FoldUndo&) = delete;
+        FoldUndo& operator=(const FoldUndo&) = delete;
+        void Commit() { committed_ = true; }
+        // Called before a record of the list changes.
+        void Save(clsID3Frame& record);
+
+    private:
+        State& state_;
+        bool hadList_;
+        std::size_t length_;
+        std::vector<std::pair<clsID3Frame*, clsID3Frame>> saved_;
+        bool committed_ = false;
+    };
+    // Before the fold changes a record (nothing outside an update).
+    void Touch(clsID3Frame& record)
+    {
+        if (foldUndo)
+            foldUndo->Save(record);
+    }
+
+    // Folds the pending changes into the frame list (an undo in place) and
+    // renders the update over the tag region, on the document of the
+    // object's read when the region is still the tag it read: 0, with the
+    // new tag in the container, or the number that stops it.
     std::int32_t RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
                               PictureFold& pictures, CommentFold& comments);
 
-    // After a successful write the object stands for the file as written.
-    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
-                          const std::shared_ptr<const ByteString>& writtenTag);
+    // After a successful write the object stands for the file as written:
+    // the container's document of the written tag, read from nothing.
+    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, clsID3MP3& container);
     void ReadWrittenTag(const std::shared_ptr<FrameList>& frames);
 
     std::string sEncoding;
@@ -113,6 +143,10 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
     std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
+    // The document of the tag that the records were read from or written
+    // as; an update on a tag still holding those bytes starts from it.
+    std::shared_ptr<const id3v2::Document> docV2;
+    FoldUndo* foldUndo = nullptr; // the undo of the fold running, if any
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;

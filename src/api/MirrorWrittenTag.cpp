@@ -22,22 +22,35 @@ int KeyNumber(const std::string& key, const std::string& prefix)
     return std::atoi(key.c_str() + prefix.size());
 }
 
-bool SameKinds(const FrameList& a, const FrameList& b)
+// Whether the records stand, one by one in tag order, for the frames of the
+// written tag that hold something, each by the handle of its own frame.
+bool StandForWrittenFrames(const FrameList& records, const id3v2::Document& written)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const auto& x, const auto& y) { return x->eType == y->eType; });
+    std::size_t i = 0;
+    for (const id3v2::DocumentFrame* frame : written.readFrames()) {
+        if (!frame->holds())
+            continue;
+        if (i == records.size() || records[i]->hFrame != frame->handle)
+            return false;
+        ++i;
+    }
+    return i == records.size();
 }
 
 } // namespace
 
 // The frame list becomes that of the written tag: deleted records leave it,
-// new ones become ordinary records with the next free keys, and the items
-// that made them are tied to them. A later write therefore pairs records and
-// frames as a write right after a read would.
-void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
-                                     const std::shared_ptr<const ByteString>& writtenTag)
+// new ones become ordinary records with the next free keys and the handles
+// of their frames, and the items that made them are tied to them. A later
+// write therefore pairs records and frames as a write right after a read
+// would.
+void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, clsID3MP3& container)
 {
     FrameList& frames = Frames();
+    // Each record takes the handle of its frame in the written tag.
+    const std::vector<std::uint64_t>& handles = container.WrittenHandles;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i]->hFrame = i < handles.size() ? handles[i] : 0;
     int pictureCount = 0, commentCount = 0;
     for (const auto& frame : frames) {
         pictureCount = std::max(pictureCount, KeyNumber(frame->Key, "Pic"));
@@ -81,17 +94,23 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     lFrameCountV2 = index;
 
     // The engine may leave out a frame that it cannot write (an unknown kind,
-    // an empty one). Then the list no longer pairs with the tag, and the
-    // written tag is read back instead. The listing of the frames is always
-    // that of the written tag.
-    const auto readable = [](std::int32_t readCode) { return readCode == 1 || readCode == 2; };
-    clsID3MP3 check;
-    if (!readable(check.SetTagBytes(writtenTag)))
-        return;
-    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(check.Document);
-    lTagVersionV2 = check.TagVersion();
-    if (!SameKinds(frames, *check.ColFrames))
-        ReadWrittenTag(check.ColFrames);
+    // an empty one), drop or convert frames, or make a record's text the
+    // only frame of its kind. Then the records no longer stand for the
+    // frames of the written tag one by one in tag order, and they are made
+    // anew from its document. The listing of the frames is always that of
+    // the written tag.
+    std::shared_ptr<id3v2::Document> written = container.WrittenDocument;
+    if (!written)
+        written = std::make_shared<id3v2::Document>(std::make_shared<const ByteString>(container.RenderedTag()),
+                                                    "the ID3v2 tag in memory");
+    docV2 = written;
+    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(written);
+    lTagVersionV2 = written->version();
+    if (!StandForWrittenFrames(frames, *written)) {
+        clsID3MP3 check;
+        if (const std::int32_t readCode = check.SetDocument(written); readCode == 1 || readCode == 2)
+            ReadWrittenTag(check.ColFrames);
+    }
 }
 
 // As a read would, but into the collections that clients may hold.

@@ -132,6 +132,7 @@ clsID3Frame* ID3Tag::State::SetPictureFrame(std::int32_t frameId, const Value& d
         added.lPictureType = pictureType;
         return &added;
     }
+    Touch(*frame);
     frame->bChanged = true;
     if (data.empty()) {
         frame->Delete();
@@ -170,6 +171,7 @@ clsID3Frame* ID3Tag::State::SetCommentFrame(std::int32_t frameId, const std::str
     // included) stays as the tag holds it.
     if (frame->vValue.text() == text && frame->sDescription == description && frame->vLanguage.text() == language)
         return frame;
+    Touch(*frame);
     frame->bChanged = true;
     if (text.empty()) {
         frame->Delete();

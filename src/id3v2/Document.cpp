@@ -46,11 +46,34 @@ bool DiscardedWhenTagAltered(const DocumentFrame& frame)
 } // namespace
 
 Document::Document(std::shared_ptr<const ByteString> bytes, std::string name)
-    : bytes_(std::move(bytes)), name_(std::move(name)), tag_(ParseTag(*bytes_))
+    : Document(bytes, std::move(name), std::make_shared<const Tag>(ParseTag(*bytes)))
 {
-    if (tag_.valid() && tag_.header().major == 4)
-        writtenVersion_ = 4;
     link();
+}
+
+Document::Document(std::shared_ptr<const ByteString> bytes, std::string name, std::shared_ptr<const Tag> tag)
+    : bytes_(std::move(bytes)), name_(std::move(name)), tag_(std::move(tag))
+{
+    if (tag_->valid() && tag_->header().major == 4)
+        writtenVersion_ = 4;
+}
+
+Document::Document(const Document& other)
+    : bytes_(other.bytes_), name_(other.name_), tag_(other.tag_), writtenVersion_(other.writtenVersion_),
+      frames_(other.frames_), framesRemoved_(other.framesRemoved_), versionChosen_(other.versionChosen_),
+      converted_(other.converted_), dropped_(other.dropped_)
+{
+    byHandle_.reserve(frames_.size());
+    for (DocumentFrame& frame : frames_)
+        byHandle_.emplace(frame.handle, &frame);
+    order_.reserve(other.order_.size());
+    for (const DocumentFrame* frame : other.order_)
+        order_.push_back(find(frame->handle));
+}
+
+std::shared_ptr<Document> Document::fork() const
+{
+    return std::shared_ptr<Document>(new Document(*this));
 }
 
 DocumentFrame& Document::emplaceFrame()
@@ -58,17 +81,32 @@ DocumentFrame& Document::emplaceFrame()
     DocumentFrame& frame = frames_.emplace_back();
     frame.handle = NextHandle();
     frame.major = writtenVersion_;
+    byHandle_.emplace(frame.handle, &frame);
     return frame;
 }
 
 void Document::link()
 {
-    const bool holdsRecordingTime =
-        writtenVersion_ == 4 && std::any_of(tag_.frames.begin(), tag_.frames.end(),
-                                            [](const Frame& f) { return f.header.id == kRecordingTime; });
-    for (const Frame& source : tag_.frames) {
+    for (const Frame& source : tag_->frames) {
         DocumentFrame& frame = emplaceFrame();
         frame.source = &source;
+        frame.attached = true;
+        order_.push_back(&frame);
+    }
+    nameFrames();
+    for (DocumentFrame* frame : order_)
+        if (frame->layout && frame->layout->has(Field::ImageFormat))
+            adoptPictureOfV22(*frame);
+}
+
+// The ids, row and layout of every frame read.
+void Document::nameFrames()
+{
+    const bool holdsRecordingTime =
+        writtenVersion_ == 4 && std::any_of(tag_->frames.begin(), tag_->frames.end(),
+                                            [](const Frame& f) { return f.header.id == kRecordingTime; });
+    for (DocumentFrame& frame : frames_) {
+        const Frame& source = *frame.source;
         frame.id = LaterName(source);
         frame.name = frame.id.empty() ? TrimmedFrameID(source.header.id) : frame.id;
         frame.row = FindFrameRow(TrimmedFrameID(source.header.id));
@@ -80,11 +118,61 @@ void Document::link()
         else if (writtenVersion_ == 4 && source.header.id == kYear && holdsRecordingTime)
             frame.name.clear();
         frame.layout = LayoutFor(source.major == 2 && frame.id == "APIC" ? "PIC" : frame.id);
-        if (frame.layout && frame.layout->has(Field::ImageFormat))
-            adoptPictureOfV22(frame);
-        frame.attached = true;
-        order_.push_back(&frame);
     }
+}
+
+std::shared_ptr<Document> Document::written(std::shared_ptr<const ByteString> bytes) const
+{
+    auto tag = std::make_shared<Tag>();
+    tag->parsed = ParseTagHeader(*bytes);
+    tag->sizeForm = SizeFormOf(writtenVersion_);
+    tag->frames.reserve(landed_.size());
+    std::size_t end = TagHeader::kSize;
+    for (const Landing& landing : landed_) {
+        const DocumentFrame& from = *landing.frame;
+        Frame& frame = tag->frames.emplace_back();
+        frame.major = writtenVersion_;
+        frame.raw = std::span<const std::uint8_t>(*bytes).subspan(landing.offset, landing.size);
+        if (landing.copied) {
+            const Frame& source = *from.source;
+            frame.header = source.header;
+            // A frame that relied on the tag-wide unsynchronisation has its own flag now.
+            if (source.needsOwnUnsyncFlag)
+                frame.header.flags |= 0x0002;
+            frame.contentOffset = source.contentOffset;
+            frame.decoded = source.decoded;
+            frame.isDecoded = source.isDecoded;
+            frame.readable = source.readable;
+        } else {
+            frame.header =
+                FrameHeader{from.id, static_cast<std::uint32_t>(landing.size - FrameHeaderSize(writtenVersion_)), 0};
+            frame.contentOffset = FrameHeaderSize(writtenVersion_);
+        }
+        end = landing.offset + landing.size;
+    }
+    tag->padding = bytes->size() - end;
+
+    std::shared_ptr<Document> document(new Document(std::move(bytes), name_, tag));
+    document->writtenVersion_ = writtenVersion_;
+    for (std::size_t i = 0; i < landed_.size(); ++i) {
+        const Landing& landing = landed_[i];
+        DocumentFrame& frame = document->frames_.emplace_back(*landing.frame);
+        frame.source = &tag->frames[i];
+        frame.major = writtenVersion_;
+        frame.attached = true;
+        frame.imageFormat.clear();
+        // The fields of a rendered frame are read from its new bytes when asked.
+        if (!landing.copied) {
+            frame.body.reset();
+            frame.parsed = false;
+            frame.ownsData = false;
+        }
+        frame.changed = false;
+        document->byHandle_.emplace(frame.handle, &frame);
+        document->order_.push_back(&frame);
+    }
+    document->nameFrames();
+    return document;
 }
 
 // An ID3v2.2 picture names its image format with three letters; it becomes
@@ -104,7 +192,7 @@ void Document::adoptPictureOfV22(DocumentFrame& frame)
 std::vector<DocumentFrame*> Document::readFrames()
 {
     std::vector<DocumentFrame*> frames;
-    frames.reserve(tag_.frames.size());
+    frames.reserve(tag_->frames.size());
     for (DocumentFrame& frame : frames_)
         if (frame.source)
             frames.push_back(&frame);
@@ -114,7 +202,7 @@ std::vector<DocumentFrame*> Document::readFrames()
 std::vector<const DocumentFrame*> Document::readFrames() const
 {
     std::vector<const DocumentFrame*> frames;
-    frames.reserve(tag_.frames.size());
+    frames.reserve(tag_->frames.size());
     for (const DocumentFrame& frame : frames_)
         if (frame.source)
             frames.push_back(&frame);
@@ -123,10 +211,8 @@ std::vector<const DocumentFrame*> Document::readFrames() const
 
 DocumentFrame* Document::find(FrameHandle handle)
 {
-    // Handles grow in the order frames are made.
-    const auto found = std::lower_bound(frames_.begin(), frames_.end(), handle,
-                                        [](const DocumentFrame& f, FrameHandle h) { return f.handle < h; });
-    return found != frames_.end() && found->handle == handle ? &*found : nullptr;
+    const auto found = byHandle_.find(handle);
+    return found == byHandle_.end() ? nullptr : found->second;
 }
 
 const DocumentFrame* Document::find(FrameHandle handle) const
@@ -188,17 +274,18 @@ void Document::convert()
     const NewFrameFunction newFrame = [this](const std::string& id) -> DocumentFrame& {
         return this->newFrame(id, id);
     };
-    dropped_ = ConvertFrames(order_, newFrame, tag_.header().major, writtenVersion_);
+    dropped_ = ConvertFrames(order_, newFrame, tag_->header().major, writtenVersion_);
 }
 
 // The frame as it goes into the new tag: copied as the tag holds it unless
 // it was changed or comes from a tag of another version.
-std::span<const std::uint8_t> Document::renderedBytes(const DocumentFrame& frame,
-                                                      std::deque<ByteString>& rendered) const
+std::span<const std::uint8_t> Document::renderedBytes(const DocumentFrame& frame, std::deque<ByteString>& rendered,
+                                                      bool& copied) const
 {
     const Frame* source = frame.source;
-    if (source && !frame.changed && source->major == writtenVersion_) {
-        ByteString repaired = RepairedFrameBytes(*source, tag_.sizeForm);
+    copied = source && !frame.changed && source->major == writtenVersion_;
+    if (copied) {
+        ByteString repaired = RepairedFrameBytes(*source, tag_->sizeForm);
         if (!source->needsOwnUnsyncFlag && repaired.empty())
             return source->raw;
         if (repaired.empty())
@@ -241,11 +328,14 @@ ByteString Document::render(const PaddingRule& padding)
     convert();
     std::deque<ByteString> rendered;
     std::vector<std::span<const std::uint8_t>> pieces;
+    landed_.clear();
     std::size_t framesSize = 0;
     for (const DocumentFrame* frame : order_) {
         if (DiscardedWhenTagAltered(*frame))
             continue;
-        pieces.push_back(renderedBytes(*frame, rendered));
+        bool copied = false;
+        pieces.push_back(renderedBytes(*frame, rendered, copied));
+        landed_.push_back({frame, TagHeader::kSize + framesSize, pieces.back().size(), copied});
         framesSize += pieces.back().size();
     }
     if (pieces.empty())

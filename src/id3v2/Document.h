@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "id3v2/Frame.h"
@@ -94,16 +95,25 @@ public:
     // `bytes` holds the start of a file or a tag region, the tag header
     // first; it may end before the tag does. `name` names the tag in errors.
     Document(std::shared_ptr<const ByteString> bytes, std::string name);
-    Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
+    // A copy to change without touching this one: the same frames with the
+    // same handles and fields, over the same bytes; nothing is parsed.
+    std::shared_ptr<Document> fork() const;
+    // The document of the tag that the last render gave, `bytes` being
+    // that tag: each frame where the render put it, with its handle and,
+    // for a frame written back from its slice, the fields already parsed.
+    // Nothing is parsed again; the bytes of rendered frames are parsed when
+    // first asked. `bytes` must be what render() returned.
+    std::shared_ptr<Document> written(std::shared_ptr<const ByteString> bytes) const;
+
     const std::shared_ptr<const ByteString>& bytes() const { return bytes_; }
-    const Tag& tag() const { return tag_; }
-    bool hasTag() const { return tag_.valid(); }
+    const Tag& tag() const { return *tag_; }
+    bool hasTag() const { return tag_->valid(); }
     // 2, 3 or 4; 0 without a tag.
-    std::uint8_t version() const { return hasTag() ? tag_.header().major : 0; }
+    std::uint8_t version() const { return hasTag() ? tag_->header().major : 0; }
     // Bytes that the header declares, header and footer included; 0 without a tag.
-    std::uint64_t tagSize() const { return hasTag() ? tag_.header().completeSize() : 0; }
+    std::uint64_t tagSize() const { return hasTag() ? tag_->header().completeSize() : 0; }
     const std::string& name() const { return name_; }
 
     // Every frame read, in tag order, those removed since included.
@@ -140,23 +150,37 @@ public:
     ByteString render(const PaddingRule& padding);
 
 private:
+    // Where a frame went in the last render: `copied` when from its slice.
+    struct Landing {
+        const DocumentFrame* frame;
+        std::size_t offset;
+        std::size_t size;
+        bool copied;
+    };
+
+    Document(const Document& other);
+    Document(std::shared_ptr<const ByteString> bytes, std::string name, std::shared_ptr<const Tag> tag);
     void link();
+    void nameFrames();
     void adoptPictureOfV22(DocumentFrame& frame);
     void convert();
-    bool converting() const { return versionChosen_ && hasTag() && tag_.header().major != writtenVersion_; }
-    std::span<const std::uint8_t> renderedBytes(const DocumentFrame& frame, std::deque<ByteString>& rendered) const;
+    bool converting() const { return versionChosen_ && hasTag() && tag_->header().major != writtenVersion_; }
+    std::span<const std::uint8_t> renderedBytes(const DocumentFrame& frame, std::deque<ByteString>& rendered,
+                                                bool& copied) const;
     DocumentFrame& emplaceFrame();
 
     std::shared_ptr<const ByteString> bytes_;
     std::string name_;
-    Tag tag_;
+    std::shared_ptr<const Tag> tag_; // shared by the forks of a document
     std::uint8_t writtenVersion_ = 3;
     std::deque<DocumentFrame> frames_;  // a deque keeps handed-out frames in place
     std::vector<DocumentFrame*> order_; // the frames of the tag, new ones at the end
+    std::unordered_map<FrameHandle, DocumentFrame*> byHandle_;
     bool framesRemoved_ = false;
     bool versionChosen_ = false;
     bool converted_ = false;
     std::vector<std::string> dropped_;
+    std::vector<Landing> landed_;
 };
 
 // The frames of a tag of version `from` (2.2 counts as 2.3), in tag order,

@@ -47,6 +47,13 @@ struct LinkedTag::Impl {
         load(std::move(tagBytes));
     }
 
+    Impl(std::shared_ptr<id3v2::Document> given, ByteString& output)
+        : name(given->name()), memoryOutput(&output), document(std::move(given))
+    {
+        fileSize = static_cast<std::int64_t>(document->bytes()->size());
+        refuseCrowded();
+    }
+
     // The header, then as much of the tag as the file holds, into a buffer
     // of its own that the document keeps.
     void read(const PosixFile& source)
@@ -69,6 +76,11 @@ struct LinkedTag::Impl {
     void load(std::shared_ptr<const ByteString> bytes)
     {
         document = std::make_shared<id3v2::Document>(std::move(bytes), name);
+        refuseCrowded();
+    }
+
+    void refuseCrowded() const
+    {
         if (document->tag().tooManyFrames)
             throw Error(kOverflow, "Overflow: " + name + " holds more ID3v2 frames than a tag may");
     }
@@ -157,6 +169,11 @@ LinkedTag::LinkedTag(const PosixFile& file, const std::string& fileName) : impl_
 
 LinkedTag::LinkedTag(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
     : impl_(std::make_unique<Impl>(std::move(tagBytes), output))
+{
+}
+
+LinkedTag::LinkedTag(std::shared_ptr<id3v2::Document> document, ByteString& output)
+    : impl_(std::make_unique<Impl>(std::move(document), output))
 {
 }
 

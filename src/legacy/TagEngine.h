@@ -87,6 +87,9 @@ public:
     // Strip and Update write no file: they leave the region's new bytes in
     // `output` (empty for no tag; the old bytes when nothing changed).
     LinkedTag(std::shared_ptr<const ByteString> tagBytes, ByteString& output);
+    // The same over a document that the caller made or read before: its
+    // tag is not read again, and Update changes the document itself.
+    LinkedTag(std::shared_ptr<id3v2::Document> document, ByteString& output);
     ~LinkedTag();
     LinkedTag(const LinkedTag&) = delete;
     LinkedTag& operator=(const LinkedTag&) = delete;
