@@ -38,7 +38,7 @@ public:
     std::size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     const_iterator begin() const noexcept { return data_; }
-    const_iterator end() const noexcept { return data_ + size_; }
+    const_iterator end() const noexcept { return data_ ? data_ + size_ : data_; }
     // No check of the position, as with std::vector.
     std::uint8_t operator[](std::size_t position) const noexcept { return data_[position]; }
 
@@ -50,7 +50,7 @@ public:
             offset = size_;
         if (count > size_ - offset)
             count = size_ - offset;
-        return ByteView(owner_, data_ + offset, count);
+        return ByteView(owner_, data_ ? data_ + offset : data_, count);
     }
 
     // A copy of the bytes of one's own.

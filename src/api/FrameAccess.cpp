@@ -89,7 +89,7 @@ Value ID3Tag::GetFrameV2(std::string FrameName) const
         return {};
     for (const auto& frame : *state_->colFramesV2)
         if (IsAt(*frame, *address, ""))
-            return frame->vValue;
+            return frame->HeldValue();
     return {};
 }
 
@@ -120,7 +120,7 @@ Value ID3Tag::State::FindFrameValue(std::int32_t frameId, const std::string& des
         return {};
     for (const auto& frame : *colFramesV2)
         if (frame->IsOfKind(frameId) && frame->sDescription == description)
-            return frame->vValue;
+            return frame->HeldValue();
     return {};
 }
 
@@ -147,7 +147,7 @@ void ID3Tag::State::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& n
         return;
     }
     // A value after a removal that is still pending takes the frame back.
-    frame.bChanged = frame.bChanged || frame.bDeleted || ValuesDiffer(frame.vValue, newValue);
+    frame.bChanged = frame.bChanged || frame.bDeleted || ValuesDiffer(frame.HeldValue(), newValue);
     frame.bDeleted = false;
     frame.vValue = newValue;
 }

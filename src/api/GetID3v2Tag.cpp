@@ -26,6 +26,7 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
     clsID3MP3 container;
     // A FIFO would block the engine's open, a device never end its read.
     if (!modID3::IsSpecialFile(FileName)) {
+        container.LeavePictureData = true;
         readCode = container.SetFileName(FileName);
         s.bTagPresentV2 = readCode == 2;
     }
@@ -37,6 +38,7 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
 {
     ClearV2Values();
     clsID3MP3 container;
+    container.LeavePictureData = true;
     const std::int32_t readCode = container.SetOpenFile(file, FileName);
     bTagPresentV2 = readCode == 2;
     TakeLoadedFrames(container);

@@ -15,7 +15,14 @@ struct ID3TagAccess {
     static ID3Tag::State& StateOf(ID3Tag& tag) { return *tag.state_; }
     static const ID3Tag::State& StateOf(const ID3Tag& tag) { return *tag.state_; }
 
-    static FrameList& Frames(ID3Tag& tag) { return StateOf(tag).Frames(); }
+    // Every record with its main content in vValue, pictures too.
+    static FrameList& Frames(ID3Tag& tag)
+    {
+        FrameList& frames = StateOf(tag).Frames();
+        for (const auto& frame : frames)
+            frame->HeldValue();
+        return frames;
+    }
     static bool HasFrameList(const ID3Tag& tag) { return StateOf(tag).colFramesV2 != nullptr; }
     static std::int32_t FrameCount(const ID3Tag& tag) { return StateOf(tag).lFrameCountV2; }
     static Value FindFrameValue(const ID3Tag& tag, std::int32_t frameId, const std::string& description)

@@ -74,8 +74,10 @@ struct KESTREL_LOCAL ID3Tag::State {
     using CommentFold = std::vector<std::pair<std::shared_ptr<kestrel::CommentV2>, clsID3Frame*>>;
     PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
     CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
-    clsID3Frame* SetPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
-                                 const std::string& mimeType, const std::string& key, std::uint8_t pictureType);
+    // `owned` holds the same bytes as `data` when the item holds them itself.
+    clsID3Frame* SetPictureFrame(std::int32_t frameId, const ByteView& data, const kestrel::Value& owned,
+                                 const std::string& description, const std::string& mimeType, const std::string& key,
+                                 std::uint8_t pictureType);
     clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType);
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,

@@ -108,6 +108,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     lTagVersionV2 = written->version();
     if (!StandForWrittenFrames(frames, *written)) {
         clsID3MP3 check;
+        check.LeavePictureData = true;
         if (const std::int32_t readCode = check.SetDocument(written); readCode == 1 || readCode == 2)
             ReadWrittenTag(check.ColFrames);
     }

@@ -48,8 +48,9 @@ std::shared_ptr<kestrel::PicturesV2> ID3Tag::State::FramesToPictures()
         if (frame->eType == kFramePicture) {
             // A record that a client filled with a text by frame number
             // gives the text's ISO-8859-1 bytes.
-            const auto item =
-                items.AddFromFrame(latin1::AsBytes(frame->vValue), frame->sMIMEType, frame->sDescription, frame->Key);
+            const ByteView data =
+                frame->vData.empty() ? PictureV2::State::ViewOf(latin1::AsBytes(frame->vValue)) : frame->vData;
+            const auto item = items.AddFromFrame(data, frame->sMIMEType, frame->sDescription, frame->Key);
             PictureV2::State::Of(*item).mbytPictureType = static_cast<std::uint8_t>(frame->lPictureType);
         }
     return pictures;
@@ -72,8 +73,10 @@ std::shared_ptr<kestrel::CommentsV2> ID3Tag::State::FramesToComments()
 void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
 {
     ReplaceItems(*PicturesV2(), newPicturesV2.get(), [](kestrel::PicturesV2& own, const PictureV2& p) {
-        const auto copy = kestrel::PicturesV2::State::Of(own).AddFromFrame(PictureV2::State::Of(p).mvBytes,
-                                                                           p.MIMEType(), p.Description(), "");
+        const PictureV2::State& from = PictureV2::State::Of(p);
+        const auto copy =
+            kestrel::PicturesV2::State::Of(own).AddFromFrame(from.mvBytes, p.MIMEType(), p.Description(), "");
+        PictureV2::State::Of(*copy).mvOwned = from.mvOwned;
         PictureV2::State& added = PictureV2::State::Of(*copy);
         added.mbNew = true;
         added.mbytPictureType = p.PictureType();
@@ -96,11 +99,11 @@ ID3Tag::State::PictureFold ID3Tag::State::PicturesToFrames(kestrel::PicturesV2& 
     for (const auto& p : pictures) {
         const PictureV2::State& item = PictureV2::State::Of(*p);
         if (item.mbChanged || item.mbNew)
-            folded.emplace_back(p, SetPictureFrame(kFramePicture, item.mvBytes, p->Description(), p->MIMEType(),
-                                                   item.msKey, p->PictureType()));
+            folded.emplace_back(p, SetPictureFrame(kFramePicture, item.mvBytes, item.mvOwned, p->Description(),
+                                                   p->MIMEType(), item.msKey, p->PictureType()));
     }
     for (const std::string& key : kestrel::PicturesV2::State::Of(pictures).mcolDeletedKeys)
-        SetPictureFrame(kFramePicture, Value(), "", "", key, 0);
+        SetPictureFrame(kFramePicture, ByteView(), Value(), "", "", key, 0);
     return folded;
 }
 
@@ -120,15 +123,16 @@ ID3Tag::State::CommentFold ID3Tag::State::CommentsToFrames(kestrel::CommentsV2& 
 
 // A picture's record is rewritten whenever the item asks, without comparing;
 // an item without data deletes its record, or adds none.
-clsID3Frame* ID3Tag::State::SetPictureFrame(std::int32_t frameId, const Value& data, const std::string& description,
-                                            const std::string& mimeType, const std::string& key,
-                                            std::uint8_t pictureType)
+clsID3Frame* ID3Tag::State::SetPictureFrame(std::int32_t frameId, const ByteView& data, const Value& owned,
+                                            const std::string& description, const std::string& mimeType,
+                                            const std::string& key, std::uint8_t pictureType)
 {
     clsID3Frame* frame = FindByKey(Frames(), frameId, key);
     if (!frame) {
         if (data.empty())
             return nullptr;
-        clsID3Frame& added = AddPictureFrame(frameId, data, description, mimeType);
+        clsID3Frame& added =
+            AddPictureFrame(frameId, owned.empty() ? Value(data.ToBytes()) : owned, description, mimeType);
         added.lPictureType = pictureType;
         return &added;
     }
@@ -138,7 +142,11 @@ clsID3Frame* ID3Tag::State::SetPictureFrame(std::int32_t frameId, const Value& d
         frame->Delete();
         return frame;
     }
-    frame->vValue = data;
+    // The data the record views already is kept where it is.
+    if (frame->vData.data() != data.data() || frame->vData.size() != data.size()) {
+        frame->vValue = owned.empty() ? Value(data.ToBytes()) : owned;
+        frame->vData = ByteView();
+    }
     frame->sDescription = description;
     frame->sMIMEType = mimeType;
     frame->lPictureType = pictureType;

@@ -1,8 +1,6 @@
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
 
-#include <cstring>
-
 #include "io/LockedFile.h"
 #include "io/PosixFile.h"
 #include "io/WriteTag.h"
@@ -97,8 +95,7 @@ std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared
     // needed, only whether its tag loads. A region that still holds the tag
     // the object read (or wrote last) is that tag's document, not parsed
     // again; the records then find their frames by handle.
-    const bool unchanged = docV2 && docV2->bytes()->size() == region->size() &&
-                           std::memcmp(docV2->bytes()->data(), region->data(), region->size()) == 0;
+    const bool unchanged = docV2 && *docV2->bytes() == *region;
     const std::shared_ptr<id3v2::Document> document =
         unchanged ? docV2->fork() : std::make_shared<id3v2::Document>(region, "the ID3v2 tag in memory");
     const std::int32_t readCode = container.SetDocument(document, true);

@@ -60,8 +60,16 @@ void PicturesV2::Clear()
 std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(const Value& data, const std::string& mimeType,
                                                            const std::string& description, const std::string& key)
 {
+    auto item = AddFromFrame(PictureV2::State::ViewOf(data), mimeType, description, key);
+    PictureV2::State::Of(*item).mvOwned = data;
+    return item;
+}
+
+std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(ByteView data, const std::string& mimeType,
+                                                           const std::string& description, const std::string& key)
+{
     auto item = std::shared_ptr<PictureV2>(new PictureV2());
-    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, data, key);
+    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, std::move(data), key);
     mcolItems.push_back(item);
     return item;
 }

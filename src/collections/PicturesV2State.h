@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/ByteView.h>
 #include <kestrel/PicturesV2.h>
 
 #include <cstdint>
@@ -13,16 +14,21 @@ struct KESTREL_LOCAL PictureV2::State {
     static State& Of(PictureV2& picture) { return *picture.state_; }
     static const State& Of(const PictureV2& picture) { return *picture.state_; }
 
-    void InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
+    void InitFromFrame(const std::string& description, const std::string& mimeType, ByteView data,
                        const std::string& key);
+    // A view that shares a value's byte data (no copy).
+    static ByteView ViewOf(const Value& bytes);
     void InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
                       const std::string& mimeType, ByteString data);
 
     std::string msMIMEType;
     std::string msDescription;
     std::shared_ptr<const kestrel::Picture> mobjPicture;
-    Value mvBytes{ByteString()}; // byte data, shared with the frame record it came from or went to
-    std::string msKey;           // "Pic<n>" of the frame record it came from; empty when it has none
+    // Byte data: a view of the tag's bytes for a picture read, shared with
+    // the frame record it came from or went to.
+    ByteView mvBytes;
+    Value mvOwned;     // the same bytes when the item holds them itself (from a file); else empty
+    std::string msKey; // "Pic<n>" of the frame record it came from; empty when it has none
     bool mbChanged = false;
     bool mbNew = false;
     std::uint8_t mbytPictureType = 0; // as the frame holds it; 0 for a new picture unless given
@@ -37,6 +43,8 @@ struct KESTREL_LOCAL PicturesV2::State {
     // `data` is byte data, which the item shares with the value given.
     std::shared_ptr<PictureV2> AddFromFrame(const Value& data, const std::string& mimeType,
                                             const std::string& description, const std::string& key);
+    std::shared_ptr<PictureV2> AddFromFrame(ByteView data, const std::string& mimeType, const std::string& description,
+                                            const std::string& key);
 
     Items mcolItems;
     std::vector<std::string> mcolDeletedKeys; // keys of removed pictures that came from frames

@@ -46,10 +46,17 @@ Value ReadField(const engine::Frame& frame, engine::FieldID field)
     }
 }
 
-void ReadRecordFields(const engine::Frame& Frame, clsID3Frame& record)
+// `document` holds the frame: a picture's record may view its data there.
+void ReadRecordFields(const engine::Frame& Frame, const std::shared_ptr<const id3v2::Document>& document,
+                      clsID3Frame& record)
 {
     record.bUNICODE = ReadField(Frame, engine::kFieldTextEncoding).number() != 0;
-    record.vValue = ReadField(Frame, ValueField(record.eType, record.sFrameID));
+    if (document && record.eType == kFramePicture && engine::HasField(Frame, engine::kFieldData)) {
+        const std::span<const std::uint8_t> data = id3v2::DataOf(Frame);
+        record.vData = ByteView(document, data.data(), data.size());
+    } else {
+        record.vValue = ReadField(Frame, ValueField(record.eType, record.sFrameID));
+    }
     if (record.eType == kFrameUniqueFileIdentifier)
         record.vValue = Value(WithoutSpaceForm(record.vValue.bytes()));
     record.vLanguage = ReadField(Frame, engine::kFieldLanguage);
@@ -95,7 +102,7 @@ std::int32_t clsID3MP3::LoadFrames(bool KindsOnly)
             else if (record->eType == kFrameComment)
                 record->Key = "Comm" + std::to_string(++CommentCount);
             if (!KindsOnly)
-                ReadRecordFields(*Frame, *record);
+                ReadRecordFields(*Frame, LeavePictureData ? Document : nullptr, *record);
             ColFrames->push_back(std::move(record));
         }
 

@@ -76,7 +76,8 @@ constexpr const char* kUnknownLanguage = "XXX";
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
-    WriteField(Frame, record.vValue, ValueField(record.eType, record.sFrameID), unicode);
+    const Value value = record.vData.empty() ? record.vValue : Value(record.vData.ToBytes());
+    WriteField(Frame, value, ValueField(record.eType, record.sFrameID), unicode);
     if (record.eType == kFramePicture) {
         WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);
         engine::SetInteger(Frame, engine::kFieldPictureType, static_cast<std::uint64_t>(record.lPictureType & 0xFF));

@@ -70,6 +70,9 @@ public:
     std::shared_ptr<const id3v2::Document> Document;
     // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
     std::uint8_t TagVersion() const { return bytVersion; }
+    // A full loading leaves the data of pictures in the document's bytes
+    // (clsID3Frame::vData) instead of copying it into the records.
+    bool LeavePictureData = false;
     // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
     std::uint8_t UpdateVersion = 0;
     // The ids of the frames that the last SaveFrames left out, the version
