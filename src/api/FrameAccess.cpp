@@ -40,9 +40,13 @@ std::optional<FrameAddress> ResolveFrameName(std::string name)
     const char* end = begin + name.size();
     if (begin != end && *begin == '+')
         ++begin;
+    // A finite number begins with a digit, a point or a sign; frame ids
+    // begin with a letter and skip the conversion.
+    const bool numeric =
+        begin != end && (std::isdigit(static_cast<unsigned char>(*begin)) || *begin == '.' || *begin == '-');
     double number = 0.0;
-    const auto parsed = std::from_chars(begin, end, number);
-    if (begin != end && parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(number)) {
+    const auto parsed = numeric ? std::from_chars(begin, end, number) : std::from_chars_result{begin, std::errc()};
+    if (numeric && parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(number)) {
         // Halves go to the even neighbour, as automation clients round.
         const double rounded = std::nearbyint(number);
         if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())

@@ -3,6 +3,7 @@
 
 #include "io/LockedFile.h"
 #include "io/PosixFile.h"
+#include "io/ReadBuffer.h"
 #include "io/WriteTag.h"
 #include "io/modID3.h"
 #include "legacy/clsID3MP3.h"
@@ -26,7 +27,7 @@ std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t 
         header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
     if (tagSize > length)
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
-    auto region = std::make_shared<ByteString>(static_cast<std::size_t>(tagSize));
+    std::shared_ptr<ByteString> region = modID3::NewReadBuffer(static_cast<std::size_t>(tagSize));
     if (file.readAt(0, region->data(), region->size()) != region->size())
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag could not be read whole");
     return region;

@@ -13,6 +13,7 @@
 
 #include "io/LockedFile.h"
 #include "io/PosixFile.h"
+#include "io/ReadBuffer.h"
 #include "io/TagPadding.h"
 #include "io/WriteTag.h"
 #include "id3v2/Document.h"
@@ -59,16 +60,18 @@ struct LinkedTag::Impl {
     void read(const PosixFile& source)
     {
         fileSize = source.size();
-        auto bytes = std::make_shared<ByteString>(id3v2::TagHeader::kSize);
-        bytes->resize(source.readAt(0, bytes->data(), bytes->size()));
-        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(*bytes);
-        if (header.form == id3v2::HeaderForm::Valid) {
-            const auto wanted = static_cast<std::size_t>(
+        std::uint8_t head[id3v2::TagHeader::kSize];
+        const std::size_t got = source.readAt(0, head, sizeof head);
+        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(std::span<const std::uint8_t>(head, got));
+        std::size_t wanted = got;
+        if (header.form == id3v2::HeaderForm::Valid)
+            wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
-            bytes->resize(wanted);
-            const std::size_t got = source.readAt(id3v2::TagHeader::kSize, bytes->data() + id3v2::TagHeader::kSize,
-                                                  wanted - id3v2::TagHeader::kSize);
-            bytes->resize(id3v2::TagHeader::kSize + got);
+        std::shared_ptr<ByteString> bytes = modID3::NewReadBuffer(wanted);
+        std::copy(head, head + got, bytes->begin());
+        if (wanted > got) {
+            const std::size_t rest = source.readAt(static_cast<std::int64_t>(got), bytes->data() + got, wanted - got);
+            bytes->resize(got + rest);
         }
         load(std::move(bytes));
     }
