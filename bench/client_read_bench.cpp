@@ -349,23 +349,14 @@ BENCHMARK(BM_ClientRead_Bare)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kMegabyte = 1 << 20;
 
-std::size_t KestrelPictureRead(const std::string& name)
+// `View`: as in KestrelClientRead.
+template <bool View> std::size_t KestrelPictureRead(const std::string& name)
 {
     ID3Tag tag;
     tag.GetID3v2Tag(name);
     std::size_t bytes = 0;
     for (const auto& picture : *tag.PicturesV2())
-        bytes += picture->Bytes().size();
-    return bytes;
-}
-
-std::size_t KestrelPictureView(const std::string& name)
-{
-    ID3Tag tag;
-    tag.GetID3v2Tag(name);
-    std::size_t bytes = 0;
-    for (const auto& picture : *tag.PicturesV2())
-        bytes += picture->BytesView().size();
+        bytes += View ? picture->BytesView().size() : picture->Bytes().size();
     return bytes;
 }
 
@@ -406,8 +397,8 @@ void BM_Picture(benchmark::State& state, std::size_t (*readPicture)(const std::s
             break;
         }
 }
-BENCHMARK_CAPTURE(BM_Picture, Kestrel, KestrelPictureRead)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Picture, KestrelView, KestrelPictureView)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Picture, Kestrel, KestrelPictureRead<false>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Picture, KestrelView, KestrelPictureRead<true>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Picture, TagLib, TagLibPictureRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Picture, Bare, BarePictureRead)->Unit(benchmark::kMicrosecond);
 
