@@ -3,6 +3,7 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "id3v2/Compression.h"
 #include "id3v2/ExtendedHeader.h"
@@ -21,9 +22,11 @@ std::size_t IdLength(std::uint8_t major)
     return major == 2 ? 3 : 4;
 }
 
+// Padding runs to hundreds of kilobytes: each byte equals the one before
+// it and the first is zero, compared by memcmp rather than byte by byte.
 bool AllZero(Bytes bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+    return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
 }
 
 // Where the next frame could begin: the end, padding, or a frame id.
