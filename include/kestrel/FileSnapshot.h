@@ -83,6 +83,13 @@ struct FileSnapshot {
         bool crc = false, copyrighted = false, original = false;
         double lengthMs = 0; // without the encoder's delay and padding
         std::string encoder; // of the LAME tag; empty without one
+        // The play length in seconds with its fraction, without the
+        // encoder's delay and padding (MP3Info::length).
+        double exactLength = 0;
+        // The samples of the encoder's delay and padding that the LAME tag
+        // records; 0 without one.
+        std::int32_t encoderDelay = 0, encoderPadding = 0;
+        std::int32_t channels = 0; // 1 for a mono stream, else 2
     };
 
     // How much of the ID3v2 tag a read takes: nothing (the frames stay in

@@ -2,12 +2,14 @@
 
 #include <kestrel/Automation.h>
 #include <kestrel/Catalogue.h>
+#include <kestrel/ChapterText.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
 #include <kestrel/Export.h>
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>
 #include <kestrel/Leftovers.h>
 #include <kestrel/MP3Info.h>

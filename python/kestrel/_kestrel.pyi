@@ -2,7 +2,7 @@
 
 import enum
 import os
-from typing import Iterator, List, Optional, Union
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 FrameValue = Union[str, float, bytes, None]
 # A file name as os.fsencode takes it: a str with surrogate escapes reaches
@@ -16,7 +16,7 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
-def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[tuple]:
+def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[Tuple[Any, ...]]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of
     kestrel.Mpeg, or None when the file has no MPEG audio frame."""
@@ -205,6 +205,12 @@ class MP3Info:
     @property
     def encoder(self) -> str: ...
     @property
+    def encoder_delay(self) -> int:
+        """Samples the encoder put before the source's first (LAME tag); 0 without one."""
+    @property
+    def encoder_padding(self) -> int:
+        """Samples the encoder put after the source's last (LAME tag); 0 without one."""
+    @property
     def file_size(self) -> int: ...
     @property
     def audio_start(self) -> int: ...
@@ -265,6 +271,8 @@ class PicturesV2:
     """The attached pictures of a tag object, 1-based."""
 
     def Add(self, FileName: PathName, Description: str = "", PictureType: int = 0) -> PictureV2: ...
+    def AddBytes(self, Data: bytes, MIMEType: str = "", Description: str = "", PictureType: int = 0) -> PictureV2:
+        """Adds image data as a new picture; data that is no image raises kestrel.Error 5."""
     def Item(self, vntIndexKey: Position) -> PictureV2: ...
     @property
     def Count(self) -> int: ...
@@ -370,7 +378,7 @@ class FramesV2:
 class Scanner:
     """An iterator over the results of kestrel.scan, one per file in order."""
 
-    def __init__(self, paths: List[PathName], recursive: bool, jobs: int, window: int) -> None: ...
+    def __init__(self, paths: Sequence[PathName], recursive: bool, jobs: int, window: int) -> None: ...
     def __len__(self) -> int: ...
     def __iter__(self) -> Scanner: ...
-    def __next__(self) -> dict: ...
+    def __next__(self) -> Dict[str, Any]: ...

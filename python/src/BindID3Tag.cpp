@@ -147,6 +147,10 @@ void BindMP3Info(py::module_& module)
     info.def_property_readonly(
         "encoder", [](const MP3Info& self) { return ToPyText(self.encoder); },
         "The LAME tag's encoder string; \"\" without one.");
+    info.def_readonly("encoder_delay", &MP3Info::encoderDelay,
+                      "Samples the encoder put before the source's first, as the LAME tag records; 0 without one.");
+    info.def_readonly("encoder_padding", &MP3Info::encoderPadding,
+                      "Samples the encoder put after the source's last, as the LAME tag records; 0 without one.");
     info.def_readonly("file_size", &MP3Info::fileSize, "Bytes of the whole file, tags included.");
     info.def_readonly("audio_start", &MP3Info::audioStart, "The first frame's offset in the file.");
     info.def_readonly("audio_end", &MP3Info::audioEnd, "Where the tags at the end of the file begin.");

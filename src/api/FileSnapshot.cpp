@@ -102,6 +102,7 @@ FileSnapshot::Tag ReadTag(ID3Tag& tag, FileSnapshot::Frames frames)
 FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
 {
     const std::string encoding = tag.Encoding();
+    const kestrel::MP3Info info = tag.MP3Info();
     return {tag.Version(),
             tag.Layer(),
             tag.ChannelMode(),
@@ -115,7 +116,11 @@ FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
             tag.Copyrighted(),
             tag.Original(),
             tag.LengthMs(),
-            tag.Encoder()};
+            tag.Encoder(),
+            info.length,
+            info.encoderDelay,
+            info.encoderPadding,
+            info.channelMode == kestrel::MP3Info::ChannelMode::Mono ? 1 : 2};
 }
 
 } // namespace

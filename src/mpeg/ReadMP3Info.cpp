@@ -151,6 +151,8 @@ MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
             info.seconds = counts.seconds;
             info.length = counts.length;
             info.lengthMs = counts.lengthMs;
+            info.encoderDelay = gap.delay;
+            info.encoderPadding = gap.padding;
             info.vbr = vbr->vbr();
             // A constant rate in frames of no table's rate takes the average too.
             if (info.vbr || bitRate == 0)
