@@ -76,12 +76,12 @@ struct KESTREL_LOCAL ID3Tag::State {
     CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
     // `owned` holds the same bytes as `data` when the item holds them itself.
     clsID3Frame* SetPictureFrame(std::int32_t frameId, const ByteView& data, const kestrel::Value& owned,
-                                 const std::string& description, const std::string& mimeType, const std::string& key,
+                                 const std::string& description, const std::string& mimeType, std::uint64_t handle,
                                  std::uint8_t pictureType);
     clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType);
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                 const std::string& key, const std::string& language);
+                                 std::uint64_t handle, const std::string& language);
     void MusicMatchFieldsToFrames();
 
     // What a fold changed in the frame list, to put back when the update

@@ -14,14 +14,6 @@ namespace kestrel {
 
 namespace {
 
-// The running number of a "Pic<n>" or "Comm<n>" key; 0 for any other text.
-int KeyNumber(const std::string& key, const std::string& prefix)
-{
-    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    return std::atoi(key.c_str() + prefix.size());
-}
-
 // Whether the records stand, one by one in tag order, for the frames of the
 // written tag that hold something, each by the handle of its own frame.
 bool StandForWrittenFrames(const FrameList& records, const id3v2::Document& written)
@@ -40,8 +32,8 @@ bool StandForWrittenFrames(const FrameList& records, const id3v2::Document& writ
 } // namespace
 
 // The frame list becomes that of the written tag: deleted records leave it,
-// new ones become ordinary records with the next free keys and the handles
-// of their frames, and the items that made them are tied to them. A later
+// new ones become ordinary records with the handles of their frames, and
+// the items that made them are tied to them by those handles. A later
 // write therefore pairs records and frames as a write right after a read
 // would.
 void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, clsID3MP3& container)
@@ -51,20 +43,6 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     const std::vector<std::uint64_t>& handles = container.WrittenHandles;
     for (std::size_t i = 0; i < frames.size(); ++i)
         frames[i]->hFrame = i < handles.size() ? handles[i] : 0;
-    int pictureCount = 0, commentCount = 0;
-    for (const auto& frame : frames) {
-        pictureCount = std::max(pictureCount, KeyNumber(frame->Key, "Pic"));
-        commentCount = std::max(commentCount, KeyNumber(frame->Key, "Comm"));
-    }
-    for (const auto& frame : frames) {
-        if (!frame->bNew || frame->bDeleted)
-            continue;
-        if (frame->eType == kFramePicture)
-            frame->Key = "Pic" + std::to_string(++pictureCount);
-        else if (frame->eType == kFrameComment)
-            frame->Key = "Comm" + std::to_string(++commentCount);
-    }
-
     // An item whose record went keeps its content as a pending new item.
     for (const auto& [picture, frame] : pictures) {
         if (!frame)
@@ -72,7 +50,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
         PictureV2::State& item = PictureV2::State::Of(*picture);
         item.mbChanged = false;
         item.mbNew = frame->bDeleted;
-        item.msKey = frame->bDeleted ? std::string() : frame->Key;
+        item.mhFrame = frame->bDeleted ? 0 : frame->hFrame;
     }
     // A comment read from its frame counts as changed, so it stays so.
     for (const auto& [comment, frame] : comments) {
@@ -80,10 +58,10 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
             continue;
         CommentV2::State& item = CommentV2::State::Of(*comment);
         item.mbNew = frame->bDeleted;
-        item.msKey = frame->bDeleted ? std::string() : frame->Key;
+        item.mhFrame = frame->bDeleted ? 0 : frame->hFrame;
     }
-    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedKeys.clear();
-    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedKeys.clear();
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedFrames.clear();
+    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedFrames.clear();
 
     std::erase_if(frames, [](const auto& frame) { return frame->bDeleted; });
     std::int32_t index = 0;

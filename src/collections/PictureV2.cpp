@@ -77,14 +77,14 @@ void PictureV2::PictureType(std::uint8_t NewPictureType)
 }
 
 void PictureV2::State::InitFromFrame(const std::string& description, const std::string& mimeType, ByteView data,
-                                     const std::string& key)
+                                     std::uint64_t frame)
 {
     mbChanged = false;
     msDescription = description;
     msMIMEType = mimeType;
     mvBytes = std::move(data);
     mvOwned = Value();
-    msKey = key;
+    mhFrame = frame;
 }
 
 ByteView PictureV2::State::ViewOf(const Value& bytes)
