@@ -19,7 +19,7 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
     s.RememberRead(file ? &*file : nullptr, FileName);
     if (file) {
         const std::int32_t readCode = s.ReadID3v2Tag(*file, FileName);
-        return IncludeMP3Info ? s.ReadMP3Info(&*file, FileName) : readCode;
+        return IncludeMP3Info ? s.ReadMP3Info(&*file, FileName, s.ReadBytes()) : readCode;
     }
     s.ClearV2Values();
     std::int32_t readCode = kPathFileAccessError;

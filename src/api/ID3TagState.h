@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
@@ -42,7 +43,12 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
     // The object's ID3v2 members from the container of a read.
     void TakeLoadedFrames(const clsID3MP3& container);
-    std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
+    // `known`: the file's first bytes as the read of its tag on `file` just
+    // gave them (the tag's document), which the analysis does not read again.
+    std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName,
+                             std::span<const std::uint8_t> known = {});
+    // The bytes of the tag's document, for ReadMP3Info right after ReadID3v2Tag.
+    std::span<const std::uint8_t> ReadBytes() const;
     // Keeps which file a read by name opened (nullptr: none), so that an
     // update of that name can tell whether it still stands for that file,
     // and notes a record of a cut-short write beside it (NotePendingCopy).
