@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/ByteView.h>
 #include <kestrel/Export.h>
 #include <kestrel/Picture.h>
 #include <kestrel/Value.h>
@@ -30,7 +31,12 @@ public:
     // FIFO, a device, a folder) is error 75, one that cannot be read its
     // error (70 permission denied, ...); nothing changes then either.
     std::shared_ptr<PictureV2> Change(const std::string& FileName, const std::string& Description = "");
+    // The image data, a copy of one's own.
     ByteString Bytes() const;
+    // The same without a copy: for a picture read from a tag a view of the
+    // tag's bytes as read, which it keeps alive (see ByteView.h); it stays
+    // what it is when the picture is changed later.
+    ByteView BytesView() const;
     std::int32_t Size() const;
     void Description(std::string sDescription);
     std::string Description() const;

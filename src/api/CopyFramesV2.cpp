@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include "collections/CommentsV2State.h"
 #include "collections/PicturesV2State.h"
+#include "id3v2/Document.h"
 #include "id3v2/FrameHeader.h"
 #include "legacy/FrameCatalogue.h"
 #include "legacy/FrameKinds.h"
@@ -167,11 +169,10 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
             r != 1 && r != 2)
             return r;
     }
-    // Records stand for the frames that hold something, in order.
-    std::vector<const engine::FrameContent*> held;
-    for (const engine::FrameContent& content : *converted.Contents)
-        if (content.size != 0)
-            held.push_back(&content);
+    // The frame of the converted tag that a record stands for.
+    const auto frameOf = [&](const clsID3Frame& record) -> const id3v2::DocumentFrame* {
+        return converted.Document ? converted.Document->find(record.hFrame) : nullptr;
+    };
 
     struct Copied {
         const clsID3Frame* record;
@@ -179,21 +180,20 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
     };
     std::vector<Copied> copied;
     const FrameList& from = *converted.ColFrames;
-    for (std::size_t i = 0; i < from.size(); ++i) {
-        const clsID3Frame& record = *from[i];
+    for (const auto& held : from) {
+        const clsID3Frame& record = *held;
         if (record.eType == kFramePicture || record.eType == kFrameComment || !Asked(keys, RecordKey(record)))
             continue;
+        const id3v2::DocumentFrame* frame = frameOf(record);
         // A body kept as raw bytes has no fields to convert.
-        if (i < held.size() && !held[i]->fields)
+        if (frame && !id3v2::BodyOf(*frame))
             continue;
         Copied c{&record, std::nullopt};
         if (WrittenFromBody(RecordID(record))) {
-            if (i >= held.size())
+            if (!frame)
                 continue;
-            ByteString body = held[i]->head.bytes();
-            const ByteString& data = held[i]->data.bytes();
-            body.insert(body.end(), data.begin(), data.end());
-            c.body = std::move(body);
+            const std::span<const std::uint8_t> content = id3v2::ContentOf(*frame);
+            c.body = ByteString(content.begin(), content.end());
         }
         copied.push_back(std::move(c));
     }
@@ -265,14 +265,14 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
     CopyItems(*PicturesV2(), *source.PicturesV2(), keys, PictureKey, SamePicture,
               [](kestrel::PicturesV2& own, const PictureV2& p) {
                   const auto copy = kestrel::PicturesV2::State::Of(own).AddFromFrame(PictureV2::State::Of(p).mvBytes,
-                                                                                     p.MIMEType(), p.Description(), "");
+                                                                                     p.MIMEType(), p.Description(), 0);
                   PictureV2::State& added = PictureV2::State::Of(*copy);
                   added.mbNew = true;
                   added.mbytPictureType = p.PictureType();
               });
     CopyItems(*CommentsV2(), *source.CommentsV2(), keys, CommentKey, SameComment,
               [](kestrel::CommentsV2& own, const CommentV2& c) {
-                  const auto copy = kestrel::CommentsV2::State::Of(own).AddFromFrame(c.Comment(), c.Description(), "");
+                  const auto copy = kestrel::CommentsV2::State::Of(own).AddFromFrame(c.Comment(), c.Description(), 0);
                   CommentV2::State& added = CommentV2::State::Of(*copy);
                   added.mbNew = true;
                   added.msLanguage = c.Language();

@@ -73,6 +73,7 @@ void ID3Tag::State::ClearV2Values()
     colCommentsV2.reset();
     colFramesV2.reset();
     colFrameListingV2.reset();
+    docV2.reset();
     lTagVersionV2 = 0;
     sDroppedFramesV2.clear();
     lFrameCountV2 = 0;

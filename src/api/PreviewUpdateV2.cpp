@@ -5,9 +5,8 @@
 #include <memory>
 #include <span>
 
-#include "collections/FramesV2State.h"
+#include "id3v2/Document.h"
 #include "id3v2/Tag.h"
-#include "legacy/clsID3MP3.h"
 #include "api/ID3TagState.h"
 
 namespace kestrel {
@@ -52,16 +51,15 @@ UpdatePreview ID3Tag::PreviewUpdateV2(const std::string& FileName)
         return preview;
 
     const auto tagBytes = std::make_shared<const ByteString>(std::move(rendered.tag));
-    const id3v2::Tag tag = id3v2::ParseTag(*tagBytes);
+    // The identity keys come from the fields, as a read of the written tag
+    // would list them.
+    const id3v2::Document document(tagBytes, "the rendered ID3v2 tag");
+    const id3v2::Tag& tag = document.tag();
     const id3v2::Tag original = id3v2::ParseTag(*rendered.region);
     if (!tag.valid())
         return preview;
     preview.version = tag.header().major;
-    // The identity keys come from the fields, as a read of the written tag
-    // would list them.
-    clsID3MP3 listing;
-    listing.SetTagBytes(tagBytes);
-    const std::vector<engine::FrameContent>& contents = *listing.Contents;
+    const std::vector<const id3v2::DocumentFrame*> frames = document.readFrames();
     const std::vector<bool> kept = KeptFrames(tag, original);
     for (std::size_t i = 0; i < tag.frames.size(); ++i) {
         const id3v2::Frame& frame = tag.frames[i];
@@ -69,9 +67,7 @@ UpdatePreview ID3Tag::PreviewUpdateV2(const std::string& FileName)
         item.id = frame.header.id;
         item.size = static_cast<std::int32_t>(std::min<std::uint32_t>(frame.header.size, 0x7FFFFFFF));
         item.kept = kept[i];
-        item.key = i < contents.size() && contents[i].id == item.id
-                       ? Catalogue::IdentityKey(*FrameV2::State::Of(contents[i]))
-                       : Catalogue::LaterID(item.id);
+        item.key = id3v2::IdentityKeyOf(*frames[i]);
         preview.frames.push_back(std::move(item));
     }
     return preview;

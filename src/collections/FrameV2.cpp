@@ -100,19 +100,27 @@ std::int32_t FrameV2::PictureType() const
 
 ByteString FrameV2::Data() const
 {
-    return state_->mvData.bytes();
+    return DataView().ToBytes();
+}
+
+ByteView FrameV2::DataView() const
+{
+    return state_->mBody.Sub(state_->mlDataOffset);
 }
 
 std::int32_t FrameV2::DataSize() const
 {
-    return static_cast<std::int32_t>(std::min<std::size_t>(state_->mvData.bytes().size(), 0x7FFFFFFF));
+    return static_cast<std::int32_t>(std::min<std::size_t>(DataView().size(), 0x7FFFFFFF));
 }
 
 ByteString FrameV2::Body() const
 {
-    ByteString body = state_->mvHead.bytes();
-    body.insert(body.end(), state_->mvData.bytes().begin(), state_->mvData.bytes().end());
-    return body;
+    return state_->mBody.ToBytes();
+}
+
+ByteView FrameV2::BodyView() const
+{
+    return state_->mBody;
 }
 
 } // namespace kestrel

@@ -65,19 +65,27 @@ std::int32_t PicturesV2::Count() const
 
 void PicturesV2::Remove(const Value& vntIndexKey)
 {
-    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedKeys, vntIndexKey, State::KeyOf);
+    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedFrames, vntIndexKey, State::FrameOf);
 }
 
 void PicturesV2::Clear()
 {
-    detail::ClearItems(state_->mcolItems, state_->mcolDeletedKeys, State::KeyOf);
+    detail::ClearItems(state_->mcolItems, state_->mcolDeletedFrames, State::FrameOf);
 }
 
 std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(const Value& data, const std::string& mimeType,
-                                                           const std::string& description, const std::string& key)
+                                                           const std::string& description, std::uint64_t frame)
+{
+    auto item = AddFromFrame(PictureV2::State::ViewOf(data), mimeType, description, frame);
+    PictureV2::State::Of(*item).mvOwned = data;
+    return item;
+}
+
+std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(ByteView data, const std::string& mimeType,
+                                                           const std::string& description, std::uint64_t frame)
 {
     auto item = std::shared_ptr<PictureV2>(new PictureV2());
-    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, data, key);
+    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, std::move(data), frame);
     mcolItems.push_back(item);
     return item;
 }

@@ -5,21 +5,13 @@
 #include <cctype>
 #include <regex>
 
-#include "legacy/EngineFrame.h"
+#include "id3v2/Document.h"
 #include "id3v2/FrameTable.h"
 #include "id3v2/TextEncoding.h"
 
-namespace kestrel::engine {
+namespace kestrel::id3v2 {
 
 namespace {
-
-// The versions that hold a frame of this id as it is; an id outside the
-// catalogue goes into either.
-std::uint8_t VersionsOf(const std::string& id)
-{
-    const id3v2::FrameRow* row = id3v2::FindLaterRow(id);
-    return row ? row->versions : std::uint8_t{id3v2::k23And24};
-}
 
 // A frame that the target version has no form for, neither as it is nor
 // changed into another frame: the 2.3 forms of volume and equalisation,
@@ -29,22 +21,22 @@ std::uint8_t VersionsOf(const std::string& id)
 // change form instead.
 bool WithoutFormIn(std::uint8_t version, const std::string& id)
 {
-    const id3v2::FrameRow* row = id3v2::FindLaterRow(id);
+    const FrameRow* row = FindLaterRow(id);
     return row && (row->versions & version) == 0 && row->otherForm.empty();
 }
 
 // The first string of a text frame; empty when it has none or its body
 // does not parse.
-std::string FirstText(const Frame& frame)
+std::string FirstText(const DocumentFrame& frame)
 {
-    const id3v2::FrameBody* body = BodyOf(frame);
+    const FrameBody* body = BodyOf(frame);
     return body && !body->texts.empty() ? body->texts.front() : std::string();
 }
 
-std::uint8_t EncodingOf(const Frame& frame)
+std::uint8_t EncodingOf(const DocumentFrame& frame)
 {
-    const id3v2::FrameBody* body = BodyOf(frame);
-    return body ? body->encoding : static_cast<std::uint8_t>(id3v2::kLatin1);
+    const FrameBody* body = BodyOf(frame);
+    return body ? body->encoding : static_cast<std::uint8_t>(kLatin1);
 }
 
 bool AllDigits(const std::string& text, std::size_t count)
@@ -55,37 +47,41 @@ bool AllDigits(const std::string& text, std::size_t count)
 
 class Conversion {
 public:
-    Conversion(std::vector<Frame*>& order, const NewFrameFunction& newFrame) : order_(order), newFrame_(newFrame) {}
-
-    Frame* find(const std::string& id) const
+    Conversion(std::vector<DocumentFrame*>& order, const NewFrameFunction& newFrame)
+        : order_(order), newFrame_(newFrame)
     {
-        const auto found = std::find_if(order_.begin(), order_.end(), [&](const Frame* f) { return f->id == id; });
+    }
+
+    DocumentFrame* find(const std::string& id) const
+    {
+        const auto found =
+            std::find_if(order_.begin(), order_.end(), [&](const DocumentFrame* f) { return f->id == id; });
         return found == order_.end() ? nullptr : *found;
     }
-    std::size_t positionOf(const Frame* frame) const
+    std::size_t positionOf(const DocumentFrame* frame) const
     {
         return static_cast<std::size_t>(std::find(order_.begin(), order_.end(), frame) - order_.begin());
     }
     // A new text frame put where `at` stands (at the end without it).
     void insertText(std::size_t at, const std::string& id, std::uint8_t encoding, std::vector<std::string> texts)
     {
-        Frame& frame = newFrame_(id);
-        id3v2::FrameBody& body = WritableBody(frame);
+        DocumentFrame& frame = newFrame_(id);
+        FrameBody& body = WritableBody(frame);
         body.encoding = encoding;
         body.texts = std::move(texts);
         order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(std::min(at, order_.size())), &frame);
     }
-    void remove(const Frame* frame) { std::erase(order_, frame); }
-    void drop(const Frame* frame)
+    void remove(const DocumentFrame* frame) { std::erase(order_, frame); }
+    void drop(const DocumentFrame* frame)
     {
         dropped_.push_back(frame->id.empty() && frame->source ? frame->source->header.id : frame->id);
         remove(frame);
     }
-    std::vector<Frame*> all() const { return order_; }
+    std::vector<DocumentFrame*> all() const { return order_; }
     std::vector<std::string> dropped() { return std::move(dropped_); }
 
 private:
-    std::vector<Frame*>& order_;
+    std::vector<DocumentFrame*>& order_;
     const NewFrameFunction& newFrame_;
     std::vector<std::string> dropped_;
 };
@@ -94,9 +90,9 @@ private:
 // one): "1999", "0105" and "1020" give 1999-05-01T10:20:00.
 void DatesTo24(Conversion& c)
 {
-    Frame* year = c.find("TYER");
-    Frame* date = c.find("TDAT");
-    Frame* time = c.find("TIME");
+    DocumentFrame* year = c.find("TYER");
+    DocumentFrame* date = c.find("TDAT");
+    DocumentFrame* time = c.find("TIME");
     std::string stamp;
     const std::string y = year ? FirstText(*year) : "";
     if (!y.empty() && std::all_of(y.begin(), y.end(), [](unsigned char ch) { return std::isdigit(ch) != 0; })) {
@@ -110,18 +106,18 @@ void DatesTo24(Conversion& c)
         }
     }
     const std::size_t at = year ? c.positionOf(year) : 0;
-    for (Frame* f : {year, date, time})
+    for (DocumentFrame* f : {year, date, time})
         if (f)
             c.remove(f);
     if (!stamp.empty() && !c.find("TDRC"))
-        c.insertText(at, "TDRC", id3v2::kLatin1, {stamp});
+        c.insertText(at, "TDRC", kLatin1, {stamp});
 }
 
 // A frame of one id takes the other's (TORY -> TDOR, IPLS -> TIPL) unless
 // the tag holds one already; `texts` makes the new frame's strings.
 template <class Texts> void Renamed(Conversion& c, const std::string& from, const std::string& to, Texts texts)
 {
-    Frame* frame = c.find(from);
+    DocumentFrame* frame = c.find(from);
     if (!frame)
         return;
     const std::size_t at = c.positionOf(frame);
@@ -130,9 +126,9 @@ template <class Texts> void Renamed(Conversion& c, const std::string& from, cons
         c.insertText(at, to, EncodingOf(*frame), texts(*frame));
 }
 
-std::vector<std::string> AllTexts(const Frame& frame)
+std::vector<std::string> AllTexts(const DocumentFrame& frame)
 {
-    const id3v2::FrameBody* body = BodyOf(frame);
+    const FrameBody* body = BodyOf(frame);
     return body ? body->texts : std::vector<std::string>();
 }
 
@@ -140,7 +136,7 @@ std::vector<std::string> AllTexts(const Frame& frame)
 // time TIME (HHMM), each where the stamp has it and the tag lacks the frame.
 void DatesTo23(Conversion& c)
 {
-    Frame* recorded = c.find("TDRC");
+    DocumentFrame* recorded = c.find("TDRC");
     if (!recorded)
         return;
     static const std::regex kStamp(R"((\d{4})(?:-(\d{2})(?:-(\d{2})(?:[T ](\d{2})(?::(\d{2}))?)?)?)?.*)");
@@ -164,26 +160,27 @@ void DatesTo23(Conversion& c)
 // TDOR keeps its year as TORY.
 void OriginalYearTo23(Conversion& c)
 {
-    Renamed(c, "TDOR", "TORY", [](const Frame& f) { return std::vector<std::string>{FirstText(f).substr(0, 4)}; });
+    Renamed(c, "TDOR", "TORY",
+            [](const DocumentFrame& f) { return std::vector<std::string>{FirstText(f).substr(0, 4)}; });
 }
 
 // TIPL and TMCL make one involved people list IPLS, TIPL's pairs first.
 void PeopleTo23(Conversion& c)
 {
-    Frame* people = c.find("TIPL");
-    Frame* musicians = c.find("TMCL");
+    DocumentFrame* people = c.find("TIPL");
+    DocumentFrame* musicians = c.find("TMCL");
     if (!people && !musicians)
         return;
     std::vector<std::string> texts;
-    for (Frame* f : {people, musicians})
+    for (DocumentFrame* f : {people, musicians})
         if (f) {
             const std::vector<std::string> pairs = AllTexts(*f);
             texts.insert(texts.end(), pairs.begin(), pairs.end());
         }
-    const Frame* last = musicians ? musicians : people;
+    const DocumentFrame* last = musicians ? musicians : people;
     const std::uint8_t encoding = EncodingOf(*last);
     const std::size_t at = c.positionOf(people ? people : musicians);
-    for (Frame* f : {people, musicians})
+    for (DocumentFrame* f : {people, musicians})
         if (f)
             c.remove(f);
     if (!c.find("IPLS"))
@@ -192,17 +189,17 @@ void PeopleTo23(Conversion& c)
 
 // ID3v2.3 knows only ISO-8859-1 and UTF-16, and no string lists: the
 // strings of a text frame are joined by "/", as mutagen writes them.
-void TextsTo23(Frame& frame)
+void TextsTo23(DocumentFrame& frame)
 {
-    const id3v2::FrameBody* body = BodyOf(frame);
+    const FrameBody* body = BodyOf(frame);
     if (!body || frame.id == "IPLS")
         return;
-    const bool list = frame.layout && frame.layout->has(id3v2::Field::TextList) && body->texts.size() > 1;
-    if (!list && body->encoding != id3v2::kUtf8 && body->encoding != id3v2::kUtf16BE)
+    const bool list = frame.layout && frame.layout->has(Field::TextList) && body->texts.size() > 1;
+    if (!list && body->encoding != kUtf8 && body->encoding != kUtf16BE)
         return;
-    id3v2::FrameBody& writable = WritableBody(frame);
-    if (writable.encoding == id3v2::kUtf8 || writable.encoding == id3v2::kUtf16BE)
-        writable.encoding = id3v2::kUtf16;
+    FrameBody& writable = WritableBody(frame);
+    if (writable.encoding == kUtf8 || writable.encoding == kUtf16BE)
+        writable.encoding = kUtf16;
     if (list) {
         std::string joined;
         for (std::size_t i = 0; i < writable.texts.size(); ++i)
@@ -213,44 +210,39 @@ void TextsTo23(Frame& frame)
 
 } // namespace
 
-std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFrameFunction& newFrame, std::uint8_t from,
-                                       std::uint8_t to)
+std::vector<std::string> ConvertFrames(std::vector<DocumentFrame*>& order, const NewFrameFunction& newFrame,
+                                       std::uint8_t from, std::uint8_t to)
 {
     Conversion c(order, newFrame);
     // A frame whose content cannot be decoded (encrypted, grouped, a broken
     // deflate) cannot be given the header of the other version.
     // An ID3v2.2 frame without a 2.3 form has no 2.4 form either.
-    for (Frame* frame : c.all())
+    for (DocumentFrame* frame : c.all())
         if ((frame->source && !frame->source->readable && !frame->changed) || frame->id.size() != 4)
             c.drop(frame);
     if (to == 4 && from != 4) {
-        for (Frame* frame : c.all())
-            if (WithoutFormIn(id3v2::kV24, frame->id))
+        for (DocumentFrame* frame : c.all())
+            if (WithoutFormIn(kV24, frame->id))
                 c.drop(frame);
         DatesTo24(c);
         // mutagen writes the new frames of 2.4 in ISO-8859-1, their texts being digits.
-        Renamed(c, "TORY", "TDOR", [](const Frame& f) { return std::vector<std::string>{FirstText(f)}; });
-        if (Frame* original = c.find("TDOR"); original && !original->source)
-            WritableBody(*original).encoding = id3v2::kLatin1;
+        Renamed(c, "TORY", "TDOR", [](const DocumentFrame& f) { return std::vector<std::string>{FirstText(f)}; });
+        if (DocumentFrame* original = c.find("TDOR"); original && !original->source)
+            WritableBody(*original).encoding = kLatin1;
         Renamed(c, "IPLS", "TIPL", AllTexts);
     } else if (to == 3 && from == 4) {
-        for (Frame* frame : c.all())
-            if (WithoutFormIn(id3v2::kV23, frame->id))
+        for (DocumentFrame* frame : c.all())
+            if (WithoutFormIn(kV23, frame->id))
                 c.drop(frame);
         DatesTo23(c);
         OriginalYearTo23(c);
         PeopleTo23(c);
-        for (Frame* frame : c.all())
+        for (DocumentFrame* frame : c.all())
             TextsTo23(*frame);
     }
-    for (Frame* frame : order)
+    for (DocumentFrame* frame : order)
         frame->major = to;
     return c.dropped();
 }
 
-bool HasFormIn(std::uint8_t major, const std::string& id)
-{
-    return (VersionsOf(id) & (major == 4 ? id3v2::kV24 : id3v2::kV23)) != 0;
-}
-
-} // namespace kestrel::engine
+} // namespace kestrel::id3v2
