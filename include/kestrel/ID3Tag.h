@@ -244,7 +244,6 @@ public:
     void MP3FilesOnly(bool NewMP3FilesOnly);
 
 private:
-    friend struct ID3TagAccess; // white-box tests
     struct State;
     std::unique_ptr<State> state_;
 };

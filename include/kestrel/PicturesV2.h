@@ -12,10 +12,6 @@
 
 namespace kestrel {
 
-namespace detail {
-struct CollectionAccess; // white-box tests
-}
-
 // One attached picture (APIC frame): image data, MIME type, description.
 class KESTREL_API PictureV2 : public std::enable_shared_from_this<PictureV2> {
 public:
@@ -51,7 +47,6 @@ public:
 private:
     friend class PicturesV2;
     friend class ID3Tag;
-    friend struct detail::CollectionAccess;
     struct State;
     PictureV2();
 
@@ -91,7 +86,6 @@ public:
 
 private:
     friend class ID3Tag;
-    friend struct detail::CollectionAccess;
     struct State;
     PicturesV2();
 
