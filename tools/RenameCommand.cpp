@@ -73,7 +73,10 @@ RenameCommand::RenameCommand(CLI::App& parent)
     batch_.AddTo(*app_);
     app_->add_option("-p,--pattern", pattern_,
                      "The new name, e.g. '%artist%/%album%/%track:02% %title%' (fields: artist, album, title, track, "
-                     "disc, year, genre, albumartist, composer); the extension stays")
+                     "disc, year, genre, albumartist, composer; %track:02% pads with zeros, %albumartist|artist% "
+                     "takes the first field that is not empty, %disc:?%-%track:02% leaves out an empty disc and "
+                     "the text after it up to the next field or /); the extension stays. A file that lacks a "
+                     "field is not renamed")
         ->required();
     app_->add_option("--to", to_, "The folder below which the names are made (default: each file's own folder)");
     app_->add_flag("-n,--dry-run", dryRun_, "Tell what would move where, and what would be refused; move nothing");
@@ -101,9 +104,12 @@ int RenameCommand::Run()
                 return Failed(file, r, {}, "not renamed");
             const fs::path from(file);
             const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
-            const fs::path target = base / (pattern.Expand([&](const std::string& field) {
-                                        return FieldOf(tag, field);
-                                    }) + from.extension().string());
+            const NamePattern::Name name =
+                pattern.Expand([&](const std::string& field) { return FieldOf(tag, field); });
+            // A name with a field left out would be another file's name.
+            if (!name.missing.empty())
+                return Failed(file, 0, MissingFieldsText(name.missing), "not renamed");
+            const fs::path target = base / (name.name + from.extension().string());
             std::error_code ec;
             if (fs::equivalent(from, target, ec))
                 return FileOutcome{};
