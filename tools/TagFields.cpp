@@ -95,6 +95,11 @@ std::string LyricsField(const std::string& language, const std::string& descript
     return "USLT " + Shown(language) + " " + Quoted(description);
 }
 
+std::string CommentField(const std::string& description, const std::string& language)
+{
+    return "COMM " + Quoted(description) + " " + Shown(language);
+}
+
 std::string ListedFrameField(const FrameV2& frame)
 {
     const std::string id = V23ID(frame.ID());
@@ -106,7 +111,7 @@ std::string ListedFrameField(const FrameV2& frame)
     case FrameKind::Lyrics:
         return LyricsField(frame.Language(), frame.Description());
     case FrameKind::Comment:
-        return "COMM " + Quoted(frame.Description());
+        return CommentField(frame.Description(), frame.Language());
     default:
         break;
     }
@@ -175,7 +180,7 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
                                 std::to_string(bytes.size()) + " bytes (" + Digest(bytes) + ")");
     }
     for (const auto& comment : *tag.CommentsV2())
-        fields.emplace_back("COMM " + Quoted(comment->Description()), Quoted(comment->Comment()));
+        fields.emplace_back(CommentField(comment->Description(), comment->Language()), Quoted(comment->Comment()));
     for (const auto& [label, text] :
          {std::pair{"Tempo", tag.TempoV2()}, std::pair{"Mood", tag.MoodV2()}, std::pair{"Situation", tag.SituationV2()},
           std::pair{"Preference", tag.PreferenceV2()}}) {
@@ -187,22 +192,32 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
 
 std::string FieldChanges(const TagFields& before, const TagFields& after)
 {
-    const auto find = [](const TagFields& fields, const std::string& name) -> const std::string* {
-        const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
-        return it == fields.end() ? nullptr : &it->second;
+    // Fields of one name (frames a tag holds twice) pair up in their order:
+    // the n-th before with the n-th after.
+    const auto find = [](const TagFields& fields, const std::string& name, std::size_t n) -> const std::string* {
+        for (const auto& [fieldName, text] : fields) {
+            if (fieldName == name && n-- == 0)
+                return &text;
+        }
+        return nullptr;
+    };
+    const auto occurrence = [](const TagFields& fields, std::size_t index) {
+        return static_cast<std::size_t>(std::count_if(fields.begin(),
+                                                      fields.begin() + static_cast<std::ptrdiff_t>(index),
+                                                      [&](const auto& f) { return f.first == fields[index].first; }));
     };
     std::string out;
     const auto line = [&](const std::string& name, const std::string* old, const std::string* now) {
         out += "  " + name + ": " + (old ? *old : "(none)") + " -> " + (now ? *now : "(none)") + "\n";
     };
-    for (const auto& [name, text] : before) {
-        const std::string* now = find(after, name);
-        if (!now || *now != text)
-            line(name, &text, now);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::string* now = find(after, before[i].first, occurrence(before, i));
+        if (!now || *now != before[i].second)
+            line(before[i].first, &before[i].second, now);
     }
-    for (const auto& [name, text] : after) {
-        if (!find(before, name))
-            line(name, nullptr, &text);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!find(before, after[i].first, occurrence(after, i)))
+            line(after[i].first, nullptr, &after[i].second);
     }
     return out;
 }

@@ -1,0 +1,86 @@
+// What the tool's dry runs tell: each comment by its description and
+// language, only the changes that the run makes, and the refusals of the
+// run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/CliBuilders.h"
+#include "support/Fixtures.h"
+#include "support/ID3v2Builders.h"
+
+namespace kestrel::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Put(const TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    const std::string path = dir.file(name);
+    WriteFile(path, bytes);
+    return path;
+}
+
+// Comments without description in two languages, and two of one
+// description and language (which taggers write though the format has one).
+Bytes SongWithComments()
+{
+    ID3v2Builder tag(3);
+    tag.frame("TIT2", TextBody(kLatin1, "Song"))
+        .frame("COMM", CommentBody(kUtf16, "eng", "", "English comment"))
+        .frame("COMM", CommentBody(kUtf16, "jpn", "", "日本語のコメント"))
+        .frame("COMM", CommentBody(kLatin1, "deu", "x", "eins"))
+        .frame("COMM", CommentBody(kLatin1, "deu", "x", "zwei"))
+        .padding(64);
+    return Concat({tag.build(), UntaggedMp3()});
+}
+
+// A dry run names each comment by description and language, tells no
+// change that the run does not make, and the run makes what it told.
+TEST(CliDryRun, NamesCommentsByDescriptionAndLanguageAndTellsOnlyRealChanges)
+{
+    struct Case {
+        std::vector<std::string> args; // before the file
+        std::string changes;           // the lines under the file's name
+        std::string shownAfter;        // in `show` after the run
+        std::string goneAfter;         // if not empty: no more in `show` after the run
+    };
+    const std::vector<Case> cases = {
+        {{"set", "-a", "X"}, "  TPE1: (none) -> \"X\"\n", "[jpn] \"\": 日本語のコメント\n", ""},
+        {{"set", "-c", "neu", "--lang", "jpn"},
+         "  COMM \"\" jpn: \"日本語のコメント\" -> \"neu\"\n",
+         "[jpn] \"\": neu\n",
+         "日本語のコメント"},
+        {{"comment", "remove"}, "  COMM \"x\" deu: \"zwei\" -> (none)\n", "[deu] \"x\": eins\n", "zwei"},
+        {{"set", "-t", "Song"}, "", "[eng] \"\": English comment\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const TempDir dir;
+        const std::string file = Put(dir, "song.mp3", SongWithComments());
+        std::vector<std::string> args = c.args;
+        args.push_back(file);
+        if (c.args[0] == "comment")
+            args.push_back("4");
+        std::vector<std::string> dry = args;
+        dry.insert(dry.begin() + static_cast<std::ptrdiff_t>(c.args[0] == "comment" ? 2 : 1), "-n");
+        const ToolResult told = RunTool(dry);
+        ASSERT_EQ(told.status, 0) << told.err;
+        EXPECT_EQ(told.out, c.changes.empty() ? "" : file + "\n" + c.changes);
+        EXPECT_TRUE(ReadFile(file) == SongWithComments());
+
+        const ToolResult run = RunTool(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(ReadFile(file) == SongWithComments(), c.changes.empty());
+        const std::string shown = RunTool({"show", file}).out;
+        EXPECT_NE(shown.find(c.shownAfter), std::string::npos) << shown;
+        if (!c.goneAfter.empty()) {
+            EXPECT_EQ(shown.find(c.goneAfter), std::string::npos) << shown;
+        }
+    }
+}
+
+} // namespace
+} // namespace kestrel::test
