@@ -82,5 +82,49 @@ TEST(CliDryRun, NamesCommentsByDescriptionAndLanguageAndTellsOnlyRealChanges)
     }
 }
 
+// A tag that runs past the end of the file: `show` says it is cut short,
+// and every dry run refuses the write that the run refuses, with the same
+// line and status, changing nothing.
+TEST(CliDryRun, RefusesATagCutShortAsTheRunDoes)
+{
+    const TempDir dir;
+    const Bytes cut = Concat({ID3v2Builder(3)
+                                  .frame("TIT2", TextBody(kLatin1, "Cut"))
+                                  .frame("COMM", CommentBody(kLatin1, "eng", "", "c"))
+                                  .padding(32)
+                                  .declaredSize(50000)
+                                  .build(),
+                              AudioFrames(8)});
+    const std::string file = Put(dir, "cut.mp3", cut);
+
+    const ToolResult shown = RunTool({"show", file});
+    EXPECT_NE(shown.out.find("  ID3v2.3 (cut short: the ID3v2 tag runs past the end of the file)\n"), std::string::npos)
+        << shown.out;
+    EXPECT_NE(RunTool({"show", "--json", file}).out.find("\"truncated\":true"), std::string::npos);
+    const std::string whole = Put(dir, "whole.mp3", SongWithComments());
+    EXPECT_NE(RunTool({"show", "--json", whole}).out.find("\"truncated\":false"), std::string::npos);
+
+    const std::string line =
+        "kestrel: " + file + ": not written (error 57): the ID3v2 tag runs past the end of the file\n";
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"set", "-t", "New", file},
+             {"set", "--frame", "TALB=X", file},
+             {"comment", "add", file, "x"},
+             {"convert", "--to", "2.4", file},
+         }) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        std::vector<std::string> dry = args;
+        dry.insert(dry.begin() + (args[0] == "comment" ? 2 : 1), "-n");
+        const ToolResult told = RunTool(dry);
+        const ToolResult run = RunTool(args);
+        EXPECT_EQ(told.status, 1);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(told.out, "");
+        EXPECT_EQ(told.err, line + "1 file: 0 read, 0 would change, 1 failed\n");
+        EXPECT_EQ(run.err, line + "1 file: 0 read, 0 changed, 1 failed\n");
+        EXPECT_TRUE(ReadFile(file) == cut);
+    }
+}
+
 } // namespace
 } // namespace kestrel::test

@@ -129,6 +129,10 @@ class ID3Tag:
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
     @property
+    def TruncatedV2(self) -> bool:
+        """True when the ID3v2 tag read runs past the end of the file;
+        UpdateID3v2Tag then refuses the file with error 57."""
+    @property
     def LastWriteV2(self) -> str:
         """How the last update or removal put the tag into the file:
         "unchanged", "in place", "rewritten", "copied back"; "" when none wrote."""

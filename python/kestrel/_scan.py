@@ -23,7 +23,8 @@ def scan(
                 "genre", "genre_name"} | None,
          "v2": {"frames": {name: value}, "pictures": [{"mime",
                 "description", "size"}], "comments": [{"description",
-                "text"}], "tempo", "mood", "situation", "preference"} | None,
+                "text"}], "tempo", "mood", "situation", "preference",
+                "truncated" (the tag runs past the end of the file)} | None,
          "mpeg": {the fields of kestrel.Mpeg} | None}
 
     A file that cannot be read has its error and None elsewhere.

@@ -74,6 +74,7 @@ void ID3Tag::State::ClearV2Values()
     colFramesV2.reset();
     colFrameListingV2.reset();
     lTagVersionV2 = 0;
+    bTruncatedV2 = false;
     sDroppedFramesV2.clear();
     lFrameCountV2 = 0;
     ClearMP3Info();
