@@ -148,15 +148,16 @@ TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
     EXPECT_EQ(SummaryOf(r.err).read, 1) << r.err;
 }
 
-// Older taggers store the genre as its number: show names it, JSON keeps the text.
+// Older taggers store the genre as its number, with or without a refinement:
+// show names it, JSON keeps the text.
 TEST_F(Cli, ShowNamesAGenreGivenByNumber)
 {
     const struct {
         const char* stored;
         const char* shown;
     } cases[] = {
-        {"(17)", "Rock (17)"},    {"17", "Rock (17)"},        {"(0)", "Blues (0)"},
-        {"(17)Rock", "(17)Rock"}, {"Chillwave", "Chillwave"}, {"(200)", "(200)"},
+        {"(17)", "Rock (17)"},     {"17", "Rock (17)"},        {"(0)", "Blues (0)"},
+        {"(17)Rock", "Rock (17)"}, {"Chillwave", "Chillwave"}, {"(200)", "(200)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -1,7 +1,6 @@
 #include "RenameCommand.h"
 
 #include "Batch.h"
-#include "GenreNames.h"
 #include "NameClaims.h"
 #include "NamePattern.h"
 #include "ShownText.h"
@@ -9,6 +8,7 @@
 #include "TagRegions.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/Genres.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/MoveFile.h>
 
@@ -35,9 +35,9 @@ std::string FieldOf(ID3Tag& tag, const std::string& field)
     };
     std::string value = tag.GetFrameV2(frames.at(field)).text();
     if (field == "genre" && !value.empty()) {
-        // "(17)" is "Rock (17)" for people, "Rock" in a name.
-        const std::string named = GenreFrameText(value);
-        return named == value ? value : named.substr(0, named.rfind(" ("));
+        // A name takes the first genre: "(9)Metal" and "9" are "Metal".
+        const std::vector<std::string> names = GenreNamesOf(value);
+        return names.empty() ? value : names.front();
     }
     if (!value.empty() || !tag.TagPresentV1())
         return value;

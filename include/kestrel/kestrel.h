@@ -7,6 +7,7 @@
 #include <kestrel/Export.h>
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/Genres.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/Latin1.h>
 #include <kestrel/Leftovers.h>

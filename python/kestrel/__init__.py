@@ -28,6 +28,7 @@ from ._kestrel import (
     PicturesV2,
     PictureV2,
     ErrorNumberFromErrno,
+    GenreNamesOf,
 )
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
@@ -47,6 +48,7 @@ __all__ = [
     "PictureV2",
     "Picture",
     "ErrorNumberFromErrno",
+    "GenreNamesOf",
     "Error",
     "FileError",
     "File",

@@ -121,6 +121,15 @@ class _TrackField(_Field):
 
 
 class _GenreField(_Field):
+    def __get__(self, file: Optional["File"], owner=None):
+        if file is None:
+            return self
+        text = _text(file.tag.GetFrameV2(self.frame))
+        if text is None:
+            return super().__get__(file, owner)
+        # "(9)Metal" is Metal; several genres keep the frame's NUL between them.
+        return "\0".join(_kestrel.GenreNamesOf(text)) or text
+
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
         return tag.GetGenreFromByte(tag.GenreV1)
 
@@ -417,7 +426,7 @@ class File:
     album = _Field("TALB", "AlbumV1", "Album (TALB).")
     year = _YearField("TYER", "YearV1", "Year (TYER, or TDRC in an ID3v2.4 tag).")
     track = _TrackField("TRCK", "TrackV1", 'Track, as text ("7" or "7/12") (TRCK).')
-    genre = _GenreField("TCON", "GenreV1", "Genre (TCON); from the trailer, its name.")
+    genre = _GenreField("TCON", "GenreV1", 'Genre (TCON) by name ("(9)Metal" is "Metal"); from the trailer, its name.')
     tempo = _MusicMatch("TempoV2", "MusicMatch tempo.")
     mood = _MusicMatch("MoodV2", "MusicMatch mood.")
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")

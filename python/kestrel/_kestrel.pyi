@@ -16,6 +16,11 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
+def GenreNamesOf(FrameText: str) -> List[str]:
+    """The genres that a TCON text names: "(17)" and "17" are Rock,
+    "(9)Metal" Metal, "(4)Eurodisco" Disco and Eurodisco; strings
+    separated by NUL each apart; other texts as they stand."""
+
 def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[tuple]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of

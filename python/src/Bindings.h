@@ -15,6 +15,8 @@ void BindFrames(py::module_& module);
 void BindCatalogue(py::module_& module);
 // What kestrel.File reads with, and the texts of error numbers.
 void BindReadFile(py::module_& module);
+// The genres that a TCON text names.
+void BindGenres(py::module_& module);
 // kestrel.scan: files read on C++ threads ahead of the caller.
 void BindScan(py::module_& module);
 

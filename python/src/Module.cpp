@@ -10,4 +10,5 @@ PYBIND11_MODULE(_kestrel, module)
     kestrel::python::BindID3Tag(module);
     kestrel::python::BindReadFile(module);
     kestrel::python::BindScan(module);
+    kestrel::python::BindGenres(module);
 }
