@@ -11,15 +11,6 @@ namespace kestrel::tool {
 
 namespace {
 
-bool Known(const std::string& field)
-{
-    for (const char* const* f = NamePattern::kFields; *f != nullptr; ++f) {
-        if (field == *f)
-            return true;
-    }
-    return false;
-}
-
 bool AllDigits(const std::string& text)
 {
     return std::all_of(text.begin(), text.end(), [](unsigned char d) { return std::isdigit(d); });
@@ -50,10 +41,12 @@ std::string Joined(const std::vector<std::string>& names, const char* separator)
 const char* const NamePattern::kFields[] = {"artist", "album", "title",       "track",    "disc",
                                             "year",   "genre", "albumartist", "composer", nullptr};
 
-NamePattern::NamePattern(const std::string& pattern)
+NamePattern::NamePattern(const std::string& pattern, const std::vector<std::string>& extraFields, const char* option)
 {
+    std::vector<std::string> known(std::begin(kFields), std::end(kFields) - 1);
+    known.insert(known.end(), extraFields.begin(), extraFields.end());
     if (pattern.empty())
-        throw CLI::ValidationError("--pattern", "the pattern is empty");
+        throw CLI::ValidationError(option, "the pattern is empty");
     for (std::size_t i = 0; i < pattern.size();) {
         if (pattern[i] != '%') {
             const std::size_t next = std::min(pattern.find('%', i), pattern.size());
@@ -63,7 +56,7 @@ NamePattern::NamePattern(const std::string& pattern)
         }
         const std::size_t close = pattern.find('%', i + 1);
         if (close == std::string::npos)
-            throw CLI::ValidationError("--pattern", "a % is not closed: '" + pattern + "'");
+            throw CLI::ValidationError(option, "a % is not closed: '" + pattern + "'");
         const std::string spec = pattern.substr(i + 1, close - i - 1);
         Part part;
         std::string names = spec;
@@ -75,17 +68,14 @@ NamePattern::NamePattern(const std::string& pattern)
                 modifier.pop_back();
             }
             if ((modifier.empty() && !part.optional) || modifier.size() > 2 || !AllDigits(modifier))
-                throw CLI::ValidationError("--pattern",
-                                           "expected %NAME:0W%, %NAME:?% or %NAME:0W?%, got '%" + spec + "%'");
+                throw CLI::ValidationError(option, "expected %NAME:0W%, %NAME:?% or %NAME:0W?%, got '%" + spec + "%'");
             part.width = modifier.empty() ? 0 : std::stoi(modifier);
         }
         for (std::size_t start = 0;;) {
             const std::size_t bar = names.find('|', start);
             const std::string name = names.substr(start, bar - start);
-            if (!Known(name))
-                throw CLI::ValidationError("--pattern", "no field '" + name +
-                                                            "' (artist, album, title, track, disc, year, genre, "
-                                                            "albumartist, composer)");
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                throw CLI::ValidationError(option, "no field '" + name + "' (" + Joined(known, ", ") + ")");
             part.alternatives.push_back(name);
             if (bar == std::string::npos)
                 break;

@@ -13,14 +13,16 @@ namespace kestrel::tool {
 // the next field or "/" goes too ("%disc:?%-%track:02%" is "1-07", or "07"
 // without a disc). Slashes of the pattern make folders; a field's text is
 // made a safe name (SafeName: no "/", no control characters, nothing that
-// file systems reject). Throws CLI::ValidationError for an unknown field, a
-// bad modifier or an unclosed %.
+// file systems reject). Throws CLI::ValidationError, naming `option`, for
+// an unknown field, a bad modifier or an unclosed %.
 class NamePattern {
 public:
     // The fields that a pattern may name.
     static const char* const kFields[];
 
-    explicit NamePattern(const std::string& pattern);
+    // `extraFields` are known beside kFields.
+    explicit NamePattern(const std::string& pattern, const std::vector<std::string>& extraFields = {},
+                         const char* option = "--pattern");
 
     struct Name {
         std::string name;                 // the relative name

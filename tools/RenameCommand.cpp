@@ -1,21 +1,21 @@
 #include "RenameCommand.h"
 
 #include "Batch.h"
+#include "NameFields.h"
 #include "NameClaims.h"
 #include "NamePattern.h"
+#include "OutputFile.h"
 #include "ShownText.h"
 #include "TagReads.h"
 #include "TagRegions.h"
 
 #include <kestrel/Error.h>
-#include <kestrel/Genres.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/MoveFile.h>
 
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -25,45 +25,6 @@ namespace kestrel::tool {
 namespace {
 
 namespace fs = std::filesystem;
-
-// ID3v2 first, the trailer where the tag has no such frame.
-std::string FieldOf(ID3Tag& tag, const std::string& field)
-{
-    static const std::map<std::string, std::string> frames = {
-        {"artist", "TPE1"}, {"album", "TALB"}, {"title", "TIT2"},       {"track", "TRCK"},    {"disc", "TPOS"},
-        {"year", "TYER"},   {"genre", "TCON"}, {"albumartist", "TPE2"}, {"composer", "TCOM"},
-    };
-    std::string value = tag.GetFrameV2(frames.at(field)).text();
-    if (field == "genre" && !value.empty()) {
-        // A name takes the first genre: "(9)Metal" and "9" are "Metal".
-        const std::vector<std::string> names = GenreNamesOf(value);
-        return names.empty() ? value : names.front();
-    }
-    if (!value.empty() || !tag.TagPresentV1())
-        return value;
-    if (field == "artist")
-        return tag.ArtistV1();
-    if (field == "album")
-        return tag.AlbumV1();
-    if (field == "title")
-        return tag.TitleV1();
-    if (field == "year")
-        return tag.YearV1();
-    if (field == "track")
-        return tag.TrackV1() == 0 ? "" : std::to_string(tag.TrackV1());
-    if (field == "genre")
-        return tag.GetGenreFromByte(tag.GenreV1());
-    return value;
-}
-
-// Makes the folders of `target` that are not there yet.
-void MakeFolders(const fs::path& target)
-{
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec)
-        throw Error(ErrorNumberFromErrno(ec.value()), target.parent_path().string() + ": " + ec.message());
-}
 
 } // namespace
 
@@ -105,7 +66,7 @@ int RenameCommand::Run()
             const fs::path from(file);
             const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
             const NamePattern::Name name =
-                pattern.Expand([&](const std::string& field) { return FieldOf(tag, field); });
+                pattern.Expand([&](const std::string& field) { return NameFieldOf(tag, field); });
             // A name with a field left out would be another file's name.
             if (!name.missing.empty())
                 return Failed(file, 0, MissingFieldsText(name.missing), "not renamed");
@@ -126,7 +87,9 @@ int RenameCommand::Run()
             const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
             if (dryRun_)
                 return FileOutcome{FileOutcome::Kind::Changed, line, {}};
-            MakeFolders(target);
+            std::string message;
+            if (const std::int32_t r = MakeFoldersOf(target.string(), message); r != 0)
+                return Failed(file, r, message, "not renamed");
             try {
                 MoveFile(file, target);
             } catch (const Error& e) {
