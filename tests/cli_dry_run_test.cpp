@@ -10,6 +10,7 @@
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
+#include "support/TrailerBuilder.h"
 
 namespace kestrel::test {
 namespace {
@@ -124,6 +125,38 @@ TEST(CliDryRun, RefusesATagCutShortAsTheRunDoes)
         EXPECT_EQ(run.err, line + "1 file: 0 read, 0 changed, 1 failed\n");
         EXPECT_TRUE(ReadFile(file) == cut);
     }
+}
+
+// The trailer's fields as the trailer keeps them: ISO-8859-1 cut to the
+// field's bytes, said so, and what the run then writes; a frame told apart
+// by its owner is one line.
+TEST(CliDryRun, TellsTheTrailerAsItKeepsTextsAndEachFrameOnce)
+{
+    const TempDir dir;
+    const std::string file = Put(dir, "song.mp3", TrailerBuilder().title("Old").appendTo(UntaggedMp3()));
+    const std::string title = "日本語 and a title longer than thirty bytes";
+    const ToolResult told = RunTool({"set", "-n", "--v1", "-t", title, "-a", "Ünïcode", file});
+    EXPECT_EQ(told.out,
+              file + "\n" +
+                  "  ID3v1 title: \"Old\" -> \"??? and a title longer than th\" (cut to 30) (not Latin-1: ?)\n"
+                  "  ID3v1 artist: \"\" -> \"Ünïcode\"\n");
+    ASSERT_EQ(RunTool({"set", "-q", "--v1", "-t", title, "-a", "Ünïcode", file}).status, 0);
+    EXPECT_NE(RunTool({"show", file}).out.find("    Title       ??? and a title longer than th\n"), std::string::npos);
+    // What the trailer holds gives no change to tell.
+    EXPECT_EQ(RunTool({"set", "-n", "--v1", "-t", title, file}).out, "");
+
+    const std::string source =
+        Put(dir, "source.mp3",
+            Concat({ID3v2Builder(3)
+                        .frame("UFID", UniqueFileIdentifierBody("http://musicbrainz.org", FromText("abc-123")))
+                        .padding(16)
+                        .build(),
+                    UntaggedMp3()}));
+    const std::string dest = Put(dir, "dest.mp3", UntaggedMp3());
+    const ToolResult copied = RunTool({"copy", "-n", source, dest});
+    EXPECT_EQ(copied.out.rfind(dest + "\n  UFID \"http://musicbrainz.org\": (none) -> <30 bytes (", 0), 0u)
+        << copied.out;
+    EXPECT_EQ(OutputLines(copied.out).size(), 2u) << copied.out;
 }
 
 } // namespace

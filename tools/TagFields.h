@@ -16,7 +16,10 @@ namespace kestrel::tool {
 // What the tag object holds, pending changes included, as named fields
 // with the texts that show them ("TIT2" -> "\"Song\""), in tag order: the
 // before and after of an edit that a dry run reports.
+// A text may end in a note about the value after kNoteMark (" (cut to
+// 30)"), shown with it and left out of comparisons.
 using TagFields = std::vector<std::pair<std::string, std::string>>;
+inline constexpr char kNoteMark = '\x1F';
 
 // Frames told apart by description that an edit sets: a dry run compares
 // them beside those that the tag as read holds.
