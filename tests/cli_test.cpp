@@ -1432,6 +1432,11 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     // roff writes a hyphen as \-.
     for (const char* part : {".TH KESTREL", R"(\-\-dry\-run)", R"(\-\-preserve\-times)", "picture"})
         EXPECT_TRUE(Contains(page, part)) << part;
+    // A section for each command, those of picture and comment included,
+    // with its options, and one of examples.
+    for (const char* part : {".SH \"KESTREL SHOW\"", ".SH \"KESTREL PICTURE EXTRACT\"", ".SH \"KESTREL COMMENT ADD\"",
+                             ".SH \"KESTREL RENAME\"", ".SH EXAMPLES", R"(\-\-description)", R"(\-\-output)"})
+        EXPECT_TRUE(Contains(page, part)) << part;
 
     const std::string completion = dir.file("share/bash-completion/completions/kestrel");
     ASSERT_TRUE(std::filesystem::exists(completion));
@@ -1444,6 +1449,10 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     EXPECT_EQ(complete("pic", 1), "picture\n");
     EXPECT_EQ(complete("picture ex", 2), "extract\n");
     EXPECT_TRUE(Contains(complete("set --dry", 2), "--dry-run")) << complete("set --dry", 2);
+    // After a file name the command's options are still offered, and no commands.
+    EXPECT_TRUE(Contains(complete("set song.mp3 --dry", 3), "--dry-run")) << complete("set song.mp3 --dry", 3);
+    EXPECT_EQ(complete("picture add song.mp3 --ty", 4), "--type\n");
+    EXPECT_EQ(complete("picture song.mp3 ex", 3), "\n");
 }
 
 // ---- batch ----

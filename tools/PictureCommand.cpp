@@ -19,6 +19,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +43,47 @@ std::int32_t CheckImageFile(const std::string& image, std::string& message)
     } catch (const Error& e) {
         message = e.what();
         return e.number();
+    }
+}
+
+std::string LowerExtension(const std::string& name)
+{
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// An image by its name, or by the first bytes of JPEG, PNG or GIF.
+bool LooksLikeImage(const std::string& name)
+{
+    static const std::vector<std::string> extensions = {".jpg", ".jpeg", ".png", ".gif",
+                                                        ".bmp", ".webp", ".tif", ".tiff"};
+    if (std::find(extensions.begin(), extensions.end(), LowerExtension(name)) != extensions.end())
+        return true;
+    try {
+        const RegularFile file(name);
+        std::array<unsigned char, 4> head{};
+        if (file.ReadAt(0, head.data(), head.size()) != head.size())
+            return false;
+        return (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) ||
+               (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') ||
+               (head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8');
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// A regular file named as a song.
+bool LooksLikeSong(const std::string& name)
+{
+    if (LowerExtension(name) != ".mp3")
+        return false;
+    try {
+        const RegularFile file(name);
+        return true;
+    } catch (const Error&) {
+        return false;
     }
 }
 
@@ -140,6 +183,10 @@ int PictureCommand::Add()
     if (!type)
         throw CLI::ValidationError("--type", "no picture type " + type_ + "; see 'kestrel picture types'");
     const std::string image = addBatch_.paths.back();
+    // The order of eyeD3 and others, the image first.
+    if (LooksLikeSong(image) || LooksLikeImage(addBatch_.paths.front()))
+        throw CLI::ValidationError("the MP3 files come first and the image last: kestrel picture add FILE... IMAGE, "
+                                   "e.g. kestrel picture add song.mp3 cover.jpg");
     addBatch_.paths.pop_back();
     std::string message;
     if (const std::int32_t r = CheckImageFile(image, message); r != 0) {
