@@ -88,10 +88,23 @@ NamePattern::NamePattern(const std::string& pattern, const std::vector<std::stri
 
 NamePattern::Name NamePattern::Expand(const std::function<std::string(const std::string& field)>& field) const
 {
+    return Build(field, true);
+}
+
+std::string NamePattern::Text(const std::function<std::string(const std::string& field)>& field) const
+{
+    return Build(field, false).name;
+}
+
+NamePattern::Name NamePattern::Build(const std::function<std::string(const std::string& field)>& field,
+                                     bool names) const
+{
     Name result;
     std::string component;
     const auto endComponent = [&] {
-        if (!component.empty())
+        if (!names)
+            result.name += component + "/";
+        else if (!component.empty())
             result.name += SafeName(component) + "/";
         component.clear();
     };
@@ -120,10 +133,11 @@ NamePattern::Name NamePattern::Expand(const std::function<std::string(const std:
         else if (value.empty())
             result.missing.push_back(Joined(part.alternatives, "|"));
         // A slash of the text is no folder.
-        std::replace(value.begin(), value.end(), '/', '_');
+        if (names)
+            std::replace(value.begin(), value.end(), '/', '_');
         component += value;
     }
-    result.name += SafeName(component);
+    result.name += names ? SafeName(component) : component;
     return result;
 }
 

@@ -31,8 +31,13 @@ public:
 
     // The name for the field values that `field` gives by name.
     Name Expand(const std::function<std::string(const std::string& field)>& field) const;
+    // The same as plain text, for a listing: slashes and every character as
+    // they are, a missing field empty.
+    std::string Text(const std::function<std::string(const std::string& field)>& field) const;
 
 private:
+    Name Build(const std::function<std::string(const std::string& field)>& field, bool names) const;
+
     struct Part {
         std::string text;                      // a literal (with its slashes) where `fields` is empty
         std::vector<std::string> alternatives; // the fields, first non-empty wins
