@@ -17,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Put(const TempDir& dir, const std::string& name, const Bytes& bytes)
-{
-    const std::string path = dir.file(name);
-    WriteFile(path, bytes);
-    return path;
-}
-
 // Comments without description in two languages, and two of one
 // description and language (which taggers write though the format has one).
 Bytes SongWithComments()
@@ -60,7 +53,7 @@ TEST(CliDryRun, NamesCommentsByDescriptionAndLanguageAndTellsOnlyRealChanges)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         const TempDir dir;
-        const std::string file = Put(dir, "song.mp3", SongWithComments());
+        const std::string file = PutFile(dir, "song.mp3", SongWithComments());
         std::vector<std::string> args = c.args;
         args.push_back(file);
         if (c.args[0] == "comment")
@@ -96,13 +89,13 @@ TEST(CliDryRun, RefusesATagCutShortAsTheRunDoes)
                                   .declaredSize(50000)
                                   .build(),
                               AudioFrames(8)});
-    const std::string file = Put(dir, "cut.mp3", cut);
+    const std::string file = PutFile(dir, "cut.mp3", cut);
 
     const ToolResult shown = RunTool({"show", file});
     EXPECT_NE(shown.out.find("  ID3v2.3 (cut short: the ID3v2 tag runs past the end of the file)\n"), std::string::npos)
         << shown.out;
     EXPECT_NE(RunTool({"show", "--json", file}).out.find("\"truncated\":true"), std::string::npos);
-    const std::string whole = Put(dir, "whole.mp3", SongWithComments());
+    const std::string whole = PutFile(dir, "whole.mp3", SongWithComments());
     EXPECT_NE(RunTool({"show", "--json", whole}).out.find("\"truncated\":false"), std::string::npos);
 
     const std::string line =
@@ -133,7 +126,7 @@ TEST(CliDryRun, RefusesATagCutShortAsTheRunDoes)
 TEST(CliDryRun, TellsTheTrailerAsItKeepsTextsAndEachFrameOnce)
 {
     const TempDir dir;
-    const std::string file = Put(dir, "song.mp3", TrailerBuilder().title("Old").appendTo(UntaggedMp3()));
+    const std::string file = PutFile(dir, "song.mp3", TrailerBuilder().title("Old").appendTo(UntaggedMp3()));
     const std::string title = "日本語 and a title longer than thirty bytes";
     const ToolResult told = RunTool({"set", "-n", "--v1", "-t", title, "-a", "Ünïcode", file});
     EXPECT_EQ(told.out,
@@ -146,13 +139,13 @@ TEST(CliDryRun, TellsTheTrailerAsItKeepsTextsAndEachFrameOnce)
     EXPECT_EQ(RunTool({"set", "-n", "--v1", "-t", title, file}).out, "");
 
     const std::string source =
-        Put(dir, "source.mp3",
-            Concat({ID3v2Builder(3)
-                        .frame("UFID", UniqueFileIdentifierBody("http://musicbrainz.org", FromText("abc-123")))
-                        .padding(16)
-                        .build(),
-                    UntaggedMp3()}));
-    const std::string dest = Put(dir, "dest.mp3", UntaggedMp3());
+        PutFile(dir, "source.mp3",
+                Concat({ID3v2Builder(3)
+                            .frame("UFID", UniqueFileIdentifierBody("http://musicbrainz.org", FromText("abc-123")))
+                            .padding(16)
+                            .build(),
+                        UntaggedMp3()}));
+    const std::string dest = PutFile(dir, "dest.mp3", UntaggedMp3());
     const ToolResult copied = RunTool({"copy", "-n", source, dest});
     EXPECT_EQ(copied.out.rfind(dest + "\n  UFID \"http://musicbrainz.org\": (none) -> <30 bytes (", 0), 0u)
         << copied.out;

@@ -16,16 +16,7 @@ namespace {
 std::string Song(const TempDir& dir, const std::string& name,
                  const std::vector<std::pair<std::string, std::string>>& frames)
 {
-    Bytes tag;
-    if (!frames.empty()) {
-        ID3v2Builder builder(3);
-        for (const auto& [id, text] : frames)
-            builder.frame(id, TextBody(kUtf8, text));
-        tag = builder.padding(16).build();
-    }
-    const std::string path = dir.file(name);
-    WriteFile(path, Concat({tag, UntaggedMp3()}));
-    return path;
+    return PutFile(dir, name, Concat({frames.empty() ? Bytes() : TextFramesTag(3, frames), UntaggedMp3()}));
 }
 
 TEST(CliListing, ShortAndFormatGiveOneLinePerFile)

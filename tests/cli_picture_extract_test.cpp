@@ -33,10 +33,7 @@ std::string Song(const TempDir& dir, const std::string& name,
         tag.frame(id, TextBody(kUtf8, text));
     tag.frame("APIC", PictureBody(kLatin1, "image/png", 3, "", kFront))
         .frame("APIC", PictureBody(kLatin1, "image/jpeg", 4, "Back", kBack));
-    const std::string path = dir.file(name);
-    fs::create_directories(fs::path(path).parent_path());
-    WriteFile(path, Concat({tag.padding(16).build(), UntaggedMp3()}));
-    return path;
+    return PutFile(dir, name, Concat({tag.padding(16).build(), UntaggedMp3()}));
 }
 
 // Songs of two albums whose covers would take one name in one folder go

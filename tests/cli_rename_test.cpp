@@ -18,21 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Put(const TempDir& dir, const std::string& name, const Bytes& bytes)
-{
-    const std::string path = dir.file(name);
-    fs::create_directories(fs::path(path).parent_path());
-    WriteFile(path, bytes);
-    return path;
-}
-
 // A song with an ID3v2.4 tag of these text frames (UTF-8) before its audio.
 Bytes SongWithFrames(const std::vector<std::pair<std::string, std::string>>& frames)
 {
-    ID3v2Builder tag(4);
-    for (const auto& [id, text] : frames)
-        tag.frame(id, TextBody(kUtf8, text));
-    return Concat({tag.padding(16).build(), UntaggedMp3()});
+    return Concat({TextFramesTag(4, frames), UntaggedMp3()});
 }
 
 // A file without tags, or with an ID3v2 tag only, takes nothing of the
@@ -43,10 +32,10 @@ TEST(CliRename, EachFileIsNamedByItsOwnFieldsOnly)
     for (const char* jobs : {"1", "4"}) {
         const TempDir dir;
         const std::string tagged =
-            Put(dir, "tagged.mp3", TrailerBuilder().artist("Trail").title("One").appendTo(UntaggedMp3()));
-        const std::string bare1 = Put(dir, "bare1.mp3", UntaggedMp3());
-        const std::string v2only = Put(dir, "v2only.mp3", SongWithFrames({{"TIT2", "Two"}}));
-        const std::string bare2 = Put(dir, "bare2.mp3", UntaggedMp3());
+            PutFile(dir, "tagged.mp3", TrailerBuilder().artist("Trail").title("One").appendTo(UntaggedMp3()));
+        const std::string bare1 = PutFile(dir, "bare1.mp3", UntaggedMp3());
+        const std::string v2only = PutFile(dir, "v2only.mp3", SongWithFrames({{"TIT2", "Two"}}));
+        const std::string bare2 = PutFile(dir, "bare2.mp3", UntaggedMp3());
         for (const bool dryRun : {true, false}) {
             std::vector<std::string> args = {"rename", "-j",  jobs,   "-p", "%artist% - %title%",
                                              tagged,   bare1, v2only, bare2};
@@ -95,7 +84,7 @@ TEST(CliRename, PatternsWithFallbacksAndOptionalFields)
     };
     for (const Case& c : cases) {
         const TempDir dir;
-        const std::string song = Put(dir, "in/song.mp3", SongWithFrames(*c.frames));
+        const std::string song = PutFile(dir, "in/song.mp3", SongWithFrames(*c.frames));
         const ToolResult run = RunTool({"rename", "-q", "-p", c.pattern, "--to", dir.file("out"), song});
         if (c.name.empty()) {
             EXPECT_EQ(run.status, 1) << c.pattern;
@@ -118,12 +107,12 @@ TEST(CliRename, PatternsWithFallbacksAndOptionalFields)
 TEST(CliRename, CharactersThatNamesMayNotHoldBecomeUnderscores)
 {
     const TempDir dir;
-    const std::string song = Put(dir, "in/song.mp3",
-                                 SongWithFrames({{"TPE1", ".."},
-                                                 {"TALB", "a/../b"},
-                                                 {"TIT2", "x\x01y\x7F"
-                                                          "z\xC2\x85w\xC2\x9F"
-                                                          "v\xC2\xA0u:*?\"<>|\\"}}));
+    const std::string song = PutFile(dir, "in/song.mp3",
+                                     SongWithFrames({{"TPE1", ".."},
+                                                     {"TALB", "a/../b"},
+                                                     {"TIT2", "x\x01y\x7F"
+                                                              "z\xC2\x85w\xC2\x9F"
+                                                              "v\xC2\xA0u:*?\"<>|\\"}}));
     const ToolResult run = RunTool({"rename", "-q", "-p", "%artist%/%album%/%title%", "--to", dir.file("out"), song});
     EXPECT_EQ(run.status, 0) << run.err;
     // U+00A0 is no control character and stays.
