@@ -122,6 +122,12 @@ TEST(CliRename, CharactersThatNamesMayNotHoldBecomeUnderscores)
     for (const auto& entry : fs::recursive_directory_iterator(dir.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
+
+    // A device name of Windows, which SMB shares and NTFS refuse.
+    const std::string device = PutFile(dir, "in/device.mp3", SongWithFrames({{"TPE1", "Con"}, {"TIT2", "nul"}}));
+    const ToolResult named = RunTool({"rename", "-q", "-p", "%artist%/%title%", "--to", dir.file("out"), device});
+    EXPECT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(fs::exists(dir.file("out/_Con/_nul.mp3")));
 }
 
 } // namespace

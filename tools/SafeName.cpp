@@ -1,5 +1,6 @@
 #include "SafeName.h"
 
+#include <cctype>
 #include <cstring>
 
 namespace kestrel::tool {
@@ -11,6 +12,19 @@ constexpr const char* kRejected = "\\:*?\"<>|/";
 bool IsContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
+}
+
+// The device names that Windows refuses as a name, with any extension:
+// CON, PRN, AUX, NUL, COM1..COM9, LPT1..LPT9, of any case.
+bool IsDeviceName(const std::string& name)
+{
+    std::string stem = name.substr(0, name.find('.'));
+    stem.erase(stem.find_last_not_of(' ') + 1);
+    for (char& c : stem)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL")
+        return true;
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) && stem[3] >= '1' && stem[3] <= '9';
 }
 
 } // namespace
@@ -44,6 +58,8 @@ std::string SafeName(const std::string& text, std::size_t limit)
         name.resize(cut);
     }
     name.erase(name.find_last_not_of(" .") + 1);
+    if (IsDeviceName(name))
+        name = "_" + name;
     return name.empty() ? "_" : name;
 }
 
