@@ -57,6 +57,19 @@ TEST(CliRename, EachFileIsNamedByItsOwnFieldsOnly)
     }
 }
 
+// A refusal that starts with the new name keeps the name as it is spelt
+// (the system's "Permission denied" alone is written in lower case).
+TEST(CliRename, ARefusalKeepsTheNameAsItIsSpelt)
+{
+    const TempDir dir;
+    PutFile(dir, "a.mp3", SongWithFrames({{"TIT2", "Song"}}));
+    PutFile(dir, "b.mp3", SongWithFrames({{"TIT2", "Song"}}));
+    const CommandResult r = RunCommand("cd " + ShellQuote(dir.path()) + " && " + ShellQuote(KESTREL_TOOL_PATH) +
+                                       " rename -n -q -p %title% a.mp3 b.mp3 2>&1");
+    EXPECT_EQ(r.output,
+              "a.mp3 -> Song.mp3\nkestrel: b.mp3: not renamed (error 75): Song.mp3: a.mp3 goes to that name\n");
+}
+
 // Alternatives take the first field that is not empty; an optional field
 // that is empty takes the text after it, up to the next field, with it but
 // never a folder's slash; a field empty in every alternative leaves the
