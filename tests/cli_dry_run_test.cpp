@@ -105,6 +105,8 @@ TEST(CliDryRun, RefusesATagCutShortAsTheRunDoes)
              {"set", "--frame", "TALB=X", file},
              {"comment", "add", file, "x"},
              {"convert", "--to", "2.4", file},
+             {"remove", file},
+             {"remove", "--v2", file},
          }) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         std::vector<std::string> dry = args;

@@ -66,10 +66,11 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
             return NotWritten(file, r);
     }
-    // The write refuses it: so does a dry run, with the same words.
-    if (edit.id3v2 && tag.TruncatedV2())
-        return NotWritten(file, kDeviceIOError, kTruncatedTag);
     const bool removeID3v2 = edit.removeID3v2 && tag.TagPresentV2();
+    // The update and the removal refuse such a tag: so does a dry run, with
+    // the same words.
+    if ((edit.id3v2 || removeID3v2) && tag.TruncatedV2())
+        return NotWritten(file, kDeviceIOError, kTruncatedTag);
     const bool removeTrailer = edit.removeTrailer && before.hasTrailer();
 
     TagFields old;
