@@ -892,6 +892,8 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                     {4, "Remove", kMethod, "&vntIndexKey:Any", E},
                     {5, "Clear", kMethod, "", E},
                     {6, "NewEnum", kGet, "", O, "Enumerator"},
+                    {7, "AddBytes", kMethod, "&Data:Bytes, &?MIMEType:Text, &?Description:Text, &?PictureType:Byte", O,
+                     "PictureV2"},
                 });
     ExpectSlots("PictureV2", {
                                  {1, "Picture", kGet, "", O, "Picture"},

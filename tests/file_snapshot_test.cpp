@@ -110,6 +110,12 @@ TEST(FileSnapshot, ListsEveryFrameInTagOrderWithItsFieldsInBodyOrder)
     EXPECT_FALSE(snapshot.mpeg->vbr);
     EXPECT_EQ(snapshot.mpeg->samplingRate, 44100);
     EXPECT_EQ(snapshot.mpeg->layer, tag.Layer());
+    // The record's exact length and LAME gap, which the members above round.
+    EXPECT_EQ(snapshot.mpeg->exactLength, tag.MP3Info().length);
+    EXPECT_NEAR(snapshot.mpeg->exactLength * 1000, snapshot.mpeg->lengthMs, 0.5001);
+    EXPECT_EQ(snapshot.mpeg->encoderDelay, tag.MP3Info().encoderDelay);
+    EXPECT_EQ(snapshot.mpeg->encoderPadding, tag.MP3Info().encoderPadding);
+    EXPECT_EQ(snapshot.mpeg->channels, tag.ChannelMode() == "Mono" ? 1 : 2);
     EXPECT_EQ(snapshot.pendingCopy, "");
     // The tag object holds the file's tags, as after a read of both.
     EXPECT_EQ(tag.TitleV1(), "Old title");

@@ -4,6 +4,7 @@
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
+#include "TrailingReport.h"
 
 #include <kestrel/FramesV2.h>
 
@@ -186,6 +187,7 @@ std::string JsonReport(const FileSnapshot& tags)
                 {"id3v2", tags.tag ? V2Object(*tags.tag) : Json()},
                 {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()},
                 {"pending_copy", tags.pendingCopy.empty() ? Json() : Json(tags.pendingCopy)}};
+    AddTrailingObjects(out, tags);
     return Line(std::move(out), tags.file);
 }
 

@@ -8,6 +8,7 @@
 #include "PictureFileName.h"
 #include "PictureTypes.h"
 #include "RegularFile.h"
+#include "RemoveItems.h"
 #include "ShownText.h"
 #include "TagReads.h"
 #include "TagRegions.h"
@@ -339,14 +340,7 @@ int PictureCommand::Extract()
 
 int PictureCommand::Remove()
 {
-    removeSelection_.TakePosition(removeBatch_.paths);
-    removeSelection_.Check();
-    removeBatch_.dryRun = removeWrite_.dryRun;
-    removeBatch_.writes = true;
-    return RunBatch(removeBatch_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, removeWrite_,
-                         [&](ID3Tag& t) { return removeSelection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
-    });
+    return RemoveItems(removeBatch_, removeWrite_, removeSelection_, &ID3Tag::PicturesV2, "picture");
 }
 
 } // namespace kestrel::tool

@@ -6,6 +6,7 @@
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
+#include "TrailingReport.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
@@ -214,6 +215,7 @@ std::string TextReport(const FileSnapshot& tags)
         out << "  Pending: " << Shown(tags.pendingCopy) << '\n';
     V1Section(out, tags);
     V2Section(out, tags);
+    TrailingSections(out, tags);
     MpegSection(out, tags);
     return out.str();
 }

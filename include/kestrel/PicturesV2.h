@@ -68,6 +68,12 @@ public:
     // permission denied, ...); nothing is added then.
     std::shared_ptr<PictureV2> Add(const std::string& FileName, const std::string& Description = "",
                                    std::uint8_t PictureType = 0);
+    // Adds image data (JPEG, PNG, GIF, BMP, WebP) as a new picture of that
+    // picture type. An empty MIME type is taken from the data's signature.
+    // Data that is no image that can be decoded is error 5 "invalid
+    // argument"; nothing is added then.
+    std::shared_ptr<PictureV2> AddBytes(const ByteString& Data, const std::string& MIMEType = "",
+                                        const std::string& Description = "", std::uint8_t PictureType = 0);
     // The picture at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<PictureV2> Item(const Value& vntIndexKey) const;
     std::int32_t Count() const;

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <kestrel/APETag.h>
+#include <kestrel/AppendedTag.h>
 #include <kestrel/Automation.h>
 #include <kestrel/Catalogue.h>
+#include <kestrel/ChapterText.h>
+#include <kestrel/CodePage.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
 #include <kestrel/Export.h>
@@ -9,13 +13,17 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/Genres.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>
 #include <kestrel/Leftovers.h>
+#include <kestrel/Lyrics3.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/ReplayGain.h>
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/TagExtents.h>
+#include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>

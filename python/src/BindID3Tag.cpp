@@ -7,9 +7,13 @@
 #include <kestrel/ID3Tag.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/UpdatePreview.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <pybind11/stl.h>
 
 namespace kestrel::python {
 
@@ -147,6 +151,10 @@ void BindMP3Info(py::module_& module)
     info.def_property_readonly(
         "encoder", [](const MP3Info& self) { return ToPyText(self.encoder); },
         "The LAME tag's encoder string; \"\" without one.");
+    info.def_readonly("encoder_delay", &MP3Info::encoderDelay,
+                      "Samples the encoder put before the source's first, as the LAME tag records; 0 without one.");
+    info.def_readonly("encoder_padding", &MP3Info::encoderPadding,
+                      "Samples the encoder put after the source's last, as the LAME tag records; 0 without one.");
     info.def_readonly("file_size", &MP3Info::fileSize, "Bytes of the whole file, tags included.");
     info.def_readonly("audio_start", &MP3Info::audioStart, "The first frame's offset in the file.");
     info.def_readonly("audio_end", &MP3Info::audioEnd, "Where the tags at the end of the file begin.");
@@ -301,6 +309,36 @@ void BindID3Tag(py::module_& module)
         "What UpdateID3v2Tag(FileName) would drop now (ids separated by spaces, as DroppedFramesV2 gives them "
         "after it), found by rendering the tag in memory: nothing is written and the object stays as it is. Raises "
         "where the update would fail on the file's tag.");
+    tag.def(
+        "PreviewUpdateV2",
+        [](TagBox& box, const FileName& fileName) {
+            const kestrel::UpdatePreview preview =
+                FileOperation(box.lock, [&] { return box.tag.PreviewUpdateV2(fileName.bytes); });
+            py::list frames, dropped;
+            for (const kestrel::UpdatePreview::Frame& f : preview.frames)
+                frames.append(py::dict(py::arg("id") = ToPyText(f.id), py::arg("key") = ToPyText(f.key),
+                                       py::arg("size") = f.size, py::arg("kept") = f.kept));
+            for (const std::string& id : preview.dropped)
+                dropped.append(ToPyText(id));
+            return py::dict(py::arg("version") = preview.version, py::arg("frames") = frames,
+                            py::arg("dropped") = dropped, py::arg("unchanged") = preview.unchanged);
+        },
+        py::arg("FileName"),
+        "The tag that UpdateID3v2Tag(FileName) would write now, rendered in memory: a dict with \"version\" (3 or "
+        "4; 0 for no tag), \"frames\" in order (each a dict of \"id\", \"key\" (the identity key), \"size\" "
+        "and \"kept\" (the file's own bytes)), \"dropped\" (ids the version has no form for) and "
+        "\"unchanged\". Nothing is written and the object stays as it is. Raises where the update would fail on "
+        "the file's tag.");
+    tag.def(
+        "CopyFramesV2",
+        [](TagBox& box, const FileName& sourceFile, const std::vector<std::string>& keys) {
+            return FileOperation(box.lock, [&] { return box.tag.CopyFramesV2(sourceFile.bytes, keys); });
+        },
+        py::arg("SourceFile"), py::arg("Keys"),
+        "Copies from the tag of SourceFile, as pending changes, every frame of the identity keys given "
+        "(\"TPE1\", \"TXXX:description\", \"COMM:description:eng\"), converted into the version the next update "
+        "writes; the object's frames of those keys that the source lacks go, the others stay. Returns 0, 5 for "
+        "a UFID, PRIV or POPM that cannot be written as the source holds it, or the error of reading the source.");
     ReadWrite<bool>(tag, "MP3FilesOnly", &kestrel::ID3Tag::MP3FilesOnly, &kestrel::ID3Tag::MP3FilesOnly,
                     "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
                     "trailer, judged on the file as it is once locked for the write; another file is left as it is "

@@ -71,7 +71,7 @@ class TestReading:
         info = mutagen.mp3.MP3(path).info
         assert (mpeg.version, mpeg.layer, mpeg.sample_rate) == ("1.0", "3", info.sample_rate)
         assert abs(mpeg.bitrate - info.bitrate // 1000) <= 1 and mpeg.vbr == (kind == "vbr")
-        assert mpeg.length == int(info.length) and mpeg.file_size == os.path.getsize(path)
+        assert mpeg.length == pytest.approx(info.length, abs=1e-9) and mpeg.file_size == os.path.getsize(path)
 
     @pytest.mark.parametrize("kind", ["plain", "vbr"])
     def test_lame_tag_matches_mutagen(self, mp3, kind):

@@ -393,6 +393,31 @@ class TestTagVersion:
         popm = again["POPM:me@example.com"]
         assert (popm.rating, popm.count) == (196, 7) and not again.getall("PRIV")
 
+    def test_preview_and_copy_of_frames_by_key(self, mp3):
+        source = mp3("plain", "source.mp3")
+        mutagen_save(source, 4,
+                     mutagen.id3.TPE1(encoding=3, text=["Ann", "Bob"]),
+                     mutagen.id3.TDOR(encoding=0, text=["1968"]),
+                     mutagen.id3.TXXX(encoding=0, desc="mood", text=["calm"]))
+        dest = mp3("plain", "dest.mp3")
+        mutagen_save(dest, 3, mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tag = read(dest)
+        assert tag.CopyFramesV2(source, ["TPE1", "TDOR", "TXXX:mood"]) == 0
+        assert tag.CopyFramesV2(source + ".missing", ["TPE1"]) == 53
+        with open(dest, "rb") as f:
+            before = f.read()
+        preview = tag.PreviewUpdateV2(dest)
+        with open(dest, "rb") as f:
+            assert f.read() == before
+        assert preview["version"] == 3 and preview["dropped"] == [] and not preview["unchanged"]
+        assert [(f["key"], f["kept"]) for f in preview["frames"]] == [
+            ("TIT2", True), ("TPE1", False), ("TORY", False), ("TXXX:mood", False)]
+        assert tag.UpdateID3v2Tag(dest) == 0
+        again = mutagen.id3.ID3(dest, translate=False)
+        assert again["TPE1"].text == ["Ann/Bob"] and again["TORY"].text == ["1968"]
+        written = read(dest).FramesV2
+        assert [(f.ID, f.Size) for f in written] == [(f["id"], f["size"]) for f in preview["frames"]]
+
     def test_mp3_files_only(self, mp3, tmp_path):
         notes = tmp_path / "notes.mp3"
         notes.write_bytes(b"x" * 4000)

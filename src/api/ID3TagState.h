@@ -87,6 +87,16 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::int32_t RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
                               PictureFold& pictures, CommentFold& comments);
 
+    // What UpdateID3v2Tag(FileName) would write, rendered over the file's
+    // tag region as the update renders it; the object stays as it was.
+    // Throws kestrel::Error where the update would fail on the file's tag.
+    struct RenderedUpdate {
+        std::shared_ptr<const ByteString> region; // the file's tag as it stands
+        ByteString tag;                           // the new region; empty: no tag
+        std::vector<std::string> dropped;
+    };
+    RenderedUpdate RenderWithoutWrite(const std::string& FileName);
+
     // After a successful write the object stands for the file as written.
     void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
                           const std::shared_ptr<const ByteString>& writtenTag);

@@ -133,21 +133,28 @@ std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared
     return container.Update(kTagID3v2);
 }
 
-std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
+ID3Tag::State::RenderedUpdate ID3Tag::State::RenderWithoutWrite(const std::string& FileName)
 {
-    State& s = *state_;
     const PosixFile file(FileName, PosixFile::Mode::Read);
-    const std::shared_ptr<const ByteString> region = TagRegion(file, file.size(), FileName);
-    if (!region)
+    RenderedUpdate rendered;
+    rendered.region = TagRegion(file, file.size(), FileName);
+    if (!rendered.region)
         throw Error(kInvalidArgument, FileName + ": its ID3v2 header is no tag's, so no update writes it");
     clsID3MP3 container;
     // Never committed: the object stays as it was.
-    FrameListTransaction transaction(s.colFramesV2);
-    State::PictureFold pictures;
-    State::CommentFold comments;
-    if (const std::int32_t code = s.RenderUpdate(container, region, pictures, comments); code != 0)
+    FrameListTransaction transaction(colFramesV2);
+    PictureFold pictures;
+    CommentFold comments;
+    if (const std::int32_t code = RenderUpdate(container, rendered.region, pictures, comments); code != 0)
         throw Error(code, FileName + ": an update would fail with error " + std::to_string(code));
-    return JoinedIds(container.DroppedFrames);
+    rendered.tag = container.RenderedTag();
+    rendered.dropped = container.DroppedFrames;
+    return rendered;
+}
+
+std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
+{
+    return JoinedIds(state_->RenderWithoutWrite(FileName).dropped);
 }
 
 std::string ID3Tag::LastWriteV2() const

@@ -1,3 +1,4 @@
+#include <kestrel/Error.h>
 #include <kestrel/PicturesV2.h>
 
 #include "collections/ItemList.h"
@@ -19,6 +20,21 @@ std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const st
     const std::string mimeType = detail::PictureMIMEType(data, FileName);
     PictureV2::State& added = PictureV2::State::Of(*item);
     added.InitFromFile(std::move(picture), Description, mimeType, std::move(data));
+    added.mbytPictureType = PictureType;
+    state_->mcolItems.push_back(item);
+    return item;
+}
+
+std::shared_ptr<PictureV2> PicturesV2::AddBytes(const ByteString& Data, const std::string& MIMEType,
+                                                const std::string& Description, std::uint8_t PictureType)
+{
+    std::shared_ptr<const kestrel::Picture> picture = kestrel::Picture::FromBytes(Data);
+    if (!picture)
+        throw Error(kInvalidArgument, "Invalid argument: the data is no image that can be decoded");
+    auto item = std::shared_ptr<PictureV2>(new PictureV2());
+    PictureV2::State& added = PictureV2::State::Of(*item);
+    added.InitFromFile(std::move(picture), Description, MIMEType.empty() ? detail::PictureMIMEType(Data, "") : MIMEType,
+                       Data);
     added.mbytPictureType = PictureType;
     state_->mcolItems.push_back(item);
     return item;

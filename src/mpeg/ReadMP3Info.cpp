@@ -8,7 +8,7 @@
 
 #include "io/PosixFile.h"
 #include "mpeg/FindFrameHeader.h"
-#include "mpeg/ID3v2Extent.h"
+#include "trailing/ID3v2Extent.h"
 #include "mpeg/TrailingTags.h"
 #include "mpeg/VBRHeader.h"
 
@@ -89,7 +89,7 @@ MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
         // Windows Media Player and some taggers put a second ID3v2 tag right
         // after the first; its frames are no audio either.
         while (bytes.size() >= kID3v2HeaderSize) {
-            const auto tag = ID3v2TagFromHeader(bytes.first<kID3v2HeaderSize>());
+            const auto tag = trailing::ID3v2TagFromHeader(bytes.first<kID3v2HeaderSize>());
             if (!tag)
                 break;
             start += *tag;
@@ -151,6 +151,8 @@ MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
             info.seconds = counts.seconds;
             info.length = counts.length;
             info.lengthMs = counts.lengthMs;
+            info.encoderDelay = gap.delay;
+            info.encoderPadding = gap.padding;
             info.vbr = vbr->vbr();
             // A constant rate in frames of no table's rate takes the average too.
             if (info.vbr || bitRate == 0)

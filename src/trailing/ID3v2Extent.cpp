@@ -1,8 +1,8 @@
-#include "mpeg/ID3v2Extent.h"
+#include "trailing/ID3v2Extent.h"
 
 #include "id3v2/TagHeader.h"
 
-namespace kestrel::modMP3Info {
+namespace kestrel::trailing {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::optional<std::int64_t> ID3v2TagFromFooter(std::span<const std::uint8_t, kID
     return *body + 2 * static_cast<std::int64_t>(kID3v2HeaderSize);
 }
 
-} // namespace kestrel::modMP3Info
+} // namespace kestrel::trailing

@@ -7,7 +7,7 @@
 
 #include <kestrel/TagExtents.h>
 
-namespace kestrel::modMP3Info {
+namespace kestrel::trailing {
 
 // Where the MPEG stream starts after an ID3v2 tag ("ID3" header) and ends
 // before one that has a footer ("3DI", ID3v2.4), as ffmpeg and the players
@@ -21,4 +21,4 @@ std::optional<std::int64_t> ID3v2TagFromHeader(std::span<const std::uint8_t, kID
 // Bytes of the whole tag, header included, that this footer closes.
 std::optional<std::int64_t> ID3v2TagFromFooter(std::span<const std::uint8_t, kID3v2HeaderSize> bytes);
 
-} // namespace kestrel::modMP3Info
+} // namespace kestrel::trailing
