@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 34 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 35 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -843,6 +843,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {72, "ClearGenreV1", kMethod, "", VarType::Empty},
                               {73, "DroppedByUpdateV2", kMethod, file, T},
                               {74, "LastWriteV2", kGet, "", T},
+                              {75, "TruncatedV2", kGet, "", F},
                           });
 }
 
@@ -977,7 +978,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.Encoder()); },         [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
         [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); }, [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },    [](ID3Tag& t) { return Variant(t.PendingCopy()); },
-        [](ID3Tag& t) { return Variant(t.LastWriteV2()); },
+        [](ID3Tag& t) { return Variant(t.LastWriteV2()); },     [](ID3Tag& t) { return Variant(t.TruncatedV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

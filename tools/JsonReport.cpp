@@ -132,6 +132,7 @@ Json V2Object(const FileSnapshot::Tag& v2)
             {{"index", i + 1}, {"language", c.language}, {"description", c.description}, {"text", c.text}});
     }
     return {{"version", "ID3v2." + std::to_string(v2.version)},
+            {"truncated", v2.truncated},
             {"frames", std::move(frames)},
             {"pictures", std::move(pictures)},
             {"comments", std::move(comments)},

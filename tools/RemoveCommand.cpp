@@ -1,6 +1,7 @@
 #include "RemoveCommand.h"
 
 #include "Batch.h"
+#include "ErrorText.h"
 #include "FileTimes.h"
 #include "ShownText.h"
 #include "TagReads.h"
@@ -150,6 +151,10 @@ int RemoveCommand::Run()
         }
         if (!hasV1 && !hasV2 && !blocks.any())
             return FileOutcome{};
+        // The removal refuses a tag that runs past the end of the file: so
+        // does a dry run, with the same words, and the trailer stays too.
+        if (hasV2 && tag.TruncatedV2())
+            return NotWritten(file, kDeviceIOError, kTruncatedTag);
         if (write_.dryRun) {
             std::string changes = Shown(file) + "\n" + blocks.Changes();
             if (hasV2)

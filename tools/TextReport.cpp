@@ -1,5 +1,6 @@
 #include "TextReport.h"
 
+#include "ErrorText.h"
 #include "GenreNames.h"
 #include "LengthText.h"
 #include "ListedFrame.h"
@@ -150,7 +151,10 @@ void V2Section(std::ostringstream& out, const FileSnapshot& tags)
         return;
     }
     const FileSnapshot::Tag& v2 = *tags.tag;
-    out << "  ID3v2." << v2.version << '\n';
+    out << "  ID3v2." << v2.version;
+    if (v2.truncated)
+        out << " (cut short: " << kTruncatedTag << ")";
+    out << '\n';
     std::size_t width = 0;
     for (const FileSnapshot::Frame& listed : v2.frames)
         width = std::max(width, TitleOf(listed).size());

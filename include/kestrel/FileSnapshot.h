@@ -68,6 +68,7 @@ struct FileSnapshot {
     // The ID3v2 tag.
     struct Tag {
         std::int32_t version = 0;                       // 2, 3 or 4
+        bool truncated = false;                         // runs past the end of the file (ID3Tag::TruncatedV2)
         std::vector<Frame> frames;                      // in tag order (Frames::Listing)
         std::vector<NamedValue> named;                  // the non-empty values (Frames::ByName)
         std::vector<Picture> pictures;                  // as PicturesV2 numbers them, from 1

@@ -184,6 +184,12 @@ public:
     // The version of the ID3v2 tag as the last read or update found it: 2,
     // 3 or 4; 0 without a tag.
     std::int32_t TagVersionV2() const;
+    // True when the ID3v2 tag that the last read found runs past the end of
+    // the file: its header declares more bytes than the file holds (a file
+    // cut short). The frames read are those that the file holds whole;
+    // UpdateID3v2Tag refuses such a file with error 57 and leaves it as it
+    // is. False without a tag.
+    bool TruncatedV2() const;
     // The version that updates write: 3 or 4, converting the tag when it has
     // the other (2.3 to 2.4: TYER, TDAT and TIME become TDRC, TORY TDOR,
     // IPLS TIPL; 2.4 to 2.3 the reverse, TIPL and TMCL making IPLS, UTF-8

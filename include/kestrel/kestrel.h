@@ -11,6 +11,7 @@
 #include <kestrel/Export.h>
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/Genres.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>

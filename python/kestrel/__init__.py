@@ -35,6 +35,7 @@ from ._kestrel import (
     FrameText,
     ReadFrameText,
     ReadInCodePage,
+    GenreNamesOf,
 )
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
@@ -61,6 +62,7 @@ __all__ = [
     "FrameText",
     "ReadFrameText",
     "ReadInCodePage",
+    "GenreNamesOf",
     "Error",
     "FileError",
     "File",

@@ -127,8 +127,11 @@ class _Field:
             return self
         tag = file.tag
         text = _text(tag.GetFrameV2(self.frame_for(tag)))
-        if text is None and tag.TagPresentV1:
-            text = self.v1_text(tag) or None
+        if text is not None:
+            return self.v2_text(text)
+        return (self.v1_text(tag) or None) if tag.TagPresentV1 else None
+
+    def v2_text(self, text: str) -> str:
         return text
 
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
@@ -178,6 +181,10 @@ class _TrackField(_Field):
 
 
 class _GenreField(_Field):
+    def v2_text(self, text: str) -> str:
+        # "(9)Metal" is Metal; several genres keep the frame's NUL between them.
+        return "\0".join(_kestrel.GenreNamesOf(text)) or text
+
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
         return tag.GetGenreFromByte(tag.GenreV1)
 
@@ -528,7 +535,7 @@ class File:
     album = _Field("TALB", "AlbumV1", "Album (TALB).")
     year = _YearField("TYER", "YearV1", "Year (TYER, or TDRC in an ID3v2.4 tag).")
     track = _TrackField("TRCK", "TrackV1", 'Track, as text ("7" or "7/12") (TRCK).')
-    genre = _GenreField("TCON", "GenreV1", "Genre (TCON); from the trailer, its name.")
+    genre = _GenreField("TCON", "GenreV1", 'Genre (TCON) by name ("(9)Metal" is "Metal"); from the trailer, its name.')
     tempo = _MusicMatch("TempoV2", "MusicMatch tempo.")
     mood = _MusicMatch("MoodV2", "MusicMatch mood.")
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")

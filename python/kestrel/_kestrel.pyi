@@ -16,6 +16,11 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
+def GenreNamesOf(FrameText: str) -> List[str]:
+    """The genres that a TCON text names: "(17)" and "17" are Rock,
+    "(9)Metal" Metal, "(4)Eurodisco" Disco and Eurodisco; strings
+    separated by NUL each apart; other texts as they stand."""
+
 def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[Tuple[Any, ...]]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of
@@ -140,6 +145,10 @@ class ID3Tag:
     @property
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
+    @property
+    def TruncatedV2(self) -> bool:
+        """True when the ID3v2 tag read runs past the end of the file;
+        UpdateID3v2Tag then refuses the file with error 57."""
     @property
     def LastWriteV2(self) -> str:
         """How the last update or removal put the tag into the file:

@@ -24,7 +24,8 @@ def scan(
          "v2": {"frames": {key: value}, "titles": {key: str},
                 "pictures": [{"mime",
                 "description", "size"}], "comments": [{"description",
-                "text"}], "tempo", "mood", "situation", "preference"} | None,
+                "text"}], "tempo", "mood", "situation", "preference",
+                "truncated" (the tag runs past the end of the file)} | None,
          "mpeg": {the fields of kestrel.Mpeg} | None}
 
     ``frames`` holds every frame of the ID3v2 tag by its identity key,

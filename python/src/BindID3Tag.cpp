@@ -291,6 +291,10 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    ReadOnly<bool>(tag, "TruncatedV2", &kestrel::ID3Tag::TruncatedV2,
+                   "True when the ID3v2 tag that the last read found runs past the end of the file (a file cut "
+                   "short): the frames read are those the file holds whole, and UpdateID3v2Tag refuses the file "
+                   "with error 57.");
     ReadOnly<std::string>(tag, "LastWriteV2", &kestrel::ID3Tag::LastWriteV2,
                           "How the last UpdateID3v2Tag or RemoveID3v2Tag put the tag into the file: \"unchanged\" "
                           "(nothing written), \"in place\", \"rewritten\" (a new file renamed over the old one) or "

@@ -19,6 +19,8 @@ void BindReadFile(py::module_& module);
 void BindCodePage(py::module_& module);
 // The APEv2 tag and the ReplayGain view, for kestrel.File.
 void BindTrailing(py::module_& module);
+// The genres that a TCON text names.
+void BindGenres(py::module_& module);
 // kestrel.scan: files read on C++ threads ahead of the caller.
 void BindScan(py::module_& module);
 

@@ -12,4 +12,5 @@ PYBIND11_MODULE(_kestrel, module)
     kestrel::python::BindScan(module);
     kestrel::python::BindCodePage(module);
     kestrel::python::BindTrailing(module);
+    kestrel::python::BindGenres(module);
 }

@@ -168,6 +168,7 @@ py::object V2(const FileSnapshot& tags)
         .text("mood", v2.mood)
         .text("situation", v2.situation)
         .text("preference", v2.preference)
+        .flag("truncated", v2.truncated)
         .done();
 }
 

@@ -44,6 +44,22 @@ class TestResultCodes:
             tag.UpdateID3v2Tag(missing)
         assert failure.value.number == 53 and isinstance(failure.value, kestrel.Error)
 
+    def test_tag_cut_short(self, mp3, tmp_path):
+        # A tag that declares 60000 bytes in a file of far fewer.
+        body = b"\x00" + b"Cut"
+        frame = b"TIT2" + struct.pack(">I", len(body)) + b"\x00\x00" + body
+        size = 60000
+        syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+        path = tmp_path / "cut.mp3"
+        path.write_bytes(b"ID3\x03\x00\x00" + syncsafe + frame + b"\x00" * 32)
+        tag = kestrel.ID3Tag()
+        assert tag.GetID3v2Tag(str(path)) == 2
+        assert tag.TruncatedV2 and tag.GetFrameV2("TIT2") == "Cut"
+        (result,) = kestrel.scan([str(path)])
+        assert result["v2"]["truncated"] is True
+        tag.GetID3v2Tag(mp3("tagged"))
+        assert not tag.TruncatedV2
+
     def test_file_too_short_for_a_trailer(self, tmp_path):
         path = tmp_path / "short.mp3"
         path.write_bytes(b"\xff\xfb\x90")

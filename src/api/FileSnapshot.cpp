@@ -79,6 +79,7 @@ FileSnapshot::Tag ReadTag(ID3Tag& tag, FileSnapshot::Frames frames)
 {
     FileSnapshot::Tag out;
     out.version = tag.TagVersionV2();
+    out.truncated = tag.TruncatedV2();
     // The listing that the read made: taking it costs nothing more.
     const std::shared_ptr<FramesV2> listing = tag.FramesV2();
     if (frames == FileSnapshot::Frames::Listing) {

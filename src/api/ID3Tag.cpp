@@ -75,6 +75,7 @@ void ID3Tag::State::ClearV2Values()
     colFrameListingV2.reset();
     docV2.reset();
     lTagVersionV2 = 0;
+    bTruncatedV2 = false;
     sDroppedFramesV2.clear();
     lFrameCountV2 = 0;
     ClearMP3Info();

@@ -156,6 +156,7 @@ struct KESTREL_LOCAL ID3Tag::State {
     kestrel::MP3Info recMP3Info;
     bool bTagPresentV1 = false;
     bool bTagPresentV2 = false;
+    bool bTruncatedV2 = false;
     std::shared_ptr<kestrel::PicturesV2> colPicturesV2;
     std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
     std::shared_ptr<FrameList> colFramesV2;

@@ -90,6 +90,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Method("ClearGenreV1", 72, &T::ClearGenreV1),
             Method("DroppedByUpdateV2", 73, &T::DroppedByUpdateV2, {ByRef("FileName")}),
             Get("LastWriteV2", 74, &T::LastWriteV2),
+            Get("TruncatedV2", 75, &T::TruncatedV2),
         });
     return binding;
 }

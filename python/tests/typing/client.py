@@ -106,6 +106,7 @@ def use_library(path: str) -> None:
     info: kestrel.MP3Info = tag.MP3Info
     delay: int = info.encoder_delay
     number: int = kestrel.ErrorNumberFromErrno(2)
+    genres: List[str] = kestrel.GenreNamesOf("(9)Metal")
 
 
 def use_every_library_member(path: str) -> None:
@@ -126,7 +127,7 @@ def use_every_library_member(path: str) -> None:
     ]
     numbers: List[float] = [tag.Length, tag.Audio, tag.LengthMs]
     flags: List[bool] = [tag.TagPresentV1, tag.TagPresentV2, tag.CRCProtection, tag.Copyrighted, tag.Original,
-                         tag.MP3FilesOnly]
+                         tag.MP3FilesOnly, tag.TruncatedV2]
     tag.TitleV1 = "t"
     tag.UpdateVersionV2 = 4
     tag.MP3FilesOnly = True
