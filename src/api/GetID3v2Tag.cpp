@@ -41,9 +41,9 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
     container.LeavePictureData = true;
     const std::int32_t readCode = container.SetOpenFile(file, FileName);
     bTagPresentV2 = readCode == 2;
-    const id3v2::ParsedHeader header = modID3::ReadID3v2Header(file);
-    bTruncatedV2 = bTagPresentV2 && header.form == id3v2::HeaderForm::Valid &&
-                   static_cast<std::int64_t>(header.header.completeSize()) > file.size();
+    // The header the read parsed tells: no second read of it.
+    bTruncatedV2 =
+        bTagPresentV2 && container.Document && container.Document->tagSize() > static_cast<std::uint64_t>(file.size());
     TakeLoadedFrames(container);
     return readCode;
 }
