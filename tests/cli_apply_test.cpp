@@ -12,6 +12,8 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <set>
+#include <sstream>
 #include <regex>
 #include <string>
 #include <sys/stat.h>
@@ -481,6 +483,96 @@ TEST_F(CliApply, WritesEachEditAndKeepsEveryOtherFrameByteForByte)
     }
 }
 
+// The patch form changes the frames it names and nothing else; its dry run
+// names exactly the frames the run changes.
+struct PatchCase {
+    const char* name;
+    json id3v2;                                 // the line's "id3v2" object
+    std::function<void(json& frames)> expected; // of mutagen's frames before
+    std::vector<std::string> dryRun;            // the lines -n prints for the file
+};
+
+const PatchCase kPatchCases[] = {
+    {"one frame set, every other kept",
+     {{"frames_set", {{{"id", "TALB"}, {"text", {"X"}}}}}},
+     [](json& f) {
+         f.push_back({{"id", "TALB"}, {"texts", {"X"}}});
+     },
+     {"  TALB: (none) -> \"X\""}},
+    {"a frame changed and a TXXX added",
+     {{"frames_set", {{{"id", "TIT2"}, {"text", {"New"}}}, {{"id", "TXXX"}, {"description", "new"}, {"text", {"v"}}}}}},
+     [](json& f) {
+         RetextFirst(f, "TIT2", "", "texts", {"New"});
+         f.push_back({{"id", "TXXX"}, {"desc", "new"}, {"texts", {"v"}}});
+     },
+     {"  TIT2: \"Sample Song\" -> \"New\"", "  TXXX \"new\": (none) -> \"v\""}},
+    {"frames removed by id and by description",
+     {{"frames_remove", {{{"id", "TPE2"}}, {{"id", "TXXX"}, {"description", "bar"}}, {{"id", "USLT"}}}}},
+     [](json& f) {
+         EraseFrames(f, [](const json& x) {
+             return IsFrame(x, "TPE2") || IsFrame(x, "TXXX", "bar") || IsFrame(x, "USLT", "words");
+         });
+     },
+     {"  TPE2: \"The Band\" -> (none)", "  TXXX \"bar\": \"two\" -> (none)",
+      "  USLT eng \"words\": \"la la la\" -> (none)"}},
+    {"a frame set as the file holds it changes nothing",
+     {{"frames_set", {{{"id", "TPE1"}, {"text", {"Kestrel"}}}}}, {"frames_remove", {{{"id", "TCOM"}}}}},
+     [](json&) {},
+     {}},
+};
+
+TEST_F(CliApply, ThePatchFormChangesOnlyWhatItNamesAndItsDryRunSaysSo)
+{
+    for (const int version : {3, 4}) {
+        for (const PatchCase& c : kPatchCases) {
+            SCOPED_TRACE(std::string(c.name) + ", ID3v2." + std::to_string(version));
+            const std::string file = RichFile("song.mp3", version);
+            const Bytes before = ReadFile(file);
+            const json listing = MutagenListing(file);
+            const std::string lines = Lines({{{"file", file}, {"id3v2", c.id3v2}}});
+
+            const ToolResult dry = RunTool({"apply", "-n", lines});
+            ASSERT_EQ(dry.status, 0) << dry.err;
+            EXPECT_TRUE(ReadFile(file) == before);
+            std::string expectedOut;
+            if (!c.dryRun.empty()) {
+                expectedOut = file + "\n";
+                for (const std::string& line : c.dryRun)
+                    expectedOut += line + "\n";
+            }
+            EXPECT_EQ(dry.out, expectedOut);
+
+            const ToolResult r = RunTool({"apply", lines});
+            ASSERT_EQ(r.status, 0) << r.err;
+            EXPECT_EQ(SummaryLine(r.err),
+                      std::string("1 file: 1 read, ") + (c.dryRun.empty() ? "0" : "1") + " changed, 0 failed");
+            json expected = listing;
+            c.expected(expected["frames"]);
+            EXPECT_EQ(Comparable(MutagenListing(file)), Comparable(expected));
+            // The frames the dry run named are the frames the run changed.
+            EXPECT_EQ(FramesNotKept(before, ReadFile(file)),
+                      static_cast<int>(std::count_if(c.dryRun.begin(), c.dryRun.end(), [](const std::string& line) {
+                          return line.find("(none) ->") == std::string::npos;
+                      })));
+        }
+    }
+}
+
+TEST_F(CliApply, APatchThatCannotBeMadeIsAnErrorLine)
+{
+    const std::string file = RichFile("song.mp3", 3);
+    const Bytes before = ReadFile(file);
+    for (const json& id3v2 :
+         {json{{"frames", json::array()}, {"frames_set", json::array()}}, json{{"frames_set", {{{"id", "APIC"}}}}},
+          json{{"frames_remove", {{{"id", "PRIV"}}}}}, json{{"frames_remove", {{{"description", "foo"}}}}}}) {
+        SCOPED_TRACE(id3v2.dump());
+        const ToolResult r = RunTool({"apply", Lines({{{"file", file}, {"id3v2", id3v2}}})});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_TRUE(Contains(r.err, "edits.jsonl:1: id3v2")) << r.err;
+        EXPECT_TRUE(ReadFile(file) == before);
+    }
+}
+
 // The year frames are the ids they are: TYER in 2.3, TDRC in 2.4.
 TEST_F(CliApply, EditsTheYearByTheIdTheTagHolds)
 {
@@ -903,6 +995,66 @@ TEST_F(CliApply, ShowJsonOfThePeerFilesPipedIntoApplyChangesNothing)
     const std::string lines = ShowLines(files);
     ASSERT_FALSE(lines.empty()) << "no lines of show --json to apply";
     ExpectRoundTripChangesNothing(dir, files, lines);
+}
+
+// The dry run is the run without the write: over a library, the files it
+// says would change are exactly those whose bytes the run changes, and it
+// fails the files the run fails, with the same lines.
+void ExpectDryRunIsTheRun(const TempDir& dir, const std::vector<std::string>& files)
+{
+    std::string lines;
+    for (const std::string& file : files) {
+        const json patch = {{"file", file},
+                            {"id3v2",
+                             {{"frames_set", {{{"id", "TIT2"}, {"text", {"Patched"}}}}},
+                              {"frames_remove", {{{"id", "TPE2"}}, {{"id", "TXXX"}, {"description", "foo"}}}}}}};
+        lines += patch.dump() + "\n";
+    }
+    const std::string path = dir.file("patch.jsonl");
+    WriteFile(path, FromText(lines));
+    std::map<std::string, Bytes> before;
+    for (const std::string& file : files)
+        before[file] = Unreadable(file) ? Bytes() : ReadFile(file);
+
+    const ToolResult dry = RunTool({"apply", "-n", path});
+    std::set<std::string> announced;
+    for (const std::string& file : files)
+        if (!Unreadable(file) && (dry.out.rfind(file + "\n", 0) == 0 || Contains(dry.out, "\n" + file + "\n")))
+            announced.insert(file);
+    for (const std::string& file : files)
+        if (!Unreadable(file))
+            EXPECT_TRUE(ReadFile(file) == before[file]) << file << " changed by a dry run";
+
+    const ToolResult run = RunTool({"apply", path});
+    std::set<std::string> changed;
+    for (const std::string& file : files)
+        if (!Unreadable(file) && ReadFile(file) != before[file])
+            changed.insert(file);
+    EXPECT_EQ(announced, changed);
+    EXPECT_EQ(dry.status, run.status);
+    // The same failures, in the same words; the summaries differ in "would".
+    const auto failures = [](const std::string& err) {
+        std::vector<std::string> out;
+        std::istringstream in(err);
+        for (std::string line; std::getline(in, line);)
+            if (line.find(" files: ") == std::string::npos && line.find(" file: ") == std::string::npos)
+                out.push_back(line);
+        return out;
+    };
+    EXPECT_EQ(failures(dry.err), failures(run.err));
+}
+
+TEST_F(CliApply, TheDryRunOfAPatchIsTheRunOverTheLibrary)
+{
+    ExpectDryRunIsTheRun(dir, MakeLibrary(dir));
+}
+
+TEST_F(CliApply, TheDryRunOfAPatchIsTheRunOverThePeerFiles)
+{
+    const std::vector<std::string> files = CopiedPeerFiles(dir);
+    if (files.empty())
+        GTEST_SKIP() << "no ../shared/peer-files";
+    ExpectDryRunIsTheRun(dir, files);
 }
 
 // A title edited in every peer file's line changes the title alone, as

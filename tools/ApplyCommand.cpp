@@ -23,7 +23,10 @@ ApplyCommand::ApplyCommand(CLI::App& parent)
     app_ = parent.add_subcommand("apply", "Write back the tags that 'show --json' printed, edited: only what differs");
     app_->add_option("FILE.jsonl", input_,
                      "The lines of 'kestrel show --json' (- for standard input). Each names its file; a missing "
-                     "section is not touched, null removes that tag; a file on several lines takes the last")
+                     "section is not touched, null removes that tag; a file on several lines takes the last. "
+                     "\"frames\" is the whole list (a frame it lacks goes); the patch form \"frames_set\" (frame "
+                     "objects) and \"frames_remove\" ({\"id\", \"description\", \"language\"}) changes only "
+                     "the frames it names")
         ->required()
         ->type_name("");
     app_->add_option("-j,--jobs", batch_.jobs, "Worker threads (default: one per core)")->check(CLI::Range(1u, 1024u));

@@ -170,17 +170,66 @@ std::optional<ApplyPlan::Frame> FramePlan(const Json& object, const std::string&
     return frame;
 }
 
+// The frames of a list of frame objects that apply writes.
+std::vector<ApplyPlan::Frame> FramePlans(const Fields& f, const char* key, const Json& frames)
+{
+    std::vector<ApplyPlan::Frame> plans;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (std::optional<ApplyPlan::Frame> frame = FramePlan(frames[i], f.at(key, i)))
+            plans.push_back(std::move(*frame));
+    }
+    return plans;
+}
+
+// A frame set by the patch form must be one that apply writes: passing it
+// over, as the whole list does with frames it does not carry, would report
+// success for a change never made.
+std::vector<ApplyPlan::Frame> PatchPlans(const Fields& f, const Json& frames)
+{
+    std::vector<ApplyPlan::Frame> plans;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string place = f.at("frames_set", i);
+        std::optional<ApplyPlan::Frame> frame = FramePlan(frames[i], place);
+        if (!frame)
+            throw PlanError(place + ": expected a frame that apply writes (text, TXXX, URL, WXXX, USLT, PCNT)");
+        plans.push_back(std::move(*frame));
+    }
+    return plans;
+}
+
+std::vector<ApplyPlan::Removal> RemovalPlans(const Fields& f, const Json& frames)
+{
+    std::vector<ApplyPlan::Removal> removals;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const std::string place = f.at("frames_remove", i);
+        const Fields r(frames[i], place);
+        const std::string id = r.requiredText("id");
+        const std::optional<ApplyPlan::Frame> frame = WritableFrame(id);
+        if (!frame)
+            throw PlanError(place + ".id: expected a frame that apply writes (text, TXXX, URL, WXXX, USLT, PCNT)");
+        ApplyPlan::Removal removal{frame->name, frame->kind, r.text("description"), r.text("language")};
+        if (removal.language)
+            removal.language = Language(*removal.language);
+        removals.push_back(std::move(removal));
+    }
+    return removals;
+}
+
 ApplyPlan::V2 TagPlan(const Json& object)
 {
     const Fields f(object, "id3v2");
     ApplyPlan::V2 v2;
-    if (const Json* frames = f.objects("frames")) {
-        v2.frames.emplace();
-        for (std::size_t i = 0; i < frames->size(); ++i) {
-            if (std::optional<ApplyPlan::Frame> frame = FramePlan((*frames)[i], f.at("frames", i)))
-                v2.frames->push_back(std::move(*frame));
-        }
-    }
+    if (const Json* frames = f.objects("frames"))
+        v2.frames = FramePlans(f, "frames", *frames);
+    const Json* set = f.objects("frames_set");
+    const Json* remove = f.objects("frames_remove");
+    if (v2.frames && (set || remove))
+        throw PlanError("id3v2: \"frames\" (the whole list) and \"frames_set\"/\"frames_remove\" (a patch) exclude "
+                        "each other");
+    if (set)
+        v2.framesSet = PatchPlans(f, *set);
+    if (remove)
+        v2.framesRemove = RemovalPlans(f, *remove);
     if (const Json* comments = f.objects("comments")) {
         v2.comments.emplace();
         for (std::size_t i = 0; i < comments->size(); ++i) {

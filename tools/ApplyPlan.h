@@ -50,8 +50,19 @@ struct ApplyPlan {
         std::optional<std::uint8_t> type;
         std::optional<std::string> description;
     };
+    // A frame of "frames_remove": every frame of the id, or of the id and
+    // the description or language given.
+    struct Removal {
+        std::string name; // as GetFrameV2 takes it
+        FrameKind kind = FrameKind::Text;
+        std::optional<std::string> description, language;
+    };
     struct V2 {
+        // The whole list: a frame that the file has and the list lacks goes.
         std::optional<std::vector<Frame>> frames;
+        // The patch form: only the frames named change; the others stay.
+        std::vector<Frame> framesSet;
+        std::vector<Removal> framesRemove;
         std::optional<std::vector<Comment>> comments;
         std::optional<std::vector<Picture>> pictures;
         std::optional<std::string> tempo, mood, situation, preference;

@@ -100,6 +100,16 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             changes += "  ID3v1 trailer: 128 bytes -> (none)\n";
         if (changes.empty())
             return FileOutcome{};
+        // The update's own rendering, nothing written: a tag that the run
+        // would refuse (an ID3v2.2 frame without a later form, a tag too
+        // large) is refused here too, with the run's words.
+        if (edit.id3v2) {
+            try {
+                tag.PreviewUpdateV2(file);
+            } catch (const Error& e) {
+                return WriteFailed(file, e.number(), options);
+            }
+        }
         return FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + changes, {}};
     }
 

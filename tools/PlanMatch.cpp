@@ -206,6 +206,45 @@ void MatchFrames(const std::vector<Frame>& planned, ID3Tag& tag, PlanChanges& ch
     }
 }
 
+bool Removes(const ApplyPlan::Removal& removal, const Frame& frame)
+{
+    return removal.name == frame.name && (!removal.description || *removal.description == frame.description) &&
+           (!removal.language || *removal.language == frame.language);
+}
+
+// The patch form: the frames set take their content, the frames removed
+// go, every other frame stays as the file holds it.
+void MatchFramePatch(const std::vector<Frame>& set, const std::vector<ApplyPlan::Removal>& remove, ID3Tag& tag,
+                     PlanChanges& changes)
+{
+    const std::vector<Frame> all = FileFrames(*tag.FramesV2());
+    for (const Frame& frame : all) {
+        const bool removed =
+            std::any_of(remove.begin(), remove.end(), [&](const auto& r) { return Removes(r, frame); });
+        const bool replaced = std::any_of(set.begin(), set.end(), [&](const Frame& f) { return f.SameKey(frame); });
+        if (removed && !replaced) {
+            changes.before.emplace_back(Label(frame), ValueText(frame));
+            Write(tag, frame, true);
+        }
+    }
+    std::vector<Frame> planned;
+    for (const Frame& frame : set) {
+        if (std::none_of(planned.begin(), planned.end(), [&](const Frame& f) { return f.SameKey(frame); }))
+            planned.push_back(frame);
+    }
+    NoteLaterFrames(all, planned, changes);
+    for (const Frame& want : planned) {
+        const auto held = std::find_if(all.begin(), all.end(), [&](const Frame& f) { return f.SameKey(want); });
+        if (held != all.end() && held->SameContent(want))
+            continue;
+        if (held != all.end())
+            changes.before.emplace_back(Label(*held), ValueText(*held));
+        if (!Empty(want))
+            changes.after.emplace_back(Label(want), ValueText(want));
+        Write(tag, want, Empty(want));
+    }
+}
+
 // Comments of one description and language pair up in their order; the
 // file's left over are removed, the plan's added.
 void MatchComments(const std::vector<ApplyPlan::Comment>& planned, CommentsV2& comments, PlanChanges& changes)
@@ -325,6 +364,8 @@ void MatchID3v2(const ApplyPlan::V2& plan, ID3Tag& tag, PlanChanges& changes)
 {
     if (plan.frames)
         MatchFrames(*plan.frames, tag, changes);
+    if (!plan.framesSet.empty() || !plan.framesRemove.empty())
+        MatchFramePatch(plan.framesSet, plan.framesRemove, tag, changes);
     if (plan.comments)
         MatchComments(*plan.comments, *tag.CommentsV2(), changes);
     if (plan.pictures)
