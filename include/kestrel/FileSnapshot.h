@@ -42,6 +42,9 @@ struct FileSnapshot {
         // for a frame kept as raw bytes (a kind Kestrel does not read, an
         // encrypted or unreadable body).
         std::span<const FrameField> fields;
+        // The frames that a CHAP or CTOC embeds, listed in the same way;
+        // empty for other frames.
+        std::vector<Frame> embedded;
         KESTREL_API bool has(FrameField field) const;
     };
 

@@ -34,6 +34,11 @@ FileSnapshot::Frame ListedFrame(std::shared_ptr<const FrameV2> frame)
         listed.fields = Catalogue::FieldsOf(id == "PIC" ? id : name);
     if (name != id)
         listed.name = std::move(name);
+    if (std::find(listed.fields.begin(), listed.fields.end(), FrameField::EmbeddedFrames) != listed.fields.end()) {
+        const std::shared_ptr<FramesV2> embedded = frame->EmbeddedFrames();
+        for (const std::shared_ptr<FrameV2>& item : *embedded)
+            listed.embedded.push_back(ListedFrame(item));
+    }
     listed.frame = std::move(frame);
     return listed;
 }

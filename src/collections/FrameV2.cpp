@@ -1,6 +1,9 @@
 #include <kestrel/FramesV2.h>
 
 #include <algorithm>
+#include <cmath>
+
+#include "id3v2/EmbeddedFrames.h"
 
 #include "collections/FramesV2State.h"
 #include "collections/ItemList.h"
@@ -113,6 +116,181 @@ ByteString FrameV2::Body() const
     ByteString body = state_->mvHead.bytes();
     body.insert(body.end(), state_->mvData.bytes().begin(), state_->mvData.bytes().end());
     return body;
+}
+
+namespace {
+
+// The fields of a frame; none for a frame kept as raw bytes.
+const id3v2::FrameBody& FieldsOf(const std::shared_ptr<const id3v2::FrameBody>& body)
+{
+    static const id3v2::FrameBody none;
+    return body ? *body : none;
+}
+
+// The big-endian peak as a share of full scale, as mutagen gives it.
+double PeakShare(const id3v2::VolumeChannel& channel)
+{
+    if (channel.peakBits == 0)
+        return 0;
+    double value = 0;
+    for (const std::uint8_t byte : channel.peak)
+        value = value * 256 + byte;
+    // The low bits of the last byte beyond the peak's bits are no part of it.
+    const int unused = static_cast<int>(channel.peak.size() * 8) - channel.peakBits;
+    return std::ldexp(value, -unused - (channel.peakBits - 1));
+}
+
+constexpr std::uint8_t kTopLevel = 0x02;
+constexpr std::uint8_t kOrdered = 0x01;
+
+} // namespace
+
+std::string FrameV2::FileName() const
+{
+    return FieldsOf(state_->mBody).fileName;
+}
+
+std::int32_t FrameV2::TimeFormat() const
+{
+    return FieldsOf(state_->mBody).timeFormat;
+}
+
+std::int32_t FrameV2::ContentType() const
+{
+    return FieldsOf(state_->mBody).contentType;
+}
+
+std::vector<FrameV2::TimedText> FrameV2::SyncedTexts() const
+{
+    std::vector<TimedText> texts;
+    for (const id3v2::SyncedText& synced : FieldsOf(state_->mBody).synced)
+        texts.push_back({synced.time, synced.text});
+    return texts;
+}
+
+std::vector<FrameV2::Channel> FrameV2::Channels() const
+{
+    std::vector<Channel> channels;
+    for (const id3v2::VolumeChannel& channel : FieldsOf(state_->mBody).channels)
+        channels.push_back({channel.type, channel.adjustment / 512.0, channel.peakBits, PeakShare(channel)});
+    return channels;
+}
+
+std::int32_t FrameV2::Symbol() const
+{
+    return FieldsOf(state_->mBody).symbol;
+}
+
+std::string FrameV2::LinkedID() const
+{
+    return FieldsOf(state_->mBody).linkedId;
+}
+
+std::string FrameV2::Price() const
+{
+    return FieldsOf(state_->mBody).price;
+}
+
+std::string FrameV2::Date() const
+{
+    return FieldsOf(state_->mBody).date;
+}
+
+std::int32_t FrameV2::ReceivedAs() const
+{
+    return FieldsOf(state_->mBody).receivedAs;
+}
+
+std::string FrameV2::Seller() const
+{
+    return FieldsOf(state_->mBody).seller;
+}
+
+std::int32_t FrameV2::Interpolation() const
+{
+    return FieldsOf(state_->mBody).interpolation;
+}
+
+std::int32_t FrameV2::PreviewStart() const
+{
+    return FieldsOf(state_->mBody).previewStart;
+}
+
+std::int32_t FrameV2::PreviewLength() const
+{
+    return FieldsOf(state_->mBody).previewLength;
+}
+
+std::string FrameV2::ElementID() const
+{
+    return FieldsOf(state_->mBody).elementId;
+}
+
+double FrameV2::StartTime() const
+{
+    return FieldsOf(state_->mBody).chapterTimes[0];
+}
+
+double FrameV2::EndTime() const
+{
+    return FieldsOf(state_->mBody).chapterTimes[1];
+}
+
+double FrameV2::StartOffset() const
+{
+    return FieldsOf(state_->mBody).chapterTimes[2];
+}
+
+double FrameV2::EndOffset() const
+{
+    return FieldsOf(state_->mBody).chapterTimes[3];
+}
+
+bool FrameV2::TopLevel() const
+{
+    return (FieldsOf(state_->mBody).tocFlags & kTopLevel) != 0;
+}
+
+bool FrameV2::Ordered() const
+{
+    return (FieldsOf(state_->mBody).tocFlags & kOrdered) != 0;
+}
+
+std::vector<std::string> FrameV2::ChildIDs() const
+{
+    return FieldsOf(state_->mBody).childIds;
+}
+
+std::shared_ptr<FramesV2> FrameV2::EmbeddedFrames() const
+{
+    std::vector<engine::FrameContent> contents;
+    const id3v2::FrameBody& body = FieldsOf(state_->mBody);
+    // One level deep: nested chapters would let a file run the reader's stack out.
+    if (state_->mbEmbedded)
+        return FramesV2::State::Empty();
+    for (const id3v2::EmbeddedFrame& embedded : id3v2::ParseEmbeddedFrames(body.embedded, state_->mMajor)) {
+        engine::FrameContent& content = contents.emplace_back();
+        content.id = embedded.header.id;
+        content.size = embedded.header.size;
+        content.major = state_->mMajor;
+        content.layout = embedded.body ? embedded.layout : nullptr;
+        content.fields = embedded.body;
+        const std::size_t split = embedded.body && embedded.layout->has(id3v2::Field::Data) ? embedded.body->dataOffset
+                                                                                            : embedded.content.size();
+        content.head =
+            Value(ByteString(embedded.content.begin(), embedded.content.begin() + static_cast<std::ptrdiff_t>(split)));
+        content.data =
+            Value(ByteString(embedded.content.begin() + static_cast<std::ptrdiff_t>(split), embedded.content.end()));
+    }
+    std::shared_ptr<FramesV2> listing = FramesV2::State::FromContents(contents);
+    for (const std::shared_ptr<FrameV2>& frame : *listing)
+        frame->state_->mbEmbedded = true;
+    return listing;
+}
+
+std::string FrameV2::Remark() const
+{
+    return state_->msRemark;
 }
 
 } // namespace kestrel

@@ -16,6 +16,10 @@ std::shared_ptr<FrameV2> FrameV2::State::Of(const engine::FrameContent& content)
     item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(content.size, 0x7FFFFFFF));
     item->mvHead = content.head;
     item->mvData = content.data;
+    item->mMajor = content.major;
+    if (content.wrongInflatedSize)
+        item->msRemark = "declared inflated size " + std::to_string(*content.wrongInflatedSize) +
+                         " is wrong: read to the end of the deflate stream";
     if (!content.fields)
         return frame;
     const id3v2::FrameBody& fields = *content.fields;
@@ -33,6 +37,7 @@ std::shared_ptr<FrameV2> FrameV2::State::Of(const engine::FrameContent& content)
     item->mdCounter = static_cast<double>(fields.counter.value_or(0));
     item->msMIMEType = fields.mimeType;
     item->mlPictureType = fields.pictureType;
+    item->mBody = std::make_shared<const id3v2::FrameBody>(fields);
     return frame;
 }
 

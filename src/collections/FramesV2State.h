@@ -32,6 +32,11 @@ struct KESTREL_LOCAL FrameV2::State {
     // precedes it.
     Value mvHead{ByteString()};
     Value mvData{ByteString()};
+    // The fields of the other kinds, read where asked.
+    std::shared_ptr<const id3v2::FrameBody> mBody;
+    std::uint8_t mMajor = 3;
+    bool mbEmbedded = false; // a frame of a CHAP or CTOC
+    std::string msRemark;
 };
 
 // The public listing of a tag's frames, made from the frames as the engine

@@ -80,13 +80,26 @@ FrameKeyRule CatalogueRow::KeyRule() const
     case FrameKind::UserText:
     case FrameKind::UserLink:
     case FrameKind::Picture:
+    case FrameKind::EncapsulatedObject:
         return FrameKeyRule::Description;
     case FrameKind::Comment:
     case FrameKind::Lyrics:
+    case FrameKind::SyncedLyrics:
         return FrameKeyRule::DescriptionAndLanguage;
     case FrameKind::Private:
     case FrameKind::UniqueFileIdentifier:
+    case FrameKind::VolumeAdjustment:
+    case FrameKind::Equalisation:
+    case FrameKind::AudioEncryption:
+    case FrameKind::EncryptionMethod:
         return FrameKeyRule::Owner;
+    case FrameKind::GroupIdentification:
+        return FrameKeyRule::Symbol;
+    case FrameKind::Chapter:
+    case FrameKind::TableOfContents:
+        return FrameKeyRule::ElementID;
+    case FrameKind::TermsOfUse:
+        return FrameKeyRule::Language;
     case FrameKind::Popularimeter:
         return FrameKeyRule::Email;
     default:
@@ -215,6 +228,15 @@ std::string Catalogue::IdentityKey(const FrameV2& Frame)
         break;
     case FrameKeyRule::Email:
         key += ":" + Frame.Email();
+        break;
+    case FrameKeyRule::ElementID:
+        key += ":" + Frame.ElementID();
+        break;
+    case FrameKeyRule::Language:
+        key += ":" + Frame.Language();
+        break;
+    case FrameKeyRule::Symbol:
+        key += ":" + std::to_string(Frame.Symbol());
         break;
     }
     return key;

@@ -367,6 +367,8 @@ std::vector<FrameContent> LinkedTag::Contents() const
         FrameContent& content = contents.emplace_back();
         content.id = source.header.id;
         content.size = source.header.size;
+        content.major = source.major;
+        content.wrongInflatedSize = source.wrongInflatedSize;
         const std::string id = V23Name(source);
         content.layout = id3v2::LayoutFor(source.major == 2 && id == "APIC" ? "PIC" : id);
         const std::span<const std::uint8_t> bytes =

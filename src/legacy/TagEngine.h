@@ -77,6 +77,10 @@ struct FrameContent {
     // a kind without a layout or a body that does not parse by it.
     std::optional<id3v2::FrameBody> fields;
     const id3v2::FrameLayout* layout = nullptr;
+    std::uint8_t major = 3; // the tag's version, which embedded frames follow
+    // A compressed frame read to its stream's end: the inflated size its
+    // header declares wrongly.
+    std::optional<std::uint32_t> wrongInflatedSize;
 };
 
 // Writers; a field that the frame lacks is left alone. Texts are UTF-8.

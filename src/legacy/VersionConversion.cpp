@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "legacy/EngineFrame.h"
+#include "id3v2/EmbeddedFrames.h"
 #include "id3v2/FrameTable.h"
 #include "id3v2/TextEncoding.h"
 
@@ -198,17 +199,22 @@ void TextsTo23(Frame& frame)
     if (!body || frame.id == "IPLS")
         return;
     const bool list = frame.layout && frame.layout->has(id3v2::Field::TextList) && body->texts.size() > 1;
-    if (!list && body->encoding != id3v2::kUtf8 && body->encoding != id3v2::kUtf16BE)
+    if (!list)
         return;
     id3v2::FrameBody& writable = WritableBody(frame);
-    if (writable.encoding == id3v2::kUtf8 || writable.encoding == id3v2::kUtf16BE)
-        writable.encoding = id3v2::kUtf16;
-    if (list) {
-        std::string joined;
-        for (std::size_t i = 0; i < writable.texts.size(); ++i)
-            joined += (i > 0 ? "/" : "") + writable.texts[i];
-        writable.texts = {joined};
-    }
+    std::string joined;
+    for (std::size_t i = 0; i < writable.texts.size(); ++i)
+        joined += (i > 0 ? "/" : "") + writable.texts[i];
+    writable.texts = {joined};
+}
+
+// Every kind with texts takes an encoding of the target version, the
+// frames of a chapter their headers and encodings.
+void BodyTo(Frame& frame, std::uint8_t from, std::uint8_t to)
+{
+    const id3v2::FrameBody* body = BodyOf(frame);
+    if (body && frame.layout && id3v2::NeedsVersionChange(*frame.layout, *body, to))
+        id3v2::BringToVersion(*frame.layout, WritableBody(frame), from, to);
 }
 
 } // namespace
@@ -243,6 +249,9 @@ std::vector<std::string> ConvertFrames(std::vector<Frame*>& order, const NewFram
         for (Frame* frame : c.all())
             TextsTo23(*frame);
     }
+    if (from >= 3)
+        for (Frame* frame : c.all())
+            BodyTo(*frame, from, to);
     for (Frame* frame : order)
         frame->major = to;
     return c.dropped();
