@@ -116,7 +116,8 @@ public:
     std::vector<std::string> ChildIDs() const;
     // CHAP and CTOC: the frames they embed (title TIT2, subtitle TIT3, URL
     // WXXX, picture APIC), one level deep: an embedded CHAP's own frames are
-    // not read. An empty listing for other frames.
+    // not read. An empty listing for other frames. The listing lives as
+    // long as this frame holds it.
     std::shared_ptr<FramesV2> EmbeddedFrames() const;
     // Why a frame reads as it does where the file is not as the format
     // asks, empty otherwise: a compressed frame whose declared inflated

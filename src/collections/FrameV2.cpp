@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "id3v2/EmbeddedFrames.h"
-
 #include "collections/FramesV2State.h"
 #include "collections/ItemList.h"
 
@@ -263,29 +261,9 @@ std::vector<std::string> FrameV2::ChildIDs() const
 
 std::shared_ptr<FramesV2> FrameV2::EmbeddedFrames() const
 {
-    std::vector<engine::FrameContent> contents;
-    const id3v2::FrameBody& body = FieldsOf(state_->mBody);
-    // One level deep: nested chapters would let a file run the reader's stack out.
-    if (state_->mbEmbedded)
-        return FramesV2::State::Empty();
-    for (const id3v2::EmbeddedFrame& embedded : id3v2::ParseEmbeddedFrames(body.embedded, state_->mMajor)) {
-        engine::FrameContent& content = contents.emplace_back();
-        content.id = embedded.header.id;
-        content.size = embedded.header.size;
-        content.major = state_->mMajor;
-        content.layout = embedded.body ? embedded.layout : nullptr;
-        content.fields = embedded.body;
-        const std::size_t split = embedded.body && embedded.layout->has(id3v2::Field::Data) ? embedded.body->dataOffset
-                                                                                            : embedded.content.size();
-        content.head =
-            Value(ByteString(embedded.content.begin(), embedded.content.begin() + static_cast<std::ptrdiff_t>(split)));
-        content.data =
-            Value(ByteString(embedded.content.begin() + static_cast<std::ptrdiff_t>(split), embedded.content.end()));
-    }
-    std::shared_ptr<FramesV2> listing = FramesV2::State::FromContents(contents);
-    for (const std::shared_ptr<FrameV2>& frame : *listing)
-        frame->state_->mbEmbedded = true;
-    return listing;
+    // Read-only, so every frame without embedded frames can share one.
+    static const std::shared_ptr<FramesV2> none = FramesV2::State::Empty();
+    return state_->mEmbedded ? state_->mEmbedded : none;
 }
 
 std::string FrameV2::Remark() const

@@ -12,7 +12,9 @@ namespace kestrel {
 
 // A listed frame's fields, set once from the frame as the engine read it.
 struct KESTREL_LOCAL FrameV2::State {
-    static std::shared_ptr<FrameV2> Of(const engine::FrameContent& content);
+    // `embedded` for a frame of a CHAP or CTOC, whose own embedded frames
+    // are not read.
+    static std::shared_ptr<FrameV2> Of(const engine::FrameContent& content, bool embedded = false);
 
     std::string msID;
     std::int32_t mlSize = 0;
@@ -34,8 +36,8 @@ struct KESTREL_LOCAL FrameV2::State {
     Value mvData{ByteString()};
     // The fields of the other kinds, read where asked.
     std::shared_ptr<const id3v2::FrameBody> mBody;
-    std::uint8_t mMajor = 3;
-    bool mbEmbedded = false; // a frame of a CHAP or CTOC
+    // The frames of a CHAP or CTOC, listed with it; nullptr for others.
+    std::shared_ptr<FramesV2> mEmbedded;
     std::string msRemark;
 };
 
@@ -43,7 +45,8 @@ struct KESTREL_LOCAL FrameV2::State {
 // read them.
 struct KESTREL_LOCAL FramesV2::State {
     static std::shared_ptr<FramesV2> Empty();
-    static std::shared_ptr<FramesV2> FromContents(const std::vector<engine::FrameContent>& contents);
+    static std::shared_ptr<FramesV2> FromContents(const std::vector<engine::FrameContent>& contents,
+                                                  bool embedded = false);
 
     Items mcolItems;
 };

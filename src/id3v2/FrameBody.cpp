@@ -586,6 +586,7 @@ std::optional<FrameBody> ParseBody(const FrameLayout& layout, std::span<const st
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (fields[i] == Field::MimeType && in.atEnd() && layout.has(Field::Seller)) {
             body.form->withoutLogo = true;
+            body.dataOffset = bytes.size();
             return body;
         }
         if (!ParseField(fields[i], in, body, copyData, i + 1 == fields.size()))
