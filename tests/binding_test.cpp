@@ -843,6 +843,11 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {72, "ClearGenreV1", kMethod, "", VarType::Empty},
                               {73, "DroppedByUpdateV2", kMethod, file, T},
                               {74, "LastWriteV2", kGet, "", T},
+                              {75, "GetRatingV2", kMethod, "&?Email:Text", L},
+                              {76, "GetRatingCountV2", kMethod, "&?Email:Text", VarType::Double},
+                              {77, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
+                              {78, "GetPlayCountV2", kMethod, "", VarType::Double},
+                              {79, "SetPlayCountV2", kMethod, "Count:Double", L},
                           });
 }
 

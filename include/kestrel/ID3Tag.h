@@ -9,6 +9,7 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/Ratings.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -145,6 +146,26 @@ public:
     // comments leave their collections at once. Returns how many frames
     // (and new collection items) were marked; 0 changes nothing.
     std::int32_t RemoveFramesV2(const std::string& ID, const std::string& Key = "");
+
+    // The rating (POPM) under an e-mail, as the last read or update found
+    // it or as SetRatingV2 set it since: 1 to 255, 0 for unknown or none.
+    // Windows Media Player's e-mail is the default (see Ratings.h for its
+    // mapping to stars).
+    std::int32_t GetRatingV2(const std::string& Email = kDefaultRatingEmail) const;
+    // The play count that the same POPM keeps; 0 where it keeps none.
+    double GetRatingCountV2(const std::string& Email = kDefaultRatingEmail) const;
+    // Sets the POPM of that e-mail at the next update, in place of the one
+    // the tag holds: Rating 0 to 255 (0 unknown), Count the play count it
+    // keeps (four bytes, more when the count needs them; a negative Count
+    // writes none). Error 5 for a rating out of range or an empty e-mail;
+    // nothing changes then.
+    std::int32_t SetRatingV2(const std::string& Email = kDefaultRatingEmail, std::int32_t Rating = 0,
+                             double Count = -1);
+    // The play counter (PCNT): its count, 0 without one; a count of 0 or
+    // more is written at the next update (GetFrameV2 and SetFrameV2 "PCNT"
+    // do the same). Error 5 for a negative count.
+    double GetPlayCountV2() const;
+    std::int32_t SetPlayCountV2(double Count);
 
     // Adds a frame of that id with that body (as FrameV2::Body gives it) at
     // the next update, in the version written and without flags. Only the

@@ -14,6 +14,7 @@
 #include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/Ratings.h>
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/TagExtents.h>

@@ -28,6 +28,8 @@ from ._kestrel import (
     PicturesV2,
     PictureV2,
     ErrorNumberFromErrno,
+    RatingFromStars,
+    StarsFromRating,
 )
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
@@ -47,6 +49,8 @@ __all__ = [
     "PictureV2",
     "Picture",
     "ErrorNumberFromErrno",
+    "RatingFromStars",
+    "StarsFromRating",
     "Error",
     "FileError",
     "File",

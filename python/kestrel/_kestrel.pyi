@@ -16,6 +16,12 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
+def RatingFromStars(Stars: int) -> int:
+    """The POPM rating byte of 0 to 5 stars: 0, 1, 64, 128, 196, 255."""
+
+def StarsFromRating(Rating: int) -> int:
+    """The stars (0 to 5) of a POPM rating byte."""
+
 def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[tuple]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of
@@ -141,6 +147,17 @@ class ID3Tag:
     def AddFrameV2(self, ID: str, Body: bytes) -> int:
         """Adds a PRIV, UFID or POPM frame with that body at the next
         update; 5 for another id or a body not in the form written."""
+    def GetRatingV2(self, Email: str = "Windows Media Player 9 Series") -> int:
+        """The POPM rating under that e-mail: 1 to 255, 0 unknown or none."""
+    def GetRatingCountV2(self, Email: str = "Windows Media Player 9 Series") -> float:
+        """The play count that the POPM of that e-mail keeps; 0 none."""
+    def SetRatingV2(self, Email: str = "Windows Media Player 9 Series", Rating: int = 0, Count: float = -1.0) -> int:
+        """Sets the POPM of that e-mail at the next update (negative Count:
+        no play count); 5 for a rating out of range or an empty e-mail."""
+    def GetPlayCountV2(self) -> float:
+        """The play counter (PCNT); 0 without one."""
+    def SetPlayCountV2(self, Count: float) -> int:
+        """Sets the play counter at the next update; 5 for a negative count."""
     MP3FilesOnly: bool
     """True: updates and removals write only a file that holds MPEG audio or
     an ID3 tag as it is once locked; another gives 13."""
