@@ -8,6 +8,7 @@
 
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/TextValues.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -81,10 +82,10 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             break;
         case Field::TextList: {
             const bool genre = (listed.name.empty() ? frame.ID() : listed.name) == "TCON";
-            std::string texts;
+            std::vector<std::string> texts;
             for (const std::string& text : frame.Texts())
-                texts += (texts.empty() ? "" : " / ") + Shown(genre ? GenreFrameText(text) : text);
-            add(texts);
+                texts.push_back(Shown(genre ? GenreFrameText(text) : text));
+            add(DisplayJoin(texts));
             break;
         }
         case Field::Url:

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Export.h>
@@ -10,6 +11,7 @@
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Ratings.h>
+#include <kestrel/TextValues.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -146,6 +148,25 @@ public:
     // comments leave their collections at once. Returns how many frames
     // (and new collection items) were marked; 0 changes nothing.
     std::int32_t RemoveFramesV2(const std::string& ID, const std::string& Key = "");
+
+    // The values of a text frame by the names GetFrameV2 takes, one by one:
+    // the NUL-separated strings of an ID3v2.4 list. ID3v2.2 and 2.3 have no
+    // lists: their text is one value ("AC/DC" stays whole) unless a
+    // Separator is given, on which it is split. Empty for a frame the tag
+    // lacks.
+    std::vector<std::string> GetTextsV2(const std::string& FrameName, const std::string& Separator = "") const;
+    // Sets a text frame to these values at the next update: a list in an
+    // ID3v2.4 tag; in a 2.3 tag one text, the values joined with "/" for
+    // TPE1, TCOM, TEXT, TOLY and TOPE (the format's own rule) and with
+    // Separator for the others. No values removes the frame. Error 5 for a
+    // name SetFrameV2 does not take as text, a value holding a NUL
+    // character, or an empty separator with more than one value in 2.3.
+    std::int32_t SetTextsV2(const std::string& FrameName, const std::vector<std::string>& Values,
+                            const std::string& Separator = "/");
+    // The same for the TXXX frame of a description.
+    std::vector<std::string> GetUserTextsV2(const std::string& Description, const std::string& Separator = "") const;
+    std::int32_t SetUserTextsV2(const std::string& Description, const std::vector<std::string>& Values,
+                                const std::string& Separator = "/");
 
     // The rating (POPM) under an e-mail, as the last read or update found
     // it or as SetRatingV2 set it since: 1 to 255, 0 for unknown or none.

@@ -18,4 +18,5 @@
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/TagExtents.h>
+#include <kestrel/TextValues.h>
 #include <kestrel/Value.h>

@@ -28,6 +28,7 @@ from ._kestrel import (
     PicturesV2,
     PictureV2,
     ErrorNumberFromErrno,
+    DisplayJoin,
     RatingFromStars,
     StarsFromRating,
 )
@@ -49,6 +50,7 @@ __all__ = [
     "PictureV2",
     "Picture",
     "ErrorNumberFromErrno",
+    "DisplayJoin",
     "RatingFromStars",
     "StarsFromRating",
     "Error",

@@ -16,6 +16,9 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
+def DisplayJoin(Values: List[str]) -> str:
+    """The values of a text frame as one line for display: "A / B"."""
+
 def RatingFromStars(Stars: int) -> int:
     """The POPM rating byte of 0 to 5 stars: 0, 1, 64, 128, 196, 255."""
 
@@ -147,6 +150,15 @@ class ID3Tag:
     def AddFrameV2(self, ID: str, Body: bytes) -> int:
         """Adds a PRIV, UFID or POPM frame with that body at the next
         update; 5 for another id or a body not in the form written."""
+    def GetTextsV2(self, FrameName: str, Separator: str = "") -> List[str]:
+        """The values of a text frame one by one (a 2.3 text is split only
+        on a Separator given)."""
+    def SetTextsV2(self, FrameName: str, Values: List[str], Separator: str = "/") -> int:
+        """Sets a text frame to these values at the next update."""
+    def GetUserTextsV2(self, Description: str, Separator: str = "") -> List[str]:
+        """The values of the TXXX frame of that description."""
+    def SetUserTextsV2(self, Description: str, Values: List[str], Separator: str = "/") -> int:
+        """Sets the TXXX frame of that description to these values."""
     def GetRatingV2(self, Email: str = "Windows Media Player 9 Series") -> int:
         """The POPM rating under that e-mail: 1 to 255, 0 unknown or none."""
     def GetRatingCountV2(self, Email: str = "Windows Media Player 9 Series") -> float:
