@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 from collections.abc import MutableMapping
-from typing import Iterator, List, NamedTuple, Optional, Union
+from typing import Iterator, List, NamedTuple, Optional, Sequence, Union
 
 from . import _kestrel
 from ._errors import Error, error
@@ -56,6 +56,17 @@ def _text(value: FrameValue) -> Optional[str]:
     return value or None
 
 
+def _values(value) -> Optional[List[str]]:
+    """The values of a list or tuple of texts; None for one value (a str, a
+    number) or None."""
+    if value is None or isinstance(value, (str, bytes)) or not isinstance(value, (list, tuple)):
+        return None
+    values = list(value)
+    if not all(isinstance(v, str) for v in values):
+        raise TypeError("a text frame takes a str or a sequence of str")
+    return values
+
+
 class _Field:
     """A field that both tags hold: read from the ID3v2 frame, else from the
     ID3v1 trailer; set in the frame and, when the file has a trailer, in the
@@ -77,6 +88,8 @@ class _Field:
             return self
         tag = file.tag
         text = _text(tag.GetFrameV2(self.frame_for(tag)))
+        if text is not None and "\0" in text:
+            text = _kestrel.DisplayJoin(text.split("\0"))
         if text is None and tag.TagPresentV1:
             text = self.v1_text(tag) or None
         return text
@@ -84,10 +97,15 @@ class _Field:
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
         return getattr(tag, self.v1)
 
-    def __set__(self, file: "File", value: Optional[str]) -> None:
+    def __set__(self, file: "File", value: Union[None, str, Sequence[str]]) -> None:
         tag = file.tag
-        text = "" if value is None else str(value)
-        tag.SetFrameV2(self.frame_for(tag), text)
+        values = _values(value)
+        if values is None:
+            text = "" if value is None else str(value)
+            tag.SetFrameV2(self.frame_for(tag), text)
+        else:
+            _raise_for(tag.SetTextsV2(self.frame_for(tag), values), file.path)
+            text = _kestrel.DisplayJoin(values)
         if tag.TagPresentV1:
             self.set_v1(tag, text)
             file._v1_changed = True
@@ -345,6 +363,7 @@ class _UserFrames(MutableMapping):
     _kind = ""
     _get = ""
     _set = ""
+    _list_set: Optional[str] = None
 
     def __init__(self, file: "File") -> None:
         self._file = file
@@ -356,11 +375,22 @@ class _UserFrames(MutableMapping):
         text = self._lookup(description) if isinstance(description, str) else ""
         if not text:
             raise KeyError(description)
-        return text
+        return _kestrel.DisplayJoin(text.split("\0"))
 
-    def __setitem__(self, description: str, text: str) -> None:
+    def get_list(self, description: str) -> List[str]:
+        """The values of the frame of that description one by one; [] when
+        there is none."""
+        text = self._lookup(description) if isinstance(description, str) else ""
+        return text.split("\0") if text else []
+
+    def __setitem__(self, description: str, text: Union[str, Sequence[str]]) -> None:
         old = self._lookup(description)
-        getattr(self._file.tag, self._set)(description, text)
+        values = _values(text)
+        if values is None or self._list_set is None:
+            getattr(self._file.tag, self._set)(description, text if values is None else "\0".join(values))
+        else:
+            _raise_for(getattr(self._file.tag, self._list_set)(description, values), self._file.path)
+            text = getattr(self._file.tag, self._get)(description)
         self._file._note_set(self._get, description, "", text, old)
 
     def __delitem__(self, description: str) -> None:
@@ -389,6 +419,7 @@ class _UserTexts(_UserFrames):
     _kind = "UserText"
     _get = "GetUserTextV2"
     _set = "SetUserTextV2"
+    _list_set = "SetUserTextsV2"
 
 
 class _UserURLs(_UserFrames):
@@ -571,6 +602,12 @@ class File:
         if value is None:
             raise KeyError(frame)
         return value
+
+    def get_list(self, frame: str, separator: str = "") -> List[str]:
+        """The values of a text frame one by one (``f.get_list("TPE1")``):
+        an ID3v2.4 list; a 2.3 text is one value unless split on the
+        separator given. [] when the tag has no such frame."""
+        return self.tag.GetTextsV2(frame, separator)
 
     def get(self, frame: str, default: FrameValue = None) -> FrameValue:
         value = self.tag.GetFrameV2(frame)
