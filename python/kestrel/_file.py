@@ -609,6 +609,14 @@ class File:
         separator given. [] when the tag has no such frame."""
         return self.tag.GetTextsV2(frame, separator)
 
+    def get_people(self, frame: str = "TIPL") -> List[tuple]:
+        """The (role, name) pairs of an involved people list (TIPL, TMCL;
+        IPLS in ID3v2.3); a last role without a name gets ""."""
+        values = self.tag.GetTextsV2(frame)
+        if len(values) % 2:
+            values.append("")
+        return list(zip(values[0::2], values[1::2]))
+
     def get(self, frame: str, default: FrameValue = None) -> FrameValue:
         value = self.tag.GetFrameV2(frame)
         return default if value is None else value

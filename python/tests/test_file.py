@@ -386,6 +386,12 @@ class TestManyValues:
             assert f.user_text["k"] == "x/y"
         assert f.get_list("TALB") == []
 
+    @pytest.mark.parametrize("version, frame", [(4, "TIPL"), (4, "TMCL"), (3, "IPLS")])
+    def test_people_as_pairs(self, mp3, version, frame):
+        path = mp3("plain")
+        mutagen_save(path, version, getattr(mutagen.id3, frame)(encoding=1, people=[["producer", "Ann"], ["mix", "Bob"]]))
+        assert kestrel.File(path).get_people(frame) == [("producer", "Ann"), ("mix", "Bob")]
+
     @pytest.mark.parametrize("version", [3, 4])
     def test_sequences_are_written_as_the_version_holds_values(self, mp3, version):
         path = mp3("plain")
