@@ -4,6 +4,8 @@
 
 #include <kestrel/kestrel.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
@@ -75,6 +77,15 @@ TEST(TextValues, ReadsTheValuesMutagenWrote)
     ASSERT_EQ(tag.GetID3v2Tag(path), 2);
     EXPECT_EQ(tag.GetUserTextsV2("k"), (Values{"x", "y"}));
     EXPECT_EQ(tag.GetFrameV2("TCOM"), Value(std::string("Anna\0Bert", 9))); // the joined value stays
+
+    // The snapshot gives the display join beside the value.
+    const FileSnapshot byName = ReadFileSnapshot(path, FileSnapshot::Frames::ByName);
+    ASSERT_TRUE(byName.tag);
+    const auto composer = std::find_if(byName.tag->named.begin(), byName.tag->named.end(),
+                                       [](const FileSnapshot::NamedValue& v) { return v.name == "TCOM"; });
+    ASSERT_NE(composer, byName.tag->named.end());
+    EXPECT_EQ(composer->display, "Anna / Bert");
+    EXPECT_EQ(composer->value, Value(std::string("Anna\0Bert", 9)));
 }
 
 TEST(TextValues, WritesListsIn24AndJoinedTextsIn23)

@@ -53,6 +53,9 @@ struct FileSnapshot {
         std::string name;  // "TIT2"
         std::string title; // "Title"
         Value value;
+        // The value for display: the strings of a list joined as
+        // DisplayJoin joins them ("A / B").
+        std::string display;
     };
 
     struct Picture {

@@ -2,6 +2,7 @@
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/TextValues.h>
 
 #include "api/SnapshotFrameNames.h"
 
@@ -74,7 +75,7 @@ std::vector<FileSnapshot::NamedValue> NamedValues(const ID3Tag& tag, const Frame
             continue;
         Value value = tag.GetFrameV2(kind.name);
         if (!value.empty())
-            named.push_back({kind.name, kind.title, std::move(value)});
+            named.push_back({kind.name, kind.title, value, DisplayJoin(SplitValues(value.text()))});
     }
     return named;
 }
