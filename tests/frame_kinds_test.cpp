@@ -422,14 +422,15 @@ TEST(FrameKinds, RemovesFramesByTheFieldsOfTheirKeys)
     EXPECT_EQ(tag.RemoveFramesV2("GEOB", "objekt Ω"), 1);
     EXPECT_EQ(tag.RemoveFramesV2("SYLT", "Liedtext Ж"), 1);
     EXPECT_EQ(tag.RemoveFramesV2("RVA2", "track"), 1);
+    EXPECT_EQ(tag.RemoveFramesV2("CHAP", "ch2"), 1);
     ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
     const json after = MutagenKinds(path);
     std::vector<std::string> left;
     for (const json& f : after["frames"])
-        if (f["id"] == "GEOB" || f["id"] == "SYLT" || f["id"] == "RVA2")
-            left.push_back(f["id"].get<std::string>() + ":" + f.value("desc", ""));
+        if (f["id"] == "GEOB" || f["id"] == "SYLT" || f["id"] == "RVA2" || f["id"] == "CHAP")
+            left.push_back(f["id"].get<std::string>() + ":" + f.value("desc", f.value("element_id", "")));
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"GEOB:second", "SYLT:"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"CHAP:ch1", "GEOB:second", "SYLT:"}));
 }
 
 // A comment let an empty language is written with "XXX", as a new comment

@@ -144,7 +144,8 @@ public:
     // as the tag holds it ("TDRC", "PRIV", an id Kestrel keeps as raw
     // bytes) or its ID3v2.3 form for an ID3v2.2 tag. A non-empty Key takes
     // only the frames whose description (COMM, USLT, APIC, TXXX, WXXX,
-    // GEOB), owner (UFID, PRIV) or email (POPM) equals it. Pictures and
+    // GEOB, SYLT), owner (UFID, PRIV, AENC, ENCR; the identification of
+    // RVA2 and EQU2), element id (CHAP, CTOC) or email (POPM) equals it. Pictures and
     // comments leave their collections at once. Returns how many frames
     // (and new collection items) were marked; 0 changes nothing.
     std::int32_t RemoveFramesV2(const std::string& ID, const std::string& Key = "");
