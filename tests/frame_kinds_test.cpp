@@ -16,6 +16,7 @@
 #include "id3v2/FrameBody.h"
 #include "id3v2/FrameLayout.h"
 #include "id3v2/Tag.h"
+#include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3v2Builders.h"
 #include "support/MutagenListing.h"
@@ -516,6 +517,39 @@ TEST(FrameKinds, PeerFileWithAWrongInflatedSizeReadsItsPicture)
     EXPECT_EQ(picture->DataSize(), 86414);
     EXPECT_NE(picture->Remark(), "");
     EXPECT_EQ(tag.PicturesV2()->Item(Value(1))->Bytes().size(), 86414u);
+}
+
+// show --json gives the fields of the other kinds by name, a chapter with
+// the frames it embeds.
+TEST(FrameKinds, ShowJsonListsTheFieldsOfEveryKind)
+{
+    TempDir dir;
+    const std::string path = MutagenTaggedFile(dir, kKindsFixture, {"4"});
+    const ToolResult r = RunTool({"show", "--json", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json frames = json::parse(r.out.substr(0, r.out.find('\n')))["id3v2"]["frames"];
+    const auto frame = [&](const std::string& id, const char* key, const std::string& value) {
+        for (const json& f : frames)
+            if (f["id"] == id && f.value(key, "") == value)
+                return f;
+        ADD_FAILURE() << "no " << id << " with " << key << " " << value;
+        return json::object();
+    };
+    const json geob = frame("GEOB", "description", "objekt Ω");
+    EXPECT_EQ(geob["file_name"], "dätei Ж.bin");
+    EXPECT_EQ(geob["data_size"], 60);
+    EXPECT_EQ(frame("SYLT", "description", "Liedtext Ж")["synced_texts"][1],
+              json({{"time", 1500}, {"text", "Zwei Ω"}}));
+    const json rva2 = frame("RVA2", "identification", "track");
+    EXPECT_EQ(rva2["channels"][0]["adjustment_db"], -2.5);
+    const json chapter = frame("CHAP", "element_id", "ch1");
+    EXPECT_EQ(chapter["end_ms"], 312340);
+    ASSERT_EQ(chapter["frames"].size(), 4u);
+    EXPECT_EQ(chapter["frames"][0]["text"], json::array({"Kapitel Ж"}));
+    EXPECT_EQ(chapter["frames"][3]["data_size"], 160);
+    const json toc = frame("CTOC", "element_id", "toc");
+    EXPECT_EQ(toc["child_ids"], json::array({"ch1", "ch2"}));
+    EXPECT_EQ(toc["top_level"], true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, FrameKindsMutagen, ::testing::Values(3, 4),

@@ -82,6 +82,8 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
         case Field::Owner:
             if (listed.has(Field::Rating))
                 out.emplace_back("email", frame.Email());
+            else if (listed.has(Field::Channels) || listed.has(Field::Interpolation))
+                out.emplace_back("identification", frame.Owner()); // RVA2, EQU2
             else
                 out.emplace_back("owner", frame.Owner());
             break;
