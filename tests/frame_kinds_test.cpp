@@ -99,16 +99,16 @@ def dump(f):
         return dict(d, data=body.hex())
     if f.FrameID == 'EQU2':
         return dict(d, method=int(f.method), desc=f.desc, data=body[2 + len(f.desc.encode('latin-1')):].hex())
-    for spec in list(f._framespec) + list(getattr(f, '_optionalspec', [])):
-        v = getattr(f, spec.name, None)
+    for field in list(f._framespec) + list(getattr(f, '_optionalspec', [])):
+        v = getattr(f, field.name, None)
         if v is None:
             continue
-        if spec.name == 'sub_frames':
+        if field.name == 'sub_frames':
             d['sub_frames'] = [dump(s) for s in v.values()]
-        elif spec.name == 'text' and not isinstance(v, str) and f.FrameID != 'SYLT':
+        elif field.name == 'text' and not isinstance(v, str) and f.FrameID != 'SYLT':
             d['text'] = [str(s) for s in v]
         else:
-            d[spec.name] = plain(v)
+            d[field.name] = plain(v)
     return d
 t = m.ID3(sys.argv[1], translate=False, load_v1=False)
 print(json.dumps({'version': t.version[1], 'frames': [dump(f) for f in t.values()],
