@@ -232,7 +232,9 @@ struct Read {
     int comments = 0;
 };
 
-[[gnu::noinline]] Read KestrelClientRead(const std::string& name)
+// `View`: the pictures' bytes as views of the read buffer (BytesView)
+// rather than copies of their own (Bytes).
+template <bool View> [[gnu::noinline]] Read KestrelClientRead(const std::string& name)
 {
     Read read;
     ID3Tag tag;
@@ -244,8 +246,13 @@ struct Read {
     for (const std::string& id : NamedFrames())
         read.characters += tag.GetFrameV2(id).text().size();
     for (const auto& picture : *tag.PicturesV2()) {
-        const kestrel::ByteString bytes = picture->Bytes();
-        read.pictureBytes += bytes.size();
+        if constexpr (View) {
+            const kestrel::ByteView bytes = picture->BytesView();
+            read.pictureBytes += bytes.size();
+        } else {
+            const kestrel::ByteString bytes = picture->Bytes();
+            read.pictureBytes += bytes.size();
+        }
         read.characters += picture->Description().size() + picture->MIMEType().size() + picture->PictureType();
         ++read.pictures;
     }
@@ -308,9 +315,15 @@ template <class ReadSong> void PassOverSongs(benchmark::State& state, ReadSong r
 
 void BM_ClientRead_Kestrel(benchmark::State& state)
 {
-    PassOverSongs(state, KestrelClientRead, true);
+    PassOverSongs(state, KestrelClientRead<false>, true);
 }
 BENCHMARK(BM_ClientRead_Kestrel)->Unit(benchmark::kMillisecond);
+
+void BM_ClientRead_KestrelViews(benchmark::State& state)
+{
+    PassOverSongs(state, KestrelClientRead<true>, true);
+}
+BENCHMARK(BM_ClientRead_KestrelViews)->Unit(benchmark::kMillisecond);
 
 void BM_ClientRead_TagLib(benchmark::State& state)
 {
@@ -336,13 +349,14 @@ BENCHMARK(BM_ClientRead_Bare)->Unit(benchmark::kMillisecond);
 
 constexpr std::size_t kMegabyte = 1 << 20;
 
-std::size_t KestrelPictureRead(const std::string& name)
+// `View`: as in KestrelClientRead.
+template <bool View> std::size_t KestrelPictureRead(const std::string& name)
 {
     ID3Tag tag;
     tag.GetID3v2Tag(name);
     std::size_t bytes = 0;
     for (const auto& picture : *tag.PicturesV2())
-        bytes += picture->Bytes().size();
+        bytes += View ? picture->BytesView().size() : picture->Bytes().size();
     return bytes;
 }
 
@@ -383,7 +397,8 @@ void BM_Picture(benchmark::State& state, std::size_t (*readPicture)(const std::s
             break;
         }
 }
-BENCHMARK_CAPTURE(BM_Picture, Kestrel, KestrelPictureRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Picture, Kestrel, KestrelPictureRead<false>)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Picture, KestrelView, KestrelPictureRead<true>)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Picture, TagLib, TagLibPictureRead)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_Picture, Bare, BarePictureRead)->Unit(benchmark::kMicrosecond);
 
@@ -454,7 +469,7 @@ int ReadPeakChild(int which, const std::string& file)
         break;
     }
     case 1:
-        KestrelClientRead(file);
+        KestrelClientRead<false>(file);
         break;
     case 2:
         TagLibClientRead(file);

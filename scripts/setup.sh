@@ -13,6 +13,7 @@ packages=(
   # The Python module: its binding, the build through pip without network, its tests.
   pybind11-dev python3-pybind11 python3-dev python3-pytest
   python3-pip python3-setuptools python3-wheel python3-build python3-venv
+  python3-mypy  # a checker of the package's types (pyright, the other, from npm below)
   strace  # the system calls of the write paths, in the tests
   util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
 )
@@ -25,4 +26,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# pyright, the other checker of the package's types, comes from npm's
+# registry; npm from Debian where no Node.js with npm is installed.
+if ! command -v pyright >/dev/null 2>&1; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  if ! command -v npm >/dev/null 2>&1; then
+    $sudo apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends npm
+  fi
+  $sudo npm install -g pyright
 fi

@@ -20,11 +20,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # fixtures that the tests build and the heads of the peer files (when the
 # folder is there): the tag parser down to the fields, the round trip of
 # unchanged frames, the loading and saving of frames through files, and a
-# client's whole path (read, set the title, update, read again), and the
-# MPEG analysis alone and with the tags.
+# client's whole path (read, set the title, update, read again), the MPEG
+# analysis alone and with the tags, the APEv2 and Lyrics3 readers with an
+# APEv2 edit, and the code page detector.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DKESTREL_BENCH=OFF
-fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz mpeg_info_fuzz)
+fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz mpeg_info_fuzz trailing_tags_fuzz
+  detect_code_page_fuzz)
 cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
 rm -rf build-fuzz/seeds && mkdir -p build-fuzz/seeds
 KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*:MpegFuzzSeeds.*'
@@ -32,6 +34,8 @@ if [ -d ../shared/peer-files ]; then
   n=0
   find ../shared/peer-files -type f -size -4M | while read -r f; do
     n=$((n + 1)); head -c 65536 "$f" > "build-fuzz/seeds/peer-$n"
+    # The blocks at the end of the file (APEv2, Lyrics3) for trailing_tags_fuzz.
+    if grep -qa -e APETAGEX -e LYRICS "$f"; then tail -c 16384 "$f" > "build-fuzz/seeds/peer-tail-$n"; fi
   done
 fi
 for fuzzer in "${fuzzers[@]}"; do

@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 34 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 35 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -843,11 +843,12 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {72, "ClearGenreV1", kMethod, "", VarType::Empty},
                               {73, "DroppedByUpdateV2", kMethod, file, T},
                               {74, "LastWriteV2", kGet, "", T},
-                              {75, "GetRatingV2", kMethod, "&?Email:Text", L},
-                              {76, "GetRatingCountV2", kMethod, "&?Email:Text", VarType::Double},
-                              {77, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
-                              {78, "GetPlayCountV2", kMethod, "", VarType::Double},
-                              {79, "SetPlayCountV2", kMethod, "Count:Double", L},
+                              {75, "TruncatedV2", kGet, "", F},
+                              {76, "GetRatingV2", kMethod, "&?Email:Text", L},
+                              {77, "GetRatingCountV2", kMethod, "&?Email:Text", VarType::Double},
+                              {78, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
+                              {79, "GetPlayCountV2", kMethod, "", VarType::Double},
+                              {80, "SetPlayCountV2", kMethod, "Count:Double", L},
                           });
 }
 
@@ -896,6 +897,8 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                     {4, "Remove", kMethod, "&vntIndexKey:Any", E},
                     {5, "Clear", kMethod, "", E},
                     {6, "NewEnum", kGet, "", O, "Enumerator"},
+                    {7, "AddBytes", kMethod, "&Data:Bytes, &?MIMEType:Text, &?Description:Text, &?PictureType:Byte", O,
+                     "PictureV2"},
                 });
     ExpectSlots("PictureV2", {
                                  {1, "Picture", kGet, "", O, "Picture"},
@@ -1000,7 +1003,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.Encoder()); },         [](ID3Tag& t) { return Variant(t.TagVersionV2()); },
         [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); }, [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },    [](ID3Tag& t) { return Variant(t.PendingCopy()); },
-        [](ID3Tag& t) { return Variant(t.LastWriteV2()); },
+        [](ID3Tag& t) { return Variant(t.LastWriteV2()); },     [](ID3Tag& t) { return Variant(t.TruncatedV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -451,7 +451,16 @@ TEST(CliCopy, CopiesTheFramesToldApartByDescriptionAndThoseWithAnOwner)
         ASSERT_EQ(copied.size(), wanted.size()) << copied;
         for (const auto& [key, frame] : wanted.items()) {
             ASSERT_TRUE(copied.contains(key)) << key;
-            EXPECT_EQ(Content(copied[key]), Content(frame)) << key;
+            json expected = Content(frame);
+            // ID3v2.3 joins the strings of a text frame with "/", as mutagen writes them there too.
+            if (after[dest]["version"][1] == 3 && expected["id"].get<std::string>()[0] == 'T' &&
+                expected["text"].size() > 1) {
+                std::string joined;
+                for (const auto& text : expected["text"])
+                    joined += (joined.empty() ? "" : "/") + text.get<std::string>();
+                expected["text"] = json::array({joined});
+            }
+            EXPECT_EQ(Content(copied[key]), expected) << key;
         }
         EXPECT_EQ(Content(frames["TSOP"]), Content(after[source]["frames"]["TSOP"]));
         EXPECT_FALSE(frames.contains("TSOT")) << frames;
@@ -532,6 +541,45 @@ TEST(CliCopy, LeavesAPrivateFrameKeptAsRawBytesAndRefusesAnIdentifierTooLong)
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(Contains(r.err, "UFID \"http://o.example\" cannot be written")) << r.err;
     EXPECT_EQ(ReadFile(dest), before);
+}
+
+// Into an ID3v2.3 file, copy writes the frames of a 2.4 source as a
+// conversion to 2.3 writes them: TDOR as TORY, TIPL as IPLS, the strings of
+// TPE1 and TCON joined by "/" (not NUL-separated, which 2.3 readers show
+// as one text); a second copy changes nothing.
+TEST(CliCopy, IntoAn23FileWritesThe23FormsOfTheSourcesFrames)
+{
+    const TempDir dir;
+    const std::string source = Put(dir, "source.mp3", UntaggedMp3());
+    MutagenWriteTag(source,
+                    "TIT2(encoding=3, text=['Song']), TPE1(encoding=3, text=['Ann', 'Bob']), "
+                    "TCON(encoding=3, text=['Rock', 'Pop']), TDOR(encoding=3, text=['1968']), "
+                    "TIPL(encoding=3, people=[['producer', 'Ann']])",
+                    4);
+    const std::string dest = Put(dir, "dest.mp3", UntaggedMp3());
+    MutagenWriteTag(dest, "TIT2(encoding=1, text=['Other']), TPE1(encoding=1, text=['Old'])", 3);
+
+    const ToolResult r = RunTool({"copy", source, dest});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const CommandResult read = RunPython(R"(
+import sys, json, mutagen.id3 as m
+t = m.ID3(sys.argv[1], translate=False)
+print(json.dumps({"version": t.version[1], "keys": sorted(t.keys()), "TPE1": t["TPE1"].text,
+                  "TCON": t["TCON"].text, "TORY": t["TORY"].text, "IPLS": t["IPLS"].people}))
+)",
+                                         {dest});
+    ASSERT_EQ(read.status, 0) << read.output;
+    const json frames = json::parse(read.output);
+    EXPECT_EQ(frames["version"], 3);
+    EXPECT_EQ(frames["keys"], json::array({"IPLS", "TCON", "TIT2", "TORY", "TPE1"}));
+    EXPECT_EQ(frames["TPE1"], json::array({"Ann/Bob"}));
+    EXPECT_EQ(frames["TCON"], json::array({"Rock/Pop"}));
+    EXPECT_EQ(frames["TORY"], json::array({"1968"}));
+    EXPECT_EQ(frames["IPLS"], json::array({json::array({"producer", "Ann"})}));
+
+    const ToolResult again = RunTool({"copy", source, dest});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_TRUE(Contains(again.err, "1 file: 1 read, 0 changed, 0 failed\n")) << again.err;
 }
 
 } // namespace

@@ -148,15 +148,16 @@ TEST_F(Cli, ShowPrintsTrailerFramesCommentsAndAudio)
     EXPECT_EQ(SummaryOf(r.err).read, 1) << r.err;
 }
 
-// Older taggers store the genre as its number: show names it, JSON keeps the text.
+// Older taggers store the genre as its number, with or without a refinement:
+// show names it, JSON keeps the text.
 TEST_F(Cli, ShowNamesAGenreGivenByNumber)
 {
     const struct {
         const char* stored;
         const char* shown;
     } cases[] = {
-        {"(17)", "Rock (17)"},    {"17", "Rock (17)"},        {"(0)", "Blues (0)"},
-        {"(17)Rock", "(17)Rock"}, {"Chillwave", "Chillwave"}, {"(200)", "(200)"},
+        {"(17)", "Rock (17)"},     {"17", "Rock (17)"},        {"(0)", "Blues (0)"},
+        {"(17)Rock", "Rock (17)"}, {"Chillwave", "Chillwave"}, {"(200)", "(200)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -1232,8 +1233,10 @@ TEST_F(Cli, DryRunTellsWhatWouldChangeAndWritesNothing)
         {"picture add",
          {"picture", "add", "-n", "-d", "Front", "FILE", dir.file("front.png")},
          {"  APIC 1: (none) -> \"Front\", image/png, " + pngSize + " bytes ("}},
-        {"comment add", {"comment", "add", "-n", "FILE", "Hello"}, {"  COMM \"\": \"lame comment\" -> \"Hello\"\n"}},
-        {"comment remove", {"comment", "remove", "-n", "FILE", "1"}, {"  COMM \"\": \"lame comment\" -> (none)\n"}},
+        {"comment add",
+         {"comment", "add", "-n", "FILE", "Hello"},
+         {"  COMM \"\" eng: \"lame comment\" -> \"Hello\"\n"}},
+        {"comment remove", {"comment", "remove", "-n", "FILE", "1"}, {"  COMM \"\" eng: \"lame comment\" -> (none)\n"}},
         {"picture remove, none there", {"picture", "remove", "-n", "FILE", "--all"}, {}},
         {"remove",
          {"remove", "-n", "FILE"},
@@ -1429,6 +1432,11 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     // roff writes a hyphen as \-.
     for (const char* part : {".TH KESTREL", R"(\-\-dry\-run)", R"(\-\-preserve\-times)", "picture"})
         EXPECT_TRUE(Contains(page, part)) << part;
+    // A section for each command, those of picture and comment included,
+    // with its options, and one of examples.
+    for (const char* part : {".SH \"KESTREL SHOW\"", ".SH \"KESTREL PICTURE EXTRACT\"", ".SH \"KESTREL COMMENT ADD\"",
+                             ".SH \"KESTREL RENAME\"", ".SH EXAMPLES", R"(\-\-description)", R"(\-\-output)"})
+        EXPECT_TRUE(Contains(page, part)) << part;
 
     const std::string completion = dir.file("share/bash-completion/completions/kestrel");
     ASSERT_TRUE(std::filesystem::exists(completion));
@@ -1441,6 +1449,10 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     EXPECT_EQ(complete("pic", 1), "picture\n");
     EXPECT_EQ(complete("picture ex", 2), "extract\n");
     EXPECT_TRUE(Contains(complete("set --dry", 2), "--dry-run")) << complete("set --dry", 2);
+    // After a file name the command's options are still offered, and no commands.
+    EXPECT_TRUE(Contains(complete("set song.mp3 --dry", 3), "--dry-run")) << complete("set song.mp3 --dry", 3);
+    EXPECT_EQ(complete("picture add song.mp3 --ty", 4), "--type\n");
+    EXPECT_EQ(complete("picture song.mp3 ex", 3), "\n");
 }
 
 // ---- batch ----

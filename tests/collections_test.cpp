@@ -1,5 +1,6 @@
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>
+#include <kestrel/ID3Tag.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
 
@@ -7,70 +8,100 @@
 
 #include <sys/stat.h>
 
-#include "collections/CollectionAccess.h"
 #include "collections/PictureFiles.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
+#include "support/MarkedFrames.h"
 
 namespace kestrel {
 namespace {
 
-using detail::CollectionAccess;
 using test::Bytes;
+using test::CommentTexts;
 using test::Entries;
 using test::ErrorOf;
+using test::FrameIDs;
+using test::MarkedFrame;
 using test::Numbered;
+using test::PictureDescriptions;
 using test::TempDir;
+using Strings = std::vector<std::string>;
 
-std::shared_ptr<CommentsV2> CommentsFromFrames(int count)
+using Song = test::MarkedSong;
+
+// Comments "text 1", "text 2", ... described "desc 1", "desc 2", ...
+std::unique_ptr<Song> SongWithComments(int count)
 {
-    auto comments = CollectionAccess::NewComments();
+    std::vector<MarkedFrame> frames;
     for (int i = 1; i <= count; ++i)
-        CollectionAccess::AddFromFrame(*comments, "text " + std::to_string(i), "desc " + std::to_string(i),
-                                       "Comm" + std::to_string(i));
-    return comments;
+        frames.push_back({"COMM", test::CommentBody("eng", "desc " + std::to_string(i), "text " + std::to_string(i))});
+    return std::make_unique<Song>(frames);
 }
 
-std::shared_ptr<PicturesV2> PicturesFromFrames(const std::vector<ByteString>& data)
+// PNG pictures of that data described "pic 1", "pic 2", ...
+std::unique_ptr<Song> SongWithPictures(const std::vector<ByteString>& data)
 {
-    auto pictures = CollectionAccess::NewPictures();
+    std::vector<MarkedFrame> frames;
     for (std::size_t i = 0; i < data.size(); ++i)
-        CollectionAccess::AddFromFrame(*pictures, data[i], "image/png", "pic " + std::to_string(i + 1),
-                                       "Pic" + std::to_string(i + 1));
-    return pictures;
+        frames.push_back({"APIC", test::PictureBody("image/png", 0, "pic " + std::to_string(i + 1), data[i])});
+    return std::make_unique<Song>(frames);
+}
+
+// The pictures of the file as a fresh read finds them.
+std::shared_ptr<PicturesV2> PicturesOf(const std::string& file)
+{
+    ID3Tag tag;
+    tag.GetID3v2Tag(file);
+    return tag.PicturesV2();
 }
 
 // ---- Comments ----
 
-TEST(CommentsV2, AddAppendsNewChangedCommentAndReturnsItsText)
+TEST(CommentsV2, AddAppendsANewCommentThatTheUpdateWritesOnce)
 {
-    auto comments = CollectionAccess::NewComments();
+    Song song({});
+    auto comments = song.tag.CommentsV2();
     EXPECT_EQ(comments->Add("Hello"), "Hello");
     EXPECT_EQ(comments->Add("", "empty text"), "");
     ASSERT_EQ(comments->Count(), 2);
     const auto first = comments->Item(Value(1));
     EXPECT_EQ(first->Comment(), "Hello");
     EXPECT_EQ(first->Description(), "");
-    EXPECT_TRUE(CollectionAccess::IsNew(*first));
-    EXPECT_TRUE(CollectionAccess::IsChanged(*first));
-    EXPECT_EQ(CollectionAccess::Key(*first), "");
     EXPECT_EQ(comments->Item(Value(2))->Description(), "empty text");
+
+    // A comment without text makes no frame; a second update adds no second one.
+    for (int update = 1; update <= 2; ++update) {
+        SCOPED_TRACE(update);
+        ASSERT_EQ(song.Update(), 0);
+        EXPECT_EQ(FrameIDs(song.file), Strings{"COMM"});
+        EXPECT_EQ(CommentTexts(song.file), Strings{"Hello"});
+    }
 }
 
-TEST(CommentsV2, CommentFromFrameIsChangedNotNewAndKeepsKey)
+TEST(CommentsV2, CommentFromFrameStandsForItsFrame)
 {
-    auto comments = CommentsFromFrames(1);
-    const auto c = comments->Item(Value(1));
+    auto song = SongWithComments(1);
+    const auto c = song->tag.CommentsV2()->Item(Value(1));
     EXPECT_EQ(c->Comment(), "text 1");
     EXPECT_EQ(c->Description(), "desc 1");
-    EXPECT_FALSE(CollectionAccess::IsNew(*c));
-    EXPECT_TRUE(CollectionAccess::IsChanged(*c));
-    EXPECT_EQ(CollectionAccess::Key(*c), "Comm1");
+
+    // Untouched, its frame is carried over and no copy is added.
+    song->tag.SetFrameV2("TIT2", Value("Title"));
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_EQ(FrameIDs(song->file), (Strings{"COMM", "TIT2"}));
+    EXPECT_TRUE(song->Kept(0));
+
+    // An edit rewrites that frame where it stands.
+    c->Comment("edited");
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_EQ(FrameIDs(song->file), (Strings{"COMM", "TIT2"}));
+    EXPECT_EQ(CommentTexts(song->file), Strings{"edited"});
 }
 
 TEST(CommentsV2, ItemTakesRoundedPositionsOnly)
 {
-    auto comments = CommentsFromFrames(3);
+    auto song = SongWithComments(3);
+    const auto comments = song->tag.CommentsV2();
     struct Case {
         const char* name;
         Value index;
@@ -100,38 +131,50 @@ TEST(CommentsV2, ItemTakesRoundedPositionsOnly)
     }
 }
 
-TEST(CommentsV2, RemoveRecordsKeysOfCommentsFromFramesOnly)
+TEST(CommentsV2, RemoveTakesTheFrameOfACommentFromTheTag)
 {
-    auto comments = CommentsFromFrames(2);
+    auto song = SongWithComments(2);
+    const auto comments = song->tag.CommentsV2();
     comments->Add("mine");
-    comments->Remove(Value(3)); // added by the client: no key
+    comments->Remove(Value(3)); // added by the client: never written
     comments->Remove(Value(1));
     ASSERT_EQ(comments->Count(), 1);
     EXPECT_EQ(comments->Item(Value(1))->Comment(), "text 2"); // shifted down
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*comments), std::vector<std::string>{"Comm1"});
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_EQ(CommentTexts(song->file), Strings{"text 2"});
+    EXPECT_EQ(FrameIDs(song->file), Strings{"COMM"});
+    EXPECT_TRUE(song->Kept(1));
 }
 
 TEST(CommentsV2, FailedRemoveChangesNothing)
 {
-    auto comments = CommentsFromFrames(2);
+    auto song = SongWithComments(2);
+    const auto comments = song->tag.CommentsV2();
     EXPECT_EQ(ErrorOf([&] { comments->Remove(Value(3)); }), kIndexOutOfRange);
     EXPECT_EQ(ErrorOf([&] { comments->Remove(Value("Comm1")); }), kInvalidArgument);
     EXPECT_EQ(comments->Count(), 2);
-    EXPECT_TRUE(CollectionAccess::DeletedKeys(*comments).empty());
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_EQ(song->tag.LastWriteV2(), "unchanged");
+    EXPECT_EQ(CommentTexts(song->file), (Strings{"text 1", "text 2"}));
+    EXPECT_TRUE(song->Kept(0));
+    EXPECT_TRUE(song->Kept(1));
 }
 
-TEST(CommentsV2, ClearRemovesLastFirst)
+TEST(CommentsV2, ClearRemovesEveryComment)
 {
-    auto comments = CommentsFromFrames(3);
+    auto song = SongWithComments(3);
+    const auto comments = song->tag.CommentsV2();
     comments->Add("mine");
     comments->Clear();
     EXPECT_EQ(comments->Count(), 0);
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*comments), (std::vector<std::string>{"Comm3", "Comm2", "Comm1"}));
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_EQ(FrameIDs(song->file), Strings{});
 }
 
 TEST(CommentsV2, ClearOfMoreThan32767CommentsIsOverflowAndRemovesNothing)
 {
-    auto comments = CollectionAccess::NewComments();
+    ID3Tag tag;
+    auto comments = tag.CommentsV2();
     for (int i = 0; i < 32768; ++i)
         comments->Add("x");
     EXPECT_EQ(ErrorOf([&] { comments->Clear(); }), kOverflow);
@@ -143,16 +186,24 @@ TEST(CommentsV2, ClearOfMoreThan32767CommentsIsOverflowAndRemovesNothing)
 
 TEST(CommentsV2, LetsStoreTextUnchanged)
 {
-    auto c = CommentsFromFrames(1)->Item(Value(1));
+    auto song = SongWithComments(1);
+    auto c = song->tag.CommentsV2()->Item(Value(1));
     c->Comment("  new text\t");
     c->Description("");
     EXPECT_EQ(c->Comment(), "  new text\t");
     EXPECT_EQ(c->Description(), "");
+    ASSERT_EQ(song->Update(), 0);
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(song->file), 2);
+    ASSERT_EQ(reread.CommentsV2()->Count(), 1);
+    EXPECT_EQ(reread.CommentsV2()->Item(Value(1))->Comment(), "  new text\t");
+    EXPECT_EQ(reread.CommentsV2()->Item(Value(1))->Description(), "");
 }
 
 TEST(CommentsV2, IterationFollowsItemOrder)
 {
-    auto comments = CommentsFromFrames(3);
+    auto song = SongWithComments(3);
+    const auto comments = song->tag.CommentsV2();
     comments->Remove(Value(2));
     comments->Add("mine");
     std::vector<std::string> seen;
@@ -260,7 +311,8 @@ TEST(PictureFiles, ANameThatIsNoRegularFileIsError75)
         EXPECT_EQ(ErrorOf([&] { detail::ReadFileData(c.fileName); }), c.error);
         EXPECT_EQ(ErrorOf([&] { Picture::FromFile(c.fileName); }), c.error);
 
-        auto pictures = PicturesFromFrames({{1, 2, 3}});
+        auto song = SongWithPictures({{1, 2, 3}});
+        const auto pictures = song->tag.PicturesV2();
         try {
             pictures->Add(c.fileName, "new");
             ADD_FAILURE() << "added";
@@ -276,7 +328,9 @@ TEST(PictureFiles, ANameThatIsNoRegularFileIsError75)
         EXPECT_EQ(ErrorOf([&] { p->Change(c.fileName, "changed"); }), c.error);
         EXPECT_EQ(p->Description(), "pic 1");
         EXPECT_EQ(p->Bytes(), (ByteString{1, 2, 3}));
-        EXPECT_FALSE(CollectionAccess::IsChanged(*p));
+        ASSERT_EQ(song->Update(), 0);
+        EXPECT_EQ(song->tag.LastWriteV2(), "unchanged");
+        EXPECT_TRUE(song->Kept(0));
     }
 }
 
@@ -335,7 +389,8 @@ TEST(PicturesV2, AddTakesDataDescriptionAndTypeFromTheFile)
     TempDir dir;
     const std::string jpg = dir.file("cover.jpg");
     test::MakeImage(jpg, 10, 6);
-    auto pictures = CollectionAccess::NewPictures();
+    Song song({});
+    const auto pictures = song.tag.PicturesV2();
     const auto p = pictures->Add(jpg, "Front");
     ASSERT_EQ(pictures->Count(), 1);
     EXPECT_EQ(pictures->Item(Value(1)), p);
@@ -346,9 +401,18 @@ TEST(PicturesV2, AddTakesDataDescriptionAndTypeFromTheFile)
     ASSERT_NE(p->Picture(), nullptr);
     EXPECT_EQ(p->Picture()->width, 10);
     EXPECT_EQ(p->Picture(), p->Picture()); // the one loaded by Add
-    EXPECT_TRUE(CollectionAccess::IsNew(*p));
-    EXPECT_FALSE(CollectionAccess::IsChanged(*p));
-    EXPECT_EQ(CollectionAccess::Key(*p), "");
+
+    // Written as a new frame, once: a second update adds no second one.
+    for (int update = 1; update <= 2; ++update) {
+        SCOPED_TRACE(update);
+        ASSERT_EQ(song.Update(), 0);
+        EXPECT_EQ(FrameIDs(song.file), Strings{"APIC"});
+        const auto written = PicturesOf(song.file);
+        ASSERT_EQ(written->Count(), 1);
+        EXPECT_EQ(written->Item(Value(1))->Bytes(), test::ReadFile(jpg));
+        EXPECT_EQ(written->Item(Value(1))->Description(), "Front");
+        EXPECT_EQ(written->Item(Value(1))->MIMEType(), "image/jpeg");
+    }
 }
 
 TEST(PicturesV2, AddOfMissingOrNonImageFileStillAddsAPicture)
@@ -364,7 +428,8 @@ TEST(PicturesV2, AddOfMissingOrNonImageFileStillAddsAPicture)
         {"missing", dir.file("missing.png"), 0, "image/png"},
         {"not an image", dir.file("notes.jpeg"), 10, "image/jpeg"},
     };
-    auto pictures = CollectionAccess::NewPictures();
+    Song song({});
+    const auto pictures = song.tag.PicturesV2();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto p = pictures->Add(c.fileName, c.name);
@@ -373,16 +438,22 @@ TEST(PicturesV2, AddOfMissingOrNonImageFileStillAddsAPicture)
         EXPECT_EQ(p->Picture(), nullptr);
         EXPECT_EQ(p->MIMEType(), c.mimeType);
         EXPECT_EQ(p->Description(), c.name);
-        EXPECT_TRUE(CollectionAccess::IsNew(*p));
     }
     EXPECT_EQ(pictures->Count(), 2);
+    // Both are new; the one without data makes no frame.
+    ASSERT_EQ(song.Update(), 0);
+    const auto written = PicturesOf(song.file);
+    ASSERT_EQ(written->Count(), 1);
+    EXPECT_EQ(written->Item(Value(1))->Description(), "not an image");
+    EXPECT_EQ(written->Item(Value(1))->Bytes(), test::FromText("plain text"));
 }
 
 TEST(PicturesV2, PictureFromFrameIsDecodedAnewOnEveryRead)
 {
     TempDir dir;
     test::MakeImage(dir.file("a.png"), 12, 2);
-    auto pictures = PicturesFromFrames({test::ReadFile(dir.file("a.png")), test::FromText("junk")});
+    auto song = SongWithPictures({test::ReadFile(dir.file("a.png")), test::FromText("junk")});
+    const auto pictures = song->tag.PicturesV2();
     const auto p = pictures->Item(Value(1));
     const auto first = p->Picture();
     const auto second = p->Picture();
@@ -390,10 +461,13 @@ TEST(PicturesV2, PictureFromFrameIsDecodedAnewOnEveryRead)
     EXPECT_NE(first, second);
     EXPECT_EQ(second->width, 12);
     EXPECT_EQ(pictures->Item(Value(2))->Picture(), nullptr);
-    EXPECT_FALSE(CollectionAccess::IsNew(*p));
-    EXPECT_FALSE(CollectionAccess::IsChanged(*p));
-    EXPECT_EQ(CollectionAccess::Key(*p), "Pic1");
     EXPECT_EQ(p->MIMEType(), "image/png");
+    // Neither new nor changed by the reads: the update writes nothing.
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_EQ(song->tag.LastWriteV2(), "unchanged");
+    EXPECT_TRUE(song->Kept(0));
+    EXPECT_TRUE(song->Kept(1));
+    EXPECT_EQ(PictureDescriptions(song->file), (Strings{"pic 1", "pic 2"}));
 }
 
 TEST(PictureV2, ChangeReplacesImageOnlyFromAnImageFile)
@@ -416,11 +490,10 @@ TEST(PictureV2, ChangeReplacesImageOnlyFromAnImageFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto pictures = PicturesFromFrames({old});
-        const auto p = pictures->Item(Value(1));
+        auto song = SongWithPictures({old});
+        const auto p = song->tag.PicturesV2()->Item(Value(1));
         const auto result = p->Change(c.fileName, c.description);
         EXPECT_EQ(p->Description(), c.descriptionAfter);
-        EXPECT_EQ(CollectionAccess::IsChanged(*p), c.changes);
         if (c.changes) {
             EXPECT_EQ(result, p);
             EXPECT_EQ(p->Bytes(), test::ReadFile(c.fileName));
@@ -432,6 +505,14 @@ TEST(PictureV2, ChangeReplacesImageOnlyFromAnImageFile)
             EXPECT_EQ(p->Bytes(), old);
             EXPECT_EQ(p->MIMEType(), "image/png");
         }
+        // A change rewrites the picture's own frame; else it is carried over.
+        ASSERT_EQ(song->Update(), 0);
+        EXPECT_EQ(song->Kept(0), !c.changes);
+        const auto written = PicturesOf(song->file);
+        ASSERT_EQ(written->Count(), 1);
+        EXPECT_EQ(written->Item(Value(1))->Description(), c.descriptionAfter);
+        EXPECT_EQ(written->Item(Value(1))->Bytes(), c.changes ? test::ReadFile(c.fileName) : old);
+        EXPECT_EQ(written->Item(Value(1))->MIMEType(), c.changes ? "image/gif" : "image/png");
     }
 }
 
@@ -440,36 +521,55 @@ TEST(PictureV2, ChangeOfAPictureAddedByTheClientLeavesItNewNotChanged)
     TempDir dir;
     test::MakeImage(dir.file("a.png"));
     test::MakeImage(dir.file("b.bmp"));
-    auto pictures = CollectionAccess::NewPictures();
-    const auto p = pictures->Add(dir.file("a.png"));
+    Song song({});
+    const auto p = song.tag.PicturesV2()->Add(dir.file("a.png"));
     ASSERT_EQ(p->Change(dir.file("b.bmp")), p);
-    EXPECT_TRUE(CollectionAccess::IsNew(*p));
-    EXPECT_FALSE(CollectionAccess::IsChanged(*p));
     EXPECT_EQ(p->MIMEType(), "image/bmp");
+    // Still one new picture: written once, with the new image.
+    for (int update = 1; update <= 2; ++update) {
+        SCOPED_TRACE(update);
+        ASSERT_EQ(song.Update(), 0);
+        const auto written = PicturesOf(song.file);
+        ASSERT_EQ(written->Count(), 1);
+        EXPECT_EQ(written->Item(Value(1))->Bytes(), test::ReadFile(dir.file("b.bmp")));
+        EXPECT_EQ(written->Item(Value(1))->MIMEType(), "image/bmp");
+    }
 }
 
 TEST(PictureV2, DescriptionLetMarksChangedEvenWithTheSameText)
 {
-    auto pictures = PicturesFromFrames({{1}});
-    const auto p = pictures->Item(Value(1));
-    p->Description("pic 1");
-    EXPECT_TRUE(CollectionAccess::IsChanged(*p));
-    EXPECT_FALSE(CollectionAccess::IsNew(*p));
+    auto song = SongWithPictures({{1}});
+    song->tag.PicturesV2()->Item(Value(1))->Description("pic 1");
+    // Its frame is written anew, in its place: not carried over, not added.
+    ASSERT_EQ(song->Update(), 0);
+    EXPECT_FALSE(song->Kept(0));
+    EXPECT_EQ(PictureDescriptions(song->file), Strings{"pic 1"});
 }
 
-TEST(PicturesV2, RemoveAndClearRecordKeysOfPicturesFromFrames)
+TEST(PicturesV2, RemoveAndClearTakeTheFramesOfPicturesFromTheTag)
 {
     TempDir dir;
     test::MakeImage(dir.file("a.png"));
-    auto pictures = PicturesFromFrames({{1}, {2}, {3}});
-    pictures->Add(dir.file("a.png"));
-    pictures->Remove(Value(2));
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*pictures), std::vector<std::string>{"Pic2"});
-    EXPECT_EQ(ErrorOf([&] { pictures->Remove(Value(5)); }), kIndexOutOfRange);
-    EXPECT_EQ(ErrorOf([&] { pictures->Item(Value("Pic1")); }), kInvalidArgument);
-    pictures->Clear();
-    EXPECT_EQ(pictures->Count(), 0);
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*pictures), (std::vector<std::string>{"Pic2", "Pic3", "Pic1"}));
+    for (const bool updateBetween : {true, false}) {
+        SCOPED_TRACE(updateBetween ? "update after the remove" : "clear before any update");
+        auto song = SongWithPictures({{1}, {2}, {3}});
+        const auto pictures = song->tag.PicturesV2();
+        pictures->Add(dir.file("a.png"), "added");
+        pictures->Remove(Value(2));
+        EXPECT_EQ(ErrorOf([&] { pictures->Remove(Value(5)); }), kIndexOutOfRange);
+        EXPECT_EQ(ErrorOf([&] { pictures->Item(Value("Pic1")); }), kInvalidArgument);
+        if (updateBetween) {
+            ASSERT_EQ(song->Update(), 0);
+            EXPECT_EQ(PictureDescriptions(song->file), (Strings{"pic 1", "pic 3", "added"}));
+            EXPECT_TRUE(song->Kept(0));
+            EXPECT_FALSE(song->Kept(1));
+            EXPECT_TRUE(song->Kept(2));
+        }
+        pictures->Clear();
+        EXPECT_EQ(pictures->Count(), 0);
+        ASSERT_EQ(song->Update(), 0);
+        EXPECT_EQ(FrameIDs(song->file), Strings{});
+    }
 }
 
 } // namespace

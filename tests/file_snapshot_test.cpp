@@ -110,6 +110,12 @@ TEST(FileSnapshot, ListsEveryFrameInTagOrderWithItsFieldsInBodyOrder)
     EXPECT_FALSE(snapshot.mpeg->vbr);
     EXPECT_EQ(snapshot.mpeg->samplingRate, 44100);
     EXPECT_EQ(snapshot.mpeg->layer, tag.Layer());
+    // The record's exact length and LAME gap, which the members above round.
+    EXPECT_EQ(snapshot.mpeg->exactLength, tag.MP3Info().length);
+    EXPECT_NEAR(snapshot.mpeg->exactLength * 1000, snapshot.mpeg->lengthMs, 0.5001);
+    EXPECT_EQ(snapshot.mpeg->encoderDelay, tag.MP3Info().encoderDelay);
+    EXPECT_EQ(snapshot.mpeg->encoderPadding, tag.MP3Info().encoderPadding);
+    EXPECT_EQ(snapshot.mpeg->channels, tag.ChannelMode() == "Mono" ? 1 : 2);
     EXPECT_EQ(snapshot.pendingCopy, "");
     // The tag object holds the file's tags, as after a read of both.
     EXPECT_EQ(tag.TitleV1(), "Old title");
@@ -190,6 +196,50 @@ TEST(FileSnapshot, AbsentPartsAreNoErrorAndAnUnreadableFileGivesItsNumber)
         EXPECT_EQ(e.number(), kFileNotFound);
         EXPECT_EQ(std::string(e.what()), missing + ": no such file or directory");
     }
+}
+
+// A tag whose header declares more bytes than the file holds is cut
+// short: the tag object and the snapshot say so, the frames that the file
+// holds whole are read, the update refuses the file and leaves it, and the
+// next read of a whole tag by the same object says the tag is whole.
+TEST(FileSnapshot, SaysThatATagRunsPastTheEndOfTheFile)
+{
+    TempDir dir;
+    const Bytes whole = test::ID3v2Builder(3).frame("TIT2", test::TextBody(test::kLatin1, "Cut")).padding(64).build();
+    const Bytes cutTag = test::ID3v2Builder(3)
+                             .frame("TIT2", test::TextBody(test::kLatin1, "Cut"))
+                             .padding(64)
+                             .declaredSize(100000)
+                             .build();
+    const std::string cut = dir.file("cut.mp3");
+    const std::string fine = dir.file("fine.mp3");
+    test::WriteFile(cut, test::Concat({cutTag, test::AudioFrames(8)}));
+    test::WriteFile(fine, Song(whole, false));
+
+    ID3Tag tag;
+    FileSnapshot out;
+    ASSERT_EQ(ReadFileSnapshot(tag, cut, out), 0);
+    ASSERT_TRUE(out.tag);
+    EXPECT_TRUE(out.tag->truncated);
+    EXPECT_TRUE(tag.TruncatedV2());
+    EXPECT_EQ(tag.GetFrameV2("TIT2").text(), "Cut");
+    const Bytes before = test::ReadFile(cut);
+    tag.SetFrameV2("TIT2", Value("New"));
+    try {
+        tag.UpdateID3v2Tag(cut);
+        ADD_FAILURE() << "a tag cut short was updated";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.number(), kDeviceIOError);
+    }
+    EXPECT_TRUE(test::ReadFile(cut) == before);
+
+    ASSERT_EQ(ReadFileSnapshot(tag, fine, out), 0);
+    EXPECT_FALSE(out.tag->truncated);
+    EXPECT_FALSE(tag.TruncatedV2());
+    ASSERT_EQ(ReadID3v2Tag(tag, cut), 0);
+    EXPECT_TRUE(tag.TruncatedV2());
+    EXPECT_EQ(ReadID3v2Tag(tag, dir.file("missing.mp3")), kFileNotFound);
+    EXPECT_FALSE(tag.TruncatedV2());
 }
 
 TEST(ErrorMessage, GivesEachErrorNumberItsText)

@@ -2,6 +2,7 @@
 // text encoding, reads as it wrote it; a read and an update without change
 // leave every frame as mutagen sees it; each kind of edit is what mutagen
 // reads afterwards.
+#include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 
 #include <gtest/gtest.h>
@@ -10,12 +11,10 @@
 #include <map>
 #include <optional>
 
-#include "collections/CollectionAccess.h"
 #include "io/modID3.h"
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
-#include "api/ID3TagAccess.h"
 
 namespace kestrel {
 namespace {
@@ -185,9 +184,9 @@ TEST_P(MutagenRoundTrip, EveryValueReadsAsMutagenWroteIt)
     EXPECT_EQ(tag.GetFrameV2("TYER"), Value("2021")); // TDRC in a 2.4 tag
     EXPECT_EQ(tag.GetFrameV2("WOAR"), Value("https://example.org/artist"));
     EXPECT_EQ(tag.GetFrameV2("PCNT"), Value(42));
-    EXPECT_EQ(ID3TagAccess::FindFrameValue(tag, 61, "CATALOG"), Value(texts.catalog));
+    EXPECT_EQ(tag.GetUserTextV2("CATALOG"), texts.catalog);
     EXPECT_EQ(tag.GetFrameV2("TXXX"), Value());
-    EXPECT_EQ(ID3TagAccess::FrameCount(tag), static_cast<std::int32_t>(written["frames"].size()));
+    EXPECT_EQ(tag.FramesV2()->Count(), static_cast<std::int32_t>(written["frames"].size()));
 
     EXPECT_EQ(tag.TempoV2(), "Fast");
     EXPECT_EQ(tag.MoodV2(), "Mellow");
@@ -202,9 +201,9 @@ TEST_P(MutagenRoundTrip, EveryValueReadsAsMutagenWroteIt)
     EXPECT_EQ(byDescription, (std::map<std::string, std::string>{{texts.commentDescription, texts.comment},
                                                                  {"", texts.otherComment}}));
     std::map<std::string, std::string> languages;
-    for (const auto& f : ID3TagAccess::Frames(tag))
-        if (f->eType == 3)
-            languages[f->sDescription] = f->vLanguage.text();
+    for (const auto& f : *tag.FramesV2())
+        if (f->ID() == "COMM")
+            languages[f->Description()] = f->Language();
     EXPECT_EQ(languages[""], "deu");
     EXPECT_EQ(languages[texts.commentDescription], "eng");
 

@@ -1,7 +1,9 @@
-// The ID3v2 operations of the tag object: frame access, the MusicMatch
-// fields, the exchange of pictures and comments with the frame list (in
-// memory), and reading, writing and removing tags of real files.
+// The ID3v2 operations of the tag object, seen as a client sees them: frame
+// access, the MusicMatch fields, pictures and comments and the frames they
+// stand for (what an update carries over, rewrites, adds or removes), and
+// reading, writing and removing tags of real files.
 #include <kestrel/Error.h>
+#include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 
 #include <gtest/gtest.h>
@@ -14,17 +16,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "collections/CollectionAccess.h"
 #include "io/modID3.h"
-#include "legacy/clsID3Frame.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
-#include "api/ID3TagAccess.h"
+#include "support/ID3v2Builders.h"
+#include "support/MarkedFrames.h"
 
 namespace kestrel {
 namespace {
 
-using detail::CollectionAccess;
 using test::Bytes;
 using test::Entries;
 using test::ErrorOf;
@@ -32,46 +32,44 @@ using test::Numbered;
 using test::ScopedTempFolder;
 using test::TempDir;
 
-// A record as the loading makes it: no marks.
-clsID3Frame& Loaded(ID3Tag& tag, std::int32_t eType, Value value, const std::string& description = "",
-                    const std::string& key = "")
-{
-    FrameList& frames = ID3TagAccess::Frames(tag);
-    auto frame = std::make_shared<clsID3Frame>();
-    frame->eType = eType;
-    frame->vValue = std::move(value);
-    frame->sDescription = description;
-    frame->Key = key;
-    frame->lIndex = static_cast<std::int32_t>(frames.size()) + 1;
-    frames.push_back(frame);
-    return *frame;
-}
+using Strings = std::vector<std::string>;
+using test::DescribedFrames;
+using test::FrameIDs;
+using test::MarkedFrame;
+using test::MarkedSong;
 
-struct Marks {
-    bool isNew, changed, deleted;
-    bool operator==(const Marks&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Marks& m)
+MarkedFrame Text(const std::string& id, const std::string& text)
 {
-    return out << "{new " << m.isNew << ", changed " << m.changed << ", deleted " << m.deleted << "}";
+    return {id, test::TextBody(text)};
 }
-Marks MarksOf(const clsID3Frame& f)
+MarkedFrame Comment(const std::string& description, const std::string& text, const std::string& language = "eng")
 {
-    return {f.bNew, f.bChanged, f.bDeleted};
+    return {"COMM", test::CommentBody(language, description, text)};
+}
+MarkedFrame Picture(const std::string& description, const Bytes& data, const std::string& mimeType = "image/png",
+                    std::uint8_t pictureType = 0)
+{
+    return {"APIC", test::PictureBody(mimeType, pictureType, description, data)};
+}
+// PCNT with a four-byte play count.
+MarkedFrame PlayCount(std::uint8_t count)
+{
+    return {"PCNT", {0, 0, 0, count}};
 }
 
 // ---- Frame access ----
 
 TEST(FrameAccess, NamesResolveByCatalogueOrNumber)
 {
-    ID3Tag tag;
-    Loaded(tag, 36, Value("Title"));
-    Loaded(tag, 38, Value("Key"));
-    Loaded(tag, 3, Value("plain comment"), "", "Comm1");
-    Loaded(tag, 2, Value(ByteString{1, 2}), "", "Pic1");
-    Loaded(tag, 61, Value("catalog"), "CATALOG");
-    // A frame outside the catalogue keeps its own id and stands for no name.
-    Loaded(tag, 0, Value("sort order")).sFrameID = "TSOP";
+    // TSOP is an ID3v2.4 frame outside the ID3v2.3 catalogue: it keeps its
+    // own id and stands for no name.
+    MarkedSong song({Text("TIT2", "Title"),
+                     Text("TKEY", "Key"),
+                     Comment("", "plain comment"),
+                     Picture("", {1, 2}),
+                     {"TXXX", test::UserTextBody(test::kLatin1, "CATALOG", "catalog")},
+                     Text("TSOP", "sort order")});
+    const ID3Tag& tag = song.tag;
     struct Case {
         const char* name;
         Value value;
@@ -111,90 +109,124 @@ TEST(FrameAccess, GetOnANewObjectIsEmpty)
     EXPECT_EQ(tag.TempoV2(), "");
 }
 
+// What a set does shows in the update: the title frame carried over,
+// rewritten or gone, a new frame appended after the others, or nothing
+// written at all; the comment is carried over every time.
 TEST(FrameAccess, SetChangesAddsOrMarksDeleted)
 {
     struct Case {
         const char* name;
         const char* frameName;
         Value value;
-        std::size_t records; // after the call
-        Marks marks;         // of the TIT2 record, or of the appended one
-        Value valueAfter;
+        Value named;    // GetFrameV2(frameName) after the set, before the update
+        Strings after;  // the frames after the update: id=text
+        bool titleKept; // the title frame carried over as it was
     } cases[] = {
-        {"same value keeps marks", "TIT2", Value("Title"), 2, {false, false, false}, Value("Title")},
-        {"other value", "tit2", Value("New"), 2, {false, true, false}, Value("New")},
-        {"empty deletes, keeps value", "TIT2", Value(""), 2, {false, true, true}, Value("Title")},
-        {"empty value deletes", "TIT2", Value(), 2, {false, true, true}, Value("Title")},
-        {"new kind appends", "TPE1", Value("Artist"), 3, {true, true, false}, Value("Artist")},
-        {"number value", "TPE1", Value(7), 3, {true, true, false}, Value(7)},
-        {"empty where none", "TPE1", Value(""), 2, {false, false, false}, Value("Title")},
-        {"unknown name appends kind 0", "XYZW", Value("v"), 3, {true, true, false}, Value("v")},
-        {"COMM is left alone", "COMM", Value("x"), 2, {false, false, false}, Value("Title")},
-        {"APIC is left alone", "apic", Value(""), 2, {false, false, false}, Value("Title")},
+        {"same value keeps marks", "TIT2", Value("Title"), Value("Title"), {"TIT2=Title", "COMM=comment"}, true},
+        {"other value", "tit2", Value("New"), Value("New"), {"TIT2=New", "COMM=comment"}, false},
+        {"empty deletes, keeps value", "TIT2", Value(""), Value("Title"), {"COMM=comment"}, false},
+        {"empty value deletes", "TIT2", Value(), Value("Title"), {"COMM=comment"}, false},
+        {"new kind appends",
+         "TPE1",
+         Value("Artist"),
+         Value("Artist"),
+         {"TIT2=Title", "COMM=comment", "TPE1=Artist"},
+         true},
+        {"number value", "TPE1", Value(7), Value(7), {"TIT2=Title", "COMM=comment", "TPE1=7"}, true},
+        {"empty where none", "TPE1", Value(""), Value(), {"TIT2=Title", "COMM=comment"}, true},
+        // A record of no frame kind: the engine cannot write it.
+        {"unknown name appends kind 0", "XYZW", Value("v"), Value("v"), {"TIT2=Title", "COMM=comment"}, true},
+        {"COMM is left alone", "COMM", Value("x"), Value(), {"TIT2=Title", "COMM=comment"}, true},
+        {"APIC is left alone", "apic", Value(""), Value(), {"TIT2=Title", "COMM=comment"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ID3Tag tag;
-        Loaded(tag, 36, Value("Title"));
-        Loaded(tag, 3, Value("comment"), "", "Comm1");
-        EXPECT_EQ(tag.SetFrameV2(c.frameName, c.value), 0);
-        const FrameList& frames = ID3TagAccess::Frames(tag);
-        ASSERT_EQ(frames.size(), c.records);
-        const clsID3Frame& f = *(c.records == 3 ? frames.back() : frames.front());
-        EXPECT_EQ(MarksOf(f), c.marks);
-        EXPECT_EQ(f.vValue, c.valueAfter);
-        EXPECT_FALSE(MarksOf(*frames[1]).changed);
-        if (c.records == 3) {
-            EXPECT_EQ(f.lIndex, 3);
-            EXPECT_EQ(f.sDescription, "");
-            EXPECT_EQ(f.vLanguage, Value());
-            EXPECT_FALSE(f.bUNICODE);
-            EXPECT_EQ(f.Key, "");
+        MarkedSong song({Text("TIT2", "Title"), Comment("", "comment")});
+        EXPECT_EQ(song.tag.SetFrameV2(c.frameName, c.value), 0);
+        EXPECT_EQ(song.tag.GetFrameV2(c.frameName), c.named);
+        ASSERT_EQ(song.Update(), 0);
+        ID3Tag reread;
+        ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+        Strings after;
+        for (const auto& f : *reread.FramesV2()) {
+            after.push_back(f->ID() + "=" + f->Text());
+            if (f->ID() == "TPE1") {
+                EXPECT_EQ(f->Encoding(), 0); // a new frame in ISO-8859-1
+            }
         }
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(song.Kept(0), c.titleKept);
+        EXPECT_TRUE(song.Kept(1));
     }
 }
 
 TEST(FrameAccess, GetStillSeesADeletedRecord)
 {
-    ID3Tag tag;
-    Loaded(tag, 36, Value("Title"));
-    tag.SetFrameV2("TIT2", Value(""));
-    EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Title"));
-    tag.SetFrameV2("TIT2", Value("Again")); // a value takes the record back: it is written, not lost
-    EXPECT_EQ(MarksOf(*ID3TagAccess::Frames(tag)[0]), (Marks{false, true, false}));
+    MarkedSong song({Text("TIT2", "Title")});
+    song.tag.SetFrameV2("TIT2", Value(""));
+    EXPECT_EQ(song.tag.GetFrameV2("TIT2"), Value("Title"));
+    song.tag.SetFrameV2("TIT2", Value("Again")); // a value takes the record back: it is written, not lost
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(FrameIDs(song.file), Strings{"TIT2"});
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+    EXPECT_EQ(reread.GetFrameV2("TIT2"), Value("Again"));
 }
 
+// A set that counts as a change rewrites the frame; one that does not
+// leaves the frame as the tag holds it. A play count reads as a number, a
+// text frame without a body as the empty value.
 TEST(FrameAccess, ChangedMarkComparesByKind)
 {
     struct Case {
         const char* name;
-        Value stored;
+        MarkedFrame stored;
         Value assigned;
         bool changed;
     } cases[] = {
-        {"same text", Value("a"), Value("a"), false},
-        {"text in other case", Value("a"), Value("A"), true},
-        {"same number", Value(5), Value(5.0), false},
-        {"other number", Value(5), Value(6), true},
-        {"number and its text", Value(5), Value("5"), true},
-        {"text and its number", Value("5"), Value(5), true},
-        {"empty and zero", Value(), Value(0), false},
-        {"empty and text", Value(), Value("0"), true},
-        {"bytes and the same text", Value(ByteString{'a', 'b'}), Value("ab"), false},
-        {"bytes and other bytes", Value(ByteString{'a'}), Value(ByteString{'b'}), true},
+        {"same text", Text("TIT2", "a"), Value("a"), false},
+        {"text in other case", Text("TIT2", "a"), Value("A"), true},
+        {"same number", PlayCount(5), Value(5.0), false},
+        {"other number", PlayCount(5), Value(6), true},
+        {"number and its text", PlayCount(5), Value("5"), true},
+        {"text and its number", Text("TIT2", "5"), Value(5), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ID3Tag tag;
-        Loaded(tag, 36, c.stored);
-        tag.SetFrameV2("TIT2", c.assigned);
-        EXPECT_EQ(ID3TagAccess::Frames(tag)[0]->bChanged, c.changed);
-        EXPECT_EQ(ID3TagAccess::Frames(tag)[0]->vValue, c.assigned);
+        MarkedSong song({c.stored});
+        song.tag.SetFrameV2(c.stored.id, c.assigned);
+        EXPECT_EQ(song.tag.GetFrameV2(c.stored.id), c.assigned);
+        ASSERT_EQ(song.Update(), 0);
+        EXPECT_EQ(song.Kept(0), !c.changed);
+        EXPECT_EQ(FrameIDs(song.file), Strings{c.stored.id});
+    }
+
+    // Bytes that a client set compare with a text by their characters.
+    struct BytesCase {
+        const char* name;
+        Value assigned;
+        const char* written; // the title after the second update
+    } bytesCases[] = {
+        {"bytes and the same text", Value("ab"), "ab"},
+        {"bytes and other bytes", Value(ByteString{'b'}), "b"},
+    };
+    for (const BytesCase& c : bytesCases) {
+        SCOPED_TRACE(c.name);
+        MarkedSong song({});
+        song.tag.SetFrameV2("TIT2", Value(ByteString{'a', 'b'}));
+        ASSERT_EQ(song.Update(), 0);
+        song.tag.SetFrameV2("TIT2", c.assigned);
+        EXPECT_EQ(song.tag.GetFrameV2("TIT2"), c.assigned);
+        ASSERT_EQ(song.Update(), 0);
+        ID3Tag reread;
+        ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+        EXPECT_EQ(reread.GetFrameV2("TIT2"), Value(c.written));
     }
 }
 
 // ---- MusicMatch fields ----
 
+// MusicMatch comments are no items of the comments collection.
 TEST(MusicMatch, DescriptionsThatBelongToIt)
 {
     struct Case {
@@ -207,85 +239,102 @@ TEST(MusicMatch, DescriptionsThatBelongToIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
-        EXPECT_EQ(ID3TagAccess::IsMusicMatchDescription(c.description), c.musicMatch);
+        MarkedSong song({Comment(c.description, "text"), Comment("plain", "other")});
+        EXPECT_EQ(song.tag.CommentsV2()->Count(), c.musicMatch ? 1 : 2);
     }
 }
 
 TEST(MusicMatch, PropertiesShowTheFrameListNotTheAssignedText)
 {
-    ID3Tag tag;
-    Loaded(tag, 3, Value("120"), "MusicMatch_Tempo", "Comm1");
-    Loaded(tag, 3, Value("SHOUTED"), "MUSICMATCH_MOOD", "Comm2");
-    Loaded(tag, 3, Value("Party"), "MusicMatch_Situation", "Comm3");
+    MarkedSong song({Comment("MusicMatch_Tempo", "120"), Comment("MUSICMATCH_MOOD", "SHOUTED"),
+                     Comment("MusicMatch_Situation", "Party")});
+    ID3Tag& tag = song.tag;
     EXPECT_EQ(tag.TempoV2(), "120");
     EXPECT_EQ(tag.MoodV2(), ""); // the description differs in case
     EXPECT_EQ(tag.SituationV2(), "Party");
     EXPECT_EQ(tag.PreferenceV2(), "");
     tag.TempoV2(" 90 ");
     EXPECT_EQ(tag.TempoV2(), "120");
-    EXPECT_TRUE(ID3TagAccess::MusicMatchChanged(tag));
+    // The assigned text is pending: the update writes it into the frame.
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_FALSE(song.Kept(0));
+    EXPECT_TRUE(song.Kept(1));
+    EXPECT_TRUE(song.Kept(2));
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+    EXPECT_EQ(reread.TempoV2(), tag.TempoV2());
+    EXPECT_NE(reread.TempoV2(), "120");
 }
 
 TEST(MusicMatch, FoldingSetsAddsAndDeletesInFieldOrder)
 {
-    ID3Tag tag;
-    Loaded(tag, 3, Value("120"), "MusicMatch_Tempo", "Comm1");
-    Loaded(tag, 3, Value("Sad"), "MusicMatch_Mood", "Comm2");
-    Loaded(tag, 3, Value("Party"), "MusicMatch_Situation", "Comm3");
+    MarkedSong song({Comment("MusicMatch_Tempo", "120"), Comment("MusicMatch_Mood", "Sad"),
+                     Comment("MusicMatch_Situation", "Party")});
+    ID3Tag& tag = song.tag;
     tag.TempoV2("120");     // same text: stays unchanged
     tag.MoodV2("");         // deletes
     tag.SituationV2("Car"); // changes
     tag.PreferenceV2("5");  // appended
-    ID3TagAccess::FoldCollections(tag);
-    const FrameList& frames = ID3TagAccess::Frames(tag);
-    ASSERT_EQ(frames.size(), 4u);
-    EXPECT_EQ(MarksOf(*frames[0]), (Marks{false, false, false}));
-    EXPECT_EQ(MarksOf(*frames[1]), (Marks{false, true, true}));
-    EXPECT_EQ(MarksOf(*frames[2]), (Marks{false, true, false}));
-    EXPECT_EQ(frames[2]->vValue, Value("Car"));
-    EXPECT_EQ(MarksOf(*frames[3]), (Marks{true, true, false}));
-    EXPECT_EQ(frames[3]->sDescription, "MusicMatch_Preference");
-    EXPECT_EQ(frames[3]->eType, 3);
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(DescribedFrames(song.file),
+              (Strings{"COMM:MusicMatch_Tempo", "COMM:MusicMatch_Situation", "COMM:MusicMatch_Preference"}));
+    EXPECT_TRUE(song.Kept(0));
+    EXPECT_FALSE(song.Kept(2));
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+    EXPECT_EQ(reread.SituationV2(), "Car");
+    EXPECT_EQ(reread.PreferenceV2(), "5");
+    EXPECT_EQ(reread.MoodV2(), "");
 
-    ID3Tag fresh;
-    fresh.PreferenceV2("p");
-    fresh.SituationV2("s");
-    fresh.MoodV2("");
-    fresh.TempoV2("t");
-    ID3TagAccess::FoldCollections(fresh);
-    std::vector<std::string> order;
-    for (const auto& f : ID3TagAccess::Frames(fresh))
-        order.push_back(f->sDescription);
-    EXPECT_EQ(order, (std::vector<std::string>{"MusicMatch_Tempo", "MusicMatch_Situation", "MusicMatch_Preference"}));
+    MarkedSong fresh({});
+    fresh.tag.PreferenceV2("p");
+    fresh.tag.SituationV2("s");
+    fresh.tag.MoodV2("");
+    fresh.tag.TempoV2("t");
+    ASSERT_EQ(fresh.Update(), 0);
+    EXPECT_EQ(DescribedFrames(fresh.file),
+              (Strings{"COMM:MusicMatch_Tempo", "COMM:MusicMatch_Situation", "COMM:MusicMatch_Preference"}));
 }
 
 // ---- Picture and comment exchange ----
 
 // comment, picture, MusicMatch comment, comment, picture
-void LoadMixedTag(ID3Tag& tag)
+std::vector<MarkedFrame> MixedTag()
 {
-    Loaded(tag, 3, Value("first"), "one", "Comm1");
-    Loaded(tag, 2, Value(ByteString{1, 1}), "front", "Pic1").sMIMEType = "image/png";
-    Loaded(tag, 3, Value("happy"), "MusicMatch_Mood", "Comm2");
-    Loaded(tag, 3, Value("second"), "two", "Comm3");
-    Loaded(tag, 2, Value(ByteString{2, 2}), "back", "Pic2").sMIMEType = "image/jpeg";
-    ID3TagAccess::RebuildCollections(tag);
+    return {Comment("one", "first"), Picture("front", {1, 1}), Comment("MusicMatch_Mood", "happy"),
+            Comment("two", "second"), Picture("back", {2, 2}, "image/jpeg")};
+}
+const Strings kMixedFrames = {"COMM:one", "APIC:front", "COMM:MusicMatch_Mood", "COMM:two", "APIC:back"};
+
+// Which of the five frames of the mixed tag the update carried over.
+std::vector<bool> KeptOfMixed(const MarkedSong& song)
+{
+    std::vector<bool> kept;
+    for (std::size_t i = 0; i < 5; ++i)
+        kept.push_back(song.Kept(i));
+    return kept;
 }
 
 TEST(Exchange, CollectionsFromFramesLeaveMusicMatchOut)
 {
-    ID3Tag tag;
-    LoadMixedTag(tag);
+    MarkedSong song(MixedTag());
+    ID3Tag& tag = song.tag;
     const auto pictures = tag.PicturesV2();
     const auto comments = tag.CommentsV2();
     ASSERT_EQ(pictures->Count(), 2);
     ASSERT_EQ(comments->Count(), 2);
-    EXPECT_EQ(CollectionAccess::Key(*pictures->Item(Value(2))), "Pic2");
     EXPECT_EQ(pictures->Item(Value(2))->MIMEType(), "image/jpeg");
     EXPECT_EQ(pictures->Item(Value(1))->Bytes(), (ByteString{1, 1}));
     EXPECT_EQ(comments->Item(Value(2))->Comment(), "second");
-    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(2))), "Comm3");
     EXPECT_EQ(tag.PicturesV2(), pictures); // the same object each time
+
+    // The second items stand for the fifth and the fourth frame.
+    pictures->Item(Value(2))->Description("rear");
+    comments->Item(Value(2))->Comment("edited");
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(DescribedFrames(song.file),
+              (Strings{"COMM:one", "APIC:front", "COMM:MusicMatch_Mood", "COMM:two", "APIC:rear"}));
+    EXPECT_EQ(KeptOfMixed(song), (std::vector<bool>{true, true, true, false, false}));
 }
 
 TEST(Exchange, EachItemStateFoldsIntoItsRecord)
@@ -295,93 +344,62 @@ TEST(Exchange, EachItemStateFoldsIntoItsRecord)
     struct Case {
         const char* name;
         std::function<void(ID3Tag&)> edit;
-        std::vector<Marks> marks; // of all records after the fold
+        Strings after;          // the frames after the update
+        std::vector<bool> kept; // which of the five frames it carried over
     } cases[] = {
-        {"untouched: nothing is rewritten",
-         [](ID3Tag&) {},
-         {{false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false}}},
+        {"untouched: nothing is rewritten", [](ID3Tag&) {}, kMixedFrames, {true, true, true, true, true}},
         {"picture description set",
          [](ID3Tag& t) { t.PicturesV2()->Item(Value(2))->Description("rear"); },
-         {{false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, true, false}}},
+         {"COMM:one", "APIC:front", "COMM:MusicMatch_Mood", "COMM:two", "APIC:rear"},
+         {true, true, true, true, false}},
         {"picture removed",
          [](ID3Tag& t) { t.PicturesV2()->Remove(Value(1)); },
-         {{false, false, false},
-          {false, true, true},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false}}},
+         {"COMM:one", "COMM:MusicMatch_Mood", "COMM:two", "APIC:back"},
+         {true, false, true, true, true}},
         {"comment text emptied",
          [](ID3Tag& t) { t.CommentsV2()->Item(Value(1))->Comment(""); },
-         {{false, true, true},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false}}},
+         {"APIC:front", "COMM:MusicMatch_Mood", "COMM:two", "APIC:back"},
+         {false, true, true, true, true}},
         {"comment removed",
          [](ID3Tag& t) { t.CommentsV2()->Remove(Value(2)); },
-         {{false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, true, true},
-          {false, false, false}}},
+         {"COMM:one", "APIC:front", "COMM:MusicMatch_Mood", "APIC:back"},
+         {true, true, true, false, true}},
         {"all cleared",
          [](ID3Tag& t) {
              t.PicturesV2()->Clear();
              t.CommentsV2()->Clear();
          },
-         {{false, true, true}, {false, true, true}, {false, false, false}, {false, true, true}, {false, true, true}}},
+         {"COMM:MusicMatch_Mood"},
+         {false, false, true, false, false}},
         {"empty comment and missing picture add nothing",
          [&](ID3Tag& t) {
              t.CommentsV2()->Add("");
              t.PicturesV2()->Add(dir.file("missing.png"));
          },
-         {{false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false}}},
+         kMixedFrames,
+         {true, true, true, true, true}},
         {"added picture then comment are appended in that order",
          [&](ID3Tag& t) {
              t.CommentsV2()->Add("hello", "greeting");
              t.PicturesV2()->Add(dir.file("new.png"), "added");
          },
-         {{false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {false, false, false},
-          {true, true, false},
-          {true, true, false}}},
+         {"COMM:one", "APIC:front", "COMM:MusicMatch_Mood", "COMM:two", "APIC:back", "APIC:added", "COMM:greeting"},
+         {true, true, true, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ID3Tag tag;
-        LoadMixedTag(tag);
-        c.edit(tag);
-        ID3TagAccess::FoldCollections(tag);
-        const FrameList& frames = ID3TagAccess::Frames(tag);
-        std::vector<Marks> marks;
-        for (const auto& f : frames)
-            marks.push_back(MarksOf(*f));
-        EXPECT_EQ(marks, c.marks);
-        if (frames.size() == 7) {
-            EXPECT_EQ(frames[5]->eType, 2);
-            EXPECT_EQ(frames[5]->sDescription, "added");
-            EXPECT_EQ(frames[5]->sMIMEType, "image/png");
-            EXPECT_EQ(frames[5]->vValue, Value(test::ReadFile(dir.file("new.png"))));
-            EXPECT_EQ(frames[5]->Key, "");
-            EXPECT_EQ(frames[6]->eType, 3);
-            EXPECT_EQ(frames[6]->vValue, Value("hello"));
-            EXPECT_EQ(frames[6]->sDescription, "greeting");
-            EXPECT_EQ(frames[6]->lIndex, 7);
+        MarkedSong song(MixedTag());
+        c.edit(song.tag);
+        ASSERT_EQ(song.Update(), 0);
+        EXPECT_EQ(DescribedFrames(song.file), c.after);
+        EXPECT_EQ(KeptOfMixed(song), c.kept);
+        if (c.after.size() == 7) {
+            ID3Tag reread;
+            ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+            const auto frames = reread.FramesV2();
+            EXPECT_EQ(frames->Item(Value(6))->MIMEType(), "image/png");
+            EXPECT_EQ(frames->Item(Value(6))->Data(), test::ReadFile(dir.file("new.png")));
+            EXPECT_EQ(frames->Item(Value(7))->Text(), "hello");
         }
     }
 }
@@ -390,70 +408,70 @@ TEST(Exchange, ChangedPictureRecordTakesTheItemsValues)
 {
     TempDir dir;
     test::MakeImage(dir.file("b.gif"));
-    ID3Tag tag;
-    LoadMixedTag(tag);
-    ID3TagAccess::Frames(tag)[1]->lPictureType = 3;
-    ID3TagAccess::RebuildCollections(tag); // the picture as read with that type
-    ASSERT_NE(tag.PicturesV2()->Item(Value(1))->Change(dir.file("b.gif"), "changed"), nullptr);
-    ID3TagAccess::FoldCollections(tag);
-    const clsID3Frame& f = *ID3TagAccess::Frames(tag)[1];
-    EXPECT_EQ(MarksOf(f), (Marks{false, true, false}));
-    EXPECT_EQ(f.vValue, Value(test::ReadFile(dir.file("b.gif"))));
-    EXPECT_EQ(f.sMIMEType, "image/gif");
-    EXPECT_EQ(f.sDescription, "changed");
-    EXPECT_EQ(f.lPictureType, 3);
+    std::vector<MarkedFrame> frames = MixedTag();
+    frames[1] = Picture("front", {1, 1}, "image/png", 3);
+    MarkedSong song(frames);
+    ASSERT_NE(song.tag.PicturesV2()->Item(Value(1))->Change(dir.file("b.gif"), "changed"), nullptr);
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(DescribedFrames(song.file),
+              (Strings{"COMM:one", "APIC:changed", "COMM:MusicMatch_Mood", "COMM:two", "APIC:back"}));
+    EXPECT_FALSE(song.Kept(1));
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(song.file), 2);
+    const auto f = reread.FramesV2()->Item(Value(2));
+    EXPECT_EQ(f->Data(), test::ReadFile(dir.file("b.gif")));
+    EXPECT_EQ(f->MIMEType(), "image/gif");
+    EXPECT_EQ(f->Description(), "changed");
+    EXPECT_EQ(f->PictureType(), 3);
 }
 
 TEST(Exchange, SetCopiesAnotherCollectionAsNewItems)
 {
-    ID3Tag other;
-    LoadMixedTag(other);
-    other.CommentsV2()->Item(Value(1))->Comment("edited in other");
-    ID3Tag tag;
-    LoadMixedTag(tag);
+    MarkedSong other(MixedTag());
+    other.tag.CommentsV2()->Item(Value(1))->Comment("edited in other");
+    MarkedSong song(MixedTag());
+    ID3Tag& tag = song.tag;
 
-    tag.CommentsV2(other.CommentsV2());
-    tag.PicturesV2(other.PicturesV2());
+    tag.CommentsV2(other.tag.CommentsV2());
+    tag.PicturesV2(other.tag.PicturesV2());
 
     const auto comments = tag.CommentsV2();
     ASSERT_EQ(comments->Count(), 2);
-    EXPECT_NE(comments, other.CommentsV2());
+    EXPECT_NE(comments, other.tag.CommentsV2());
     EXPECT_EQ(comments->Item(Value(1))->Comment(), "edited in other");
-    EXPECT_TRUE(CollectionAccess::IsNew(*comments->Item(Value(1))));
-    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(1))), "");
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*comments), (std::vector<std::string>{"Comm3", "Comm1"}));
     EXPECT_EQ(tag.PicturesV2()->Item(Value(2))->Bytes(), (ByteString{2, 2}));
     EXPECT_EQ(tag.PicturesV2()->Item(Value(2))->Picture(), nullptr);
-    EXPECT_TRUE(CollectionAccess::IsNew(*tag.PicturesV2()->Item(Value(2))));
-    // The other object is unchanged.
-    EXPECT_EQ(CollectionAccess::Key(*other.CommentsV2()->Item(Value(1))), "Comm1");
-    EXPECT_TRUE(CollectionAccess::DeletedKeys(*other.CommentsV2()).empty());
 
-    ID3TagAccess::FoldCollections(tag);
-    const FrameList& frames = ID3TagAccess::Frames(tag);
-    ASSERT_EQ(frames.size(), 9u); // 5 loaded, 2 pictures and 2 comments new
-    EXPECT_TRUE(frames[0]->bDeleted && frames[1]->bDeleted && frames[3]->bDeleted && frames[4]->bDeleted);
-    EXPECT_FALSE(frames[2]->bDeleted); // MusicMatch
-    EXPECT_EQ(frames[5]->eType, 2);
-    EXPECT_EQ(frames[7]->eType, 3);
-    EXPECT_EQ(frames[7]->vValue, Value("edited in other"));
+    // The frames of the former items go, the copies are appended as new
+    // frames (pictures first); the MusicMatch comment stays.
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(DescribedFrames(song.file),
+              (Strings{"COMM:MusicMatch_Mood", "APIC:front", "APIC:back", "COMM:one", "COMM:two"}));
+    EXPECT_EQ(KeptOfMixed(song), (std::vector<bool>{false, false, true, false, false}));
+    EXPECT_EQ(test::CommentTexts(song.file), (Strings{"edited in other", "second"}));
+
+    // The other object is unchanged: its update rewrites its edited comment only.
+    ASSERT_EQ(other.Update(), 0);
+    EXPECT_EQ(DescribedFrames(other.file), kMixedFrames);
+    EXPECT_EQ(KeptOfMixed(other), (std::vector<bool>{false, true, true, true, true}));
 }
 
 TEST(Exchange, SetWithAbsentCollectionRemovesAll)
 {
-    ID3Tag tag;
-    LoadMixedTag(tag);
-    tag.PicturesV2(nullptr);
-    tag.CommentsV2(nullptr);
-    EXPECT_EQ(tag.PicturesV2()->Count(), 0);
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*tag.PicturesV2()), (std::vector<std::string>{"Pic2", "Pic1"}));
-    EXPECT_EQ(CollectionAccess::DeletedKeys(*tag.CommentsV2()), (std::vector<std::string>{"Comm3", "Comm1"}));
+    MarkedSong song(MixedTag());
+    song.tag.PicturesV2(nullptr);
+    song.tag.CommentsV2(nullptr);
+    EXPECT_EQ(song.tag.PicturesV2()->Count(), 0);
+    EXPECT_EQ(song.tag.CommentsV2()->Count(), 0);
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(DescribedFrames(song.file), Strings{"COMM:MusicMatch_Mood"});
+    EXPECT_TRUE(song.Kept(2));
 }
 
 TEST(Exchange, SetWithTheObjectsOwnCollectionKeepsItsItems)
 {
-    ID3Tag tag;
-    LoadMixedTag(tag);
+    MarkedSong song(MixedTag());
+    ID3Tag& tag = song.tag;
     const auto pictures = tag.PicturesV2();
     const auto comments = tag.CommentsV2();
     const auto firstPicture = pictures->Item(Value(1));
@@ -463,9 +481,10 @@ TEST(Exchange, SetWithTheObjectsOwnCollectionKeepsItsItems)
     ASSERT_EQ(pictures->Count(), 2);
     EXPECT_EQ(pictures->Item(Value(1)), firstPicture);
     EXPECT_EQ(comments->Count(), 2);
-    EXPECT_TRUE(CollectionAccess::DeletedKeys(*pictures).empty());
-    EXPECT_TRUE(CollectionAccess::DeletedKeys(*comments).empty());
-    EXPECT_FALSE(CollectionAccess::IsNew(*firstPicture));
+    // Nothing removed, nothing new: the update writes nothing.
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(tag.LastWriteV2(), "unchanged");
+    EXPECT_EQ(KeptOfMixed(song), (std::vector<bool>{true, true, true, true, true}));
 }
 
 // ---- Files ----
@@ -526,8 +545,7 @@ TEST_F(TagFile, ReadCodes)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(tag.GetID3v2Tag(c.file), c.code);
         EXPECT_EQ(tag.TagPresentV2(), c.code == 2);
-        EXPECT_EQ(ID3TagAccess::Frames(tag).size(), c.frames);
-        EXPECT_EQ(ID3TagAccess::FrameCount(tag), static_cast<std::int32_t>(c.frames));
+        EXPECT_EQ(tag.FramesV2()->Count(), static_cast<std::int32_t>(c.frames));
         EXPECT_EQ(tag.PicturesV2()->Count(), c.code == 2 ? 1 : 0);
     }
     test::OpenToAll(dir.path());
@@ -540,26 +558,19 @@ TEST_F(TagFile, ReadCodes)
 TEST_F(TagFile, ReadsValuesAndKeysInFrameOrder)
 {
     using test::RawFrame;
-    const Bytes tag = test::ID3v23Tag(
-        {
-            {"COMM", test::CommentBody("eng", "one", "first")},
-            {"APIC", test::PictureBody("image/png", 3, "front", {1, 2, 3})},
-            {"COMM", test::CommentBody("eng", "MusicMatch_Mood", "Happy")},
-            {"TIT2", test::TextBody("Title")},
-            {"COMM", test::CommentBody("deu", "", "zweiter")},
-            {"APIC", test::PictureBody("image/jpeg", 4, "back", {4, 5})},
-        },
-        100);
-    const std::string file = Write("mixed.mp3", test::Concat({tag, audio}));
-    ID3Tag t;
-    ASSERT_EQ(t.GetID3v2Tag(file), 2);
-    std::vector<std::string> keys;
-    for (const auto& f : ID3TagAccess::Frames(t))
-        keys.push_back(f->Key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Comm1", "Pic1", "Comm2", "", "Comm3", "Pic2"}));
-    EXPECT_EQ(ID3TagAccess::Frames(t)[4]->lIndex, 5);
-    EXPECT_EQ(ID3TagAccess::Frames(t)[4]->vLanguage, Value("deu"));
-    EXPECT_EQ(ID3TagAccess::Frames(t)[1]->lPictureType, 3);
+    MarkedSong song({
+        Comment("one", "first"),
+        Picture("front", {1, 2, 3}, "image/png", 3),
+        Comment("MusicMatch_Mood", "Happy"),
+        Text("TIT2", "Title"),
+        Comment("", "zweiter", "deu"),
+        Picture("back", {4, 5}, "image/jpeg", 4),
+    });
+    ID3Tag& t = song.tag;
+    EXPECT_EQ(FrameIDs(song.file), (Strings{"COMM", "APIC", "COMM", "TIT2", "COMM", "APIC"}));
+    EXPECT_EQ(t.FramesV2()->Item(Value(5))->Language(), "deu");
+    EXPECT_EQ(t.CommentsV2()->Item(Value(2))->Language(), "deu");
+    EXPECT_EQ(t.PicturesV2()->Item(Value(1))->PictureType(), 3);
     EXPECT_EQ(t.GetFrameV2("TIT2"), Value("Title"));
     EXPECT_EQ(t.GetFrameV2("3"), Value("zweiter")); // the first comment without a description
     EXPECT_EQ(t.MoodV2(), "Happy");
@@ -569,6 +580,18 @@ TEST_F(TagFile, ReadsValuesAndKeysInFrameOrder)
     ASSERT_EQ(t.CommentsV2()->Count(), 2);
     EXPECT_EQ(t.CommentsV2()->Item(Value(1))->Description(), "one");
     EXPECT_EQ(t.CommentsV2()->Item(Value(2))->Comment(), "zweiter");
+
+    // Each item stands for its own frame: an edit rewrites that one only.
+    t.CommentsV2()->Item(Value(2))->Comment("edited");
+    t.PicturesV2()->Item(Value(1))->Description("cover");
+    ASSERT_EQ(song.Update(), 0);
+    EXPECT_EQ(DescribedFrames(song.file),
+              (Strings{"COMM:one", "APIC:cover", "COMM:MusicMatch_Mood", "TIT2", "COMM", "APIC:back"}));
+    for (std::size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(song.Kept(i), i != 1 && i != 4);
+    }
+    EXPECT_EQ(test::CommentTexts(song.file), (Strings{"first", "edited"}));
 }
 
 TEST_F(TagFile, IncludeMP3InfoGivesTheCodeOfGetMP3Info)
@@ -595,10 +618,14 @@ TEST_F(TagFile, ReadAfterEditsDropsThem)
     tag.CommentsV2()->Add("pending");
     ASSERT_EQ(tag.GetID3v2Tag(file), 2);
     EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Song"));
-    EXPECT_FALSE(ID3TagAccess::MusicMatchChanged(tag));
     EXPECT_EQ(tag.CommentsV2()->Count(), 1);
     EXPECT_NE(tag.CommentsV2(), heldComments); // a new collection; the old one lives on for its holder
     EXPECT_EQ(heldComments->Count(), 2);
+    // No edit is pending any more, the tempo neither: the update writes nothing.
+    const Bytes before = test::ReadFile(file);
+    ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    EXPECT_EQ(tag.LastWriteV2(), "unchanged");
+    EXPECT_EQ(test::ReadFile(file), before);
 }
 
 // The new tag replaces the old one and everything after it (the audio and
@@ -669,24 +696,25 @@ TEST_F(TagFile, SecondUpdateWithoutReadWritesTheSameFile)
     // The object now stands for the file as written.
     ID3Tag reread;
     ASSERT_EQ(reread.GetID3v2Tag(twice), 2);
-    const FrameList& frames = ID3TagAccess::Frames(second);
-    ASSERT_EQ(frames.size(), ID3TagAccess::Frames(reread).size());
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(MarksOf(*frames[i]), (Marks{false, false, false}));
-        EXPECT_EQ(frames[i]->eType, ID3TagAccess::Frames(reread)[i]->eType);
-        EXPECT_EQ(frames[i]->lIndex, static_cast<std::int32_t>(i + 1));
-    }
-    EXPECT_EQ(ID3TagAccess::FrameCount(second), static_cast<std::int32_t>(frames.size()));
+    Strings ids, rereadIds;
+    for (const auto& f : *second.FramesV2())
+        ids.push_back(f->ID());
+    for (const auto& f : *reread.FramesV2())
+        rereadIds.push_back(f->ID());
+    EXPECT_EQ(ids, rereadIds);
+    EXPECT_EQ(ids, FrameIDs(twice));
+    ASSERT_EQ(second.PicturesV2()->Count(), 1);
+    ASSERT_EQ(second.CommentsV2()->Count(), 2);
     const auto picture = second.PicturesV2()->Item(Value(1));
-    EXPECT_EQ(CollectionAccess::Key(*picture), "Pic2"); // after Pic1, which went
-    EXPECT_FALSE(CollectionAccess::IsNew(*picture));
-    EXPECT_FALSE(CollectionAccess::IsChanged(*picture));
     const auto added = second.CommentsV2()->Item(Value(2));
-    EXPECT_EQ(CollectionAccess::Key(*added), "Comm2");
-    EXPECT_FALSE(CollectionAccess::IsNew(*added));
-    EXPECT_TRUE(CollectionAccess::DeletedKeys(*second.PicturesV2()).empty());
+    EXPECT_EQ(picture->Description(), "added");
+    EXPECT_EQ(added->Description(), "nc");
     EXPECT_EQ(second.GetFrameV2("TPE1"), Value()); // its record went with its frame
+    // Nothing is pending: the items are neither new nor changed, no frame is
+    // left to remove, so a third update writes nothing.
+    ASSERT_EQ(second.UpdateID3v2Tag(twice), 0);
+    EXPECT_EQ(second.LastWriteV2(), "unchanged");
+    EXPECT_EQ(test::ReadFile(twice), test::ReadFile(once));
 
     // An edit after the update is written by the next one, once.
     picture->Description("renamed");
@@ -755,7 +783,7 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
         tag.SetFrameV2("TIT2", Value("Not written"));
         tag.CommentsV2()->Add("pending");
         tag.PicturesV2()->Add(dir.file("big.bin"));
-        const std::size_t records = ID3TagAccess::Frames(tag).size();
+        const std::int32_t listed = tag.FramesV2()->Count();
         if (c.mode) {
             ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
         }
@@ -772,8 +800,10 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
             EXPECT_EQ(ErrorOf([&] { code = tag.UpdateID3v2Tag(c.file); }), c.error);
             EXPECT_EQ(code, c.code);
             // The object is as before the call, ready to try again.
-            EXPECT_EQ(ID3TagAccess::Frames(tag).size(), records);
-            EXPECT_TRUE(CollectionAccess::IsNew(*tag.CommentsV2()->Item(Value(tag.CommentsV2()->Count()))));
+            EXPECT_EQ(tag.FramesV2()->Count(), listed);
+            EXPECT_EQ(tag.GetFrameV2("TIT2"), Value("Not written"));
+            ASSERT_GE(tag.CommentsV2()->Count(), 1);
+            EXPECT_EQ(tag.CommentsV2()->Item(Value(tag.CommentsV2()->Count()))->Comment(), "pending");
         }
         if (c.mode) {
             ASSERT_EQ(::chmod(c.file.c_str(), 0644), 0);
@@ -783,6 +813,38 @@ TEST_F(TagFile, UpdateOfBadInputChangesNothing)
         }
         EXPECT_EQ(Entries(dir.path()), entries);
         EXPECT_TRUE(temp.empty());
+    }
+
+    // A failed update leaves every edit pending: once the file is mended,
+    // the next update writes them all.
+    struct Retry {
+        const char* name;
+        std::string file;
+        Bytes mended;
+    } retries[] = {
+        {"missing file", dir.file("missing.mp3"), audio},
+        {"folder", dir.file("folder.mp3"), audio},
+        {"tag runs past the end", cut,
+         test::Concat({test::ID3v23Tag({{"TIT2", test::TextBody("Cut short")}}, 5000), audio})},
+    };
+    for (const Retry& r : retries) {
+        SCOPED_TRACE(r.name);
+        ID3Tag tag;
+        tag.GetID3v2Tag(r.file);
+        tag.SetFrameV2("TIT2", Value("Not written"));
+        tag.CommentsV2()->Add("pending");
+        tag.PicturesV2()->Add(dir.file("big.bin"));
+        EXPECT_NE(ErrorOf([&] { tag.UpdateID3v2Tag(r.file); }), 0);
+        if (std::filesystem::is_directory(r.file))
+            std::filesystem::remove(r.file);
+        test::WriteFile(r.file, r.mended);
+        ASSERT_EQ(tag.UpdateID3v2Tag(r.file), 0);
+        ID3Tag reread;
+        ASSERT_EQ(reread.GetID3v2Tag(r.file), 2);
+        EXPECT_EQ(reread.GetFrameV2("TIT2"), Value("Not written"));
+        EXPECT_EQ(test::CommentTexts(r.file), Strings{"pending"});
+        ASSERT_EQ(reread.PicturesV2()->Count(), 1);
+        EXPECT_EQ(reread.PicturesV2()->Item(Value(1))->Bytes(), test::ReadFile(dir.file("big.bin")));
     }
 }
 
@@ -830,7 +892,11 @@ TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
     EXPECT_EQ(tag.UpdateID3v2Tag(target), kInvalidArgument);
     EXPECT_EQ(test::ReadFile(target), before);
     EXPECT_TRUE(temp.empty());
-    EXPECT_TRUE(ID3TagAccess::Frames(tag)[0]->bChanged); // still pending
+    // Still pending: an update of the file it was read from writes it.
+    ASSERT_EQ(tag.UpdateID3v2Tag(source), 0);
+    ID3Tag reread;
+    ASSERT_EQ(reread.GetID3v2Tag(source), 2);
+    EXPECT_EQ(reread.GetFrameV2("TIT2"), Value("changed"));
 }
 
 // The rollback copy of the frame list shares the picture data of the read
@@ -839,7 +905,10 @@ TEST_F(TagFile, UpdateWithTheFrameListOfAnotherFileWritesNothing)
 TEST_F(TagFile, FailedUpdateKeepsTheReadPictureApartFromTheChangedOne)
 {
     ScopedTempFolder temp;
-    const std::string source = Tagged("source.mp3", kSmallTag);
+    // A picture without description, so that its number reaches its record.
+    std::string frames = kSmallTag;
+    frames.replace(frames.find("desc='p1'"), 9, "desc=''");
+    const std::string source = Tagged("source.mp3", frames);
     const std::string other =
         Write("other.mp3",
               test::Concat({test::ID3v23Tag({{"TPE1", test::TextBody("x")}, {"TIT2", test::TextBody("y")}}), audio}));
@@ -854,13 +923,11 @@ TEST_F(TagFile, FailedUpdateKeepsTheReadPictureApartFromTheChangedOne)
 
     // The saving refuses a list that does not pair with the file's frames.
     ASSERT_EQ(tag.UpdateID3v2Tag(other), kInvalidArgument);
-    const clsID3Frame& record = *ID3TagAccess::Frames(tag)[3];
-    EXPECT_EQ(record.vValue, Value(read));
-    EXPECT_EQ(MarksOf(record), (Marks{false, false, false}));
+    EXPECT_EQ(tag.GetFrameV2("2"), Value(read)); // the frame's picture, by its number
     EXPECT_EQ(picture->Bytes(), changed);
 
     ASSERT_EQ(tag.UpdateID3v2Tag(source), 0);
-    EXPECT_EQ(ID3TagAccess::Frames(tag)[3]->vValue, Value(changed));
+    EXPECT_EQ(tag.GetFrameV2("2"), Value(changed));
     ID3Tag reread;
     ASSERT_EQ(reread.GetID3v2Tag(source), 2);
     ASSERT_EQ(reread.PicturesV2()->Count(), 1);
@@ -882,11 +949,10 @@ TEST_F(TagFile, RecordsTheEngineCannotWriteLeaveTheList)
     ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
     ID3Tag reread;
     ASSERT_EQ(reread.GetID3v2Tag(file), 2);
-    ASSERT_EQ(ID3TagAccess::Frames(tag).size(), ID3TagAccess::Frames(reread).size());
+    EXPECT_EQ(tag.FramesV2()->Count(), reread.FramesV2()->Count());
     EXPECT_EQ(tag.GetFrameV2("XYZW"), Value());
     EXPECT_EQ(tag.CommentsV2(), comments); // the collection that the client holds
     ASSERT_EQ(comments->Count(), 2);
-    EXPECT_EQ(CollectionAccess::Key(*comments->Item(Value(2))), "Comm2");
 
     comments->Item(Value(2))->Comment("edited");
     ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);

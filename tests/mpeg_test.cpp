@@ -607,6 +607,10 @@ TEST_F(MpegFile, LameTagGivesExactLengthAndEncoder)
         EXPECT_EQ(tag.LengthMs(), c.lengthMs);
         EXPECT_EQ(tag.Encoder(), c.encoder);
         EXPECT_EQ(tag.Encoding(), c.encoding);
+        // The lengths that left out the gap are those whose LAME tag was read.
+        const bool gap = c.lengthMs == 313434 || c.lengthMs == 0;
+        EXPECT_EQ(tag.MP3Info().encoderDelay, gap ? 576 : 0);
+        EXPECT_EQ(tag.MP3Info().encoderPadding, gap ? 1000 : 0);
     }
     // Reset with the other members.
     EXPECT_EQ(tag.GetMP3Info(Write("none.mp3", Repeat(0, 100))), kTypeMismatch);
@@ -788,8 +792,26 @@ TEST_F(MpegFile, RecordGivesTheStreamInNumbers)
         {"Xing with a LAME tag",
          XingFrame(FH(), 36, "Xing", lame),
          5'000'000,
-         {MP3Info::Version::Mpeg1, 3, 127, true, 44100, MP3Info::ChannelMode::JointStereo, MP3Info::Emphasis::None,
-          false, false, true, 12000, (12000 * 1152 - 1576) / 44100.0, 313434, 313, "LAME3.100", 0, 0, 5'000'000}},
+         {MP3Info::Version::Mpeg1,
+          3,
+          127,
+          true,
+          44100,
+          MP3Info::ChannelMode::JointStereo,
+          MP3Info::Emphasis::None,
+          false,
+          false,
+          true,
+          12000,
+          (12000 * 1152 - 1576) / 44100.0,
+          313434,
+          313,
+          "LAME3.100",
+          0,
+          0,
+          5'000'000,
+          576,
+          1000}},
         {"Info, CBR of counted frames",
          XingFrame(FH(), 36, "Info", 12000),
          5'000'000,
@@ -825,6 +847,8 @@ TEST_F(MpegFile, RecordGivesTheStreamInNumbers)
         EXPECT_EQ(info.fileSize, c.expected.fileSize);
         EXPECT_EQ(info.audioStart, c.expected.audioStart);
         EXPECT_EQ(info.audioEnd, c.expected.audioEnd);
+        EXPECT_EQ(info.encoderDelay, c.expected.encoderDelay);
+        EXPECT_EQ(info.encoderPadding, c.expected.encoderPadding);
         ExpectMembersOfTheRecord(tag);
     }
 }

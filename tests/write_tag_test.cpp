@@ -449,6 +449,43 @@ TEST(WriteTag, InPlaceWritesAcrossPagesGoThroughARecordWhereTheFolderTakesOne)
     }
 }
 
+// The record of a write across pages is made before any byte of the file
+// is written: the file is written once, after the record is linked (a
+// write before it would leave a torn tag for a kill to find).
+TEST(WriteTag, InPlaceWriteAcrossPagesWritesTheFileOnlyAfterItsRecord)
+{
+    if (test::RunCommand("strace -o /dev/null true 2>/dev/null").status != 0)
+        GTEST_SKIP() << "strace cannot run here";
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    test::WriteFile(file, Numbered(5000, 2));
+    {
+        ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        tag.SetFrameV2("TPE2", Value(std::string(6000, 'x')));
+        ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+    }
+    const std::string log = dir.file("strace.log");
+    const test::CommandResult r = test::RunCommand(
+        "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o " + test::ShellQuote(log) + " -e trace=openat,pwrite64,linkat " +
+        std::string(KESTREL_TOOL_PATH) + " set --v2 --frame TPE2=" + std::string(6000, 'y') + " " +
+        test::ShellQuote(file) + " 2>/dev/null");
+    ASSERT_EQ(r.status, 0);
+    const Bytes bytes = test::ReadFile(log);
+    const std::string text(bytes.begin(), bytes.end());
+    const std::size_t open = text.find("song.mp3\", O_RDWR");
+    ASSERT_NE(open, std::string::npos) << text;
+    const std::size_t equals = text.find("= ", open);
+    const std::string fd = text.substr(equals + 2, text.find('\n', equals) - equals - 2);
+    const std::size_t record = text.find(".kestrel-redo-", open);
+    const std::size_t firstWrite = text.find("pwrite64(" + fd + ",", open);
+    ASSERT_NE(record, std::string::npos) << text;
+    ASSERT_NE(firstWrite, std::string::npos) << text;
+    EXPECT_LT(record, firstWrite) << text;
+    EXPECT_EQ(text.find("pwrite64(" + fd + ",", firstWrite + 1), std::string::npos) << text;
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"song.mp3", "strace.log"}));
+}
+
 // In-place writes of a tag with a 1 MB picture killed at moments from the
 // record's making on: the new picture of the same size (WriteTag of the
 // changed bytes), a longer title (an update, whose later frames move).

@@ -136,7 +136,7 @@ std::optional<ApplyPlan::Frame> FramePlan(const Json& object, const std::string&
         frame = WritableFrame(f.requiredText("name"));
     if (!frame)
         return std::nullopt;
-    using Kind = ApplyPlan::Frame::Kind;
+    using Kind = FrameKind;
     switch (frame->kind) {
     case Kind::Text:
         frame->texts = f.texts("text");
@@ -157,13 +157,15 @@ std::optional<ApplyPlan::Frame> FramePlan(const Json& object, const std::string&
         frame->language = Language(f.text("language").value_or(""));
         frame->texts = {f.requiredText("text")};
         break;
-    case Kind::Counter: {
+    case Kind::PlayCounter: {
         const Json* counter = f.find("counter");
         if (!counter || !counter->is_number_unsigned())
             f.fail("counter", "a play count (a whole number, 0 or more)");
         frame->counter = static_cast<double>(counter->get<std::uint64_t>());
         break;
     }
+    default: // WritableFrame gives no other kind
+        break;
     }
     return frame;
 }
@@ -264,6 +266,34 @@ std::optional<ApplyPlan> PlanFromJson(const Json& object)
     if (plan.v2Section == ApplyPlan::Section::Match)
         plan.v2 = TagPlan(object.at("id3v2"));
     return plan;
+}
+
+std::optional<ApplyPlan::Frame> WritableFrame(const std::string& id)
+{
+    // A 2.2 id, also padded into a 2.3 tag ("TT2 "), goes by its 2.3 name.
+    const std::string name = Catalogue::LaterID(id);
+    if (name.size() != 4)
+        return std::nullopt;
+    const std::optional<CatalogueRow> row = Catalogue::Find(name);
+    if (!row || row->ID() != name || !row->ReachedByName())
+        return std::nullopt;
+    switch (row->Kind()) {
+    case FrameKind::Text:
+    case FrameKind::UserText:
+    case FrameKind::Link:
+    case FrameKind::UserLink:
+    case FrameKind::Lyrics:
+    case FrameKind::PlayCounter:
+        break;
+    default:
+        // Role and name pairs (IPLS, TIPL, TMCL): one string list of them
+        // would lose the pairing. The others hold structured data.
+        return std::nullopt;
+    }
+    ApplyPlan::Frame frame;
+    frame.kind = row->Kind();
+    frame.name = name;
+    return frame;
 }
 
 } // namespace kestrel::tool

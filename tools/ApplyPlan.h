@@ -1,5 +1,7 @@
 #pragma once
 
+#include <kestrel/Catalogue.h>
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -23,15 +25,11 @@ struct ApplyPlan {
     };
     // A frame whose whole content the JSON carries.
     struct Frame {
-        enum class Kind {
-            Text,     // T??? but TXXX, IPLS, TIPL, TMCL: strings
-            UserText, // TXXX: description, strings
-            Link,     // W??? but WXXX: one URL
-            UserLink, // WXXX: description, URL
-            Lyrics,   // USLT: description, language, text
-            Counter,  // PCNT: play count
-        };
-        Kind kind = Kind::Text;
+        // Text (T??? but TXXX, IPLS, TIPL, TMCL: strings), UserText (TXXX:
+        // description, strings), Link (W??? but WXXX: one URL), UserLink
+        // (WXXX: description, URL), Lyrics (USLT: description, language,
+        // text) or PlayCounter (PCNT: play count).
+        FrameKind kind = FrameKind::Text;
         std::string name; // as GetFrameV2 and SetFrameV2 take it
         std::string description, language;
         std::vector<std::string> texts; // a link or lyrics: one

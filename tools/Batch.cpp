@@ -148,8 +148,10 @@ int RunBatch(const BatchOptions& options, const BatchPlan& plan)
     pool.reserve(workers);
     for (unsigned w = 0; w < workers; ++w) {
         pool.emplace_back([&] {
-            ID3Tag tag;
             for (std::size_t i = next++; i < count; i = next++) {
+                // Each file is read into a fresh tag object: nothing of the
+                // file before (a trailer's fields, frames) can reach it.
+                ID3Tag tag;
                 std::unique_lock lock = locks.Lock(i);
                 FileOutcome outcome = RunJob(job, tag, files[i], i, options.writes);
                 lock = {};

@@ -42,12 +42,12 @@ FileOutcome Failed(const std::string& file, std::int32_t number, const std::stri
                    const char* what = "not read");
 FileOutcome NotWritten(const std::string& file, std::int32_t number, const std::string& message = {});
 
-// The work on one file, with the worker's own tag object. It may throw
+// The work on one file, with a fresh tag object of its own. It may throw
 // kestrel::Error (the library's untrapped failures): that fails the file.
 using FileJob = std::function<FileOutcome(kestrel::ID3Tag& tag, const std::string& file)>;
 
 // Runs the job over the files that the options name on a pool of worker
-// threads, each with its own tag object, while this thread prints the
+// threads, each file with a fresh tag object, while this thread prints the
 // outcomes in file order, draws the progress bar and, unless quiet, ends
 // with the summary line. A bad file never stops the batch. Returns the exit
 // status: kExitFileFailed when any file failed.

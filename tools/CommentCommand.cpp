@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "CommentText.h"
 #include "LanguageCode.h"
+#include "RemoveItems.h"
 #include "TagReads.h"
 
 #include <kestrel/CommentsV2.h>
@@ -58,14 +59,7 @@ int CommentCommand::Add()
 
 int CommentCommand::Remove()
 {
-    selection_.TakePosition(removeBatch_.paths);
-    selection_.Check();
-    removeBatch_.dryRun = removeWrite_.dryRun;
-    removeBatch_.writes = true;
-    return RunBatch(removeBatch_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, removeWrite_,
-                         [&](ID3Tag& t) { return selection_.RemoveFrom(*t.CommentsV2(), "comment", file); });
-    });
+    return RemoveItems(removeBatch_, removeWrite_, selection_, &ID3Tag::CommentsV2, "comment");
 }
 
 } // namespace kestrel::tool

@@ -3,29 +3,39 @@
 #include <kestrel/CommentsV2.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace kestrel::tool {
 
 void SetCommentText(CommentsV2& comments, const std::string& description, const std::string& text,
                     const std::string& language)
 {
-    std::int32_t position = 1;
+    // The comment of that description in that language, else the first of
+    // that description: a file with comments in several languages keeps
+    // the others.
+    std::int32_t chosen = 0, position = 1;
+    std::shared_ptr<CommentV2> found;
     for (const auto& comment : comments) {
-        if (comment->Description() == description) {
-            if (text.empty()) {
-                comments.Remove(Value(position));
-                return;
-            }
-            if (comment->Comment() != text)
-                comment->Comment(text);
-            if (!language.empty() && comment->Language() != language)
-                comment->Language(language);
-            return;
+        if (comment->Description() == description &&
+            (!found || (!language.empty() && comment->Language() == language && found->Language() != language))) {
+            found = comment;
+            chosen = position;
         }
         ++position;
     }
-    if (!text.empty())
-        comments.Add(text, description, language);
+    if (!found) {
+        if (!text.empty())
+            comments.Add(text, description, language);
+        return;
+    }
+    if (text.empty()) {
+        comments.Remove(Value(chosen));
+        return;
+    }
+    if (found->Comment() != text)
+        found->Comment(text);
+    if (!language.empty() && found->Language() != language)
+        found->Language(language);
 }
 
 } // namespace kestrel::tool

@@ -1,9 +1,8 @@
 #include "CopyCommand.h"
 
 #include "Batch.h"
-#include "DescribedFrame.h"
 #include "EditFile.h"
-#include "OwnedFrame.h"
+#include "TagFields.h"
 #include "TagReads.h"
 #include "TagRegions.h"
 
@@ -31,90 +30,68 @@ void CopyTrailer(ID3Tag& source, ID3Tag& dest)
     dest.GenreV1(source.GenreV1());
 }
 
-// An ID3v2.4 tag gives its recording time TDRC as the year, which may be a
-// whole date; an ID3v2.3 tag holds four digits in TYER and the day in TDAT.
-void CopyYear(ID3Tag& source, ID3Tag& dest, bool destV24)
+// The identity keys that copy gives: those of every frame either tag holds
+// that Kestrel reads, but pictures and comments, which go by their
+// collections, and the date frames of either version, which a conversion
+// makes out of each other. A key the source lacks takes the destination's
+// frames of it away.
+std::vector<std::string> CopiedKeys(const ID3Tag& source, const ID3Tag& dest)
 {
-    auto [year, day] = Catalogue::DateFrames({}, 3);
-    year.text = source.GetFrameV2(std::string(year.id)).text();
-    day.text = source.GetFrameV2(std::string(day.id)).text();
-    auto frames = Catalogue::DateFrames(destV24 ? Catalogue::DateOf(year.text, day.text) : year.text, destV24 ? 4 : 3);
-    // A day the source holds stays, beside a year that names one too.
-    if (!destV24 && !day.text.empty())
-        frames[1].text = day.text;
-    for (const Catalogue::DateFrame& frame : frames)
-        dest.SetFrameV2(std::string(frame.id), Value(frame.text));
-}
-
-// The frames that copy gives by catalogue name: TXXX, WXXX and USLT go by
-// description, the year by CopyYear.
-std::vector<std::string> CopiedByName()
-{
-    std::vector<std::string> names;
-    for (const CatalogueRow& row : Catalogue::Rows())
-        if (row.Number() != 0 && row.ReachedByName() && row.WholeValue() && row.KeyRule() == FrameKeyRule::ID &&
-            !Catalogue::IsDateFrame(row.ID()))
-            names.emplace_back(row.ID());
-    return names;
-}
-
-// The source's frames told apart by description or reached by their own
-// id that a tag of the destination's version holds: a 2.3 tag has no place
-// for TDRL or TMOO, but iTunes writes sort orders such as TSOP there. What
-// the destination has of those kinds beside them goes; `removed` takes
-// their names for the dry run.
-void CopyDescribedFrames(ID3Tag& source, ID3Tag& dest, std::uint8_t destVersion, std::vector<std::string>& removed)
-{
-    std::vector<DescribedFrame> copied = DescribedFrames(*source.FramesV2());
-    std::erase_if(copied, [&](const DescribedFrame& frame) {
-        const std::optional<CatalogueRow> row = Catalogue::Find(frame.id);
-        return row && !row->InVersion(destVersion);
-    });
-    // Removed first: the removal of lyrics of one description in every
-    // language must not take those that are copied.
-    for (const DescribedFrame& frame : DescribedFrames(*dest.FramesV2())) {
-        if (std::find(copied.begin(), copied.end(), frame) == copied.end()) {
-            frame.WriteTo(dest, "");
-            removed.push_back(frame.Label());
+    std::vector<std::string> keys = {"TYER", "TDAT", "TIME", "TDRC"};
+    for (const ID3Tag* tag : {&source, &dest}) {
+        for (const auto& frame : *tag->FramesV2()) {
+            const FrameKind kind = Catalogue::KindOf(frame->ID());
+            if (!frame->Parsed() || kind == FrameKind::Picture || kind == FrameKind::Comment ||
+                kind == FrameKind::Other)
+                continue;
+            const std::string key = Catalogue::IdentityKey(*frame);
+            if (std::find(keys.begin(), keys.end(), key) == keys.end())
+                keys.push_back(key);
         }
     }
-    for (const DescribedFrame& frame : copied)
-        frame.WriteTo(dest, frame.ReadFrom(source));
+    return keys;
 }
 
-// The source's PRIV, UFID and POPM frames in place of the destination's,
-// unless the two tags hold the same ones already: then the frames stay where
-// they are and a second copy writes nothing. A source frame that cannot be
-// written as it stands fails the file before anything is written.
-std::optional<FileOutcome> CopyOwnedFrames(ID3Tag& source, ID3Tag& dest, const std::string& sourceFile,
-                                           std::vector<std::string>& removed)
+// The kinds that the tag object lists only once they are written: a dry
+// run shows the source's frames of them as added.
+bool AddedWhole(FrameKind kind)
 {
-    const std::vector<OwnedFrame> copied = OwnedFrames(*source.FramesV2());
-    const std::vector<OwnedFrame> held = OwnedFrames(*dest.FramesV2());
-    if (SameOwnedFrames(copied, held))
-        return std::nullopt;
-    for (const OwnedFrame& frame : held) {
-        dest.RemoveFramesV2(frame.id, frame.owner);
-        removed.push_back(frame.field);
-    }
-    for (const OwnedFrame& frame : copied) {
-        if (const std::int32_t r = dest.AddFrameV2(frame.id, frame.body); r != 0)
-            return Failed(sourceFile, r, frame.field + " cannot be written as the source holds it", "not copied from");
-    }
-    return std::nullopt;
+    return kind == FrameKind::Private || kind == FrameKind::UniqueFileIdentifier || kind == FrameKind::Popularimeter ||
+           kind == FrameKind::People;
 }
 
-void CopyID3v2(ID3Tag& source, ID3Tag& dest, bool destV24)
+// Which of the source's frames that go whole the library refuses to write
+// as the source holds them (CopyFramesV2 gives error 5 for them).
+std::string Unwritable(const ID3Tag& source)
 {
-    for (const std::string& name : CopiedByName())
-        dest.SetFrameV2(name, source.GetFrameV2(name));
-    CopyYear(source, dest, destV24);
-    dest.PicturesV2(source.PicturesV2());
-    dest.CommentsV2(source.CommentsV2());
-    dest.TempoV2(source.TempoV2());
-    dest.MoodV2(source.MoodV2());
-    dest.SituationV2(source.SituationV2());
-    dest.PreferenceV2(source.PreferenceV2());
+    for (const auto& frame : *source.FramesV2()) {
+        ID3Tag check;
+        const FrameKind kind = Catalogue::KindOf(frame->ID());
+        if (frame->Parsed() && AddedWhole(kind) && kind != FrameKind::People &&
+            check.AddFrameV2(Catalogue::LaterID(frame->ID()), frame->Body()) != 0)
+            return ListedFrameField(*frame) + " cannot be written as the source holds it";
+    }
+    return {};
+}
+
+// For a dry run: the destination's frames that the tag the update would
+// write no longer holds by their keys, and those that go whole (PRIV ...)
+// which it holds anew, so that the source's show in their place.
+void NoteRemoved(ID3Tag& dest, const std::string& file, std::vector<std::string>& removed)
+{
+    UpdatePreview preview;
+    try {
+        preview = dest.PreviewUpdateV2(file);
+    } catch (const Error&) {
+        return; // the write tells
+    }
+    for (const auto& frame : *dest.FramesV2()) {
+        const std::string key = Catalogue::IdentityKey(*frame);
+        const bool whole = AddedWhole(Catalogue::KindOf(frame->ID()));
+        if (std::none_of(preview.frames.begin(), preview.frames.end(),
+                         [&](const UpdatePreview::Frame& f) { return f.key == key && (f.kept || !whole); }))
+            removed.push_back(ListedFrameField(*frame));
+    }
 }
 
 } // namespace
@@ -160,16 +137,18 @@ int CopyCommand::Run()
             return kExitFileFailed;
         }
         sourceTrailer = tag.TagPresentV1();
-        for (const OwnedFrame& frame : OwnedFrames(*tag.FramesV2()))
-            added.emplace_back(frame.field, ListedFrameText(frame.body));
-        for (const DescribedFrame& frame : DescribedFrames(*tag.FramesV2())) {
-            const FrameKind kind = Catalogue::KindOf(frame.id);
-            if (kind == FrameKind::UserText)
-                described.userTexts.push_back(frame.description);
+        for (const auto& frame : *tag.FramesV2()) {
+            const FrameKind kind = Catalogue::KindOf(frame->ID());
+            if (!frame->Parsed())
+                continue;
+            if (AddedWhole(kind))
+                added.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
+            else if (kind == FrameKind::UserText)
+                described.userTexts.push_back(frame->Description());
             else if (kind == FrameKind::UserLink)
-                described.userLinks.push_back(frame.description);
+                described.userLinks.push_back(frame->Description());
             else if (kind == FrameKind::Lyrics)
-                described.lyrics.emplace_back(frame.language, frame.description);
+                described.lyrics.emplace_back(frame->Language(), frame->Description());
         }
     }
 
@@ -178,29 +157,40 @@ int CopyCommand::Run()
     edit.id3v2 = true;
     edit.described = described;
     edit.addedFields = added;
-    edit.apply = [source, sourceTrailer](ID3Tag& dest, const TagRegions& regions,
-                                         std::vector<std::string>& removed) -> std::optional<FileOutcome> {
-        // Each worker reads the source itself: tag objects are not shared between threads.
-        ID3Tag from;
-        if (sourceTrailer && from.GetID3v1Tag(source) != 2)
-            return Failed(source, kDeviceIOError, "the ID3v1 trailer is gone", "not copied from");
-        if (const std::int32_t r = ReadID3v2Tag(from, source); r != 0)
-            return Failed(source, r, {}, "not copied from");
-        if (sourceTrailer)
-            CopyTrailer(from, dest);
-        for (const std::string& name : CopiedByName()) {
-            if (from.GetFrameV2(name).empty())
-                removed.push_back(name);
-        }
-        const bool destV24 = regions.id3v2Version() == 4;
-        CopyID3v2(from, dest, destV24);
-        CopyDescribedFrames(from, dest, destV24 ? 4 : 3, removed);
-        return CopyOwnedFrames(from, dest, source, removed);
-    };
-    batch_.dryRun = write_.dryRun;
+    const bool dryRun = write_.dryRun;
+    batch_.dryRun = dryRun;
     batch_.writes = true;
-    return RunBatch(batch_,
-                    [this, edit](ID3Tag& tag, const std::string& file) { return EditFile(tag, file, write_, edit); });
+    return RunBatch(batch_, [this, edit, source, sourceTrailer, dryRun](ID3Tag& tag, const std::string& file) {
+        FileEdit copying = edit;
+        copying.apply = [&](ID3Tag& dest, const TagRegions&,
+                            std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+            // Each worker reads the source itself: tag objects are not shared between threads.
+            ID3Tag from;
+            if (sourceTrailer && from.GetID3v1Tag(source) != 2)
+                return Failed(source, kDeviceIOError, "the ID3v1 trailer is gone", "not copied from");
+            if (const std::int32_t r = ReadID3v2Tag(from, source); r != 0)
+                return Failed(source, r, {}, "not copied from");
+            if (sourceTrailer)
+                CopyTrailer(from, dest);
+            try {
+                if (const std::int32_t r = dest.CopyFramesV2(source, CopiedKeys(from, dest)); r != 0)
+                    return Failed(source, r, r == kInvalidArgument ? Unwritable(from) : std::string(),
+                                  "not copied from");
+            } catch (const Error& e) {
+                return Failed(source, e.number(), e.what(), "not copied from");
+            }
+            dest.PicturesV2(from.PicturesV2());
+            dest.CommentsV2(from.CommentsV2());
+            dest.TempoV2(from.TempoV2());
+            dest.MoodV2(from.MoodV2());
+            dest.SituationV2(from.SituationV2());
+            dest.PreferenceV2(from.PreferenceV2());
+            if (dryRun)
+                NoteRemoved(dest, file, removed);
+            return std::nullopt;
+        };
+        return EditFile(tag, file, write_, copying);
+    });
 }
 
 } // namespace kestrel::tool

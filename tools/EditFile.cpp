@@ -1,5 +1,6 @@
 #include "EditFile.h"
 
+#include "ErrorText.h"
 #include "FileTimes.h"
 #include "ShownText.h"
 #include "TagFields.h"
@@ -66,6 +67,10 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             return NotWritten(file, r);
     }
     const bool removeID3v2 = edit.removeID3v2 && tag.TagPresentV2();
+    // The update and the removal refuse such a tag: so does a dry run, with
+    // the same words.
+    if ((edit.id3v2 || removeID3v2) && tag.TruncatedV2())
+        return NotWritten(file, kDeviceIOError, kTruncatedTag);
     const bool removeTrailer = edit.removeTrailer && before.hasTrailer();
 
     TagFields old;

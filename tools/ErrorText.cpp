@@ -32,9 +32,12 @@ std::string FileErrorLine(const std::string& file, const char* what, std::int32_
 {
     std::string reason = message.empty() ? ErrorMessage(number) : WithoutFileName(file, message);
     // One spelling for each reason: the system's "Permission denied" is
-    // the tool's "permission denied".
+    // the tool's "permission denied"; a reason that starts with a file name
+    // ("Artist - Title.mp3: ...") keeps it as it is.
+    const std::size_t colon = reason.find(": ");
+    const bool named = colon != std::string::npos && reason.substr(0, colon).find_first_of("./") != std::string::npos;
     if (reason.size() > 1 && std::isupper(static_cast<unsigned char>(reason[0])) &&
-        std::islower(static_cast<unsigned char>(reason[1])))
+        std::islower(static_cast<unsigned char>(reason[1])) && !named)
         reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
     std::string line = "kestrel: " + Shown(file) + ": " + what;
     if (number != 0)

@@ -1,8 +1,7 @@
 #include "GenreNames.h"
 
+#include <kestrel/Genres.h>
 #include <kestrel/ID3Tag.h>
-
-#include <charconv>
 
 namespace kestrel::tool {
 
@@ -22,17 +21,11 @@ std::vector<std::string> GenreNames()
 
 std::string GenreFrameText(const std::string& text)
 {
-    const bool parenthesised = text.size() > 2 && text.front() == '(' && text.back() == ')';
-    const char* begin = text.data() + (parenthesised ? 1 : 0);
-    const char* end = text.data() + text.size() - (parenthesised ? 1 : 0);
-    unsigned number = 0;
-    const auto parsed = std::from_chars(begin, end, number);
-    if (begin == end || parsed.ec != std::errc() || parsed.ptr != end)
-        return text;
-    static const std::vector<std::string> names = GenreNames();
-    if (number >= names.size())
-        return text;
-    return names[number] + " (" + std::to_string(number) + ")";
+    std::string shown;
+    for (const Genre& genre : GenresOf(text))
+        shown += (shown.empty() ? "" : " / ") + genre.name +
+                 (genre.number < 0 ? "" : " (" + std::to_string(genre.number) + ")");
+    return shown.empty() ? text : shown;
 }
 
 } // namespace kestrel::tool

@@ -4,6 +4,7 @@
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
+#include "TrailingReport.h"
 
 #include <kestrel/FramesV2.h>
 
@@ -219,6 +220,7 @@ Json V2Object(const FileSnapshot::Tag& v2)
             {{"index", i + 1}, {"language", c.language}, {"description", c.description}, {"text", c.text}});
     }
     return {{"version", "ID3v2." + std::to_string(v2.version)},
+            {"truncated", v2.truncated},
             {"frames", std::move(frames)},
             {"pictures", std::move(pictures)},
             {"comments", std::move(comments)},
@@ -273,6 +275,7 @@ std::string JsonReport(const FileSnapshot& tags)
                 {"id3v2", tags.tag ? V2Object(*tags.tag) : Json()},
                 {"mpeg", tags.mpeg ? MpegObject(*tags.mpeg) : Json()},
                 {"pending_copy", tags.pendingCopy.empty() ? Json() : Json(tags.pendingCopy)}};
+    AddTrailingObjects(out, tags);
     return Line(std::move(out), tags.file);
 }
 

@@ -1,40 +1,39 @@
 #include "NamePattern.h"
 
+#include "SafeName.h"
+
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cstring>
 
 namespace kestrel::tool {
 
 namespace {
 
-// What FAT, NTFS and SMB shares refuse in a name, beside control characters.
-constexpr const char* kRejected = "\\:*?\"<>|";
-
-std::string SafeComponent(std::string text)
+bool AllDigits(const std::string& text)
 {
-    for (char& c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7F || c == '/' || std::strchr(kRejected, c) != nullptr)
-            c = '_';
-    }
-    const std::size_t first = text.find_first_not_of(" .");
-    const std::size_t last = text.find_last_not_of(" .");
-    text = first == std::string::npos ? "" : text.substr(first, last - first + 1);
-    if (text.size() > 250)
-        text.resize(250);
-    return text.empty() ? "_" : text;
+    return std::all_of(text.begin(), text.end(), [](unsigned char d) { return std::isdigit(d); });
 }
 
-bool Known(const std::string& field)
+// A track or disc "7/12" is its number; a year, its four digits.
+std::string FieldText(const std::string& name, std::string value, int width)
 {
-    for (const char* const* f = NamePattern::kFields; *f != nullptr; ++f) {
-        if (field == *f)
-            return true;
-    }
-    return false;
+    if (name == "track" || name == "disc")
+        value = value.substr(0, value.find('/'));
+    if (name == "year")
+        value = value.substr(0, 4);
+    if (width > 0 && !value.empty() && AllDigits(value) && value.size() < static_cast<std::size_t>(width))
+        value.insert(0, static_cast<std::size_t>(width) - value.size(), '0');
+    return value;
+}
+
+std::string Joined(const std::vector<std::string>& names, const char* separator)
+{
+    std::string text;
+    for (const std::string& name : names)
+        text += (text.empty() ? "" : separator) + name;
+    return text;
 }
 
 } // namespace
@@ -42,64 +41,109 @@ bool Known(const std::string& field)
 const char* const NamePattern::kFields[] = {"artist", "album", "title",       "track",    "disc",
                                             "year",   "genre", "albumartist", "composer", nullptr};
 
-NamePattern::NamePattern(std::string pattern) : pattern_(std::move(pattern))
+NamePattern::NamePattern(const std::string& pattern, const std::vector<std::string>& extraFields, const char* option)
 {
-    if (pattern_.empty())
-        throw CLI::ValidationError("--pattern", "the pattern is empty");
-    // Checked once, with empty fields, so that a batch never stops half way.
-    Expand([](const std::string&) { return std::string(); });
+    std::vector<std::string> known(std::begin(kFields), std::end(kFields) - 1);
+    known.insert(known.end(), extraFields.begin(), extraFields.end());
+    if (pattern.empty())
+        throw CLI::ValidationError(option, "the pattern is empty");
+    for (std::size_t i = 0; i < pattern.size();) {
+        if (pattern[i] != '%') {
+            const std::size_t next = std::min(pattern.find('%', i), pattern.size());
+            parts_.push_back(Part{pattern.substr(i, next - i), {}, 0, false});
+            i = next;
+            continue;
+        }
+        const std::size_t close = pattern.find('%', i + 1);
+        if (close == std::string::npos)
+            throw CLI::ValidationError(option, "a % is not closed: '" + pattern + "'");
+        const std::string spec = pattern.substr(i + 1, close - i - 1);
+        Part part;
+        std::string names = spec;
+        if (const std::size_t colon = spec.find(':'); colon != std::string::npos) {
+            std::string modifier = spec.substr(colon + 1);
+            names = spec.substr(0, colon);
+            if (!modifier.empty() && modifier.back() == '?') {
+                part.optional = true;
+                modifier.pop_back();
+            }
+            if ((modifier.empty() && !part.optional) || modifier.size() > 2 || !AllDigits(modifier))
+                throw CLI::ValidationError(option, "expected %NAME:0W%, %NAME:?% or %NAME:0W?%, got '%" + spec + "%'");
+            part.width = modifier.empty() ? 0 : std::stoi(modifier);
+        }
+        for (std::size_t start = 0;;) {
+            const std::size_t bar = names.find('|', start);
+            const std::string name = names.substr(start, bar - start);
+            if (std::find(known.begin(), known.end(), name) == known.end())
+                throw CLI::ValidationError(option, "no field '" + name + "' (" + Joined(known, ", ") + ")");
+            part.alternatives.push_back(name);
+            if (bar == std::string::npos)
+                break;
+            start = bar + 1;
+        }
+        parts_.push_back(std::move(part));
+        i = close + 1;
+    }
 }
 
-std::string NamePattern::Expand(const std::function<std::string(const std::string& field)>& field) const
+NamePattern::Name NamePattern::Expand(const std::function<std::string(const std::string& field)>& field) const
 {
-    std::string out, component;
-    for (std::size_t i = 0; i < pattern_.size(); ++i) {
-        const char c = pattern_[i];
-        if (c == '/') {
-            if (!component.empty())
-                out += SafeComponent(component) + "/";
-            component.clear();
+    return Build(field, true);
+}
+
+std::string NamePattern::Text(const std::function<std::string(const std::string& field)>& field) const
+{
+    return Build(field, false).name;
+}
+
+NamePattern::Name NamePattern::Build(const std::function<std::string(const std::string& field)>& field,
+                                     bool names) const
+{
+    Name result;
+    std::string component;
+    const auto endComponent = [&] {
+        if (!names)
+            result.name += component + "/";
+        else if (!component.empty())
+            result.name += SafeName(component) + "/";
+        component.clear();
+    };
+    bool dropping = false; // after an empty optional field, up to the next field or "/"
+    for (const Part& part : parts_) {
+        if (part.alternatives.empty()) {
+            for (const char c : part.text) {
+                if (c == '/') {
+                    dropping = false;
+                    endComponent();
+                } else if (!dropping) {
+                    component += c;
+                }
+            }
             continue;
         }
-        if (c != '%') {
-            component += c;
-            continue;
+        dropping = false;
+        std::string value;
+        for (const std::string& name : part.alternatives) {
+            value = FieldText(name, field(name), part.width);
+            if (!value.empty())
+                break;
         }
-        const std::size_t close = pattern_.find('%', i + 1);
-        if (close == std::string::npos)
-            throw CLI::ValidationError("--pattern", "a % is not closed: '" + pattern_ + "'");
-        std::string name = pattern_.substr(i + 1, close - i - 1);
-        int width = 0;
-        if (const std::size_t colon = name.find(':'); colon != std::string::npos) {
-            const std::string digits = name.substr(colon + 1);
-            if (digits.empty() || digits.size() > 2 ||
-                !std::all_of(digits.begin(), digits.end(), [](unsigned char d) { return std::isdigit(d); }))
-                throw CLI::ValidationError("--pattern", "expected %NAME:0W%, got '%" + name + "%'");
-            width = std::stoi(digits);
-            name = name.substr(0, colon);
-        }
-        if (!Known(name))
-            throw CLI::ValidationError("--pattern", "no field '" + name +
-                                                        "' (artist, album, title, track, disc, year, genre, "
-                                                        "albumartist, composer)");
-        std::string value = field(name);
-        // A track or disc "7/12" is its number; a year, its four digits.
-        if (name == "track" || name == "disc")
-            value = value.substr(0, value.find('/'));
-        if (name == "year")
-            value = value.substr(0, 4);
-        if (width > 0 && !value.empty() &&
-            std::all_of(value.begin(), value.end(), [](unsigned char d) { return std::isdigit(d); }) &&
-            value.size() < static_cast<std::size_t>(width))
-            value.insert(0, static_cast<std::size_t>(width) - value.size(), '0');
-        for (char& v : value) {
-            if (v == '/')
-                v = '_';
-        }
+        if (value.empty() && part.optional)
+            dropping = true;
+        else if (value.empty())
+            result.missing.push_back(Joined(part.alternatives, "|"));
+        // A slash of the text is no folder.
+        if (names)
+            std::replace(value.begin(), value.end(), '/', '_');
         component += value;
-        i = close;
     }
-    return out + SafeComponent(component);
+    result.name += names ? SafeName(component) : component;
+    return result;
+}
+
+std::string MissingFieldsText(const std::vector<std::string>& missing)
+{
+    return "no " + Joined(missing, ", ");
 }
 
 } // namespace kestrel::tool

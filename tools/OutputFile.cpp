@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include <kestrel/Error.h>
+#include <kestrel/SymbolicLinks.h>
 
 #include <cerrno>
 #include <cstring>
@@ -17,7 +18,7 @@ constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 // A new file, or one that is there and no regular file (a device, a FIFO
 // with a reader); -1 with errno EEXIST for a regular file that is there.
-int OpenWithoutOverwrite(const std::string& name)
+int OpenWithoutOverwrite(const std::string& name, int follow)
 {
     const int fd = ::open(name.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0 || errno != EEXIST)
@@ -29,7 +30,28 @@ int OpenWithoutOverwrite(const std::string& name)
         errno = EEXIST;
         return -1;
     }
-    return ::open(name.c_str(), kFlags);
+    return ::open(name.c_str(), kFlags | follow);
+}
+
+// The link rule of the library's writes (CheckSymbolicLinks) for a name
+// that the tool writes itself: 0, or 70 with the link in `message`.
+std::int32_t CheckLinks(const std::string& name, std::string& message)
+{
+    try {
+        CheckSymbolicLinks(name);
+        return 0;
+    } catch (const Error& e) {
+        message = e.what();
+        return e.number();
+    }
+}
+
+// O_NOFOLLOW unless the name was a link that the rule let pass: a link
+// swapped in after the check is not followed.
+int FollowFlag(const std::string& name)
+{
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? 0 : O_NOFOLLOW;
 }
 
 bool WriteAll(int fd, const ByteString& bytes)
@@ -64,7 +86,11 @@ std::int32_t Exists(std::string& message)
 std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, bool overwrite, std::string& message)
 {
     const auto fail = [&](int err) { return Failure(err, message); };
-    const int fd = overwrite ? ::open(name.c_str(), kFlags | O_CREAT | O_TRUNC, 0666) : OpenWithoutOverwrite(name);
+    if (const std::int32_t r = CheckLinks(name, message); r != 0)
+        return r;
+    const int follow = FollowFlag(name);
+    const int fd = overwrite ? ::open(name.c_str(), kFlags | follow | O_CREAT | O_TRUNC, 0666)
+                             : OpenWithoutOverwrite(name, follow);
     if (fd < 0) {
         if (errno == EEXIST)
             return Exists(message);
@@ -90,6 +116,8 @@ std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, b
 std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::string& message)
 {
     const auto fail = [&](int err) { return Failure(err, message); };
+    if (const std::int32_t r = CheckLinks(name, message); r != 0)
+        return r;
     struct stat st {};
     if (::stat(name.c_str(), &st) == 0) {
         if (S_ISREG(st.st_mode) && !overwrite)
@@ -100,9 +128,30 @@ std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::strin
     }
     if (errno != ENOENT)
         return fail(errno);
-    // A new file: its folder must be there and take it.
-    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    // A new file: the nearest of its folders that is there must take it
+    // (MakeFoldersOf makes the others).
+    std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    while (!folder.empty() && ::stat(folder.c_str(), &st) != 0 && errno == ENOENT)
+        folder = folder.parent_path();
+    if (!folder.empty() && ::stat(folder.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
+        return fail(ENOTDIR);
     return ::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : fail(errno);
+}
+
+std::int32_t MakeFoldersOf(const std::string& name, std::string& message)
+{
+    const std::filesystem::path folder = std::filesystem::path(name).parent_path();
+    std::error_code ec;
+    if (folder.empty() || std::filesystem::is_directory(folder, ec))
+        return 0;
+    if (const std::int32_t r = CheckLinks(name, message); r != 0)
+        return r;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) {
+        message = folder.string() + ": " + ec.message();
+        return ErrorNumberFromErrno(ec.value());
+    }
+    return 0;
 }
 
 } // namespace kestrel::tool

@@ -2,12 +2,16 @@
 
 #include "Batch.h"
 #include "NameClaims.h"
+#include "NameFields.h"
+#include "NamePattern.h"
 #include "OutputFile.h"
 #include "PictureFileName.h"
 #include "PictureTypes.h"
 #include "RegularFile.h"
+#include "RemoveItems.h"
 #include "ShownText.h"
 #include "TagReads.h"
+#include "TagRegions.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
@@ -15,10 +19,15 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
 #include <system_error>
 
 namespace kestrel::tool {
@@ -38,10 +47,81 @@ std::int32_t CheckImageFile(const std::string& image, std::string& message)
     }
 }
 
+std::string LowerExtension(const std::string& name)
+{
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+// An image by its name, or by the first bytes of JPEG, PNG or GIF.
+bool LooksLikeImage(const std::string& name)
+{
+    static const std::vector<std::string> extensions = {".jpg", ".jpeg", ".png", ".gif",
+                                                        ".bmp", ".webp", ".tif", ".tiff"};
+    if (std::find(extensions.begin(), extensions.end(), LowerExtension(name)) != extensions.end())
+        return true;
+    try {
+        const RegularFile file(name);
+        std::array<unsigned char, 4> head{};
+        if (file.ReadAt(0, head.data(), head.size()) != head.size())
+            return false;
+        return (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) ||
+               (head[0] == 0x89 && head[1] == 'P' && head[2] == 'N' && head[3] == 'G') ||
+               (head[0] == 'G' && head[1] == 'I' && head[2] == 'F' && head[3] == '8');
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// A regular file named as a song.
+bool LooksLikeSong(const std::string& name)
+{
+    if (LowerExtension(name) != ".mp3")
+        return false;
+    try {
+        const RegularFile file(name);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
 bool IsFolder(const std::string& name)
 {
     std::error_code ec;
     return name.ends_with('/') || std::filesystem::is_directory(name, ec);
+}
+
+// -o with fields: the folder before the first field as it is given, the
+// rest a name pattern with the fields of rename and those of a picture.
+struct OutputPattern {
+    std::string folder;
+    NamePattern pattern;
+};
+
+const std::vector<std::string> kPictureFields = {"type", "position", "description", "ext"};
+
+std::optional<OutputPattern> OutputPatternOf(const std::string& output)
+{
+    const std::size_t field = output.find('%');
+    if (field == std::string::npos)
+        return std::nullopt;
+    const std::size_t slash = output.rfind('/', field);
+    const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    return OutputPattern{output.substr(0, start), NamePattern(output.substr(start), kPictureFields, "--output")};
+}
+
+std::string PictureField(const PictureV2& picture, int position, const std::string& field)
+{
+    if (field == "type")
+        return PictureTypeName(picture.PictureType());
+    if (field == "position")
+        return std::to_string(position);
+    if (field == "description")
+        return picture.Description();
+    return PictureExtension(picture.MIMEType());
 }
 
 } // namespace
@@ -69,7 +149,9 @@ PictureCommand::PictureCommand(CLI::App& parent)
     extract_
         ->add_option("-o,--output", output_,
                      "Image file to write, - for standard output; a folder (DIR/) for many files or --all, where each "
-                     "picture is named after its file, position and description")
+                     "picture is named after its file, position and description; or a pattern of names with the "
+                     "fields of rename and type, position, description, ext, e.g. "
+                     "'covers/%artist%/%album%/%type%.%ext%'. Missing folders are made")
         ->required();
     extract_->add_flag("--force", overwrite_, "Write over image files that are there");
     extract_->add_flag("-n,--dry-run", extractDryRun_,
@@ -102,6 +184,10 @@ int PictureCommand::Add()
     if (!type)
         throw CLI::ValidationError("--type", "no picture type " + type_ + "; see 'kestrel picture types'");
     const std::string image = addBatch_.paths.back();
+    // The order of eyeD3 and others, the image first.
+    if (LooksLikeSong(image) || LooksLikeImage(addBatch_.paths.front()))
+        throw CLI::ValidationError("the MP3 files come first and the image last: kestrel picture add FILE... IMAGE, "
+                                   "e.g. kestrel picture add song.mp3 cover.jpg");
     addBatch_.paths.pop_back();
     std::string message;
     if (const std::int32_t r = CheckImageFile(image, message); r != 0) {
@@ -142,20 +228,44 @@ int PictureCommand::Extract()
     if (position != 0 && extractSelection_.all)
         throw CLI::ValidationError("give a position N or --all, not both");
     const bool many = extractSelection_.all || extractBatch_.paths.size() > 1 || extractBatch_.recursive;
-    const bool intoFolder = many || IsFolder(output_);
+    const auto pattern = std::make_shared<const std::optional<OutputPattern>>(OutputPatternOf(output_));
+    const bool intoFolder = !*pattern && (many || IsFolder(output_));
     if (output_ == "-" && many)
         throw CLI::ValidationError("--output", "- takes one picture of one file; give a folder (DIR/)");
-    if (many && !IsFolder(output_))
-        throw CLI::ValidationError("--output", "many pictures go into a folder: give DIR/");
+    if (many && !*pattern && !IsFolder(output_))
+        throw CLI::ValidationError("--output",
+                                   "many pictures go into a folder: give DIR/, or a pattern of names with fields");
+    // The folder that -o names must be there: said once, not for every
+    // picture. Those that a pattern's fields name are made.
+    const std::string folder = intoFolder ? output_
+                               : *pattern ? (*pattern)->folder
+                                          : std::filesystem::path(output_).parent_path().string();
+    if (output_ != "-" && !folder.empty()) {
+        struct stat st {};
+        const bool there = ::stat(folder.c_str(), &st) == 0;
+        if (!there || !S_ISDIR(st.st_mode)) {
+            const int err = there ? ENOTDIR : errno;
+            std::fputs(
+                NotWritten(output_, ErrorNumberFromErrno(err), "the folder " + folder + " is not there").err.c_str(),
+                stderr);
+            return kExitFileFailed;
+        }
+    }
     const bool all = extractSelection_.all;
-    return RunBatch(extractBatch_, [this, all, position, intoFolder](const std::vector<SongFile>& files) {
+    return RunBatch(extractBatch_, [this, all, position, intoFolder, pattern](const std::vector<SongFile>& files) {
         auto claims = std::make_shared<NameClaims>(files);
-        return [this, all, position, intoFolder, claims](ID3Tag& tag, const std::string& file, std::size_t at) {
+        return [this, all, position, intoFolder, pattern, claims](ID3Tag& tag, const std::string& file,
+                                                                  std::size_t at) {
             NameClaims::Turn turn(*claims, at);
             if (const std::optional<std::size_t> first = turn.SameFileBefore())
                 return Failed(file, kPathFileAccessError,
                               "the same file as " + claims->FileAt(*first) + ", whose pictures are extracted",
                               "nothing extracted");
+            // A pattern's fields may come from the trailer.
+            if (*pattern && TagRegions::Read(file).hasTrailer()) {
+                if (const std::int32_t r = tag.GetID3v1Tag(file); r != 1 && r != 2)
+                    return Failed(file, r);
+            }
             if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
                 return Failed(file, r);
             const std::shared_ptr<PicturesV2> pictures = tag.PicturesV2();
@@ -164,14 +274,29 @@ int PictureCommand::Extract()
             if (!all && first > pictures->Count())
                 return Failed(file, kIndexOutOfRange, NoSuchItem("picture", first, pictures->Count()),
                               "nothing extracted");
-            std::vector<std::string> names;
+            std::vector<std::string> names, missing;
             for (int i = first; i <= last && output_ != "-"; ++i) {
                 const std::shared_ptr<PictureV2> picture = pictures->Item(Value(i));
-                names.push_back(intoFolder ? (std::filesystem::path(output_) /
-                                              PictureFileName(file, i, picture->Description(), picture->MIMEType()))
-                                                 .string()
-                                           : output_);
+                if (*pattern) {
+                    const NamePattern::Name name = (*pattern)->pattern.Expand([&](const std::string& field) {
+                        return std::find(kPictureFields.begin(), kPictureFields.end(), field) != kPictureFields.end()
+                                   ? PictureField(*picture, i, field)
+                                   : NameFieldOf(tag, field);
+                    });
+                    for (const std::string& field : name.missing)
+                        if (std::find(missing.begin(), missing.end(), field) == missing.end())
+                            missing.push_back(field);
+                    names.push_back((*pattern)->folder + name.name);
+                } else {
+                    names.push_back(intoFolder ? (std::filesystem::path(output_) /
+                                                  PictureFileName(file, i, picture->Description(), picture->MIMEType()))
+                                                     .string()
+                                               : output_);
+                }
             }
+            // A name with a field left out could be another song's.
+            if (!missing.empty())
+                return Failed(file, 0, MissingFieldsText(missing), "nothing extracted");
             std::vector<std::string> claimed;
             for (const std::string& name : names)
                 claimed.push_back(std::filesystem::absolute(name).lexically_normal());
@@ -193,9 +318,12 @@ int PictureCommand::Extract()
                         turn.ClaimedBefore(claimed[static_cast<std::size_t>(i - first)])) {
                     r = kPathFileAccessError;
                     message = "a picture of " + claims->FileAt(*before) + " goes to that name";
+                } else if (extractDryRun_) {
+                    r = CheckOutputFile(name, overwrite_, message);
                 } else {
-                    r = extractDryRun_ ? CheckOutputFile(name, overwrite_, message)
-                                       : WriteOutputFile(name, bytes, overwrite_, message);
+                    r = MakeFoldersOf(name, message);
+                    if (r == 0)
+                        r = WriteOutputFile(name, bytes, overwrite_, message);
                 }
                 if (r != 0) {
                     FileOutcome failed = NotWritten(name, r, message);
@@ -212,14 +340,7 @@ int PictureCommand::Extract()
 
 int PictureCommand::Remove()
 {
-    removeSelection_.TakePosition(removeBatch_.paths);
-    removeSelection_.Check();
-    removeBatch_.dryRun = removeWrite_.dryRun;
-    removeBatch_.writes = true;
-    return RunBatch(removeBatch_, [this](ID3Tag& tag, const std::string& file) {
-        return EditID3v2(tag, file, removeWrite_,
-                         [&](ID3Tag& t) { return removeSelection_.RemoveFrom(*t.PicturesV2(), "picture", file); });
-    });
+    return RemoveItems(removeBatch_, removeWrite_, removeSelection_, &ID3Tag::PicturesV2, "picture");
 }
 
 } // namespace kestrel::tool

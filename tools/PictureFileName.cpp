@@ -1,5 +1,7 @@
 #include "PictureFileName.h"
 
+#include "SafeName.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -21,7 +23,9 @@ constexpr std::array<std::pair<const char*, const char*>, 7> kExtensions = {{
     {"image/tiff", "tif"},
 }};
 
-std::string Extension(std::string mimeType)
+} // namespace
+
+std::string PictureExtension(std::string mimeType)
 {
     std::transform(mimeType.begin(), mimeType.end(), mimeType.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
@@ -32,17 +36,6 @@ std::string Extension(std::string mimeType)
     return "bin";
 }
 
-std::string SafeName(std::string text)
-{
-    for (char& c : text) {
-        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            c = '_';
-    }
-    return text;
-}
-
-} // namespace
-
 std::string PictureFileName(const std::string& song, int position, const std::string& description,
                             const std::string& mimeType)
 {
@@ -50,7 +43,7 @@ std::string PictureFileName(const std::string& song, int position, const std::st
     if (!description.empty())
         name += "-" + description;
     // Room for the extension within the 255 bytes that a name may have.
-    return SafeName(name.substr(0, 240)) + "." + Extension(mimeType);
+    return SafeName(name, 240) + "." + PictureExtension(mimeType);
 }
 
 } // namespace kestrel::tool

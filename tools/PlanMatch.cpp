@@ -14,7 +14,7 @@ namespace kestrel::tool {
 namespace {
 
 using Frame = ApplyPlan::Frame;
-using Kind = Frame::Kind;
+using Kind = FrameKind;
 
 // The strings of a multi-string frame cross the library joined by NULs.
 std::string Joined(const std::vector<std::string>& texts)
@@ -42,7 +42,7 @@ std::string Label(const Frame& frame)
 
 std::string ValueText(const Frame& frame)
 {
-    if (frame.kind == Kind::Counter)
+    if (frame.kind == Kind::PlayCounter)
         return Value(frame.counter).text();
     std::string out;
     for (const std::string& text : frame.texts)
@@ -54,7 +54,7 @@ std::string ValueText(const Frame& frame)
 // an empty value, and adds none for it.
 bool Empty(const Frame& frame)
 {
-    return frame.kind != Kind::Counter && Joined(frame.texts).empty();
+    return frame.kind != Kind::PlayCounter && Joined(frame.texts).empty();
 }
 
 void Write(ID3Tag& tag, const Frame& frame, bool remove)
@@ -74,8 +74,10 @@ void Write(ID3Tag& tag, const Frame& frame, bool remove)
     case Kind::Lyrics:
         tag.SetLyricsV2(value, frame.description, frame.language);
         break;
-    case Kind::Counter:
+    case Kind::PlayCounter:
         tag.SetFrameV2(frame.name, remove ? Value() : Value(frame.counter));
+        break;
+    default: // WritableFrame gives no other kind
         break;
     }
 }
@@ -110,8 +112,10 @@ std::vector<Frame> FileFrames(const FramesV2& listing)
             frame->language = held->Language();
             frame->texts = {held->Text()};
             break;
-        case Kind::Counter:
+        case Kind::PlayCounter:
             frame->counter = held->Counter();
+            break;
+        default:
             break;
         }
         out.push_back(std::move(*frame));

@@ -6,8 +6,9 @@
 
 namespace kestrel::tool {
 
-// kestrel remove [--v1] [--v2] FILE...: takes the ID3v1 trailer, the ID3v2
-// tag, or both (the default) off the files.
+// kestrel remove [--v1] [--v2] [--ape] [--lyrics3] FILE...: takes the ID3v1
+// trailer, the ID3v2 tag (and one appended at the end), or both (the
+// default), and with --ape, --lyrics3 the APEv2 tag and the Lyrics3 block.
 class RemoveCommand : public Command {
 public:
     explicit RemoveCommand(CLI::App& parent);
@@ -18,6 +19,8 @@ private:
     WriteOptions write_;
     bool v1_ = false;
     bool v2_ = false;
+    bool ape_ = false;
+    bool lyrics3_ = false;
 };
 
 } // namespace kestrel::tool

@@ -1,9 +1,10 @@
 #include "RenameCommand.h"
 
 #include "Batch.h"
-#include "GenreNames.h"
+#include "NameFields.h"
 #include "NameClaims.h"
 #include "NamePattern.h"
+#include "OutputFile.h"
 #include "ShownText.h"
 #include "TagReads.h"
 #include "TagRegions.h"
@@ -15,7 +16,6 @@
 #include <CLI/CLI.hpp>
 
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -26,45 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// ID3v2 first, the trailer where the tag has no such frame.
-std::string FieldOf(ID3Tag& tag, const std::string& field)
-{
-    static const std::map<std::string, std::string> frames = {
-        {"artist", "TPE1"}, {"album", "TALB"}, {"title", "TIT2"},       {"track", "TRCK"},    {"disc", "TPOS"},
-        {"year", "TYER"},   {"genre", "TCON"}, {"albumartist", "TPE2"}, {"composer", "TCOM"},
-    };
-    std::string value = tag.GetFrameV2(frames.at(field)).text();
-    if (field == "genre" && !value.empty()) {
-        // "(17)" is "Rock (17)" for people, "Rock" in a name.
-        const std::string named = GenreFrameText(value);
-        return named == value ? value : named.substr(0, named.rfind(" ("));
-    }
-    if (!value.empty() || !tag.TagPresentV1())
-        return value;
-    if (field == "artist")
-        return tag.ArtistV1();
-    if (field == "album")
-        return tag.AlbumV1();
-    if (field == "title")
-        return tag.TitleV1();
-    if (field == "year")
-        return tag.YearV1();
-    if (field == "track")
-        return tag.TrackV1() == 0 ? "" : std::to_string(tag.TrackV1());
-    if (field == "genre")
-        return tag.GetGenreFromByte(tag.GenreV1());
-    return value;
-}
-
-// Makes the folders of `target` that are not there yet.
-void MakeFolders(const fs::path& target)
-{
-    std::error_code ec;
-    fs::create_directories(target.parent_path(), ec);
-    if (ec)
-        throw Error(ErrorNumberFromErrno(ec.value()), target.parent_path().string() + ": " + ec.message());
-}
-
 } // namespace
 
 RenameCommand::RenameCommand(CLI::App& parent)
@@ -73,7 +34,10 @@ RenameCommand::RenameCommand(CLI::App& parent)
     batch_.AddTo(*app_);
     app_->add_option("-p,--pattern", pattern_,
                      "The new name, e.g. '%artist%/%album%/%track:02% %title%' (fields: artist, album, title, track, "
-                     "disc, year, genre, albumartist, composer); the extension stays")
+                     "disc, year, genre, albumartist, composer; %track:02% pads with zeros, %albumartist|artist% "
+                     "takes the first field that is not empty, %disc:?%-%track:02% leaves out an empty disc and "
+                     "the text after it up to the next field or /); the extension stays. A file that lacks a "
+                     "field is not renamed")
         ->required();
     app_->add_option("--to", to_, "The folder below which the names are made (default: each file's own folder)");
     app_->add_flag("-n,--dry-run", dryRun_, "Tell what would move where, and what would be refused; move nothing");
@@ -101,9 +65,12 @@ int RenameCommand::Run()
                 return Failed(file, r, {}, "not renamed");
             const fs::path from(file);
             const fs::path base = to_.empty() ? from.parent_path() : fs::path(to_);
-            const fs::path target = base / (pattern.Expand([&](const std::string& field) {
-                                        return FieldOf(tag, field);
-                                    }) + from.extension().string());
+            const NamePattern::Name name =
+                pattern.Expand([&](const std::string& field) { return NameFieldOf(tag, field); });
+            // A name with a field left out would be another file's name.
+            if (!name.missing.empty())
+                return Failed(file, 0, MissingFieldsText(name.missing), "not renamed");
+            const fs::path target = base / (name.name + from.extension().string());
             std::error_code ec;
             if (fs::equivalent(from, target, ec))
                 return FileOutcome{};
@@ -120,7 +87,9 @@ int RenameCommand::Run()
             const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
             if (dryRun_)
                 return FileOutcome{FileOutcome::Kind::Changed, line, {}};
-            MakeFolders(target);
+            std::string message;
+            if (const std::int32_t r = MakeFoldersOf(target.string(), message); r != 0)
+                return Failed(file, r, message, "not renamed");
             try {
                 MoveFile(file, target);
             } catch (const Error& e) {

@@ -22,6 +22,10 @@
 #include <array>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
 
 namespace kestrel::tool {
 
@@ -34,13 +38,28 @@ bool AllDigits(const std::string& text)
 
 // "7" or "7/12", the number in the set and the size of the set; empty
 // clears it.
-void CheckTrack(const std::string& track)
+void CheckTrack(const std::string& track, const char* option = "--track")
 {
     const std::size_t slash = track.find('/');
     if (track.empty() ||
         (AllDigits(track.substr(0, slash)) && (slash == std::string::npos || AllDigits(track.substr(slash + 1)))))
         return;
-    throw CLI::ValidationError("--track", "expected a number or number/total (7 or 7/12), got '" + track + "'");
+    throw CLI::ValidationError(option, "expected a number or number/total (7 or 7/12), got '" + track + "'");
+}
+
+// The track numbers of --auto-number: each file's place among the files of
+// the batch in its folder, in the batch's order, and their count.
+std::vector<std::pair<std::size_t, std::size_t>> AutoNumbers(const std::vector<SongFile>& files)
+{
+    std::map<std::string, std::vector<std::size_t>> byFolder;
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (files[i].error == 0)
+            byFolder[std::filesystem::path(files[i].path).parent_path().lexically_normal().string()].push_back(i);
+    std::vector<std::pair<std::size_t, std::size_t>> numbers(files.size(), {0, 0});
+    for (const auto& [folder, positions] : byFolder)
+        for (std::size_t k = 0; k < positions.size(); ++k)
+            numbers[positions[k]] = {k + 1, positions.size()};
+    return numbers;
 }
 
 // The trailer keeps the track number alone, 0 to 255.
@@ -180,6 +199,13 @@ SetCommand::SetCommand(CLI::App& parent)
         ->check(LanguageCode());
     text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
     text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
+    text(albumArtist_, "-b,--album-artist", "Album artist (TPE2, ID3v2 only)");
+    text(disc_, "-d,--disc", "Disc number, e.g. 1 or 1/2 (TPOS, ID3v2 only)");
+    app_->add_flag("--compilation", compilation_, "Mark the album as a compilation (TCMP 1, ID3v2 only)");
+    text(trackTotal_, "-N,--track-total",
+         "The number of tracks, M: each file keeps its track number, TRCK N/M (a file without one is left)");
+    app_->add_flag("--auto-number", autoNumber_,
+                   "Number the tracks 1..n in the order of the files in each folder, with the total (TRCK n/total)");
     text(tempo_, "--tempo", "MusicMatch tempo (ID3v2 only)");
     text(mood_, "--mood", "MusicMatch mood (ID3v2 only)");
     text(situation_, "--situation", "MusicMatch situation (ID3v2 only)");
@@ -218,6 +244,8 @@ SetCommand::SetCommand(CLI::App& parent)
                    "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (as "
                    "'kestrel convert' does)")
         ->excludes(toV23);
+    trackTotal_.option->excludes(track_.option);
+    app_->get_option("--auto-number")->excludes(track_.option)->excludes(trackTotal_.option);
 }
 
 int SetCommand::Run()
@@ -266,6 +294,23 @@ int SetCommand::Run()
             v1.track = TrackByte(track_.value);
         v2.frames.emplace_back("TRCK", Value(track_.value));
     }
+    if (albumArtist_.given())
+        v2.frames.emplace_back("TPE2", Value(albumArtist_.value));
+    if (disc_.given()) {
+        CheckTrack(disc_.value, "--disc");
+        v2.frames.emplace_back("TPOS", Value(disc_.value));
+    }
+    if (compilation_)
+        v2.frames.emplace_back("TCMP", Value("1"));
+    std::optional<std::string> trackTotal;
+    if (trackTotal_.given()) {
+        if (!AllDigits(trackTotal_.value) || trackTotal_.value.size() > 4 || std::stoul(trackTotal_.value) == 0)
+            throw CLI::ValidationError("--track-total", "expected a number of tracks, got '" + trackTotal_.value + "'");
+        trackTotal = std::to_string(std::stoul(trackTotal_.value));
+    }
+    // Set per file below; the trailer's track where it is written.
+    if (autoNumber_ && v1Wanted)
+        v1.track = 0;
     if (genre_.given()) {
         const Genre genre = ParseGenre(genre_.value);
         // An empty genre clears the ID3v2 genre and leaves the trailer's.
@@ -286,13 +331,15 @@ int SetCommand::Run()
     only2(situation_, v2.situation);
     only2(preference_, v2.preference);
 
-    if (!v1.any() && !v2.any() && version == 0)
+    const bool perFileTrack = trackTotal || autoNumber_;
+    if (!v1.any() && !v2.any() && version == 0 && !perFileTrack)
         throw CLI::ValidationError("nothing to set: give at least one field");
-    if (!v2Wanted &&
-        (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
-         !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() || version != 0))
-        throw CLI::ValidationError("--frame, --txxx, --url, --lyrics, --delete-frame, --to-v2.3/2.4 and the MusicMatch "
-                                   "fields exist only in ID3v2: drop --v1 or add --v2");
+    if (!v2Wanted && (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() ||
+                      !v2.userTexts.empty() || !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() ||
+                      version != 0 || albumArtist_.given() || disc_.given() || compilation_ || trackTotal))
+        throw CLI::ValidationError("--frame, --txxx, --url, --lyrics, --delete-frame, --to-v2.3/2.4, -b, -d, "
+                                   "--compilation, -N and the MusicMatch fields exist only in ID3v2: drop --v1 or "
+                                   "add --v2");
 
     SetPlan plan;
     if (v1Wanted && v1.any())
@@ -306,7 +353,7 @@ int SetCommand::Run()
     if (plan.v1)
         edit.trailer = v1_ ? TrailerWrite::Everywhere : TrailerWrite::WhereThere;
     edit.trailerWithoutGenre = plan.v1 && plan.v1->genre == kNoGenre;
-    edit.id3v2 = plan.v2.has_value() || version != 0;
+    edit.id3v2 = plan.v2.has_value() || version != 0 || (v2Wanted && perFileTrack);
     if (plan.v2) {
         edit.described = SetPlan::SetFrames(*plan.v2);
         for (const auto& [name, value] : plan.v2->frames) {
@@ -336,11 +383,44 @@ int SetCommand::Run()
     };
     batch_.dryRun = write_.dryRun;
     batch_.writes = true;
-    const bool convertOnly = !plan.v1 && !plan.v2;
-    return RunBatch(batch_, [edit, version, convertOnly, this](ID3Tag& tag, const std::string& file) {
-        return version == 0 ? EditFile(tag, file, write_, edit)
-                            : EditAndConvert(tag, file, write_, edit, version, convertOnly);
-    });
+    const bool convertOnly = !plan.v1 && !plan.v2 && !perFileTrack;
+    const bool autoNumber = autoNumber_;
+    return RunBatch(
+        batch_,
+        [edit, version, convertOnly, trackTotal, autoNumber,
+         this](const std::vector<SongFile>& files) -> PositionedFileJob {
+            auto numbers = std::make_shared<const std::vector<std::pair<std::size_t, std::size_t>>>(
+                autoNumber ? AutoNumbers(files) : std::vector<std::pair<std::size_t, std::size_t>>());
+            return [edit, version, convertOnly, trackTotal, numbers, this](ID3Tag& tag, const std::string& file,
+                                                                           std::size_t position) {
+                FileEdit mine = edit;
+                if (trackTotal || !numbers->empty()) {
+                    mine.apply = [&](ID3Tag& t, const TagRegions& regions, std::vector<std::string>& removed) {
+                        std::optional<FileOutcome> stop = edit.apply(t, regions, removed);
+                        if (stop)
+                            return stop;
+                        if (!numbers->empty()) {
+                            const auto [number, total] = (*numbers)[position];
+                            t.SetFrameV2("TRCK", Value(std::to_string(number) + "/" + std::to_string(total)));
+                            t.TrackV1(number <= 255 ? static_cast<std::uint8_t>(number) : 0);
+                        } else {
+                            // The file's own number, from the frame or else the trailer.
+                            std::string number = t.GetFrameV2("TRCK").text();
+                            number = number.substr(0, number.find('/'));
+                            if (number.empty() && regions.hasTrailer() && !t.TagPresentV1())
+                                t.GetID3v1Tag(file);
+                            if (number.empty() && t.TagPresentV1() && t.TrackV1() != 0)
+                                number = std::to_string(t.TrackV1());
+                            if (!number.empty())
+                                t.SetFrameV2("TRCK", Value(number + "/" + *trackTotal));
+                        }
+                        return stop;
+                    };
+                }
+                return version == 0 ? EditFile(tag, file, write_, mine)
+                                    : EditAndConvert(tag, file, write_, mine, version, convertOnly);
+            };
+        });
 }
 
 } // namespace kestrel::tool

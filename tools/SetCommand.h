@@ -35,6 +35,9 @@ private:
     bool v2_ = false;
     Text title_, artist_, album_, year_, comment_, track_, genre_;
     Text tempo_, mood_, situation_, preference_;
+    Text albumArtist_, disc_, trackTotal_;
+    bool compilation_ = false;
+    bool autoNumber_ = false;
     std::vector<std::string> frames_;
     std::string language_;
     std::vector<std::string> userTexts_, userLinks_, deletions_;

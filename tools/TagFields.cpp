@@ -78,6 +78,58 @@ template <class T> void AddOnce(std::vector<T>& items, const T& item)
         items.push_back(item);
 }
 
+// One character of UTF-8 text and its length; a byte that starts no valid
+// sequence is the ISO-8859-1 character of its value, as the library takes it.
+std::pair<char32_t, std::size_t> NextCharacter(const std::string& text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    const std::size_t length = lead < 0x80           ? 1
+                               : (lead >> 5) == 0x6  ? 2
+                               : (lead >> 4) == 0xE  ? 3
+                               : (lead >> 3) == 0x1E ? 4
+                                                     : 0;
+    if (length <= 1 || at + length > text.size())
+        return {lead, 1};
+    char32_t c = lead & (0xFF >> (length + 1));
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80)
+            return {lead, 1};
+        c = (c << 6) | (byte(at + i) & 0x3F);
+    }
+    return {c, length};
+}
+
+// What a trailer field of `width` bytes keeps of a text: its ISO-8859-1
+// characters, "?" for any other, cut to the width; said where it differs.
+std::string TrailerText(const std::string& text, std::size_t width)
+{
+    std::string kept;
+    std::size_t count = 0;
+    bool replaced = false, cut = false;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto [c, length] = NextCharacter(text, at);
+        if (count == width) {
+            cut = true;
+            break;
+        }
+        if (c > 0xFF) {
+            kept += '?';
+            replaced = true;
+        } else if (c < 0x80) {
+            kept += static_cast<char>(c);
+        } else {
+            kept += static_cast<char>(0xC0 | (c >> 6));
+            kept += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        ++count;
+        at += length;
+    }
+    const std::string note =
+        std::string(cut ? " (cut to " + std::to_string(width) + ")" : "") + (replaced ? " (not Latin-1: ?)" : "");
+    return Quoted(kept) + (note.empty() ? "" : kNoteMark + note);
+}
+
 } // namespace
 
 std::string UserTextField(const std::string& description)
@@ -95,6 +147,12 @@ std::string LyricsField(const std::string& language, const std::string& descript
     return "USLT " + Shown(language) + " " + Quoted(description);
 }
 
+std::string CommentField(const std::string& description, const std::string& language)
+{
+    // A new comment without a language is written with XXX, unknown.
+    return "COMM " + Quoted(description) + " " + (language.empty() ? "XXX" : Shown(language));
+}
+
 std::string ListedFrameField(const FrameV2& frame)
 {
     const std::string id = V23ID(frame.ID());
@@ -106,7 +164,7 @@ std::string ListedFrameField(const FrameV2& frame)
     case FrameKind::Lyrics:
         return LyricsField(frame.Language(), frame.Description());
     case FrameKind::Comment:
-        return "COMM " + Quoted(frame.Description());
+        return CommentField(frame.Description(), frame.Language());
     default:
         break;
     }
@@ -123,11 +181,12 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
 {
     TagFields fields;
     if (trailer) {
-        fields.emplace_back("ID3v1 title", Quoted(tag.TitleV1()));
-        fields.emplace_back("ID3v1 artist", Quoted(tag.ArtistV1()));
-        fields.emplace_back("ID3v1 album", Quoted(tag.AlbumV1()));
-        fields.emplace_back("ID3v1 year", Quoted(tag.YearV1()));
-        fields.emplace_back("ID3v1 comment", Quoted(tag.CommentsV1()));
+        // As the trailer's fixed fields keep them.
+        fields.emplace_back("ID3v1 title", TrailerText(tag.TitleV1(), 30));
+        fields.emplace_back("ID3v1 artist", TrailerText(tag.ArtistV1(), 30));
+        fields.emplace_back("ID3v1 album", TrailerText(tag.AlbumV1(), 30));
+        fields.emplace_back("ID3v1 year", TrailerText(tag.YearV1(), 4));
+        fields.emplace_back("ID3v1 comment", TrailerText(tag.CommentsV1(), 29));
         fields.emplace_back("ID3v1 track", std::to_string(tag.TrackV1()));
         fields.emplace_back("ID3v1 genre", std::to_string(tag.GenreV1()));
     }
@@ -135,8 +194,10 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
         return fields;
     const bool v24 = tag.TagVersionV2() == 4;
     for (const std::string& name : NamedFrames()) {
-        // A name reaches only the first of these: they are fields by description below.
-        if (ByDescription(*Catalogue::Find(name)))
+        // A name reaches only the first of these: they are fields by
+        // description, owner or e-mail below.
+        const FrameKeyRule rule = Catalogue::Find(name)->KeyRule();
+        if (ByDescription(*Catalogue::Find(name)) || rule == FrameKeyRule::Owner || rule == FrameKeyRule::Email)
             continue;
         // In an ID3v2.4 tag the year's name reaches the recording time, a field by its own id.
         if (name == "TYER" && v24)
@@ -175,7 +236,7 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
                                 std::to_string(bytes.size()) + " bytes (" + Digest(bytes) + ")");
     }
     for (const auto& comment : *tag.CommentsV2())
-        fields.emplace_back("COMM " + Quoted(comment->Description()), Quoted(comment->Comment()));
+        fields.emplace_back(CommentField(comment->Description(), comment->Language()), Quoted(comment->Comment()));
     for (const auto& [label, text] :
          {std::pair{"Tempo", tag.TempoV2()}, std::pair{"Mood", tag.MoodV2()}, std::pair{"Situation", tag.SituationV2()},
           std::pair{"Preference", tag.PreferenceV2()}}) {
@@ -187,22 +248,41 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
 
 std::string FieldChanges(const TagFields& before, const TagFields& after)
 {
-    const auto find = [](const TagFields& fields, const std::string& name) -> const std::string* {
-        const auto it = std::find_if(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
-        return it == fields.end() ? nullptr : &it->second;
+    // Fields of one name (frames a tag holds twice) pair up in their order:
+    // the n-th before with the n-th after.
+    const auto find = [](const TagFields& fields, const std::string& name, std::size_t n) -> const std::string* {
+        for (const auto& [fieldName, text] : fields) {
+            if (fieldName == name && n-- == 0)
+                return &text;
+        }
+        return nullptr;
+    };
+    const auto occurrence = [](const TagFields& fields, std::size_t index) {
+        return static_cast<std::size_t>(std::count_if(fields.begin(),
+                                                      fields.begin() + static_cast<std::ptrdiff_t>(index),
+                                                      [&](const auto& f) { return f.first == fields[index].first; }));
+    };
+    // A note goes with the value shown, and no note makes a change.
+    const auto value = [](const std::string& text) { return text.substr(0, text.find(kNoteMark)); };
+    const auto shown = [](const std::string* text) {
+        if (!text)
+            return std::string("(none)");
+        std::string s = *text;
+        s.erase(std::remove(s.begin(), s.end(), kNoteMark), s.end());
+        return s;
     };
     std::string out;
     const auto line = [&](const std::string& name, const std::string* old, const std::string* now) {
-        out += "  " + name + ": " + (old ? *old : "(none)") + " -> " + (now ? *now : "(none)") + "\n";
+        out += "  " + name + ": " + shown(old) + " -> " + shown(now) + "\n";
     };
-    for (const auto& [name, text] : before) {
-        const std::string* now = find(after, name);
-        if (!now || *now != text)
-            line(name, &text, now);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        const std::string* now = find(after, before[i].first, occurrence(before, i));
+        if (!now || value(*now) != value(before[i].second))
+            line(before[i].first, &before[i].second, now);
     }
-    for (const auto& [name, text] : after) {
-        if (!find(before, name))
-            line(name, nullptr, &text);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (!find(before, after[i].first, occurrence(after, i)))
+            line(after[i].first, nullptr, &after[i].second);
     }
     return out;
 }

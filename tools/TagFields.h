@@ -16,7 +16,10 @@ namespace kestrel::tool {
 // What the tag object holds, pending changes included, as named fields
 // with the texts that show them ("TIT2" -> "\"Song\""), in tag order: the
 // before and after of an edit that a dry run reports.
+// A text may end in a note about the value after kNoteMark (" (cut to
+// 30)"), shown with it and left out of comparisons.
 using TagFields = std::vector<std::pair<std::string, std::string>>;
+inline constexpr char kNoteMark = '\x1F';
 
 // Frames told apart by description that an edit sets: a dry run compares
 // them beside those that the tag as read holds.
@@ -38,6 +41,8 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
 std::string UserTextField(const std::string& description);
 std::string UserLinkField(const std::string& description);
 std::string LyricsField(const std::string& language, const std::string& description);
+// COMM "desc" eng: a comment by its description and language.
+std::string CommentField(const std::string& description, const std::string& language);
 std::string ListedFrameField(const FrameV2& frame);
 // What such a field shows: the size of the body (as FrameV2::Body gives it)
 // and a digest of its bytes, so that other bytes of the same size show as a
@@ -46,6 +51,7 @@ std::string ListedFrameText(const ByteString& body);
 
 // "  FIELD: OLD -> NEW" for every field that differs, one line each, with
 // "(none)" for a field that is not there; empty when nothing differs.
+// Fields of one name pair up in their order.
 std::string FieldChanges(const TagFields& before, const TagFields& after);
 
 } // namespace kestrel::tool

@@ -1,10 +1,12 @@
 #include "TextReport.h"
 
+#include "ErrorText.h"
 #include "GenreNames.h"
 #include "LengthText.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
+#include "TrailingReport.h"
 
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
@@ -195,7 +197,10 @@ void V2Section(std::ostringstream& out, const FileSnapshot& tags)
         return;
     }
     const FileSnapshot::Tag& v2 = *tags.tag;
-    out << "  ID3v2." << v2.version << '\n';
+    out << "  ID3v2." << v2.version;
+    if (v2.truncated)
+        out << " (cut short: " << kTruncatedTag << ")";
+    out << '\n';
     std::size_t width = 0;
     for (const FileSnapshot::Frame& listed : v2.frames)
         width = std::max(width, TitleOf(listed).size());
@@ -256,6 +261,7 @@ std::string TextReport(const FileSnapshot& tags)
         out << "  Pending: " << Shown(tags.pendingCopy) << '\n';
     V1Section(out, tags);
     V2Section(out, tags);
+    TrailingSections(out, tags);
     MpegSection(out, tags);
     return out.str();
 }

@@ -6,11 +6,13 @@
 #include "CommentCommand.h"
 #include "ConvertCommand.h"
 #include "CopyCommand.h"
+#include "FixEncodingCommand.h"
 #include "GenresCommand.h"
 #include "HelpCommand.h"
 #include "PictureCommand.h"
 #include "RemoveCommand.h"
 #include "RenameCommand.h"
+#include "ReplayGainCommand.h"
 #include "SetCommand.h"
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
@@ -70,10 +72,12 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::ReplayGainCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::ApplyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::FixEncodingCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));

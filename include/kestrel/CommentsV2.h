@@ -10,10 +10,6 @@
 
 namespace kestrel {
 
-namespace detail {
-struct CollectionAccess; // white-box tests
-}
-
 // One ID3v2 comment: its text and its description (content descriptor).
 class KESTREL_API CommentV2 {
 public:
@@ -35,7 +31,6 @@ public:
 private:
     friend class CommentsV2;
     friend class ID3Tag;
-    friend struct detail::CollectionAccess;
     struct State;
     CommentV2();
 
@@ -64,7 +59,6 @@ public:
 
 private:
     friend class ID3Tag;
-    friend struct detail::CollectionAccess;
     struct State;
     CommentsV2();
 

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/APETag.h>
+#include <kestrel/AppendedTag.h>
 #include <kestrel/Catalogue.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/Lyrics3.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -71,6 +74,7 @@ struct FileSnapshot {
     // The ID3v2 tag.
     struct Tag {
         std::int32_t version = 0;                       // 2, 3 or 4
+        bool truncated = false;                         // runs past the end of the file (ID3Tag::TruncatedV2)
         std::vector<Frame> frames;                      // in tag order (Frames::Listing)
         std::vector<NamedValue> named;                  // the non-empty values (Frames::ByName)
         std::vector<Picture> pictures;                  // as PicturesV2 numbers them, from 1
@@ -89,6 +93,13 @@ struct FileSnapshot {
         bool crc = false, copyrighted = false, original = false;
         double lengthMs = 0; // without the encoder's delay and padding
         std::string encoder; // of the LAME tag; empty without one
+        // The play length in seconds with its fraction, without the
+        // encoder's delay and padding (MP3Info::length).
+        double exactLength = 0;
+        // The samples of the encoder's delay and padding that the LAME tag
+        // records; 0 without one.
+        std::int32_t encoderDelay = 0, encoderPadding = 0;
+        std::int32_t channels = 0; // 1 for a mono stream, else 2
     };
 
     // How much of the ID3v2 tag a read takes: nothing (the frames stay in
@@ -107,6 +118,14 @@ struct FileSnapshot {
     // A write of the file cut short or a record beside it not acted on
     // (ID3Tag::PendingCopy); empty when there is none.
     std::string pendingCopy;
+    // The blocks at the end of the file beside the ID3 tags (ReadAPETag,
+    // ReadLyrics3): absent when there is none; apeMalformed when an APEv2
+    // footer is there but the tag is malformed (and so absent).
+    std::optional<APETag> ape;
+    bool apeMalformed = false;
+    std::optional<Lyrics3> lyrics3;
+    // An ID3v2 tag appended at the end (ReadAppendedID3v2Tag); absent: none.
+    std::optional<AppendedID3v2Tag> appendedTag;
 };
 
 // Reads the trailer, the ID3v2 tag and the MPEG audio properties of a file

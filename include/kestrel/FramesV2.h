@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/ByteView.h>
 #include <kestrel/Export.h>
 #include <kestrel/Value.h>
 
@@ -54,10 +55,15 @@ public:
     std::int32_t PictureType() const;
     // Byte data: picture, UFID identifier, PRIV data.
     ByteString Data() const;
+    // The same without a copy: a view of the tag's bytes as read, which
+    // keeps them alive (see ByteView.h).
+    ByteView DataView() const;
     // Its size, without copying a picture to count it.
     std::int32_t DataSize() const;
     // The whole body, unsynchronisation and compression undone.
     ByteString Body() const;
+    // The same without a copy, as DataView.
+    ByteView BodyView() const;
 
     // GEOB: the object's file name (its MIME type, description and data
     // are given above).

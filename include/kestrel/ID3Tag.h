@@ -12,6 +12,7 @@
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Ratings.h>
 #include <kestrel/TextValues.h>
+#include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
@@ -202,9 +203,35 @@ public:
     // frame or a PRIV added twice with the same bytes; nothing is added then.
     std::int32_t AddFrameV2(const std::string& ID, const ByteString& Body);
 
+    // Copies from the ID3v2 tag of SourceFile, as pending changes, every
+    // frame of each identity key in Keys (Catalogue::IdentityKey: "TPE1",
+    // "TXXX:description", "COMM:description:eng", "PRIV:owner"; all the
+    // frames of a key that names several, in tag order), converted into
+    // the version that the next update writes by the update's own
+    // conversion (TDOR becomes TORY in ID3v2.3, TIPL IPLS, the strings of a
+    // multi-string ID3v2.4 text are joined as ID3v2.3 joins them). A key is
+    // also asked by the id that its frame takes in that version ("TDOR" takes
+    // the TORY of a 2.3 tag). The object's frames of those keys that the
+    // source does not hold as they are go; one that the source holds stays
+    // where it is, so that a second copy changes nothing. Frames of other
+    // keys are left as they are. Frames that the source keeps as raw bytes
+    // (encrypted, unreadable) and those the version has no form for are
+    // not copied. Returns 0; error 5, nothing changed, where a UFID, PRIV
+    // or POPM of the source is no body that AddFrameV2 takes (a UFID of
+    // more than 64 bytes of identifier, say); or the error number of
+    // reading the source (53 for a missing file). Throws kestrel::Error
+    // where its tag cannot be read or converted, as PreviewUpdateV2 does.
+    std::int32_t CopyFramesV2(const std::string& SourceFile, const std::vector<std::string>& Keys);
+
     // The version of the ID3v2 tag as the last read or update found it: 2,
     // 3 or 4; 0 without a tag.
     std::int32_t TagVersionV2() const;
+    // True when the ID3v2 tag that the last read found runs past the end of
+    // the file: its header declares more bytes than the file holds (a file
+    // cut short). The frames read are those that the file holds whole;
+    // UpdateID3v2Tag refuses such a file with error 57 and leaves it as it
+    // is. False without a tag.
+    bool TruncatedV2() const;
     // The version that updates write: 3 or 4, converting the tag when it has
     // the other (2.3 to 2.4: TYER, TDAT and TIME become TDRC, TORY TDOR,
     // IPLS TIPL; 2.4 to 2.3 the reverse, TIPL and TMCL making IPLS, UTF-8
@@ -236,6 +263,13 @@ public:
     // or render (the update's number). The write's own refusals (links,
     // MP3FilesOnly, records beside the file) are not judged.
     std::string DroppedByUpdateV2(const std::string& FileName);
+    // The tag that UpdateID3v2Tag(FileName) would write now, rendered in
+    // memory as that update renders it: its frames in order (each with its
+    // id, identity key, size and whether it is the file's own frame byte
+    // for byte) and what a conversion would drop. Nothing is written and the
+    // object stays as it is, its pending changes too: for dry runs. Throws
+    // kestrel::Error where DroppedByUpdateV2 does.
+    UpdatePreview PreviewUpdateV2(const std::string& FileName);
     // What the last tag read (GetID3v1Tag, GetID3v2Tag, GetID3v1v2Tag)
     // found beside the file: empty when nothing; else the path of a record
     // of a write of this file that a kill cut short, and what it is. Either
@@ -258,7 +292,6 @@ public:
     void MP3FilesOnly(bool NewMP3FilesOnly);
 
 private:
-    friend struct ID3TagAccess; // white-box tests
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -52,6 +52,10 @@ struct MP3Info {
     // stream's bytes lie between them. 0 without a frame header.
     std::int64_t audioStart = 0;
     std::int64_t audioEnd = 0;
+    // The samples that the LAME tag says the encoder put before the first
+    // sample of the source and after its last; 0 without a LAME tag.
+    int encoderDelay = 0;
+    int encoderPadding = 0;
 };
 
 } // namespace kestrel

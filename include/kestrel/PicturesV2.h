@@ -5,15 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/ByteView.h>
 #include <kestrel/Export.h>
 #include <kestrel/Picture.h>
 #include <kestrel/Value.h>
 
 namespace kestrel {
-
-namespace detail {
-struct CollectionAccess; // white-box tests
-}
 
 // One attached picture (APIC frame): image data, MIME type, description.
 class KESTREL_API PictureV2 : public std::enable_shared_from_this<PictureV2> {
@@ -30,7 +27,12 @@ public:
     // FIFO, a device, a folder) is error 75, one that cannot be read its
     // error (70 permission denied, ...); nothing changes then either.
     std::shared_ptr<PictureV2> Change(const std::string& FileName, const std::string& Description = "");
+    // The image data, a copy of one's own.
     ByteString Bytes() const;
+    // The same without a copy: for a picture read from a tag a view of the
+    // tag's bytes as read, which it keeps alive (see ByteView.h); it stays
+    // what it is when the picture is changed later.
+    ByteView BytesView() const;
     std::int32_t Size() const;
     void Description(std::string sDescription);
     std::string Description() const;
@@ -45,7 +47,6 @@ public:
 private:
     friend class PicturesV2;
     friend class ID3Tag;
-    friend struct detail::CollectionAccess;
     struct State;
     PictureV2();
 
@@ -68,6 +69,12 @@ public:
     // permission denied, ...); nothing is added then.
     std::shared_ptr<PictureV2> Add(const std::string& FileName, const std::string& Description = "",
                                    std::uint8_t PictureType = 0);
+    // Adds image data (JPEG, PNG, GIF, BMP, WebP) as a new picture of that
+    // picture type. An empty MIME type is taken from the data's signature.
+    // Data that is no image that can be decoded is error 5 "invalid
+    // argument"; nothing is added then.
+    std::shared_ptr<PictureV2> AddBytes(const ByteString& Data, const std::string& MIMEType = "",
+                                        const std::string& Description = "", std::uint8_t PictureType = 0);
     // The picture at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<PictureV2> Item(const Value& vntIndexKey) const;
     std::int32_t Count() const;
@@ -79,7 +86,6 @@ public:
 
 private:
     friend class ID3Tag;
-    friend struct detail::CollectionAccess;
     struct State;
     PicturesV2();
 

@@ -8,7 +8,8 @@ Two layers:
   ``tag.GetUserTextV2(description)``, ... (result codes as in C++);
 - a Pythonic face: ``kestrel.File(path)`` with ``.title``, ``f["TPE1"]``,
   ``.pictures``, ``.comments``, ``.frames``, ``.user_text``, ``.lyrics``,
-  ``.version``, ``.mpeg``, ``.save(version=4)``, and
+  ``.version``, ``.mpeg``, ``.ape`` (the APEv2 tag), ``.replaygain``,
+  ``.save(version=4)``, and
   ``kestrel.scan(paths)`` to read many files on C++ threads.
 
 Failures raise ``kestrel.Error`` (``number``, ``message``); those of file
@@ -18,6 +19,8 @@ operations are ``kestrel.FileError``, also an ``OSError``.
 from ._kestrel import (
     Catalogue,
     CatalogueRow,
+    CodePageGuess,
+    CodePages,
     CommentsV2,
     CommentV2,
     FramesV2,
@@ -28,6 +31,11 @@ from ._kestrel import (
     PicturesV2,
     PictureV2,
     ErrorNumberFromErrno,
+    DetectCodePage,
+    FrameText,
+    ReadFrameText,
+    ReadInCodePage,
+    GenreNamesOf,
     DisplayJoin,
     RatingFromStars,
     StarsFromRating,
@@ -36,6 +44,7 @@ from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
 from ._file import AttachedPicture
 from ._scan import scan
+from ._trailing import APEItem, APETag, Reading, ReplayGain
 
 __all__ = [
     "ID3Tag",
@@ -50,6 +59,13 @@ __all__ = [
     "PictureV2",
     "Picture",
     "ErrorNumberFromErrno",
+    "CodePageGuess",
+    "CodePages",
+    "DetectCodePage",
+    "FrameText",
+    "ReadFrameText",
+    "ReadInCodePage",
+    "GenreNamesOf",
     "DisplayJoin",
     "RatingFromStars",
     "StarsFromRating",
@@ -60,5 +76,9 @@ __all__ = [
     "Comment",
     "Frame",
     "Mpeg",
+    "APEItem",
+    "APETag",
+    "Reading",
+    "ReplayGain",
     "scan",
 ]

@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import errno as _errno
-from typing import Optional
+from typing import Callable, Dict, Optional, Tuple, Type
 
 # The library's error numbers of file operations, with the errno that says
 # the same, so that `except FileNotFoundError` and friends work.
@@ -37,7 +37,7 @@ class Error(Exception):
         where = f"{self.filename}: " if self.filename else ""
         return f"{where}error {self.number}: {self.message}"
 
-    def __reduce__(self):
+    def __reduce__(self) -> Tuple[Callable[..., "Error"], Tuple[int, str, Optional[str]]]:
         return (error, (self.number, self.message, self.filename))
 
 
@@ -52,7 +52,7 @@ class FileError(Error, OSError):
         self.message = message
 
 
-def _file_error_class(number: int) -> type:
+def _file_error_class(number: int) -> Type[FileError]:
     """FileError combined with the OSError subclass for its errno."""
     base = {
         _errno.ENOENT: FileNotFoundError,
@@ -61,11 +61,12 @@ def _file_error_class(number: int) -> type:
     if base is None:
         return FileError
     if base not in _combined:
-        _combined[base] = type(base.__name__.replace("Error", "") + "FileError", (FileError, base), {})
+        made: Type[FileError] = type(base.__name__.replace("Error", "") + "FileError", (FileError, base), {})
+        _combined[base] = made
     return _combined[base]
 
 
-_combined: dict = {}
+_combined: Dict[type, Type[FileError]] = {}
 
 
 def error(number: int, message: str, filename: Optional[str] = None) -> Error:

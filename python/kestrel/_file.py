@@ -4,10 +4,11 @@ from __future__ import annotations
 
 import os
 from collections.abc import MutableMapping
-from typing import Iterator, List, NamedTuple, Optional, Sequence, Union
+from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
-from . import _kestrel
+from . import _keys, _kestrel
 from ._errors import Error, error
+from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
 
 FrameValue = Union[str, float, bytes, None]
 # Any name the system allows: a str (one from os.listdir may hold surrogate
@@ -22,7 +23,7 @@ class Mpeg(NamedTuple):
     bitrate: int  # kbit/s; the average one of a VBR stream
     vbr: bool
     sample_rate: float  # Hz
-    length: float  # whole seconds
+    length: float  # seconds with the fraction, without the encoder delay and padding (mutagen's info.length)
     channel_mode: str
     emphasis: str
     crc: bool
@@ -31,6 +32,9 @@ class Mpeg(NamedTuple):
     file_size: int  # bytes
     length_ms: float  # whole milliseconds, without the encoder delay and padding of a LAME tag
     encoder: str  # of the LAME tag ("LAME3.100"); "" without one
+    encoder_delay: int  # samples before the source's first, as the LAME tag records; 0 without one
+    encoder_padding: int  # samples after the source's last, as the LAME tag records; 0 without one
+    channels: int  # 1 mono, 2 otherwise
 
 
 def _without_name(message: str, name: str) -> str:
@@ -56,7 +60,45 @@ def _text(value: FrameValue) -> Optional[str]:
     return value or None
 
 
-def _values(value) -> Optional[List[str]]:
+def _values(value: FrameValue) -> List[str]:
+    """A frame's value as the list of its strings."""
+    text = _text(value)
+    return [] if text is None else text.split("\x00")
+
+
+def _easy_value(key: str, value: object) -> Union[str, List[str], None]:
+    """What an EasyID3 name takes: a str or a list of str (several strings:
+    the library's list rule); an empty list removes the frame."""
+    if value is None or isinstance(value, str):
+        return value
+    if not isinstance(value, Iterable) or isinstance(value, (bytes, bytearray)):
+        raise TypeError(f"{key} takes a str or a list of str")
+    values = list(value)
+    if not all(isinstance(item, str) for item in values):
+        raise TypeError(f"{key} takes a str or a list of str")
+    return values[0] if len(values) == 1 else (values or None)
+
+
+def _language(code: str) -> str:
+    """A language code as the frames hold it: three letters ("eng", "XXX"),
+    or "" for none; another raises ValueError rather than be cut or padded."""
+    if code and not _keys.is_language(code):
+        raise ValueError(f"{code!r} is no three-letter language code")
+    return code
+
+
+def _counter(value: object) -> float:
+    """A play count: a whole number from 0."""
+    try:
+        number = float(value)  # type: ignore[arg-type]
+    except (TypeError, ValueError):
+        raise ValueError(f"a play count is a whole number, not {value!r}") from None
+    if number < 0 or not number.is_integer():
+        raise ValueError(f"a play count is a whole number from 0, not {value!r}")
+    return number
+
+
+def _sequence_values(value: object) -> Optional[List[str]]:
     """The values of a list or tuple of texts; None for one value (a str, a
     number) or None."""
     if value is None or isinstance(value, (str, bytes)) or not isinstance(value, (list, tuple)):
@@ -65,6 +107,10 @@ def _values(value) -> Optional[List[str]]:
     if not all(isinstance(v, str) for v in values):
         raise TypeError("a text frame takes a str or a sequence of str")
     return values
+
+
+_Default = TypeVar("_Default")
+_Result = TypeVar("_Result")
 
 
 class _Field:
@@ -77,29 +123,36 @@ class _Field:
         self.v1 = v1
         self.__doc__ = doc
 
-    def __set_name__(self, owner, name) -> None:
+    def __set_name__(self, owner: type, name: str) -> None:
         self.name = name
 
     def frame_for(self, tag: _kestrel.ID3Tag) -> str:
         return self.frame
 
-    def __get__(self, file: Optional["File"], owner=None):
+    @overload
+    def __get__(self, file: None, owner: Optional[type] = None) -> "_Field": ...
+    @overload
+    def __get__(self, file: "File", owner: Optional[type] = None) -> Optional[str]: ...
+    def __get__(self, file: Optional["File"], owner: Optional[type] = None) -> Union["_Field", Optional[str]]:
         if file is None:
             return self
         tag = file.tag
         text = _text(tag.GetFrameV2(self.frame_for(tag)))
-        if text is not None and "\0" in text:
-            text = _kestrel.DisplayJoin(text.split("\0"))
-        if text is None and tag.TagPresentV1:
-            text = self.v1_text(tag) or None
+        if text is not None:
+            return self.v2_text(text)
+        return (self.v1_text(tag) or None) if tag.TagPresentV1 else None
+
+    def v2_text(self, text: str) -> str:
+        if "\0" in text:
+            return _kestrel.DisplayJoin(text.split("\0"))
         return text
 
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
-        return getattr(tag, self.v1)
+        return str(getattr(tag, self.v1))
 
     def __set__(self, file: "File", value: Union[None, str, Sequence[str]]) -> None:
         tag = file.tag
-        values = _values(value)
+        values = _sequence_values(value)
         if values is None:
             text = "" if value is None else str(value)
             tag.SetFrameV2(self.frame_for(tag), text)
@@ -118,10 +171,17 @@ class _Field:
         setattr(tag, self.v1, text)
 
 
+def _id_in(name: str, major: int) -> str:
+    """The id that a frame of the catalogue has in that ID3v2 version."""
+    row = _kestrel.Catalogue.Find(name)
+    assert row is not None, name
+    return row.IDIn(major)
+
+
 class _YearField(_Field):
     """An ID3v2.4 tag holds the year in the recording time TDRC."""
 
-    _recorded = _kestrel.Catalogue.Find("TYER").IDIn(4)
+    _recorded = _id_in("TYER", 4)
 
     def frame_for(self, tag: _kestrel.ID3Tag) -> str:
         if tag.GetFrameV2(self.frame) is None and tag.GetFrameV2(self._recorded) is not None:
@@ -139,6 +199,10 @@ class _TrackField(_Field):
 
 
 class _GenreField(_Field):
+    def v2_text(self, text: str) -> str:
+        # "(9)Metal" is Metal; several genres keep the frame's NUL between them.
+        return "\0".join(_kestrel.GenreNamesOf(text)) or text
+
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
         return tag.GetGenreFromByte(tag.GenreV1)
 
@@ -163,7 +227,11 @@ class _MusicMatch:
         self.member = member
         self.__doc__ = doc
 
-    def __get__(self, file: Optional["File"], owner=None):
+    @overload
+    def __get__(self, file: None, owner: Optional[type] = None) -> "_MusicMatch": ...
+    @overload
+    def __get__(self, file: "File", owner: Optional[type] = None) -> Optional[str]: ...
+    def __get__(self, file: Optional["File"], owner: Optional[type] = None) -> Union["_MusicMatch", Optional[str]]:
         if file is None:
             return self
         return getattr(file.tag, self.member) or None
@@ -177,8 +245,9 @@ class _Item:
     """An item of one of a File's collections, with its description."""
 
     __slots__ = ("_item", "_file")
+    _item: Union[_kestrel.PictureV2, _kestrel.CommentV2]
 
-    def __init__(self, item, file: "File") -> None:
+    def __init__(self, item: Any, file: "File") -> None:
         self._item = item
         self._file = file
 
@@ -196,6 +265,7 @@ class AttachedPicture(_Item):
     """An attached picture of a File: data (bytes), mime, description."""
 
     __slots__ = ()
+    _item: _kestrel.PictureV2
 
     @property
     def data(self) -> bytes:
@@ -231,6 +301,7 @@ class Comment(_Item):
     """An ID3v2 comment of a File: text, description and language."""
 
     __slots__ = ()
+    _item: _kestrel.CommentV2
 
     @property
     def language(self) -> str:
@@ -240,7 +311,7 @@ class Comment(_Item):
 
     @language.setter
     def language(self, code: str) -> None:
-        self._item.Language = code
+        self._item.Language = _language(code)
         self._file._changed = True
 
     @property
@@ -256,17 +327,22 @@ class Comment(_Item):
         return f"<kestrel.Comment {self.description!r} [{self.language}]: {self.text!r}>"
 
 
-class _Items:
+_Wrapped = TypeVar("_Wrapped", bound=_Item)
+
+
+class _Items(Generic[_Wrapped]):
     """A list view (0-based) of one of the tag's collections."""
 
-    _wrap = None
+    _wrap: Callable[[Any, "File"], _Wrapped]
 
-    def __init__(self, file: "File", collection) -> None:
+    _collection: Any  # the tag's PicturesV2 or CommentsV2
+
+    def __init__(self, file: "File", collection: Any) -> None:
         self._file = file
         self._collection = collection
 
     def __len__(self) -> int:
-        return self._collection.Count
+        return int(self._collection.Count)
 
     def _position(self, index: int) -> int:
         count = self._collection.Count
@@ -276,10 +352,10 @@ class _Items:
             raise IndexError(f"{type(self).__name__[1:].lower()} index out of range")
         return index + 1
 
-    def __getitem__(self, index: int):
+    def __getitem__(self, index: int) -> _Wrapped:
         return self._wrap(self._collection.Item(self._position(index)), self._file)
 
-    def __iter__(self) -> Iterator:
+    def __iter__(self) -> Iterator[_Wrapped]:
         return (self._wrap(item, self._file) for item in self._collection)
 
     def __delitem__(self, index: int) -> None:
@@ -294,13 +370,47 @@ class _Items:
         return repr(list(self))
 
 
-class _Pictures(_Items):
+class _Pictures(_Items[AttachedPicture]):
     _wrap = AttachedPicture
 
-    def add(self, path: PathLike, description: str = "", type: int = 0) -> AttachedPicture:
-        """Attaches an image file (JPEG, PNG, GIF, BMP, WebP) as a picture of
-        that type (3: the front cover). A missing file raises kestrel.Error 53,
-        a name that is no regular file (a FIFO, a device, a folder) 75."""
+    def add(
+        self,
+        path: Union[PathLike, bytes, None] = None,
+        description: str = "",
+        type: int = 3,
+        *,
+        data: Optional[bytes] = None,
+        mime: str = "",
+    ) -> AttachedPicture:
+        """Attaches an image (JPEG, PNG, GIF, BMP, WebP) as a picture of that
+        type (default 3, the front cover): from a file, ``add("cover.jpg")``,
+        or from bytes, ``add(data=b"...", mime="image/jpeg")`` (the MIME type
+        from the data when not given). A bytes first argument is image data,
+        never a file name. What is no image that can be decoded raises
+        kestrel.Error 5, a missing file 53, a name that is no regular file (a
+        FIFO, a device, a folder) 75; nothing is added then."""
+        if not 0 <= type <= 255:
+            raise ValueError(f"picture type {type} is not in 0..255")
+        if isinstance(path, (bytes, bytearray, memoryview)):
+            if data is not None:
+                raise TypeError("pictures.add takes the image as a file name or as data, not both")
+            path, data = None, path
+        if (path is None) == (data is None):
+            raise TypeError("pictures.add takes an image file name or data=bytes")
+        if data is not None:
+            try:
+                added = self._collection.AddBytes(bytes(data), mime, description, type)
+            except Error as e:
+                raise error(e.number, "the data is no image that can be decoded") from None
+        else:
+            if mime:
+                raise TypeError("the MIME type of an image file comes from the file")
+            assert path is not None
+            added = self._add_file(path, description, type)
+        self._file._changed = True
+        return AttachedPicture(added, self._file)
+
+    def _add_file(self, path: PathLike, description: str, type: int) -> _kestrel.PictureV2:
         name = os.fsencode(path)
         shown = os.fsdecode(path)
         if not os.path.exists(name):
@@ -309,16 +419,20 @@ class _Pictures(_Items):
             added = self._collection.Add(name, description, type)
         except Error as e:
             raise error(e.number, _without_name(e.message, shown), shown) from None
-        self._file._changed = True
-        return AttachedPicture(added, self._file)
+        picture: _kestrel.PictureV2 = added
+        if picture.Picture is None:
+            # The collection keeps any file's bytes; an attached picture must be an image.
+            self._collection.Remove(self._collection.Count)
+            raise error(5, "not an image that can be decoded", shown)
+        return picture
 
 
-class _Comments(_Items):
+class _Comments(_Items[Comment]):
     _wrap = Comment
 
     def add(self, text: str, description: str = "", language: str = "") -> Comment:
         """Appends a comment; one without language is saved with "XXX"."""
-        self._collection.Add(text, description, language)
+        self._collection.Add(text, description, _language(language))
         self._file._changed = True
         return self[-1]
 
@@ -355,7 +469,7 @@ class Frame:
         return f"<kestrel.Frame {self.id} {self.size} bytes>"
 
 
-class _UserFrames(MutableMapping):
+class _UserFrames(MutableMapping[str, str]):
     """The frames of one kind by their description (exact, case-sensitive):
     an empty text is no frame, and setting one removes the frame of that
     description."""
@@ -385,13 +499,16 @@ class _UserFrames(MutableMapping):
 
     def __setitem__(self, description: str, text: Union[str, Sequence[str]]) -> None:
         old = self._lookup(description)
-        values = _values(text)
+        values = _sequence_values(text)
+        if values is None and not isinstance(text, str):
+            raise TypeError(f"{description!r} takes a str or a list of str")
+        written = text if isinstance(text, str) else "\0".join(values or [])
         if values is None or self._list_set is None:
-            getattr(self._file.tag, self._set)(description, text if values is None else "\0".join(values))
+            getattr(self._file.tag, self._set)(description, written)
         else:
             _raise_for(getattr(self._file.tag, self._list_set)(description, values), self._file.path)
-            text = getattr(self._file.tag, self._get)(description)
-        self._file._note_set(self._get, description, "", text, old)
+            written = getattr(self._file.tag, self._get)(description)
+        self._file._note_set(self._get, description, "", written, old)
 
     def __delitem__(self, description: str) -> None:
         self[description]
@@ -441,6 +558,10 @@ class File:
     (``save(version=4)`` converts the tag); as a context manager the file saves
     on a clean exit when a change was made through it. ``tag`` is the
     underlying kestrel.ID3Tag.
+
+    Opening and reading never fail for a file that holds no MPEG audio and
+    no ID3 tag (a FLAC, a WAV, a text file); saving to it raises
+    kestrel.Error 13 and writes nothing, unless ``File(path, force=True)``.
     """
 
     title = _Field("TIT2", "TitleV1", "Title (TIT2).")
@@ -448,32 +569,69 @@ class File:
     album = _Field("TALB", "AlbumV1", "Album (TALB).")
     year = _YearField("TYER", "YearV1", "Year (TYER, or TDRC in an ID3v2.4 tag).")
     track = _TrackField("TRCK", "TrackV1", 'Track, as text ("7" or "7/12") (TRCK).')
-    genre = _GenreField("TCON", "GenreV1", "Genre (TCON); from the trailer, its name.")
+    genre = _GenreField("TCON", "GenreV1", 'Genre (TCON) by name ("(9)Metal" is "Metal"); from the trailer, its name.')
     tempo = _MusicMatch("TempoV2", "MusicMatch tempo.")
     mood = _MusicMatch("MoodV2", "MusicMatch mood.")
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")
     preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
 
-    def __init__(self, path: PathLike) -> None:
+    def __init__(self, path: PathLike, force: bool = False) -> None:
         self.path: str = os.fsdecode(path)
         self._name = os.fsencode(path)  # any name the system allows reaches the library
+        self._force = force
+        self._read()
+
+    def _read(self) -> None:
         self.tag = _kestrel.ID3Tag()
-        try:
-            mpeg = _kestrel.ReadFile(self.tag, self._name)
-        except Error as e:
-            if e.filename is None:
-                raise error(e.number, e.message, self.path) from None
-            raise
+        # A FLAC, a WAV or a text file named .mp3 is left as it is, unless forced.
+        self.tag.MP3FilesOnly = not self._force
+        mpeg = self._naming_the_file(lambda: _kestrel.ReadFile(self.tag, self._name))
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
-        self._set_descriptions: set = set()  # (kind, description, language) set since the read
-        self._removed: dict = {}  # (kind, description, language) -> the text removed
+        self._set_descriptions: "set[tuple[str, str, str]]" = set()  # (kind, description, language) set since the read
+        self._removed: "dict[tuple[str, str, str], str]" = {}  # (kind, description, language) -> the text removed
+        self._identifiers: "dict[str, Optional[str]]" = {}  # UFID owner -> the identifier set since the read
+
+    def delete(self) -> None:
+        """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
+        mutagen's delete() does; changes not saved are dropped, and the File
+        reads the file again. A file without tags is left as it is."""
+        removals = [(self.has_v2, self.tag.RemoveID3v2Tag), (self.has_v1, self.tag.RemoveID3v1Tag)]
+        for present, remove in removals:
+            if present:
+                removed = remove(self._name)
+                if removed != 1:  # 1: the tag is gone already
+                    _raise_for(removed, self.path)
+        self._read()
 
     @property
     def mpeg(self) -> Optional[Mpeg]:
         """The MPEG audio properties; None when the file has no audio frame."""
         return self._mpeg
+
+    @property
+    def ape(self) -> Optional[APETag]:
+        """The APEv2 tag at the end of the file as a read-only mapping by key
+        (any case): text items give their list of values, binary items their
+        bytes; None when the file has none or a malformed one. Read from the
+        file when asked."""
+        return self._naming_the_file(lambda: read_ape(self._name))
+
+    @property
+    def replaygain(self) -> ReplayGain:
+        """Track and album gain and peak from TXXX, RVA2 and APEv2, with
+        where each came from (read from the file when asked)."""
+        return self._naming_the_file(lambda: read_replaygain(self._name))
+
+    def _naming_the_file(self, read: Callable[[], _Result]) -> _Result:
+        """read(), its errors naming the file as the caller gave it."""
+        try:
+            return read()
+        except Error as e:
+            if e.filename is None:
+                raise error(e.number, e.message, self.path) from None
+            raise
 
     @property
     def has_v1(self) -> bool:
@@ -520,7 +678,7 @@ class File:
         """Sets the lyrics of that description and language (a new frame
         without one is saved with "XXX"); None or "" removes them."""
         old = self.get_lyrics(description, language) or ""
-        self.tag.SetLyricsV2(text or "", description, language)
+        self.tag.SetLyricsV2(text or "", description, _language(language))
         self._note_set("lyrics", description, language, text or "", old)
 
     # The tag object still finds a frame whose removal is pending, until the
@@ -541,7 +699,10 @@ class File:
             self._removed[(kind, description, language)] = old
         self._changed = True
 
-    lyrics = property(get_lyrics, set_lyrics, lambda self: self.set_lyrics(None),
+    def _delete_lyrics(self) -> None:
+        self.set_lyrics(None)
+
+    lyrics = property(get_lyrics, set_lyrics, _delete_lyrics,
                       "The lyrics without description, in any language.")
 
     @property
@@ -579,9 +740,105 @@ class File:
     @comment.setter
     def comment(self, text: Optional[str]) -> None:
         text = text or ""
+        self._set_comment(_keys.Key("COMM", ""), text)
+        if self.tag.TagPresentV1:
+            self.tag.CommentsV1 = text
+            self._v1_changed = True
+        self._changed = True
+
+    # The mapping: f["TPE1"] (the frame's value), f["artist"] (EasyID3's
+    # names: a list of str), f["TXXX:description"], f["WXXX:description"],
+    # f["COMM:description:language"], f["USLT:description:language"] (mutagen's
+    # hash keys; an empty language is any).
+    def _key(self, key: str) -> _keys.Key:
+        return _keys.resolve(key, self.tag.TagVersionV2)
+
+    def _read_key(self, found: _keys.Key) -> Optional[FrameValue]:
+        if found.description is None:
+            return self.tag.GetFrameV2(found.id)
+        if found.id == "TXXX":
+            return self.user_text.get(found.description)
+        if found.id == "WXXX":
+            return self.user_urls.get(found.description)
+        if found.id == "USLT":
+            return self.get_lyrics(found.description, found.language)
+        if found.id == "UFID":
+            return self._identifier(found.description)
+        comment = self._comment(found)
+        return None if comment is None else comment.Comment or None
+
+    def _comment(self, found: _keys.Key) -> Optional[_kestrel.CommentV2]:
+        for item in self.tag.CommentsV2:
+            if item.Description == found.description and found.language in ("", item.Language):
+                return item
+        return None
+
+    def __getitem__(self, key: str) -> Union[FrameValue, List[str]]:
+        """The value by key: a frame name ("TPE1") gives str, float or bytes;
+        an EasyID3 name ("artist", "date", "tracknumber") a list of str; a
+        hash key ("TXXX:REPLAYGAIN_TRACK_GAIN", "COMM::eng") str. KeyError
+        when the tag has no such frame, or the key names none."""
+        value = self._read_key(self._key(key))
+        if value is None:
+            raise KeyError(key)
+        if key in _keys.EASY:
+            return _values(value)
+        return value
+
+    def get(self, key: str, default: Optional[_Default] = None) -> Union[FrameValue, List[str], _Default]:
+        try:
+            return self[key]
+        except KeyError:
+            return default
+
+    def __setitem__(self, key: str, value: Union[FrameValue, Iterable[str]]) -> None:
+        """Sets a frame by key (see __getitem__); an EasyID3 name takes a str
+        or a list of str. A key that names no frame raises KeyError (``"TXXX"``
+        alone too: its frames need a description), a value its frame cannot
+        hold ValueError; nothing changes then."""
+        found = self._key(key)
+        given: Any = value  # each kind below takes what its frame holds
+        if key in _keys.EASY:
+            given = _easy_value(key, value)
+        elif found.id == "PCNT" and value is not None:
+            given = _counter(value)
+        if found.description is None:
+            self.tag.SetFrameV2(found.id, given)
+            self._changed = True
+        elif found.id == "TXXX":
+            self.user_text[found.description] = given or ""
+        elif found.id == "WXXX":
+            self.user_urls[found.description] = given or ""
+        elif found.id == "USLT":
+            self.set_lyrics(given, found.description, found.language)
+        elif found.id == "UFID":
+            self._set_identifier(found.description, given)
+        else:
+            self._set_comment(found, given or "")
+
+    def _identifier(self, owner: str) -> Optional[str]:
+        """The identifier of the UFID frame of that owner, as ISO-8859-1."""
+        if owner in self._identifiers:
+            return self._identifiers[owner]
+        for frame in self.tag.FramesV2:
+            if frame.ID == "UFID" and frame.Owner == owner:
+                return frame.Data.decode("latin-1") or None
+        return None
+
+    def _set_identifier(self, owner: str, value: object) -> None:
+        if value is not None and not isinstance(value, str):
+            raise TypeError("an identifier is a str")
+        identifier = value.encode("latin-1") if value else b""
+        self.tag.RemoveFramesV2("UFID", owner)
+        if identifier and self.tag.AddFrameV2("UFID", owner.encode("latin-1") + b"\x00" + identifier) != 0:
+            raise ValueError(f"{owner}: {value!r} is no identifier a UFID frame holds")
+        self._identifiers[owner] = value or None
+        self._changed = True
+
+    def _set_comment(self, found: _keys.Key, text: str) -> None:
         comments = self.tag.CommentsV2
         for position, item in enumerate(comments, 1):
-            if item.Description == "":
+            if item.Description == found.description and found.language in ("", item.Language):
                 if text:
                     item.Comment = text
                 else:
@@ -589,19 +846,12 @@ class File:
                 break
         else:
             if text:
-                comments.Add(text, "")
-        if self.tag.TagPresentV1:
-            self.tag.CommentsV1 = text
-            self._v1_changed = True
+                comments.Add(text, found.description or "", found.language)
         self._changed = True
 
-    def __getitem__(self, frame: str) -> FrameValue:
-        """The frame's value by its four-character name: str, float or bytes;
-        KeyError when the tag has no such frame."""
-        value = self.tag.GetFrameV2(frame)
-        if value is None:
-            raise KeyError(frame)
-        return value
+    def __delitem__(self, key: str) -> None:
+        self[key]
+        self[key] = None
 
     def get_list(self, frame: str, separator: str = "") -> List[str]:
         """The values of a text frame one by one (``f.get_list("TPE1")``):
@@ -609,7 +859,7 @@ class File:
         separator given. [] when the tag has no such frame."""
         return self.tag.GetTextsV2(frame, separator)
 
-    def get_people(self, frame: str = "TIPL") -> List[tuple]:
+    def get_people(self, frame: str = "TIPL") -> List[Tuple[str, str]]:
         """The (role, name) pairs of an involved people list (TIPL, TMCL;
         IPLS in ID3v2.3); a last role without a name gets ""."""
         values = self.tag.GetTextsV2(frame)
@@ -617,29 +867,41 @@ class File:
             values.append("")
         return list(zip(values[0::2], values[1::2]))
 
-    def get(self, frame: str, default: FrameValue = None) -> FrameValue:
-        value = self.tag.GetFrameV2(frame)
-        return default if value is None else value
+    def __contains__(self, key: object) -> bool:
+        try:
+            return isinstance(key, str) and self._read_key(self._key(key)) is not None
+        except KeyError:
+            return False
 
-    def __setitem__(self, frame: str, value: FrameValue) -> None:
-        self.tag.SetFrameV2(frame, value)
+    @property
+    def tags(self) -> Dict[str, List[Frame]]:
+        """Every frame of the ID3v2 tag by mutagen's hash key ("TIT2",
+        "TXXX:description", "COMM:description:language", "APIC:description",
+        "PRIV:owner"), each with the frames of that key in tag order, as the
+        file holds them (changes show after save())."""
+        found: Dict[str, List[Frame]] = {}
+        for frame in self.tag.FramesV2:
+            found.setdefault(_kestrel.Catalogue.IdentityKey(frame), []).append(Frame(frame))
+        return found
+
+    def add_frame(self, id: str, body: bytes) -> None:
+        """Adds a PRIV, UFID or POPM frame with that body (as Frame.body
+        gives it) at the save. KeyError for a name that is no frame id,
+        ValueError for another frame or a body that is not in the form of its
+        fields (or a second UFID of an owner, POPM of an e-mail)."""
+        if not isinstance(id, str) or _kestrel.Catalogue.Find(id) is None or id != id.upper():
+            raise KeyError(id)
+        if self.tag.AddFrameV2(id, bytes(body)) != 0:
+            raise ValueError(f"{id}: not a body that a frame added this way can hold")
         self._changed = True
-
-    def __delitem__(self, frame: str) -> None:
-        if self.tag.GetFrameV2(frame) is None:
-            raise KeyError(frame)
-        self.tag.SetFrameV2(frame, None)
-        self._changed = True
-
-    def __contains__(self, frame: object) -> bool:
-        return isinstance(frame, str) and self.tag.GetFrameV2(frame) is not None
 
     def save(self, version: Optional[int] = None) -> None:
         """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer.
         ``version`` (3 or 4) converts the tag to that ID3v2 version, for this
         save and later ones; otherwise the tag keeps its version (2.2 tags
         become 2.3). Another version raises kestrel.Error (number 5) and
-        writes nothing."""
+        writes nothing, as does a file with no MPEG audio and no ID3 tag
+        (number 13) unless the File was opened with ``force=True``."""
         if version is not None:
             self.tag.UpdateVersionV2 = version
         if self._v1_changed:
@@ -649,11 +911,12 @@ class File:
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()
+        self._identifiers.clear()
 
     def __enter__(self) -> "File":
         return self
 
-    def __exit__(self, kind, value, traceback) -> None:
+    def __exit__(self, kind: Optional[type], value: Optional[BaseException], traceback: Any) -> None:
         if kind is None and (self._changed or self._v1_changed):
             self.save()
 

@@ -2,7 +2,7 @@
 
 import enum
 import os
-from typing import Iterator, List, Optional, Tuple, Union
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 FrameValue = Union[str, float, bytes, None]
 # A file name as os.fsencode takes it: a str with surrogate escapes reaches
@@ -25,10 +25,27 @@ def RatingFromStars(Stars: int) -> int:
 def StarsFromRating(Rating: int) -> int:
     """The stars (0 to 5) of a POPM rating byte."""
 
-def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[tuple]:
+def GenreNamesOf(FrameText: str) -> List[str]:
+    """The genres that a TCON text names: "(17)" and "17" are Rock,
+    "(9)Metal" Metal, "(4)Eurodisco" Disco and Eurodisco; strings
+    separated by NUL each apart; other texts as they stand."""
+
+def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[Tuple[Any, ...]]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of
     kestrel.Mpeg, or None when the file has no MPEG audio frame."""
+
+def ReadAPETag(FileName: PathName) -> Optional[List[Tuple[str, int, bool, bytes]]]:
+    """The items of the file's APEv2 tag as (key, type, read_only, value
+    bytes), type 0 text (UTF-8 values separated by NUL), 1 binary, 2
+    external link; None when the file has none or a malformed one. Raises
+    kestrel.Error when the file cannot be read."""
+
+def ReadReplayGain(FileName: PathName) -> Tuple[List[Tuple[str, float, str, str]], str, str, str]:
+    """The file's ReplayGain values from TXXX, RVA2 and APEv2 as (readings,
+    MP3Gain undo, min/max, album min/max), each reading (quantity name,
+    value, text as stored, source), TXXX first, then RVA2, then APEv2.
+    Raises kestrel.Error when the file cannot be read."""
 
 class ID3Tag:
     """The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
@@ -138,12 +155,23 @@ class ID3Tag:
     def DroppedFramesV2(self) -> str:
         """The ids of the frames the last update left out, separated by spaces."""
     @property
+    def TruncatedV2(self) -> bool:
+        """True when the ID3v2 tag read runs past the end of the file;
+        UpdateID3v2Tag then refuses the file with error 57."""
+    @property
     def LastWriteV2(self) -> str:
         """How the last update or removal put the tag into the file:
         "unchanged", "in place", "rewritten", "copied back"; "" when none wrote."""
     def DroppedByUpdateV2(self, FileName: PathName) -> str:
         """What UpdateID3v2Tag(FileName) would drop now, found in memory:
         nothing is written and the object stays as it is."""
+    def PreviewUpdateV2(self, FileName: PathName) -> Dict[str, Any]:
+        """The tag UpdateID3v2Tag(FileName) would write, rendered in memory:
+        "version", "frames" (dicts of "id", "key", "size", "kept"),
+        "dropped" and "unchanged"; nothing is written."""
+    def CopyFramesV2(self, SourceFile: PathName, Keys: List[str]) -> int:
+        """Copies every frame of the identity keys from SourceFile's tag,
+        converted into the version the next update writes; 0 or an error."""
     def RemoveFramesV2(self, ID: str, Key: str = "") -> int:
         """Marks the frames of that id (and description, owner or email) for
         removal at the next update; returns how many."""
@@ -234,6 +262,12 @@ class MP3Info:
     @property
     def encoder(self) -> str: ...
     @property
+    def encoder_delay(self) -> int:
+        """Samples the encoder put before the source's first (LAME tag); 0 without one."""
+    @property
+    def encoder_padding(self) -> int:
+        """Samples the encoder put after the source's last (LAME tag); 0 without one."""
+    @property
     def file_size(self) -> int: ...
     @property
     def audio_start(self) -> int: ...
@@ -294,6 +328,8 @@ class PicturesV2:
     """The attached pictures of a tag object, 1-based."""
 
     def Add(self, FileName: PathName, Description: str = "", PictureType: int = 0) -> PictureV2: ...
+    def AddBytes(self, Data: bytes, MIMEType: str = "", Description: str = "", PictureType: int = 0) -> PictureV2:
+        """Adds image data as a new picture; data that is no image raises kestrel.Error 5."""
     def Item(self, vntIndexKey: Position) -> PictureV2: ...
     @property
     def Count(self) -> int: ...
@@ -447,7 +483,50 @@ class FramesV2:
 class Scanner:
     """An iterator over the results of kestrel.scan, one per file in order."""
 
-    def __init__(self, paths: List[PathName], recursive: bool, jobs: int, window: int) -> None: ...
+    def __init__(self, paths: Sequence[PathName], recursive: bool, jobs: int, window: int) -> None: ...
     def __len__(self) -> int: ...
     def __iter__(self) -> Scanner: ...
-    def __next__(self) -> dict: ...
+    def __next__(self) -> Dict[str, Any]: ...
+
+class CodePageGuess:
+    """What the detector makes of a field's bytes; it changes nothing."""
+
+    @property
+    def page(self) -> str: ...
+    @property
+    def text(self) -> str: ...
+    @property
+    def score(self) -> float: ...
+    @property
+    def latin1Score(self) -> float: ...
+    @property
+    def runnerUp(self) -> str: ...
+    @property
+    def runnerUpScore(self) -> float: ...
+    @property
+    def sure(self) -> bool: ...
+
+class FrameText:
+    """The texts of a frame as a read in a code page gives them."""
+
+    @property
+    def description(self) -> str: ...
+    @property
+    def texts(self) -> List[str]: ...
+    @property
+    def readable(self) -> bool: ...
+
+def CodePages() -> List[str]:
+    """The names of the code pages, ISO-8859-1 first: ISO-8859-1, CP1250,
+    CP1251, CP1252, KOI8-R, Shift-JIS, EUC-KR, GBK, Big5."""
+
+def DetectCodePage(Bytes: bytes) -> CodePageGuess:
+    """Which code page makes plausible text of a field's bytes marked ISO-8859-1."""
+
+def ReadInCodePage(Bytes: bytes, Page: str) -> Optional[str]:
+    """The bytes read in that code page; None where they are no text of it.
+    An unknown name raises kestrel.Error 5."""
+
+def ReadFrameText(Frame: FrameV2, Page: str) -> FrameText:
+    """The description and texts of a frame marked ISO-8859-1 read in that
+    code page; a Unicode frame's as they are."""

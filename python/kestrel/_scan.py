@@ -21,16 +21,28 @@ def scan(
         {"path": str, "error": kestrel.Error | None,
          "v1": {"title", "artist", "album", "year", "comment", "track",
                 "genre", "genre_name"} | None,
-         "v2": {"frames": {name: value}, "pictures": [{"mime",
+         "v2": {"frames": {key: value}, "titles": {key: str},
+                "pictures": [{"mime",
                 "description", "size"}], "comments": [{"description",
-                "text"}], "tempo", "mood", "situation", "preference"} | None,
+                "text"}], "tempo", "mood", "situation", "preference",
+                "truncated" (the tag runs past the end of the file)} | None,
          "mpeg": {the fields of kestrel.Mpeg} | None}
 
+    ``frames`` holds every frame of the ID3v2 tag by its identity key,
+    mutagen's hash key ("TIT2", "TXXX:description", "COMM:description:eng",
+    "APIC:description", "PRIV:owner"); a key that names several frames gives
+    the list of their values. A value is the text (several strings joined
+    by NUL characters), the URL, the count (PCNT), {"email", "rating",
+    "counter"} (POPM), {"mime", "type", "description", "size"} (APIC), the
+    data (PRIV, UFID), or the body of a frame not read by its fields.
+    ``titles`` gives the catalogue's name of each key's frame ("Title").
+    Results are plain data: they pickle, and so cross process boundaries.
     A file that cannot be read has its error and None elsewhere.
     """
-    if isinstance(paths, (str, bytes)) or hasattr(paths, "__fspath__"):
-        paths = [paths]
-    names = [os.fsencode(p) for p in paths]
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        names = [os.fsencode(paths)]
+    else:
+        names = [os.fsencode(p) for p in paths]
     if jobs is None:
         jobs = os.cpu_count() or 1
     if jobs < 1:

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrel::python {
@@ -185,6 +186,20 @@ void BindPictures(py::module_& module)
         py::arg("FileName"), py::arg("Description") = "", py::arg("PictureType") = 0,
         "Adds the image file as a new picture of that picture type; a missing or non-image file still adds one. "
         "A name that is no regular file (a FIFO, a device, a folder) raises kestrel.Error 75 and adds nothing.");
+    pictures.def(
+        "AddBytes",
+        [](PicturesRef& self, const py::bytes& data, const std::string& mimeType, const std::string& description,
+           std::uint8_t type) {
+            const std::string_view view = data;
+            ByteString bytes(view.begin(), view.end());
+            // Decoding a large image takes a while: other threads run meanwhile.
+            return PictureV2Ref{
+                FileOperation(self.lock, [&] { return self.object->AddBytes(bytes, mimeType, description, type); }),
+                self.lock};
+        },
+        py::arg("Data"), py::arg("MIMEType") = "", py::arg("Description") = "", py::arg("PictureType") = 0,
+        "Adds image data as a new picture of that picture type; an empty MIME type is taken from the data. Data "
+        "that is no image that can be decoded raises kestrel.Error 5 and adds nothing.");
     BindCollection<kestrel::PicturesV2, kestrel::PictureV2>(pictures);
 }
 

@@ -8,11 +8,13 @@
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/TextValues.h>
+#include <kestrel/UpdatePreview.h>
 
 #include <pybind11/stl.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kestrel::python {
 
@@ -150,6 +152,10 @@ void BindMP3Info(py::module_& module)
     info.def_property_readonly(
         "encoder", [](const MP3Info& self) { return ToPyText(self.encoder); },
         "The LAME tag's encoder string; \"\" without one.");
+    info.def_readonly("encoder_delay", &MP3Info::encoderDelay,
+                      "Samples the encoder put before the source's first, as the LAME tag records; 0 without one.");
+    info.def_readonly("encoder_padding", &MP3Info::encoderPadding,
+                      "Samples the encoder put after the source's last, as the LAME tag records; 0 without one.");
     info.def_readonly("file_size", &MP3Info::fileSize, "Bytes of the whole file, tags included.");
     info.def_readonly("audio_start", &MP3Info::audioStart, "The first frame's offset in the file.");
     info.def_readonly("audio_end", &MP3Info::audioEnd, "Where the tags at the end of the file begin.");
@@ -292,6 +298,10 @@ void BindID3Tag(py::module_& module)
     ReadOnly<std::string>(tag, "DroppedFramesV2", &kestrel::ID3Tag::DroppedFramesV2,
                           "The ids of the frames that the last update left out because the version written has no "
                           "form for them, separated by spaces; \"\" when none were.");
+    ReadOnly<bool>(tag, "TruncatedV2", &kestrel::ID3Tag::TruncatedV2,
+                   "True when the ID3v2 tag that the last read found runs past the end of the file (a file cut "
+                   "short): the frames read are those the file holds whole, and UpdateID3v2Tag refuses the file "
+                   "with error 57.");
     ReadOnly<std::string>(tag, "LastWriteV2", &kestrel::ID3Tag::LastWriteV2,
                           "How the last UpdateID3v2Tag or RemoveID3v2Tag put the tag into the file: \"unchanged\" "
                           "(nothing written), \"in place\", \"rewritten\" (a new file renamed over the old one) or "
@@ -306,6 +316,36 @@ void BindID3Tag(py::module_& module)
         "What UpdateID3v2Tag(FileName) would drop now (ids separated by spaces, as DroppedFramesV2 gives them "
         "after it), found by rendering the tag in memory: nothing is written and the object stays as it is. Raises "
         "where the update would fail on the file's tag.");
+    tag.def(
+        "PreviewUpdateV2",
+        [](TagBox& box, const FileName& fileName) {
+            const kestrel::UpdatePreview preview =
+                FileOperation(box.lock, [&] { return box.tag.PreviewUpdateV2(fileName.bytes); });
+            py::list frames, dropped;
+            for (const kestrel::UpdatePreview::Frame& f : preview.frames)
+                frames.append(py::dict(py::arg("id") = ToPyText(f.id), py::arg("key") = ToPyText(f.key),
+                                       py::arg("size") = f.size, py::arg("kept") = f.kept));
+            for (const std::string& id : preview.dropped)
+                dropped.append(ToPyText(id));
+            return py::dict(py::arg("version") = preview.version, py::arg("frames") = frames,
+                            py::arg("dropped") = dropped, py::arg("unchanged") = preview.unchanged);
+        },
+        py::arg("FileName"),
+        "The tag that UpdateID3v2Tag(FileName) would write now, rendered in memory: a dict with \"version\" (3 or "
+        "4; 0 for no tag), \"frames\" in order (each a dict of \"id\", \"key\" (the identity key), \"size\" "
+        "and \"kept\" (the file's own bytes)), \"dropped\" (ids the version has no form for) and "
+        "\"unchanged\". Nothing is written and the object stays as it is. Raises where the update would fail on "
+        "the file's tag.");
+    tag.def(
+        "CopyFramesV2",
+        [](TagBox& box, const FileName& sourceFile, const std::vector<std::string>& keys) {
+            return FileOperation(box.lock, [&] { return box.tag.CopyFramesV2(sourceFile.bytes, keys); });
+        },
+        py::arg("SourceFile"), py::arg("Keys"),
+        "Copies from the tag of SourceFile, as pending changes, every frame of the identity keys given "
+        "(\"TPE1\", \"TXXX:description\", \"COMM:description:eng\"), converted into the version the next update "
+        "writes; the object's frames of those keys that the source lacks go, the others stay. Returns 0, 5 for "
+        "a UFID, PRIV or POPM that cannot be written as the source holds it, or the error of reading the source.");
     ReadWrite<bool>(tag, "MP3FilesOnly", &kestrel::ID3Tag::MP3FilesOnly, &kestrel::ID3Tag::MP3FilesOnly,
                     "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
                     "trailer, judged on the file as it is once locked for the write; another file is left as it is "

@@ -17,9 +17,9 @@ py::object MpegFields(const FileSnapshot& tags)
     if (!tags.mpeg)
         return py::none();
     const FileSnapshot::Mpeg& m = *tags.mpeg;
-    return py::make_tuple(ToPyText(m.version), ToPyText(m.layer), m.bitRate, m.vbr, m.samplingRate, m.length,
+    return py::make_tuple(ToPyText(m.version), ToPyText(m.layer), m.bitRate, m.vbr, m.samplingRate, m.exactLength,
                           ToPyText(m.channelMode), ToPyText(m.emphasis), m.crc, m.copyrighted, m.original, m.size,
-                          m.lengthMs, ToPyText(m.encoder));
+                          m.lengthMs, ToPyText(m.encoder), m.encoderDelay, m.encoderPadding, m.channels);
 }
 
 } // namespace

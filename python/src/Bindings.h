@@ -15,6 +15,12 @@ void BindFrames(py::module_& module);
 void BindCatalogue(py::module_& module);
 // What kestrel.File reads with, and the texts of error numbers.
 void BindReadFile(py::module_& module);
+// Text in the wrong code page: the detector and reads in a code page.
+void BindCodePage(py::module_& module);
+// The APEv2 tag and the ReplayGain view, for kestrel.File.
+void BindTrailing(py::module_& module);
+// The genres that a TCON text names.
+void BindGenres(py::module_& module);
 // kestrel.scan: files read on C++ threads ahead of the caller.
 void BindScan(py::module_& module);
 

@@ -4,7 +4,12 @@
 
 #include <kestrel/Error.h>
 
+#include <kestrel/Catalogue.h>
+#include <kestrel/FramesV2.h>
+
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace kestrel::python {
 
@@ -48,7 +53,7 @@ private:
     py::dict dict_;
 };
 
-// Frame names are few: one interned text each.
+// Frame keys are few: one interned text each.
 py::handle FrameKey(const std::string& name)
 {
     static std::unordered_map<std::string, PyObject*> keys;
@@ -56,6 +61,68 @@ py::handle FrameKey(const std::string& name)
     if (!key)
         key = ToPyText(name).release().ptr(); // kept for the life of the process
     return key;
+}
+
+// A frame's value by its kind: texts (several joined by NUL characters, as
+// FrameV2.Text gives them), a URL, a count, the fields of POPM and APIC
+// (the size of its image, as `show --json` gives it: pictures are large),
+// the data of PRIV and UFID; the body of a frame that was not read.
+py::object FrameValue(const FileSnapshot::Frame& listed)
+{
+    const FrameV2& frame = *listed.frame;
+    if (!listed.row || listed.fields.empty())
+        return ToPyBytes(frame.Body());
+    switch (listed.row->Kind()) {
+    case FrameKind::Link:
+    case FrameKind::UserLink:
+        return ToPyText(frame.URL());
+    case FrameKind::PlayCounter:
+        return py::int_(static_cast<unsigned long long>(frame.Counter()));
+    case FrameKind::Popularimeter:
+        return Dict()
+            .text("email", frame.Email())
+            .number("rating", frame.Rating())
+            .set("counter", py::int_(static_cast<unsigned long long>(frame.Counter())))
+            .done();
+    case FrameKind::Picture:
+        return Dict()
+            .text("mime", frame.MIMEType())
+            .number("type", frame.PictureType())
+            .text("description", frame.Description())
+            .number("size", frame.DataSize())
+            .done();
+    case FrameKind::Private:
+    case FrameKind::UniqueFileIdentifier:
+        return ToPyBytes(frame.Data());
+    case FrameKind::Other:
+        return ToPyBytes(frame.Body());
+    default:
+        return ToPyText(frame.Text());
+    }
+}
+
+// Every frame by its identity key (mutagen's hash key); a key that names
+// several frames gives the list of their values. `titles` gives the
+// catalogue's name of each key's frame.
+void Frames(const FileSnapshot::Tag& v2, py::dict& frames, py::dict& titles)
+{
+    std::unordered_set<std::string> several;
+    for (const FileSnapshot::Frame& listed : v2.frames) {
+        const std::string name = Catalogue::IdentityKey(*listed.frame);
+        py::handle key = FrameKey(name);
+        py::object value = FrameValue(listed);
+        if (!frames.contains(key)) {
+            frames[key] = std::move(value);
+            titles[key] = ToPyText(listed.row ? std::string(listed.row->Title()) : listed.frame->ID());
+        } else if (several.insert(name).second) {
+            py::list values;
+            values.append(frames[key]);
+            values.append(std::move(value));
+            frames[key] = std::move(values);
+        } else {
+            frames[key].cast<py::list>().append(std::move(value));
+        }
+    }
 }
 
 py::object V1(const FileSnapshot& tags)
@@ -80,9 +147,8 @@ py::object V2(const FileSnapshot& tags)
     if (!tags.tag)
         return py::none();
     const FileSnapshot::Tag& v2 = *tags.tag;
-    py::dict frames;
-    for (const auto& frame : v2.named)
-        frames[FrameKey(frame.name)] = py::cast(frame.value);
+    py::dict frames, titles;
+    Frames(v2, frames, titles);
     py::list pictures;
     for (const auto& picture : v2.pictures)
         pictures.append(Dict()
@@ -95,12 +161,14 @@ py::object V2(const FileSnapshot& tags)
         comments.append(Dict().text("description", comment.description).text("text", comment.text).done());
     return Dict()
         .set("frames", std::move(frames))
+        .set("titles", std::move(titles))
         .set("pictures", std::move(pictures))
         .set("comments", std::move(comments))
         .text("tempo", v2.tempo)
         .text("mood", v2.mood)
         .text("situation", v2.situation)
         .text("preference", v2.preference)
+        .flag("truncated", v2.truncated)
         .done();
 }
 
@@ -116,7 +184,7 @@ py::object Mpeg(const FileSnapshot& tags)
         .number("bitrate", mpeg.bitRate)
         .flag("vbr", mpeg.vbr)
         .real("sample_rate", mpeg.samplingRate)
-        .real("length", mpeg.length)
+        .real("length", mpeg.exactLength)
         .text("channel_mode", mpeg.channelMode)
         .text("emphasis", mpeg.emphasis)
         .flag("crc", mpeg.crc)
@@ -125,6 +193,9 @@ py::object Mpeg(const FileSnapshot& tags)
         .number("file_size", mpeg.size)
         .real("length_ms", mpeg.lengthMs)
         .text("encoder", mpeg.encoder)
+        .number("encoder_delay", mpeg.encoderDelay)
+        .number("encoder_padding", mpeg.encoderPadding)
+        .number("channels", mpeg.channels)
         .done();
 }
 

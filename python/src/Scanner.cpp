@@ -21,7 +21,7 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const SongFile& file)
         return result;
     }
     try {
-        result.error = ReadFileSnapshot(tag, file.path, result.tags, FileSnapshot::Frames::ByName);
+        result.error = ReadFileSnapshot(tag, file.path, result.tags, FileSnapshot::Frames::Listing);
     } catch (const kestrel::Error& e) {
         result.error = e.number();
         result.message = e.what();

@@ -17,11 +17,12 @@ PNG = bytes.fromhex(
 )
 
 
-def _lame(tmp: Path, name: str, *args: str) -> bytes:
-    wav = tmp / "tone.wav"
+def _lame(tmp: Path, name: str, *args: str, seconds: float = 2, channels: int = 2) -> bytes:
+    wav = tmp / f"tone-{seconds}-{channels}.wav"
     if not wav.exists():
         subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=frequency=440:duration=2", "-ac", "2", "-ar", "44100", str(wav)], check=True)
+                        f"sine=frequency=440:duration={seconds}", "-ac", str(channels), "-ar", "44100", str(wav)],
+                       check=True)
     out = tmp / name
     subprocess.run(["lame", "--quiet", *args, str(wav), str(out)], check=True)
     return out.read_bytes()
@@ -30,7 +31,8 @@ def _lame(tmp: Path, name: str, *args: str) -> bytes:
 @pytest.fixture(scope="session")
 def streams(tmp_path_factory):
     """Bytes of real MP3 files: "plain" (no tags), "tagged" (lame's ID3v1
-    trailer and ID3v2 tag), "vbr" (a VBR stream with a Xing header)."""
+    trailer and ID3v2 tag), "vbr" (a VBR stream with a Xing header), "odd"
+    (4.39 seconds of mono at 96 kbit/s: a length with a fraction)."""
     tmp = tmp_path_factory.mktemp("streams")
     return {
         "plain": _lame(tmp, "plain.mp3", "-b", "128"),
@@ -38,6 +40,7 @@ def streams(tmp_path_factory):
                         "Demo Album", "--ty", "2026", "--tc", "made by lame", "--tn", "7", "--tg", "Jazz",
                         "--add-id3v2"),
         "vbr": _lame(tmp, "vbr.mp3", "-V", "4", "--noreplaygain"),
+        "odd": _lame(tmp, "odd.mp3", "-b", "96", seconds=4.39, channels=1),
     }
 
 

@@ -13,6 +13,24 @@ import kestrel
 from conftest import PNG, mutagen_save, mutagen_tags, mutagen_v1, mutagen_whole_tag
 
 
+class TestGenres:
+    TEXTS = ["17", "(17)", "(9)Metal", "(51)(39)", "(4)Eurodisco", "((foo)", "(RX)(17)", "CR", "Metal", "(Rock"]
+
+    @pytest.mark.parametrize("text", TEXTS)
+    def test_names_as_mutagen_reads_them(self, text):
+        assert kestrel.GenreNamesOf(text) == mutagen.id3.TCON(encoding=3, text=[text]).genres
+
+    def test_several_strings_of_id3v24_each_apart(self):
+        texts = ["17", "(9)Metal", "Jazz", ""]
+        assert kestrel.GenreNamesOf("\0".join(texts)) == mutagen.id3.TCON(encoding=3, text=texts).genres
+
+    @pytest.mark.parametrize("version,texts,genre", [(3, ["(9)Metal"], "Metal"), (4, ["17", "Jazz"], "Rock\0Jazz")])
+    def test_file_genre_gives_the_names(self, mp3, version, texts, genre):
+        path = mp3("plain")
+        mutagen_save(path, version, mutagen.id3.TCON(encoding=3, text=texts))
+        assert kestrel.File(path).genre == genre
+
+
 class TestReading:
     def test_fields_of_lames_tags(self, mp3):
         f = kestrel.File(mp3("tagged"))
@@ -53,7 +71,7 @@ class TestReading:
         info = mutagen.mp3.MP3(path).info
         assert (mpeg.version, mpeg.layer, mpeg.sample_rate) == ("1.0", "3", info.sample_rate)
         assert abs(mpeg.bitrate - info.bitrate // 1000) <= 1 and mpeg.vbr == (kind == "vbr")
-        assert mpeg.length == int(info.length) and mpeg.file_size == os.path.getsize(path)
+        assert mpeg.length == pytest.approx(info.length, abs=1e-9) and mpeg.file_size == os.path.getsize(path)
 
     @pytest.mark.parametrize("kind", ["plain", "vbr"])
     def test_lame_tag_matches_mutagen(self, mp3, kind):

@@ -91,7 +91,11 @@ def test_file_and_scan(song, cover, form, tmp_path):
     with kestrel.File(form(song)) as f:
         assert f.title == "Before" and f.path == song
         f.title = "Saved"
-        f.pictures.add(form(cover), "front")
+        # Bytes given to pictures.add are image data, never a name.
+        if form is os.fsencode:
+            f.pictures.add(data=Path(cover).read_bytes(), description="front")
+        else:
+            f.pictures.add(form(cover), "front")
     assert title_in_mutagen(song) == "Saved"
     (result,) = kestrel.scan(form(song))
     assert result["path"] == song and result["error"] is None

@@ -44,6 +44,22 @@ class TestResultCodes:
             tag.UpdateID3v2Tag(missing)
         assert failure.value.number == 53 and isinstance(failure.value, kestrel.Error)
 
+    def test_tag_cut_short(self, mp3, tmp_path):
+        # A tag that declares 60000 bytes in a file of far fewer.
+        body = b"\x00" + b"Cut"
+        frame = b"TIT2" + struct.pack(">I", len(body)) + b"\x00\x00" + body
+        size = 60000
+        syncsafe = bytes([(size >> 21) & 0x7F, (size >> 14) & 0x7F, (size >> 7) & 0x7F, size & 0x7F])
+        path = tmp_path / "cut.mp3"
+        path.write_bytes(b"ID3\x03\x00\x00" + syncsafe + frame + b"\x00" * 32)
+        tag = kestrel.ID3Tag()
+        assert tag.GetID3v2Tag(str(path)) == 2
+        assert tag.TruncatedV2 and tag.GetFrameV2("TIT2") == "Cut"
+        (result,) = kestrel.scan([str(path)])
+        assert result["v2"]["truncated"] is True
+        tag.GetID3v2Tag(mp3("tagged"))
+        assert not tag.TruncatedV2
+
     def test_file_too_short_for_a_trailer(self, tmp_path):
         path = tmp_path / "short.mp3"
         path.write_bytes(b"\xff\xfb\x90")
@@ -376,6 +392,31 @@ class TestTagVersion:
         assert again["UFID:http://o.example"].data == b"id-1" and again["TIT2"].text == ["t"]
         popm = again["POPM:me@example.com"]
         assert (popm.rating, popm.count) == (196, 7) and not again.getall("PRIV")
+
+    def test_preview_and_copy_of_frames_by_key(self, mp3):
+        source = mp3("plain", "source.mp3")
+        mutagen_save(source, 4,
+                     mutagen.id3.TPE1(encoding=3, text=["Ann", "Bob"]),
+                     mutagen.id3.TDOR(encoding=0, text=["1968"]),
+                     mutagen.id3.TXXX(encoding=0, desc="mood", text=["calm"]))
+        dest = mp3("plain", "dest.mp3")
+        mutagen_save(dest, 3, mutagen.id3.TIT2(encoding=1, text=["t"]))
+        tag = read(dest)
+        assert tag.CopyFramesV2(source, ["TPE1", "TDOR", "TXXX:mood"]) == 0
+        assert tag.CopyFramesV2(source + ".missing", ["TPE1"]) == 53
+        with open(dest, "rb") as f:
+            before = f.read()
+        preview = tag.PreviewUpdateV2(dest)
+        with open(dest, "rb") as f:
+            assert f.read() == before
+        assert preview["version"] == 3 and preview["dropped"] == [] and not preview["unchanged"]
+        assert [(f["key"], f["kept"]) for f in preview["frames"]] == [
+            ("TIT2", True), ("TPE1", False), ("TORY", False), ("TXXX:mood", False)]
+        assert tag.UpdateID3v2Tag(dest) == 0
+        again = mutagen.id3.ID3(dest, translate=False)
+        assert again["TPE1"].text == ["Ann/Bob"] and again["TORY"].text == ["1968"]
+        written = read(dest).FramesV2
+        assert [(f.ID, f.Size) for f in written] == [(f["id"], f["size"]) for f in preview["frames"]]
 
     def test_mp3_files_only(self, mp3, tmp_path):
         notes = tmp_path / "notes.mp3"

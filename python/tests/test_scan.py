@@ -9,6 +9,7 @@ import threading
 import pytest
 
 import kestrel
+from conftest import PNG, mutagen_tags, mutagen_whole_tag
 
 
 def make_library(mp3) -> str:
@@ -42,7 +43,7 @@ class TestScan:
         assert result["mpeg"] == mpeg._asdict()
 
     @pytest.mark.parametrize("version", [3, 4])
-    def test_frames_by_catalogue_name_in_either_version(self, mp3, version):
+    def test_frames_by_identity_key_in_either_version(self, mp3, version):
         import mutagen.id3 as id3
 
         path = mp3("plain")
@@ -52,11 +53,51 @@ class TestScan:
         tags.add((id3.TDRC if version == 4 else id3.TYER)(encoding=0, text=["2021"]))  # the year of each version
         tags.add(id3.PCNT(count=3))
         tags.add(id3.TXXX(encoding=0, desc="d", text=["user"]))
+        tags.add(id3.COMM(encoding=0, lang="eng", desc="c", text=["comment"]))
+        tags.add(id3.POPM(email="a@b.c", rating=196, count=2))
         tags.save(path, v2_version=version)
         (result,) = kestrel.scan(path)
         frames = result["v2"]["frames"]
-        assert frames == {"TIT2": "Title ☃", "TCOM": "Composer", "TYER": "2021", "PCNT": 3.0}
-        assert frames == {name: kestrel.File(path)[name] for name in frames}
+        year = "TDRC" if version == 4 else "TYER"
+        assert frames == {"TIT2": "Title ☃", "TCOM": "Composer", year: "2021", "PCNT": 3, "TXXX:d": "user",
+                          "COMM:c:eng": "comment", "POPM:a@b.c": {"email": "a@b.c", "rating": 196, "counter": 2}}
+        assert set(frames) == set(mutagen_tags(path).keys())
+        assert result["v2"]["titles"]["TIT2"] == "Title" and result["v2"]["titles"]["TXXX:d"] == \
+            kestrel.Catalogue.Find("TXXX").Title
+
+    def test_every_frame_as_show_json_lists_them_and_pickles(self, mp3):
+        import pickle
+
+        path = mp3("plain")
+        mutagen_whole_tag(path, 4)
+        (result,) = kestrel.scan(path)
+        frames = result["v2"]["frames"]
+        assert set(frames) == set(kestrel.File(path).tags)
+        assert frames["APIC:Back"] == {"mime": "image/png", "type": 4, "description": "Back", "size": len(PNG)}
+        assert frames["PRIV:org.example"] == b"\x00\x01\xff" and frames["TSOP"] == "Beatles, The"
+        assert frames["TXXX:multi"] == "a\x00b" and frames["WOAR"] == "https://artist.example/"
+        assert frames["USLT:v2:deu"] == "deutsch" and frames["UFID:http://musicbrainz.org"] == b"abc-123"
+        assert pickle.loads(pickle.dumps(result)) == result
+        (failed,) = kestrel.scan(path + ".missing")
+        back = pickle.loads(pickle.dumps(failed))
+        assert isinstance(back["error"], FileNotFoundError) and back["error"].number == 53
+        assert back["path"] == failed["path"] and back["v2"] is None
+
+    def test_a_key_of_several_frames_gives_all(self, mp3):
+        # Two TXXX frames of one description and two TIT2 frames, as some writers leave them.
+        def frame(id: str, body: bytes) -> bytes:
+            return id.encode() + len(body).to_bytes(4, "big") + b"\0\0" + body
+
+        body = (frame("TXXX", b"\0same\0one") + frame("TXXX", b"\0same\0two") + frame("TIT2", b"\0a")
+                + frame("TIT2", b"\0b"))
+        size = bytes((len(body) >> shift) & 0x7F for shift in (21, 14, 7, 0))
+        path = mp3("plain")
+        with open(path, "rb") as stream:
+            audio = stream.read()
+        with open(path, "wb") as stream:
+            stream.write(b"ID3\x03\x00\x00" + size + body + audio)
+        (result,) = kestrel.scan(path)
+        assert result["v2"]["frames"] == {"TXXX:same": ["one", "two"], "TIT2": ["a", "b"]}
 
     def test_errors_per_file_and_order_kept(self, mp3, tmp_path):
         good = mp3("plain")

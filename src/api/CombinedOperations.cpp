@@ -15,10 +15,14 @@ std::int32_t ID3Tag::GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3I
     s.RememberRead(file ? &*file : nullptr, FileName);
     if (file) {
         std::int32_t r = s.ReadID3v1Tag(*file, FileName);
-        if (r == 1 || r == 2)
+        // The MPEG analysis takes the start of the file from the tag's read.
+        std::span<const std::uint8_t> known;
+        if (r == 1 || r == 2) {
             r = s.ReadID3v2Tag(*file, FileName);
+            known = s.ReadBytes();
+        }
         if (IncludeMP3Info)
-            r = s.ReadMP3Info(&*file, FileName);
+            r = s.ReadMP3Info(&*file, FileName, known);
         return r;
     }
     std::int32_t r = GetID3v1Tag(FileName, false);

@@ -5,6 +5,7 @@
 #include <kestrel/TextValues.h>
 
 #include "api/SnapshotFrameNames.h"
+#include "trailing/APETagFile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -84,6 +85,7 @@ FileSnapshot::Tag ReadTag(ID3Tag& tag, FileSnapshot::Frames frames)
 {
     FileSnapshot::Tag out;
     out.version = tag.TagVersionV2();
+    out.truncated = tag.TruncatedV2();
     // The listing that the read made: taking it costs nothing more.
     const std::shared_ptr<FramesV2> listing = tag.FramesV2();
     if (frames == FileSnapshot::Frames::Listing) {
@@ -108,6 +110,7 @@ FileSnapshot::Tag ReadTag(ID3Tag& tag, FileSnapshot::Frames frames)
 FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
 {
     const std::string encoding = tag.Encoding();
+    const kestrel::MP3Info info = tag.MP3Info();
     return {tag.Version(),
             tag.Layer(),
             tag.ChannelMode(),
@@ -121,7 +124,11 @@ FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
             tag.Copyrighted(),
             tag.Original(),
             tag.LengthMs(),
-            tag.Encoder()};
+            tag.Encoder(),
+            info.length,
+            info.encoderDelay,
+            info.encoderPadding,
+            info.channelMode == kestrel::MP3Info::ChannelMode::Mono ? 1 : 2};
 }
 
 } // namespace
@@ -159,6 +166,12 @@ std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnap
             !v2.comments.empty())
             out.tag = std::move(v2);
     }
+
+    if (const std::int32_t r =
+            trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag);
+        r != 0)
+        return r;
+    out.apeMalformed = out.apeMalformed && !out.ape;
 
     // Last, since every tag read empties the MPEG members. No audio frame
     // (13), an unknown bit rate (11) and an overflow (6) describe the

@@ -40,9 +40,13 @@ std::optional<FrameAddress> ResolveFrameName(std::string name)
     const char* end = begin + name.size();
     if (begin != end && *begin == '+')
         ++begin;
+    // A finite number begins with a digit, a point or a sign; frame ids
+    // begin with a letter and skip the conversion.
+    const bool numeric =
+        begin != end && (std::isdigit(static_cast<unsigned char>(*begin)) || *begin == '.' || *begin == '-');
     double number = 0.0;
-    const auto parsed = std::from_chars(begin, end, number);
-    if (begin != end && parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(number)) {
+    const auto parsed = numeric ? std::from_chars(begin, end, number) : std::from_chars_result{begin, std::errc()};
+    if (numeric && parsed.ec == std::errc() && parsed.ptr == end && std::isfinite(number)) {
         // Halves go to the even neighbour, as automation clients round.
         const double rounded = std::nearbyint(number);
         if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max())
@@ -89,7 +93,7 @@ Value ID3Tag::GetFrameV2(std::string FrameName) const
         return {};
     for (const auto& frame : *state_->colFramesV2)
         if (IsAt(*frame, *address, ""))
-            return frame->vValue;
+            return frame->HeldValue();
     return {};
 }
 
@@ -120,7 +124,7 @@ Value ID3Tag::State::FindFrameValue(std::int32_t frameId, const std::string& des
         return {};
     for (const auto& frame : *colFramesV2)
         if (frame->IsOfKind(frameId) && frame->sDescription == description)
-            return frame->vValue;
+            return frame->HeldValue();
     return {};
 }
 
@@ -130,10 +134,12 @@ void ID3Tag::State::SetFrameValue(std::int32_t frameId, const kestrel::Value& ne
     const auto found = std::find_if(frames.begin(), frames.end(), [&](const auto& frame) {
         return frame->IsOfKind(frameId) && frame->sDescription == description;
     });
-    if (found != frames.end())
+    if (found != frames.end()) {
+        Touch(**found);
         ChangeFrameValue(**found, newValue);
-    else if (!newValue.empty())
+    } else if (!newValue.empty()) {
         AddFrame(frameId, newValue, description);
+    }
 }
 
 void ID3Tag::State::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue)
@@ -145,7 +151,7 @@ void ID3Tag::State::ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& n
         return;
     }
     // A value after a removal that is still pending takes the frame back.
-    frame.bChanged = frame.bChanged || frame.bDeleted || ValuesDiffer(frame.vValue, newValue);
+    frame.bChanged = frame.bChanged || frame.bDeleted || ValuesDiffer(frame.HeldValue(), newValue);
     frame.bDeleted = false;
     frame.vValue = newValue;
 }

@@ -19,13 +19,14 @@ std::int32_t ID3Tag::GetID3v2Tag(const std::string& FileName, bool IncludeMP3Inf
     s.RememberRead(file ? &*file : nullptr, FileName);
     if (file) {
         const std::int32_t readCode = s.ReadID3v2Tag(*file, FileName);
-        return IncludeMP3Info ? s.ReadMP3Info(&*file, FileName) : readCode;
+        return IncludeMP3Info ? s.ReadMP3Info(&*file, FileName, s.ReadBytes()) : readCode;
     }
     s.ClearV2Values();
     std::int32_t readCode = kPathFileAccessError;
     clsID3MP3 container;
     // A FIFO would block the engine's open, a device never end its read.
     if (!modID3::IsSpecialFile(FileName)) {
+        container.LeavePictureData = true;
         readCode = container.SetFileName(FileName);
         s.bTagPresentV2 = readCode == 2;
     }
@@ -37,8 +38,12 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
 {
     ClearV2Values();
     clsID3MP3 container;
+    container.LeavePictureData = true;
     const std::int32_t readCode = container.SetOpenFile(file, FileName);
     bTagPresentV2 = readCode == 2;
+    // The header the read parsed tells: no second read of it.
+    bTruncatedV2 =
+        bTagPresentV2 && container.Document && container.Document->tagSize() > static_cast<std::uint64_t>(file.size());
     TakeLoadedFrames(container);
     return readCode;
 }
@@ -46,7 +51,8 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
 void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
-    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*container.Contents);
+    docV2 = container.Document;
+    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(container.Document);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

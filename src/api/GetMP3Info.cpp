@@ -29,14 +29,21 @@ std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
     return state_->ReadMP3Info(nullptr, FileName);
 }
 
-std::int32_t ID3Tag::State::ReadMP3Info(const PosixFile* file, const std::string& FileName)
+std::span<const std::uint8_t> ID3Tag::State::ReadBytes() const
+{
+    return docV2 ? std::span<const std::uint8_t>(*docV2->bytes()) : std::span<const std::uint8_t>();
+}
+
+std::int32_t ID3Tag::State::ReadMP3Info(const PosixFile* file, const std::string& FileName,
+                                        std::span<const std::uint8_t> known)
 {
     ClearMP3Info();
     try {
         // ReadMP3Info skips the ID3v2 tag at the start and those after it
         // in the one open it makes (or on the file the caller opened);
         // asking the tag size first would open the file twice.
-        const kestrel::MP3Info info = file ? modMP3Info::ReadMP3Info(*file, 0) : modMP3Info::ReadMP3Info(FileName, 0);
+        const kestrel::MP3Info info =
+            file ? modMP3Info::ReadMP3Info(*file, 0, known) : modMP3Info::ReadMP3Info(FileName, 0);
         if (info.version == kestrel::MP3Info::Version::None)
             return kTypeMismatch; // no frame header: nothing to measure
         // FileSize is 32-bit: a file of 2 GiB or more overflows.

@@ -73,7 +73,9 @@ void ID3Tag::State::ClearV2Values()
     colCommentsV2.reset();
     colFramesV2.reset();
     colFrameListingV2.reset();
+    docV2.reset();
     lTagVersionV2 = 0;
+    bTruncatedV2 = false;
     sDroppedFramesV2.clear();
     lFrameCountV2 = 0;
     ClearMP3Info();

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
 
+#include "id3v2/Document.h"
 #include "io/WriteConditions.h"
 #include "legacy/clsID3Frame.h"
 
@@ -41,7 +43,12 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
     // The object's ID3v2 members from the container of a read.
     void TakeLoadedFrames(const clsID3MP3& container);
-    std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName);
+    // `known`: the file's first bytes as the read of its tag on `file` just
+    // gave them (the tag's document), which the analysis does not read again.
+    std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName,
+                             std::span<const std::uint8_t> known = {});
+    // The bytes of the tag's document, for ReadMP3Info right after ReadID3v2Tag.
+    std::span<const std::uint8_t> ReadBytes() const;
     // Keeps which file a read by name opened (nullptr: none), so that an
     // update of that name can tell whether it still stands for that file,
     // and notes a record of a cut-short write beside it (NotePendingCopy).
@@ -73,23 +80,64 @@ struct KESTREL_LOCAL ID3Tag::State {
     using CommentFold = std::vector<std::pair<std::shared_ptr<kestrel::CommentV2>, clsID3Frame*>>;
     PictureFold PicturesToFrames(kestrel::PicturesV2& pictures);
     CommentFold CommentsToFrames(kestrel::CommentsV2& comments);
-    clsID3Frame* SetPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
-                                 const std::string& mimeType, const std::string& key, std::uint8_t pictureType);
+    // `owned` holds the same bytes as `data` when the item holds them itself.
+    clsID3Frame* SetPictureFrame(std::int32_t frameId, const ByteView& data, const kestrel::Value& owned,
+                                 const std::string& description, const std::string& mimeType, std::uint64_t handle,
+                                 std::uint8_t pictureType);
     clsID3Frame& AddPictureFrame(std::int32_t frameId, const kestrel::Value& data, const std::string& description,
                                  const std::string& mimeType);
     clsID3Frame* SetCommentFrame(std::int32_t frameId, const std::string& text, const std::string& description,
-                                 const std::string& key, const std::string& language);
+                                 std::uint64_t handle, const std::string& language);
     void MusicMatchFieldsToFrames();
 
-    // Folds the pending changes into the frame list (the caller holds its
-    // copy) and renders the update over the tag region: 0, with the new tag
-    // in the container, or the number that stops it.
+    // What a fold changed in the frame list, to put back when the update
+    // fails or is only a preview: the records it touched as they were, and
+    // the length of the list before it added any. Records it did not touch
+    // are not copied.
+    class FoldUndo {
+    public:
+        explicit FoldUndo(State& state);
+        ~FoldUndo();
+        FoldUndo(const FoldUndo&) = delete;
+        FoldUndo& operator=(const FoldUndo&) = delete;
+        void Commit() { committed_ = true; }
+        // Called before a record of the list changes.
+        void Save(clsID3Frame& record);
+
+    private:
+        State& state_;
+        bool hadList_;
+        std::size_t length_;
+        std::vector<std::pair<clsID3Frame*, clsID3Frame>> saved_;
+        bool committed_ = false;
+    };
+    // Before the fold changes a record (nothing outside an update).
+    void Touch(clsID3Frame& record)
+    {
+        if (foldUndo)
+            foldUndo->Save(record);
+    }
+
+    // Folds the pending changes into the frame list (an undo in place) and
+    // renders the update over the tag region, on the document of the
+    // object's read when the region is still the tag it read: 0, with the
+    // new tag in the container, or the number that stops it.
     std::int32_t RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
                               PictureFold& pictures, CommentFold& comments);
 
-    // After a successful write the object stands for the file as written.
-    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
-                          const std::shared_ptr<const ByteString>& writtenTag);
+    // What UpdateID3v2Tag(FileName) would write, rendered over the file's
+    // tag region as the update renders it; the object stays as it was.
+    // Throws kestrel::Error where the update would fail on the file's tag.
+    struct RenderedUpdate {
+        std::shared_ptr<const ByteString> region; // the file's tag as it stands
+        ByteString tag;                           // the new region; empty: no tag
+        std::vector<std::string> dropped;
+    };
+    RenderedUpdate RenderWithoutWrite(const std::string& FileName);
+
+    // After a successful write the object stands for the file as written:
+    // the container's document of the written tag, read from nothing.
+    void MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, clsID3MP3& container);
     void ReadWrittenTag(const std::shared_ptr<FrameList>& frames);
 
     std::string sEncoding;
@@ -108,11 +156,16 @@ struct KESTREL_LOCAL ID3Tag::State {
     kestrel::MP3Info recMP3Info;
     bool bTagPresentV1 = false;
     bool bTagPresentV2 = false;
+    bool bTruncatedV2 = false;
     std::shared_ptr<kestrel::PicturesV2> colPicturesV2;
     std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
     std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
+    // The document of the tag that the records were read from or written
+    // as; an update on a tag still holding those bytes starts from it.
+    std::shared_ptr<const id3v2::Document> docV2;
+    FoldUndo* foldUndo = nullptr; // the undo of the fold running, if any
     std::int32_t lTagVersionV2 = 0;
     std::int32_t lUpdateVersionV2 = 0;
     std::string sDroppedFramesV2;

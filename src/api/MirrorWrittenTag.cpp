@@ -14,44 +14,35 @@ namespace kestrel {
 
 namespace {
 
-// The running number of a "Pic<n>" or "Comm<n>" key; 0 for any other text.
-int KeyNumber(const std::string& key, const std::string& prefix)
+// Whether the records stand, one by one in tag order, for the frames of the
+// written tag that hold something, each by the handle of its own frame.
+bool StandForWrittenFrames(const FrameList& records, const id3v2::Document& written)
 {
-    if (key.size() <= prefix.size() || key.compare(0, prefix.size(), prefix) != 0)
-        return 0;
-    return std::atoi(key.c_str() + prefix.size());
-}
-
-bool SameKinds(const FrameList& a, const FrameList& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const auto& x, const auto& y) { return x->eType == y->eType; });
+    std::size_t i = 0;
+    for (const id3v2::DocumentFrame* frame : written.readFrames()) {
+        if (!frame->holds())
+            continue;
+        if (i == records.size() || records[i]->hFrame != frame->handle)
+            return false;
+        ++i;
+    }
+    return i == records.size();
 }
 
 } // namespace
 
 // The frame list becomes that of the written tag: deleted records leave it,
-// new ones become ordinary records with the next free keys, and the items
-// that made them are tied to them. A later write therefore pairs records and
-// frames as a write right after a read would.
-void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments,
-                                     const std::shared_ptr<const ByteString>& writtenTag)
+// new ones become ordinary records with the handles of their frames, and
+// the items that made them are tied to them by those handles. A later
+// write therefore pairs records and frames as a write right after a read
+// would.
+void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, clsID3MP3& container)
 {
     FrameList& frames = Frames();
-    int pictureCount = 0, commentCount = 0;
-    for (const auto& frame : frames) {
-        pictureCount = std::max(pictureCount, KeyNumber(frame->Key, "Pic"));
-        commentCount = std::max(commentCount, KeyNumber(frame->Key, "Comm"));
-    }
-    for (const auto& frame : frames) {
-        if (!frame->bNew || frame->bDeleted)
-            continue;
-        if (frame->eType == kFramePicture)
-            frame->Key = "Pic" + std::to_string(++pictureCount);
-        else if (frame->eType == kFrameComment)
-            frame->Key = "Comm" + std::to_string(++commentCount);
-    }
-
+    // Each record takes the handle of its frame in the written tag.
+    const std::vector<std::uint64_t>& handles = container.WrittenHandles;
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i]->hFrame = i < handles.size() ? handles[i] : 0;
     // An item whose record went keeps its content as a pending new item.
     for (const auto& [picture, frame] : pictures) {
         if (!frame)
@@ -59,7 +50,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
         PictureV2::State& item = PictureV2::State::Of(*picture);
         item.mbChanged = false;
         item.mbNew = frame->bDeleted;
-        item.msKey = frame->bDeleted ? std::string() : frame->Key;
+        item.mhFrame = frame->bDeleted ? 0 : frame->hFrame;
     }
     // A comment read from its frame counts as changed, so it stays so.
     for (const auto& [comment, frame] : comments) {
@@ -67,10 +58,10 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
             continue;
         CommentV2::State& item = CommentV2::State::Of(*comment);
         item.mbNew = frame->bDeleted;
-        item.msKey = frame->bDeleted ? std::string() : frame->Key;
+        item.mhFrame = frame->bDeleted ? 0 : frame->hFrame;
     }
-    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedKeys.clear();
-    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedKeys.clear();
+    kestrel::PicturesV2::State::Of(*Pictures()).mcolDeletedFrames.clear();
+    kestrel::CommentsV2::State::Of(*Comments()).mcolDeletedFrames.clear();
 
     std::erase_if(frames, [](const auto& frame) { return frame->bDeleted; });
     std::int32_t index = 0;
@@ -81,17 +72,24 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     lFrameCountV2 = index;
 
     // The engine may leave out a frame that it cannot write (an unknown kind,
-    // an empty one). Then the list no longer pairs with the tag, and the
-    // written tag is read back instead. The listing of the frames is always
-    // that of the written tag.
-    const auto readable = [](std::int32_t readCode) { return readCode == 1 || readCode == 2; };
-    clsID3MP3 check;
-    if (!readable(check.SetTagBytes(writtenTag)))
-        return;
-    colFrameListingV2 = kestrel::FramesV2::State::FromContents(*check.Contents);
-    lTagVersionV2 = check.TagVersion();
-    if (!SameKinds(frames, *check.ColFrames))
-        ReadWrittenTag(check.ColFrames);
+    // an empty one), drop or convert frames, or make a record's text the
+    // only frame of its kind. Then the records no longer stand for the
+    // frames of the written tag one by one in tag order, and they are made
+    // anew from its document. The listing of the frames is always that of
+    // the written tag.
+    std::shared_ptr<id3v2::Document> written = container.WrittenDocument;
+    if (!written)
+        written = std::make_shared<id3v2::Document>(std::make_shared<const ByteString>(container.RenderedTag()),
+                                                    "the ID3v2 tag in memory");
+    docV2 = written;
+    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(written);
+    lTagVersionV2 = written->version();
+    if (!StandForWrittenFrames(frames, *written)) {
+        clsID3MP3 check;
+        check.LeavePictureData = true;
+        if (const std::int32_t readCode = check.SetDocument(written); readCode == 1 || readCode == 2)
+            ReadWrittenTag(check.ColFrames);
+    }
 }
 
 // As a read would, but into the collections that clients may hold.

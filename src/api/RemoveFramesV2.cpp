@@ -30,15 +30,15 @@ bool KeyMatches(const clsID3Frame& frame, const std::string& key)
 // Items of a collection that no record stands for yet (added since the
 // read) go with the frames of their description; those of records are
 // removed with their records, so that the fold does not bring them back.
-template <class Collection, class KeyOf, class Matches>
-std::int32_t RemoveItems(Collection& items, const KeyOf& keyOf, const Matches& matches)
+template <class Collection, class FrameOf, class Matches>
+std::int32_t RemoveItems(Collection& items, const FrameOf& frameOf, const Matches& matches)
 {
     std::int32_t removed = 0;
     for (std::int32_t position = items.Count(); position >= 1; --position) {
         const auto item = items.Item(Value(static_cast<double>(position)));
         if (matches(*item)) {
             items.Remove(Value(static_cast<double>(position)));
-            removed += keyOf(*item).empty() ? 1 : 0;
+            removed += frameOf(*item) == 0 ? 1 : 0;
         }
     }
     return removed;
@@ -48,7 +48,7 @@ std::int32_t RemoveItems(Collection& items, const KeyOf& keyOf, const Matches& m
 
 std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Key)
 {
-    std::vector<std::string> pictureKeys, commentKeys;
+    std::vector<std::uint64_t> pictureFrames, commentFrames;
     std::int32_t removed = 0;
     bool pictures = false, comments = false;
     for (const auto& frame : state_->Frames()) {
@@ -62,24 +62,24 @@ std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Ke
         frame->bChanged = true;
         frame->Delete();
         ++removed;
-        if (!frame->Key.empty())
-            (picture ? pictureKeys : commentKeys).push_back(frame->Key);
+        if (frame->hFrame != 0)
+            (picture ? pictureFrames : commentFrames).push_back(frame->hFrame);
     }
-    const auto contains = [](const std::vector<std::string>& keys, const std::string& key) {
-        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    const auto contains = [](const std::vector<std::uint64_t>& handles, std::uint64_t handle) {
+        return std::find(handles.begin(), handles.end(), handle) != handles.end();
     };
-    const auto keyOf = [](const auto& item) -> const std::string& {
-        return std::decay_t<decltype(item)>::State::Of(item).msKey;
-    };
-    const auto itemMatches = [&](const auto& item, const std::vector<std::string>& keys) {
-        const std::string& key = keyOf(item);
-        return key.empty() ? Key.empty() || item.Description() == Key : contains(keys, key);
+    const auto frameOf = [](const auto& item) { return std::decay_t<decltype(item)>::State::Of(item).mhFrame; };
+    const auto itemMatches = [&](const auto& item, const std::vector<std::uint64_t>& handles) {
+        const std::uint64_t handle = frameOf(item);
+        return handle == 0 ? Key.empty() || item.Description() == Key : contains(handles, handle);
     };
     // A tag without pictures or comments may have new ones in its collections.
     if (pictures || ID == "APIC")
-        removed += RemoveItems(*PicturesV2(), keyOf, [&](const PictureV2& p) { return itemMatches(p, pictureKeys); });
+        removed +=
+            RemoveItems(*PicturesV2(), frameOf, [&](const PictureV2& p) { return itemMatches(p, pictureFrames); });
     if (comments || ID == "COMM")
-        removed += RemoveItems(*CommentsV2(), keyOf, [&](const CommentV2& c) { return itemMatches(c, commentKeys); });
+        removed +=
+            RemoveItems(*CommentsV2(), frameOf, [&](const CommentV2& c) { return itemMatches(c, commentFrames); });
     return removed;
 }
 

@@ -10,6 +10,11 @@ std::int32_t ID3Tag::TagVersionV2() const
     return state_->lTagVersionV2;
 }
 
+bool ID3Tag::TruncatedV2() const
+{
+    return state_->bTruncatedV2;
+}
+
 std::int32_t ID3Tag::UpdateVersionV2() const
 {
     return state_->lUpdateVersionV2;

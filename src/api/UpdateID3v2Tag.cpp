@@ -3,6 +3,7 @@
 
 #include "io/LockedFile.h"
 #include "io/PosixFile.h"
+#include "io/ReadBuffer.h"
 #include "io/WriteTag.h"
 #include "io/modID3.h"
 #include "legacy/clsID3MP3.h"
@@ -12,36 +13,6 @@
 namespace kestrel {
 
 namespace {
-
-// The collections are folded into a copy of the frame list, which takes the
-// place of the object's list only once the file holds the new tag: a failed
-// update leaves the object as it was, ready to be tried again. The copied
-// records share their values' byte data with the originals, so a picture is
-// not copied.
-class FrameListTransaction {
-public:
-    explicit FrameListTransaction(std::shared_ptr<FrameList>& member) : member_(member), before_(member)
-    {
-        auto copy = std::make_shared<FrameList>();
-        if (before_)
-            for (const auto& frame : *before_)
-                copy->push_back(std::make_shared<clsID3Frame>(*frame));
-        member_ = std::move(copy);
-    }
-    ~FrameListTransaction()
-    {
-        if (!committed_)
-            member_ = before_;
-    }
-    FrameListTransaction(const FrameListTransaction&) = delete;
-    FrameListTransaction& operator=(const FrameListTransaction&) = delete;
-    void Commit() { committed_ = true; }
-
-private:
-    std::shared_ptr<FrameList>& member_;
-    std::shared_ptr<FrameList> before_;
-    bool committed_ = false;
-};
 
 // The region of the file's tag, read once (under the lock, for a write):
 // the engine works on it in memory. Nothing when the header is no tag's;
@@ -56,7 +27,7 @@ std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t 
         header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
     if (tagSize > length)
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
-    auto region = std::make_shared<ByteString>(static_cast<std::size_t>(tagSize));
+    std::shared_ptr<ByteString> region = modID3::NewReadBuffer(static_cast<std::size_t>(tagSize));
     if (file.readAt(0, region->data(), region->size()) != region->size())
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag could not be read whole");
     return region;
@@ -98,7 +69,8 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     if (!region)
         return kInvalidArgument;
     clsID3MP3 container;
-    FrameListTransaction transaction(s.colFramesV2);
+    // A failed update leaves the object as it was, ready to be tried again.
+    State::FoldUndo undo(s);
     State::PictureFold pictures;
     State::CommentFold comments;
     if (const std::int32_t saved = s.RenderUpdate(container, region, pictures, comments); saved != 0)
@@ -108,21 +80,26 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     // Never trust a rendering: a new tag must parse back to what was
     // written before a byte of it reaches the file. A tag left as it was is
     // no rendering (its 0xFF padding, say, stays).
-    auto written = std::make_shared<const ByteString>(container.RenderedTag());
-    if (!written->empty() && *written != *region && !id3v2::IsWellFormedTag(*written))
+    const ByteString& written = container.RenderedTag();
+    if (!written.empty() && written != *region && !id3v2::IsWellFormedTag(written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, *written));
-    transaction.Commit();
-    s.MirrorWrittenTag(pictures, comments, written);
+    s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, written));
+    undo.Commit();
+    s.MirrorWrittenTag(pictures, comments, container);
     return 0;
 }
 
 std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared_ptr<const ByteString>& region,
                                          PictureFold& pictures, CommentFold& comments)
 {
-    // The frame list to write is the object's: the region's own records are
-    // not needed, only whether its tag loads.
-    const std::int32_t readCode = container.SetTagBytes(region, true);
+    // The records to write are the object's: the region's own are not
+    // needed, only whether its tag loads. A region that still holds the tag
+    // the object read (or wrote last) is that tag's document, not parsed
+    // again; the records then find their frames by handle.
+    const bool unchanged = docV2 && *docV2->bytes() == *region;
+    const std::shared_ptr<id3v2::Document> document =
+        unchanged ? docV2->fork() : std::make_shared<id3v2::Document>(region, "the ID3v2 tag in memory");
+    const std::int32_t readCode = container.SetDocument(document, true);
     if (readCode != 1 && readCode != 2)
         return readCode;
     pictures = PicturesToFrames(*Pictures());
@@ -133,21 +110,55 @@ std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared
     return container.Update(kTagID3v2);
 }
 
-std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
+ID3Tag::State::FoldUndo::FoldUndo(State& state)
+    : state_(state), hadList_(state.colFramesV2 != nullptr), length_(state.colFramesV2 ? state.colFramesV2->size() : 0)
 {
-    State& s = *state_;
+    state_.foldUndo = this;
+}
+
+void ID3Tag::State::FoldUndo::Save(clsID3Frame& record)
+{
+    for (const auto& [saved, before] : saved_)
+        if (saved == &record)
+            return;
+    saved_.emplace_back(&record, record);
+}
+
+ID3Tag::State::FoldUndo::~FoldUndo()
+{
+    state_.foldUndo = nullptr;
+    if (committed_)
+        return;
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it)
+        *it->first = std::move(it->second);
+    if (!hadList_)
+        state_.colFramesV2.reset();
+    else if (state_.colFramesV2->size() > length_)
+        state_.colFramesV2->resize(length_);
+}
+
+ID3Tag::State::RenderedUpdate ID3Tag::State::RenderWithoutWrite(const std::string& FileName)
+{
     const PosixFile file(FileName, PosixFile::Mode::Read);
-    const std::shared_ptr<const ByteString> region = TagRegion(file, file.size(), FileName);
-    if (!region)
+    RenderedUpdate rendered;
+    rendered.region = TagRegion(file, file.size(), FileName);
+    if (!rendered.region)
         throw Error(kInvalidArgument, FileName + ": its ID3v2 header is no tag's, so no update writes it");
     clsID3MP3 container;
     // Never committed: the object stays as it was.
-    FrameListTransaction transaction(s.colFramesV2);
-    State::PictureFold pictures;
-    State::CommentFold comments;
-    if (const std::int32_t code = s.RenderUpdate(container, region, pictures, comments); code != 0)
+    FoldUndo undo(*this);
+    PictureFold pictures;
+    CommentFold comments;
+    if (const std::int32_t code = RenderUpdate(container, rendered.region, pictures, comments); code != 0)
         throw Error(code, FileName + ": an update would fail with error " + std::to_string(code));
-    return JoinedIds(container.DroppedFrames);
+    rendered.tag = container.RenderedTag();
+    rendered.dropped = container.DroppedFrames;
+    return rendered;
+}
+
+std::string ID3Tag::DroppedByUpdateV2(const std::string& FileName)
+{
+    return JoinedIds(state_->RenderWithoutWrite(FileName).dropped);
 }
 
 std::string ID3Tag::LastWriteV2() const

@@ -22,7 +22,13 @@ void ID3Tag::MP3FilesOnly(bool NewMP3FilesOnly)
 void ID3Tag::State::RememberRead(const PosixFile* file, const std::string& FileName)
 {
     struct stat st {};
-    const bool known = file && ::fstat(file->fd(), &st) == 0;
+    bool known = false;
+    if (file && file->openStatus()) {
+        st = *file->openStatus();
+        known = true;
+    } else {
+        known = file && ::fstat(file->fd(), &st) == 0;
+    }
     NotePendingCopy(file, known ? &st : nullptr);
     if (known) {
         sReadFileName = FileName;

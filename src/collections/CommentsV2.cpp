@@ -42,23 +42,23 @@ std::int32_t CommentsV2::Count() const
 
 void CommentsV2::Clear()
 {
-    detail::ClearItems(state_->mcolItems, state_->mcolDeletedKeys, State::KeyOf);
+    detail::ClearItems(state_->mcolItems, state_->mcolDeletedFrames, State::FrameOf);
 }
 
 void CommentsV2::Remove(const Value& vntIndexKey)
 {
-    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedKeys, vntIndexKey, State::KeyOf);
+    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedFrames, vntIndexKey, State::FrameOf);
 }
 
 // A comment read from a frame counts as changed from the start, so every
 // update writes it back to its frame.
 std::shared_ptr<CommentV2> CommentsV2::State::AddFromFrame(const std::string& text, const std::string& description,
-                                                           const std::string& key)
+                                                           std::uint64_t frame)
 {
     auto item = std::shared_ptr<CommentV2>(new CommentV2());
     item->Comment(text);
     item->Description(description);
-    CommentV2::State::Of(*item).msKey = key;
+    CommentV2::State::Of(*item).mhFrame = frame;
     mcolItems.push_back(item);
     return item;
 }

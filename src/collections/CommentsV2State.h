@@ -14,7 +14,7 @@ struct KESTREL_LOCAL CommentV2::State {
 
     std::string msDescription;
     std::string msComment;
-    std::string msKey; // "Comm<n>" of the frame record it came from; empty when it has none
+    std::uint64_t mhFrame = 0; // the frame of the document it came from (its record's handle); 0 none
     bool mbChanged = false;
     bool mbNew = false;
     std::string msLanguage;
@@ -24,13 +24,13 @@ struct KESTREL_LOCAL CommentsV2::State {
     static State& Of(CommentsV2& comments) { return *comments.state_; }
     static const State& Of(const CommentsV2& comments) { return *comments.state_; }
     static std::shared_ptr<CommentsV2> New() { return std::shared_ptr<CommentsV2>(new CommentsV2()); }
-    static const std::string& KeyOf(const CommentV2& comment) { return CommentV2::State::Of(comment).msKey; }
+    static std::uint64_t FrameOf(const CommentV2& comment) { return CommentV2::State::Of(comment).mhFrame; }
 
     std::shared_ptr<CommentV2> AddFromFrame(const std::string& text, const std::string& description,
-                                            const std::string& key);
+                                            std::uint64_t frame);
 
     Items mcolItems;
-    std::vector<std::string> mcolDeletedKeys; // keys of removed comments that came from frames
+    std::vector<std::uint64_t> mcolDeletedFrames; // frames of removed comments that came from frames
 };
 
 } // namespace kestrel

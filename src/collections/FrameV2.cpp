@@ -101,19 +101,27 @@ std::int32_t FrameV2::PictureType() const
 
 ByteString FrameV2::Data() const
 {
-    return state_->mvData.bytes();
+    return DataView().ToBytes();
+}
+
+ByteView FrameV2::DataView() const
+{
+    return state_->mBody.Sub(state_->mlDataOffset);
 }
 
 std::int32_t FrameV2::DataSize() const
 {
-    return static_cast<std::int32_t>(std::min<std::size_t>(state_->mvData.bytes().size(), 0x7FFFFFFF));
+    return static_cast<std::int32_t>(std::min<std::size_t>(DataView().size(), 0x7FFFFFFF));
 }
 
 ByteString FrameV2::Body() const
 {
-    ByteString body = state_->mvHead.bytes();
-    body.insert(body.end(), state_->mvData.bytes().begin(), state_->mvData.bytes().end());
-    return body;
+    return state_->mBody.ToBytes();
+}
+
+ByteView FrameV2::BodyView() const
+{
+    return state_->mBody;
 }
 
 namespace {
@@ -145,23 +153,23 @@ constexpr std::uint8_t kOrdered = 0x01;
 
 std::string FrameV2::FileName() const
 {
-    return FieldsOf(state_->mBody).fileName;
+    return FieldsOf(state_->mFields).fileName;
 }
 
 std::int32_t FrameV2::TimeFormat() const
 {
-    return FieldsOf(state_->mBody).timeFormat;
+    return FieldsOf(state_->mFields).timeFormat;
 }
 
 std::int32_t FrameV2::ContentType() const
 {
-    return FieldsOf(state_->mBody).contentType;
+    return FieldsOf(state_->mFields).contentType;
 }
 
 std::vector<FrameV2::TimedText> FrameV2::SyncedTexts() const
 {
     std::vector<TimedText> texts;
-    for (const id3v2::SyncedText& synced : FieldsOf(state_->mBody).synced)
+    for (const id3v2::SyncedText& synced : FieldsOf(state_->mFields).synced)
         texts.push_back({synced.time, synced.text});
     return texts;
 }
@@ -169,94 +177,94 @@ std::vector<FrameV2::TimedText> FrameV2::SyncedTexts() const
 std::vector<FrameV2::Channel> FrameV2::Channels() const
 {
     std::vector<Channel> channels;
-    for (const id3v2::VolumeChannel& channel : FieldsOf(state_->mBody).channels)
+    for (const id3v2::VolumeChannel& channel : FieldsOf(state_->mFields).channels)
         channels.push_back({channel.type, channel.adjustment / 512.0, channel.peakBits, PeakShare(channel)});
     return channels;
 }
 
 std::int32_t FrameV2::Symbol() const
 {
-    return FieldsOf(state_->mBody).symbol;
+    return FieldsOf(state_->mFields).symbol;
 }
 
 std::string FrameV2::LinkedID() const
 {
-    return FieldsOf(state_->mBody).linkedId;
+    return FieldsOf(state_->mFields).linkedId;
 }
 
 std::string FrameV2::Price() const
 {
-    return FieldsOf(state_->mBody).price;
+    return FieldsOf(state_->mFields).price;
 }
 
 std::string FrameV2::Date() const
 {
-    return FieldsOf(state_->mBody).date;
+    return FieldsOf(state_->mFields).date;
 }
 
 std::int32_t FrameV2::ReceivedAs() const
 {
-    return FieldsOf(state_->mBody).receivedAs;
+    return FieldsOf(state_->mFields).receivedAs;
 }
 
 std::string FrameV2::Seller() const
 {
-    return FieldsOf(state_->mBody).seller;
+    return FieldsOf(state_->mFields).seller;
 }
 
 std::int32_t FrameV2::Interpolation() const
 {
-    return FieldsOf(state_->mBody).interpolation;
+    return FieldsOf(state_->mFields).interpolation;
 }
 
 std::int32_t FrameV2::PreviewStart() const
 {
-    return FieldsOf(state_->mBody).previewStart;
+    return FieldsOf(state_->mFields).previewStart;
 }
 
 std::int32_t FrameV2::PreviewLength() const
 {
-    return FieldsOf(state_->mBody).previewLength;
+    return FieldsOf(state_->mFields).previewLength;
 }
 
 std::string FrameV2::ElementID() const
 {
-    return FieldsOf(state_->mBody).elementId;
+    return FieldsOf(state_->mFields).elementId;
 }
 
 double FrameV2::StartTime() const
 {
-    return FieldsOf(state_->mBody).chapterTimes[0];
+    return FieldsOf(state_->mFields).chapterTimes[0];
 }
 
 double FrameV2::EndTime() const
 {
-    return FieldsOf(state_->mBody).chapterTimes[1];
+    return FieldsOf(state_->mFields).chapterTimes[1];
 }
 
 double FrameV2::StartOffset() const
 {
-    return FieldsOf(state_->mBody).chapterTimes[2];
+    return FieldsOf(state_->mFields).chapterTimes[2];
 }
 
 double FrameV2::EndOffset() const
 {
-    return FieldsOf(state_->mBody).chapterTimes[3];
+    return FieldsOf(state_->mFields).chapterTimes[3];
 }
 
 bool FrameV2::TopLevel() const
 {
-    return (FieldsOf(state_->mBody).tocFlags & kTopLevel) != 0;
+    return (FieldsOf(state_->mFields).tocFlags & kTopLevel) != 0;
 }
 
 bool FrameV2::Ordered() const
 {
-    return (FieldsOf(state_->mBody).tocFlags & kOrdered) != 0;
+    return (FieldsOf(state_->mFields).tocFlags & kOrdered) != 0;
 }
 
 std::vector<std::string> FrameV2::ChildIDs() const
 {
-    return FieldsOf(state_->mBody).childIds;
+    return FieldsOf(state_->mFields).childIds;
 }
 
 std::shared_ptr<FramesV2> FrameV2::EmbeddedFrames() const

@@ -9,63 +9,77 @@ namespace kestrel {
 
 using id3v2::Field;
 
-namespace {
-
-// The frames that a chapter embeds, as the listing gives frames.
-std::vector<engine::FrameContent> EmbeddedContents(const id3v2::FrameBody& body, std::uint8_t major)
+std::shared_ptr<FrameV2> FrameV2::State::Of(const std::shared_ptr<const id3v2::Document>& document,
+                                            const id3v2::DocumentFrame& frame)
 {
-    std::vector<engine::FrameContent> contents;
-    for (const id3v2::EmbeddedFrame& embedded : id3v2::ParseEmbeddedFrames(body.embedded, major)) {
-        engine::FrameContent& content = contents.emplace_back();
-        content.id = embedded.header.id;
-        content.size = embedded.header.size;
-        content.major = major;
-        content.layout = embedded.body ? embedded.layout : nullptr;
-        content.fields = embedded.body;
-        const std::size_t split =
-            embedded.body && embedded.layout->has(Field::Data) ? embedded.body->dataOffset : embedded.content.size();
-        const auto at = embedded.content.begin() + static_cast<std::ptrdiff_t>(split);
-        content.head = Value(ByteString(embedded.content.begin(), at));
-        content.data = Value(ByteString(at, embedded.content.end()));
+    auto listed = std::shared_ptr<FrameV2>(new FrameV2());
+    State* item = listed->state_.get();
+    item->msID = frame.heldID();
+    item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(frame.source->header.size, 0x7FFFFFFF));
+    item->mHandle = frame.handle;
+    if (frame.source->wrongInflatedSize)
+        item->msRemark = "declared inflated size " + std::to_string(*frame.source->wrongInflatedSize) +
+                         " is wrong: read to the end of the deflate stream";
+    const std::span<const std::uint8_t> content = id3v2::ContentOf(frame);
+    item->mBody = ByteView(document, content.data(), content.size());
+    const id3v2::FrameBody* body = frame.source->readable ? id3v2::BodyOf(frame) : nullptr;
+    if (!body) {
+        item->mlDataOffset = content.size();
+        return listed;
     }
-    return contents;
+    const id3v2::FrameBody& fields = *body;
+    const id3v2::FrameLayout& layout = *frame.layout;
+    item->mlDataOffset = layout.has(Field::Data) ? fields.dataOffset : content.size();
+    item->CopyFields(fields, layout);
+    if (!frame.imageFormat.empty())
+        item->msMIMEType = frame.imageFormat;
+    // A copy: the document's fields change with a later write of the frame.
+    item->mFields = std::make_shared<const id3v2::FrameBody>(fields);
+    if (layout.has(Field::EmbeddedFrames)) {
+        std::shared_ptr<FramesV2> embedded = FramesV2::State::Empty();
+        // One level deep: nested chapters would let a file run the reader's stack out.
+        for (const id3v2::EmbeddedFrame& inner :
+             id3v2::ParseEmbeddedFrames(item->mFields->embedded, frame.source->major))
+            embedded->state_->mcolItems.push_back(OfEmbedded(item->mFields, inner));
+        item->mEmbedded = std::move(embedded);
+    }
+    return listed;
 }
 
-} // namespace
-
-std::shared_ptr<FrameV2> FrameV2::State::Of(const engine::FrameContent& content, bool embedded)
+void FrameV2::State::CopyFields(const id3v2::FrameBody& fields, const id3v2::FrameLayout& layout)
 {
-    auto frame = std::shared_ptr<FrameV2>(new FrameV2());
-    State* item = frame->state_.get();
-    item->msID = content.id;
-    item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(content.size, 0x7FFFFFFF));
-    item->mvHead = content.head;
-    item->mvData = content.data;
-    if (content.wrongInflatedSize)
-        item->msRemark = "declared inflated size " + std::to_string(*content.wrongInflatedSize) +
-                         " is wrong: read to the end of the deflate stream";
-    if (!content.fields)
-        return frame;
-    const id3v2::FrameBody& fields = *content.fields;
-    const id3v2::FrameLayout& layout = *content.layout;
-    item->mbParsed = true;
-    item->mlEncoding = fields.encoding;
-    item->msDescription = fields.description;
+    mbParsed = true;
+    mlEncoding = fields.encoding;
+    msDescription = fields.description;
     // Unset languages are often three NUL bytes.
-    item->msLanguage = fields.language.substr(0, fields.language.find('\0'));
-    item->mcolTexts = fields.texts;
-    item->msURL = fields.url;
+    msLanguage = fields.language.substr(0, fields.language.find('\0'));
+    mcolTexts = fields.texts;
+    msURL = fields.url;
     // The owner field of POPM holds an email address.
-    (layout.has(Field::Rating) ? item->msEmail : item->msOwner) = fields.owner;
-    item->mlRating = fields.rating;
-    item->mdCounter = static_cast<double>(fields.counter.value_or(0));
-    item->msMIMEType = fields.mimeType;
-    item->mlPictureType = fields.pictureType;
-    item->mBody = std::make_shared<const id3v2::FrameBody>(fields);
-    // One level deep: nested chapters would let a file run the reader's stack out.
-    if (layout.has(Field::EmbeddedFrames) && !embedded)
-        item->mEmbedded = FramesV2::State::FromContents(EmbeddedContents(fields, content.major), true);
-    return frame;
+    (layout.has(Field::Rating) ? msEmail : msOwner) = fields.owner;
+    mlRating = fields.rating;
+    mdCounter = static_cast<double>(fields.counter.value_or(0));
+    msMIMEType = fields.mimeType;
+    mlPictureType = fields.pictureType;
+}
+
+std::shared_ptr<FrameV2> FrameV2::State::OfEmbedded(const std::shared_ptr<const void>& owner,
+                                                    const id3v2::EmbeddedFrame& frame)
+{
+    auto listed = std::shared_ptr<FrameV2>(new FrameV2());
+    State* item = listed->state_.get();
+    item->msID = frame.header.id;
+    item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(frame.header.size, 0x7FFFFFFF));
+    item->mBody = ByteView(owner, frame.content.data(), frame.content.size());
+    item->mlDataOffset = frame.content.size();
+    if (!frame.body)
+        return listed;
+    const id3v2::FrameLayout& layout = *frame.layout;
+    if (layout.has(Field::Data))
+        item->mlDataOffset = frame.body->dataOffset;
+    item->CopyFields(*frame.body, layout);
+    item->mFields = std::make_shared<const id3v2::FrameBody>(*frame.body);
+    return listed;
 }
 
 std::shared_ptr<FramesV2> FramesV2::State::Empty()
@@ -73,14 +87,16 @@ std::shared_ptr<FramesV2> FramesV2::State::Empty()
     return std::shared_ptr<FramesV2>(new FramesV2());
 }
 
-std::shared_ptr<FramesV2> FramesV2::State::FromContents(const std::vector<engine::FrameContent>& contents,
-                                                        bool embedded)
+std::shared_ptr<FramesV2> FramesV2::State::FromDocument(const std::shared_ptr<const id3v2::Document>& document)
 {
     std::shared_ptr<FramesV2> listing = Empty();
+    if (!document)
+        return listing;
     Items& items = listing->state_->mcolItems;
-    items.reserve(contents.size());
-    for (const engine::FrameContent& content : contents)
-        items.push_back(FrameV2::State::Of(content, embedded));
+    const std::vector<const id3v2::DocumentFrame*> frames = document->readFrames();
+    items.reserve(frames.size());
+    for (const id3v2::DocumentFrame* frame : frames)
+        items.push_back(FrameV2::State::Of(document, *frame));
     return listing;
 }
 

@@ -1,20 +1,28 @@
 #pragma once
 
+#include <kestrel/ByteView.h>
 #include <kestrel/FramesV2.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "legacy/TagEngine.h"
+#include "id3v2/Document.h"
+#include "id3v2/EmbeddedFrames.h"
 
 namespace kestrel {
 
-// A listed frame's fields, set once from the frame as the engine read it.
+// A listed frame's fields, set once from the frame of the document: its
+// small fields copied, its body a view of the document's bytes.
 struct KESTREL_LOCAL FrameV2::State {
-    // `embedded` for a frame of a CHAP or CTOC, whose own embedded frames
-    // are not read.
-    static std::shared_ptr<FrameV2> Of(const engine::FrameContent& content, bool embedded = false);
+    static std::shared_ptr<FrameV2> Of(const std::shared_ptr<const id3v2::Document>& document,
+                                       const id3v2::DocumentFrame& frame);
+    // A frame that a CHAP or CTOC embeds, its content a view of `owner`;
+    // its own embedded frames are not read.
+    static std::shared_ptr<FrameV2> OfEmbedded(const std::shared_ptr<const void>& owner,
+                                               const id3v2::EmbeddedFrame& frame);
+    // The small fields that every listed frame copies from its parsed body.
+    void CopyFields(const id3v2::FrameBody& fields, const id3v2::FrameLayout& layout);
 
     std::string msID;
     std::int32_t mlSize = 0;
@@ -30,23 +38,23 @@ struct KESTREL_LOCAL FrameV2::State {
     double mdCounter = 0;
     std::string msMIMEType;
     std::int32_t mlPictureType = 0;
-    // The body: the data field, shared with the frame record, and what
-    // precedes it.
-    Value mvHead{ByteString()};
-    Value mvData{ByteString()};
+    // The body (unsynchronisation and compression undone), a view that
+    // keeps the document alive, and where its data field begins.
+    ByteView mBody;
+    std::size_t mlDataOffset = 0;
+    id3v2::FrameHandle mHandle = 0; // the frame of the document it shows
     // The fields of the other kinds, read where asked.
-    std::shared_ptr<const id3v2::FrameBody> mBody;
+    std::shared_ptr<const id3v2::FrameBody> mFields;
     // The frames of a CHAP or CTOC, listed with it; nullptr for others.
     std::shared_ptr<FramesV2> mEmbedded;
     std::string msRemark;
 };
 
-// The public listing of a tag's frames, made from the frames as the engine
-// read them.
+// The public listing of a tag's frames: every frame of the document as the
+// tag holds it, in tag order.
 struct KESTREL_LOCAL FramesV2::State {
     static std::shared_ptr<FramesV2> Empty();
-    static std::shared_ptr<FramesV2> FromContents(const std::vector<engine::FrameContent>& contents,
-                                                  bool embedded = false);
+    static std::shared_ptr<FramesV2> FromDocument(const std::shared_ptr<const id3v2::Document>& document);
 
     Items mcolItems;
 };

@@ -4,6 +4,7 @@
 #include <kestrel/Value.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <vector>
@@ -14,27 +15,27 @@ namespace kestrel::detail {
 // text (or byte data) is error 5; a position outside 1..count is error 9.
 std::size_t ItemPosition(const Value& vntIndexKey, std::size_t count);
 
-// Removes the item at a 1-based index; the key of an item that came from a
-// frame is kept so that the next update deletes that frame.
-template <class Items, class KeyOf>
-void RemoveItem(Items& items, std::vector<std::string>& deletedKeys, const Value& vntIndexKey, KeyOf keyOf)
+// Removes the item at a 1-based index; the frame handle of an item that
+// came from a frame is kept so that the next update deletes that frame.
+template <class Items, class FrameOf>
+void RemoveItem(Items& items, std::vector<std::uint64_t>& deletedFrames, const Value& vntIndexKey, FrameOf frameOf)
 {
     const std::size_t position = ItemPosition(vntIndexKey, items.size());
-    const std::string& key = keyOf(*items[position]);
-    if (!key.empty())
-        deletedKeys.push_back(key);
+    if (const std::uint64_t frame = frameOf(*items[position]))
+        deletedFrames.push_back(frame);
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
 }
 
 // Removes every item, the last one first. The count is a 16-bit number in
 // the automation interface: a larger collection is an overflow error, raised
 // before anything is removed.
-template <class Items, class KeyOf> void ClearItems(Items& items, std::vector<std::string>& deletedKeys, KeyOf keyOf)
+template <class Items, class FrameOf>
+void ClearItems(Items& items, std::vector<std::uint64_t>& deletedFrames, FrameOf frameOf)
 {
     if (items.size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
         throw Error(kOverflow, "Overflow: the collection holds more than 32767 items");
     for (auto n = static_cast<int>(items.size()); n >= 1; --n)
-        RemoveItem(items, deletedKeys, Value(n), keyOf);
+        RemoveItem(items, deletedFrames, Value(n), frameOf);
 }
 
 } // namespace kestrel::detail

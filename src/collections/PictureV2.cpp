@@ -14,7 +14,7 @@ std::shared_ptr<const kestrel::Picture> PictureV2::Picture() const
 {
     if (state_->mobjPicture)
         return state_->mobjPicture;
-    return kestrel::Picture::FromBytes(state_->mvBytes.bytes());
+    return kestrel::Picture::FromBytes(state_->mvBytes.ToBytes());
 }
 
 std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const std::string& Description)
@@ -27,7 +27,8 @@ std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const 
     if (!Description.empty())
         state_->msDescription = Description;
     state_->msMIMEType = detail::PictureMIMEType(data, FileName);
-    state_->mvBytes = std::move(data);
+    state_->mvOwned = Value(std::move(data));
+    state_->mvBytes = State::ViewOf(state_->mvOwned);
     if (!state_->mbNew)
         state_->mbChanged = true;
     return shared_from_this();
@@ -35,12 +36,17 @@ std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const 
 
 ByteString PictureV2::Bytes() const
 {
-    return state_->mvBytes.bytes();
+    return state_->mvBytes.ToBytes();
+}
+
+ByteView PictureV2::BytesView() const
+{
+    return state_->mvBytes;
 }
 
 std::int32_t PictureV2::Size() const
 {
-    return static_cast<std::int32_t>(state_->mvBytes.bytes().size());
+    return static_cast<std::int32_t>(state_->mvBytes.size());
 }
 
 void PictureV2::Description(std::string sDescription)
@@ -70,14 +76,24 @@ void PictureV2::PictureType(std::uint8_t NewPictureType)
     state_->mbytPictureType = NewPictureType;
 }
 
-void PictureV2::State::InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
-                                     const std::string& key)
+void PictureV2::State::InitFromFrame(const std::string& description, const std::string& mimeType, ByteView data,
+                                     std::uint64_t frame)
 {
     mbChanged = false;
     msDescription = description;
     msMIMEType = mimeType;
-    mvBytes = data;
-    msKey = key;
+    mvBytes = std::move(data);
+    mvOwned = Value();
+    mhFrame = frame;
+}
+
+ByteView PictureV2::State::ViewOf(const Value& bytes)
+{
+    if (bytes.kind() == Value::Kind::Empty)
+        return {};
+    auto shared = std::make_shared<const Value>(bytes);
+    const ByteString& data = shared->bytes();
+    return ByteView(shared, data.data(), data.size());
 }
 
 void PictureV2::State::InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
@@ -87,7 +103,8 @@ void PictureV2::State::InitFromFile(std::shared_ptr<const kestrel::Picture> pict
     mobjPicture = std::move(picture);
     msDescription = description;
     msMIMEType = mimeType;
-    mvBytes = Value(std::move(data));
+    mvOwned = Value(std::move(data));
+    mvBytes = ViewOf(mvOwned);
 }
 
 } // namespace kestrel

@@ -1,3 +1,4 @@
+#include <kestrel/Error.h>
 #include <kestrel/PicturesV2.h>
 
 #include "collections/ItemList.h"
@@ -19,6 +20,21 @@ std::shared_ptr<PictureV2> PicturesV2::Add(const std::string& FileName, const st
     const std::string mimeType = detail::PictureMIMEType(data, FileName);
     PictureV2::State& added = PictureV2::State::Of(*item);
     added.InitFromFile(std::move(picture), Description, mimeType, std::move(data));
+    added.mbytPictureType = PictureType;
+    state_->mcolItems.push_back(item);
+    return item;
+}
+
+std::shared_ptr<PictureV2> PicturesV2::AddBytes(const ByteString& Data, const std::string& MIMEType,
+                                                const std::string& Description, std::uint8_t PictureType)
+{
+    std::shared_ptr<const kestrel::Picture> picture = kestrel::Picture::FromBytes(Data);
+    if (!picture)
+        throw Error(kInvalidArgument, "Invalid argument: the data is no image that can be decoded");
+    auto item = std::shared_ptr<PictureV2>(new PictureV2());
+    PictureV2::State& added = PictureV2::State::Of(*item);
+    added.InitFromFile(std::move(picture), Description, MIMEType.empty() ? detail::PictureMIMEType(Data, "") : MIMEType,
+                       Data);
     added.mbytPictureType = PictureType;
     state_->mcolItems.push_back(item);
     return item;
@@ -49,19 +65,27 @@ std::int32_t PicturesV2::Count() const
 
 void PicturesV2::Remove(const Value& vntIndexKey)
 {
-    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedKeys, vntIndexKey, State::KeyOf);
+    detail::RemoveItem(state_->mcolItems, state_->mcolDeletedFrames, vntIndexKey, State::FrameOf);
 }
 
 void PicturesV2::Clear()
 {
-    detail::ClearItems(state_->mcolItems, state_->mcolDeletedKeys, State::KeyOf);
+    detail::ClearItems(state_->mcolItems, state_->mcolDeletedFrames, State::FrameOf);
 }
 
 std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(const Value& data, const std::string& mimeType,
-                                                           const std::string& description, const std::string& key)
+                                                           const std::string& description, std::uint64_t frame)
+{
+    auto item = AddFromFrame(PictureV2::State::ViewOf(data), mimeType, description, frame);
+    PictureV2::State::Of(*item).mvOwned = data;
+    return item;
+}
+
+std::shared_ptr<PictureV2> PicturesV2::State::AddFromFrame(ByteView data, const std::string& mimeType,
+                                                           const std::string& description, std::uint64_t frame)
 {
     auto item = std::shared_ptr<PictureV2>(new PictureV2());
-    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, data, key);
+    PictureV2::State::Of(*item).InitFromFrame(description, mimeType, std::move(data), frame);
     mcolItems.push_back(item);
     return item;
 }

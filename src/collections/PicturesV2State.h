@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/ByteView.h>
 #include <kestrel/PicturesV2.h>
 
 #include <cstdint>
@@ -13,16 +14,20 @@ struct KESTREL_LOCAL PictureV2::State {
     static State& Of(PictureV2& picture) { return *picture.state_; }
     static const State& Of(const PictureV2& picture) { return *picture.state_; }
 
-    void InitFromFrame(const std::string& description, const std::string& mimeType, const Value& data,
-                       const std::string& key);
+    void InitFromFrame(const std::string& description, const std::string& mimeType, ByteView data, std::uint64_t frame);
+    // A view that shares a value's byte data (no copy).
+    static ByteView ViewOf(const Value& bytes);
     void InitFromFile(std::shared_ptr<const kestrel::Picture> picture, const std::string& description,
                       const std::string& mimeType, ByteString data);
 
     std::string msMIMEType;
     std::string msDescription;
     std::shared_ptr<const kestrel::Picture> mobjPicture;
-    Value mvBytes{ByteString()}; // byte data, shared with the frame record it came from or went to
-    std::string msKey;           // "Pic<n>" of the frame record it came from; empty when it has none
+    // Byte data: a view of the tag's bytes for a picture read, shared with
+    // the frame record it came from or went to.
+    ByteView mvBytes;
+    Value mvOwned;             // the same bytes when the item holds them itself (from a file); else empty
+    std::uint64_t mhFrame = 0; // the frame of the document it came from (its record's handle); 0 none
     bool mbChanged = false;
     bool mbNew = false;
     std::uint8_t mbytPictureType = 0; // as the frame holds it; 0 for a new picture unless given
@@ -32,14 +37,16 @@ struct KESTREL_LOCAL PicturesV2::State {
     static State& Of(PicturesV2& pictures) { return *pictures.state_; }
     static const State& Of(const PicturesV2& pictures) { return *pictures.state_; }
     static std::shared_ptr<PicturesV2> New() { return std::shared_ptr<PicturesV2>(new PicturesV2()); }
-    static const std::string& KeyOf(const PictureV2& picture) { return PictureV2::State::Of(picture).msKey; }
+    static std::uint64_t FrameOf(const PictureV2& picture) { return PictureV2::State::Of(picture).mhFrame; }
 
     // `data` is byte data, which the item shares with the value given.
     std::shared_ptr<PictureV2> AddFromFrame(const Value& data, const std::string& mimeType,
-                                            const std::string& description, const std::string& key);
+                                            const std::string& description, std::uint64_t frame);
+    std::shared_ptr<PictureV2> AddFromFrame(ByteView data, const std::string& mimeType, const std::string& description,
+                                            std::uint64_t frame);
 
     Items mcolItems;
-    std::vector<std::string> mcolDeletedKeys; // keys of removed pictures that came from frames
+    std::vector<std::uint64_t> mcolDeletedFrames; // frames of removed pictures that came from frames
 };
 
 } // namespace kestrel

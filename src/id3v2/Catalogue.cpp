@@ -5,6 +5,7 @@
 #include "id3v2/FrameHeader.h"
 #include "id3v2/FrameLayout.h"
 #include "id3v2/FrameTable.h"
+#include "id3v2/IdentityKey.h"
 
 #include <algorithm>
 #include <utility>
@@ -209,37 +210,8 @@ bool Catalogue::IsDateFrame(std::string_view ID)
 
 std::string Catalogue::IdentityKey(const FrameV2& Frame)
 {
-    const std::string raw = Frame.ID();
-    const std::optional<CatalogueRow> row = Find(raw);
-    std::string key = row && !row->ID().empty() ? std::string(row->ID()) : id3v2::TrimmedFrameID(raw);
-    if (!row || !Frame.Parsed())
-        return key;
-    switch (row->KeyRule()) {
-    case FrameKeyRule::ID:
-        break;
-    case FrameKeyRule::Description:
-        key += ":" + Frame.Description();
-        break;
-    case FrameKeyRule::DescriptionAndLanguage:
-        key += ":" + Frame.Description() + ":" + Frame.Language();
-        break;
-    case FrameKeyRule::Owner:
-        key += ":" + Frame.Owner();
-        break;
-    case FrameKeyRule::Email:
-        key += ":" + Frame.Email();
-        break;
-    case FrameKeyRule::ElementID:
-        key += ":" + Frame.ElementID();
-        break;
-    case FrameKeyRule::Language:
-        key += ":" + Frame.Language();
-        break;
-    case FrameKeyRule::Symbol:
-        key += ":" + std::to_string(Frame.Symbol());
-        break;
-    }
-    return key;
+    return id3v2::IdentityKey(Frame.ID(), {Frame.Parsed(), Frame.Description(), Frame.Language(), Frame.Owner(),
+                                           Frame.Email(), Frame.ElementID(), Frame.Symbol()});
 }
 
 std::array<Catalogue::DateFrame, 2> Catalogue::DateFrames(std::string_view Date, std::int32_t Major)
@@ -261,3 +233,41 @@ std::string Catalogue::DateOf(std::string_view Year, std::string_view DayMonth)
 }
 
 } // namespace kestrel
+
+namespace kestrel::id3v2 {
+
+std::string IdentityKey(std::string_view heldID, const KeyFields& fields)
+{
+    const std::optional<CatalogueRow> row = Catalogue::Find(heldID);
+    std::string key = row && !row->ID().empty() ? std::string(row->ID()) : TrimmedFrameID(std::string(heldID));
+    if (!row || !fields.parsed)
+        return key;
+    switch (row->KeyRule()) {
+    case FrameKeyRule::ID:
+        break;
+    case FrameKeyRule::Description:
+        key += ":" + fields.description;
+        break;
+    case FrameKeyRule::DescriptionAndLanguage:
+        key += ":" + fields.description + ":" + fields.language;
+        break;
+    case FrameKeyRule::Owner:
+        key += ":" + fields.owner;
+        break;
+    case FrameKeyRule::Email:
+        key += ":" + fields.email;
+        break;
+    case FrameKeyRule::ElementID:
+        key += ":" + fields.elementID;
+        break;
+    case FrameKeyRule::Language:
+        key += ":" + fields.language;
+        break;
+    case FrameKeyRule::Symbol:
+        key += ":" + std::to_string(fields.symbol);
+        break;
+    }
+    return key;
+}
+
+} // namespace kestrel::id3v2

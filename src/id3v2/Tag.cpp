@@ -3,11 +3,13 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "id3v2/Compression.h"
 #include "id3v2/ExtendedHeader.h"
 #include "id3v2/SyncSafe.h"
 #include "id3v2/Unsynchronisation.h"
+#include "id3v2/WorkCounters.h"
 
 namespace kestrel::id3v2 {
 
@@ -20,9 +22,11 @@ std::size_t IdLength(std::uint8_t major)
     return major == 2 ? 3 : 4;
 }
 
+// Padding runs to hundreds of kilobytes: each byte equals the one before
+// it and the first is zero, compared by memcmp rather than byte by byte.
 bool AllZero(Bytes bytes)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == 0; });
+    return bytes.empty() || (bytes[0] == 0 && std::memcmp(bytes.data(), bytes.data() + 1, bytes.size() - 1) == 0);
 }
 
 // Where the next frame could begin: the end, padding, or a frame id.
@@ -198,9 +202,7 @@ bool WalkFrames(Tag& tag, Bytes body, std::size_t start, SizeForm form)
     return chained;
 }
 
-} // namespace
-
-Tag ParseTag(std::span<const std::uint8_t> file)
+Tag ParseTagBytes(std::span<const std::uint8_t> file)
 {
     Tag tag;
     tag.parsed = ParseTagHeader(file);
@@ -233,9 +235,18 @@ Tag ParseTag(std::span<const std::uint8_t> file)
     return tag;
 }
 
+} // namespace
+
+Tag ParseTag(std::span<const std::uint8_t> file)
+{
+    Count(Work().tagParses);
+    return ParseTagBytes(file);
+}
+
 bool IsWellFormedTag(std::span<const std::uint8_t> bytes)
 {
-    const Tag tag = ParseTag(bytes);
+    Count(Work().tagChecks);
+    const Tag tag = ParseTagBytes(bytes);
     if (!tag.valid() || tag.header().completeSize() != bytes.size() || tag.truncated || tag.tooManyFrames ||
         tag.resynchronised || tag.sizeForm != SizeFormOf(tag.header().major))
         return false;

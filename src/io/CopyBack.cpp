@@ -289,20 +289,27 @@ void CopyBack(const LockedFile& target, NewFileBeside& content, std::int64_t new
     SyncFolder(target.folder());
 }
 
-bool WriteRecorded(const LockedFile& target, std::int64_t offset, const void* bytes, std::size_t count)
+bool WriteRecorded(const LockedFile& target, std::int64_t offset, const void* bytes, std::size_t count,
+                   std::int64_t fileLength)
 {
+    if (fileLength < 0)
+        fileLength = target.length();
+    // Before the record: a full disk stops the write before it starts.
+    ReserveRoom(target, fileLength);
     std::optional<NewFileBeside> out;
     const std::string name = CopyBackName(target.status().st_ino);
     try {
         out.emplace(target);
         out->file().writeAt(0, bytes, count);
-        Seal(out->file(), RecordFor(target, offset, static_cast<std::int64_t>(count), target.length()), target.name());
+        Seal(out->file(), RecordFor(target, offset, static_cast<std::int64_t>(count), fileLength), target.name());
         out->LinkAs(name);
     } catch (const Error&) {
         return false;
     }
     try {
         target.file().writeAt(offset, bytes, count);
+        if (target.file().size() != fileLength && ::ftruncate(target.file().fd(), fileLength) != 0)
+            ThrowFileError(errno, target.path());
         if (::fdatasync(target.file().fd()) != 0)
             ThrowFileError(errno, target.path());
     } catch (const Error& e) {

@@ -35,10 +35,12 @@ namespace kestrel::modID3 {
 // it was; a failure during it leaves the record, and the error says so.
 void CopyBack(const LockedFile& target, NewFileBeside& content, std::int64_t newLength);
 
-// Writes `count` bytes at `offset` of the file through a record. False,
+// Writes `count` bytes at `offset` of the file through a record, then
+// cuts or extends the file to `fileLength` (-1: its length stays). False,
 // with nothing written, when the folder takes no record (no new file can be
 // made or named there).
-bool WriteRecorded(const LockedFile& target, std::int64_t offset, const void* bytes, std::size_t count);
+bool WriteRecorded(const LockedFile& target, std::int64_t offset, const void* bytes, std::size_t count,
+                   std::int64_t fileLength = -1);
 
 // Finishes the write that a record beside the file describes; nothing when
 // there is none. Throws error 75, naming the record and why, for a record

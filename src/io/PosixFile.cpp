@@ -95,6 +95,10 @@ PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
         close();
         throw Error(kPathFileAccessError, name + ": not a regular file");
     }
+    if (mode == Mode::Read) {
+        openStatus_ = st;
+        hasOpenStatus_ = true;
+    }
 }
 
 PosixFile::~PosixFile()
@@ -102,9 +106,12 @@ PosixFile::~PosixFile()
     close();
 }
 
-PosixFile::PosixFile(PosixFile&& other) noexcept : fd_(other.fd_), name_(std::move(other.name_))
+PosixFile::PosixFile(PosixFile&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), openStatus_(other.openStatus_),
+      hasOpenStatus_(other.hasOpenStatus_)
 {
     other.fd_ = -1;
+    other.hasOpenStatus_ = false;
 }
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
@@ -113,13 +120,18 @@ PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
         close();
         fd_ = other.fd_;
         name_ = std::move(other.name_);
+        openStatus_ = other.openStatus_;
+        hasOpenStatus_ = other.hasOpenStatus_;
         other.fd_ = -1;
+        other.hasOpenStatus_ = false;
     }
     return *this;
 }
 
 std::int64_t PosixFile::size() const
 {
+    if (hasOpenStatus_)
+        return openStatus_.st_size;
     struct stat st {};
     if (::fstat(fd_, &st) != 0)
         ThrowFileError(errno, name_);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 
 namespace kestrel {
@@ -27,7 +28,12 @@ public:
     bool isOpen() const { return fd_ >= 0; }
     int fd() const { return fd_; }
     const std::string& name() const { return name_; }
+    // For a file opened for reading, as the open found it: one read of a
+    // file takes one status. Otherwise as the file stands now.
     std::int64_t size() const;
+    // The status of a file opened for reading, taken at the open; nullptr
+    // for one opened otherwise (or taken over as a descriptor).
+    const struct stat* openStatus() const { return hasOpenStatus_ ? &openStatus_ : nullptr; }
     // Reads up to count bytes at offset; returns how many were read (fewer at end of file).
     std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
     // Writes all count bytes at offset.
@@ -39,12 +45,15 @@ public:
     {
         const int fd = fd_;
         fd_ = -1;
+        hasOpenStatus_ = false;
         return fd;
     }
 
 private:
     int fd_ = -1;
     std::string name_;
+    struct stat openStatus_ {};
+    bool hasOpenStatus_ = false;
 };
 
 // The file opened for reading, for operations that read it several times;

@@ -102,16 +102,6 @@ NewFileBeside MakeNewFile(const LockedFile& target, std::int64_t oldTagSize, std
     }
 }
 
-// Only root may give a file away; anyone else makes the new file their own,
-// and then without the set-user and set-group bits.
-void TakeOwnerAndMode(const LockedFile& target, const PosixFile& out)
-{
-    const struct stat& st = target.status();
-    const bool owned = ::fchown(out.fd(), st.st_uid, st.st_gid) == 0;
-    if (::fchmod(out.fd(), st.st_mode & (owned ? 07777 : 0777)) != 0)
-        ThrowFileError(errno, target.path());
-}
-
 TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteString& newTag)
 {
     NewFileBeside out = MakeNewFile(target, oldTagSize, newTag.size());
@@ -124,15 +114,7 @@ TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteSt
     if (::ftruncate(out.file().fd(), newLength) != 0)
         ThrowFileError(errno, out.file().name());
     CopyFileData(target.file(), oldTagSize, out.file(), newTagSize, target.length() - oldTagSize, true);
-    // A rename would give the name a new file: other hard links would keep
-    // the old content, and attributes that cannot be copied would be lost.
-    if (target.status().st_nlink > 1 || !CopyAttributes(target.file().fd(), out.file().fd())) {
-        CopyBack(target, out, newLength);
-        return TagWrite::CopiedBack;
-    }
-    out.file().sync();
-    out.ReplaceTarget();
-    return TagWrite::Rewritten;
+    return PutInPlaceOfTarget(target, out, newLength);
 }
 
 TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag,
@@ -149,17 +131,40 @@ TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const Byte
         if (first == last)
             return TagWrite::Unchanged;
         CheckFileSizeLimit(target.path(), static_cast<std::int64_t>(last));
-        target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
+        // The record comes before any byte of the file is written: written
+        // first, the file could be torn by a kill before the record exists.
         const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
         if (first / page != (last - 1) / page &&
             WriteRecorded(target, static_cast<std::int64_t>(first), NewTag.data() + first, last - first))
             return TagWrite::Recorded;
+        target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
         return TagWrite::InPlace;
     }
     return Rewrite(target, OldTagSize, NewTag);
 }
 
 } // namespace
+
+void TakeOwnerAndMode(const LockedFile& target, const PosixFile& out)
+{
+    const struct stat& st = target.status();
+    const bool owned = ::fchown(out.fd(), st.st_uid, st.st_gid) == 0;
+    if (::fchmod(out.fd(), st.st_mode & (owned ? 07777 : 0777)) != 0)
+        ThrowFileError(errno, target.path());
+}
+
+TagWrite PutInPlaceOfTarget(const LockedFile& target, NewFileBeside& out, std::int64_t newLength)
+{
+    // A rename would give the name a new file: other hard links would keep
+    // the old content, and attributes that cannot be copied would be lost.
+    if (target.status().st_nlink > 1 || !CopyAttributes(target.file().fd(), out.file().fd())) {
+        CopyBack(target, out, newLength);
+        return TagWrite::CopiedBack;
+    }
+    out.file().sync();
+    out.ReplaceTarget();
+    return TagWrite::Rewritten;
+}
 
 const char* TagWriteName(TagWrite write)
 {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "io/LockedFile.h"
+#include "io/NewFileBeside.h"
 
 namespace kestrel::modID3 {
 
@@ -51,5 +52,14 @@ TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteS
 TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag);
 // The same on a file that it opens and locks for the call.
 TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag);
+
+// Gives a new file the target's mode and, where permitted, its owner (only
+// root may give a file away; anyone else makes the new file their own, and
+// then without the set-user and set-group bits).
+void TakeOwnerAndMode(const LockedFile& target, const PosixFile& out);
+// Puts the complete new file (its first newLength bytes) in place of the
+// target: renamed over it, or copied back into it (CopyBack) where a rename
+// would lose other hard links or attributes. Rewritten or CopiedBack.
+TagWrite PutInPlaceOfTarget(const LockedFile& target, NewFileBeside& out, std::int64_t newLength);
 
 } // namespace kestrel::modID3

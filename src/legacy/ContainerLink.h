@@ -14,6 +14,9 @@ struct clsID3MP3::Link : engine::LinkedTag {
         : engine::LinkedTag(std::move(tagBytes), output)
     {
     }
+    Link(std::shared_ptr<id3v2::Document> document, ByteString& output) : engine::LinkedTag(std::move(document), output)
+    {
+    }
 };
 
 } // namespace kestrel

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "legacy/EngineFrame.h"
 #include "id3v2/TextEncoding.h"
 #include "core/Latin1.h"
 
@@ -13,7 +12,10 @@ namespace kestrel::engine {
 
 namespace {
 
+using id3v2::BodyOf;
+using id3v2::DataOf;
 using id3v2::Field;
+using id3v2::WritableBody;
 
 bool LayoutHas(const Frame& frame, Field field)
 {
@@ -68,61 +70,9 @@ void MakeRoomFor(const Frame& frame, id3v2::FrameBody& body, const std::string& 
 
 } // namespace
 
-const id3v2::FrameBody* BodyOf(const Frame& frame)
-{
-    if (!frame.parsed) {
-        frame.parsed = true;
-        if (frame.layout && frame.source && frame.source->readable)
-            frame.body = id3v2::ParseBody(*frame.layout, frame.source->content(), false);
-    }
-    return frame.body ? &*frame.body : nullptr;
-}
-
-id3v2::FrameBody& WritableBody(Frame& frame)
-{
-    BodyOf(frame);
-    if (!frame.body) {
-        frame.body.emplace();
-        frame.ownsData = true;
-    }
-    if (!frame.ownsData) {
-        const std::span<const std::uint8_t> data = DataOf(frame);
-        frame.body->data.assign(data.begin(), data.end());
-        frame.ownsData = true;
-    }
-    frame.changed = true;
-    return *frame.body;
-}
-
 bool SetBody(Frame& frame, std::span<const std::uint8_t> bytes)
 {
-    if (!frame.layout)
-        return false;
-    std::optional<id3v2::FrameBody> body = id3v2::ParseBody(*frame.layout, bytes);
-    if (!body)
-        return false;
-    WritableBody(frame) = std::move(*body);
-    return true;
-}
-
-std::span<const std::uint8_t> DataOf(const Frame& frame)
-{
-    const id3v2::FrameBody* body = BodyOf(frame);
-    if (!body || !LayoutHas(frame, Field::Data))
-        return {};
-    if (frame.ownsData || !frame.source)
-        return body->data;
-    return frame.source->content().subspan(body->dataOffset);
-}
-
-std::string MimeTypeOfImageFormat(const std::string& format)
-{
-    std::string lower = format;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower == "jpg")
-        return "image/jpeg";
-    return lower.empty() ? std::string() : "image/" + lower;
+    return id3v2::SetBody(frame, bytes);
 }
 
 std::string FrameName(const Frame& frame)
@@ -132,7 +82,7 @@ std::string FrameName(const Frame& frame)
 
 std::string FrameID(const Frame& frame)
 {
-    return frame.source ? frame.source->header.id : std::string();
+    return frame.heldID();
 }
 
 bool HasField(const Frame& frame, FieldID field)

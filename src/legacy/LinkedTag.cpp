@@ -1,5 +1,5 @@
-// A file linked to its ID3v2 tag: reading it, the frame list, new frames,
-// rendering, stripping and writing, through the codec of src/id3v2/.
+// A file linked to the document of its ID3v2 tag: reading the tag once,
+// stripping and writing it; the frames are the document's.
 #include "legacy/TagEngine.h"
 
 #include <kestrel/Error.h>
@@ -13,42 +13,17 @@
 
 #include "io/LockedFile.h"
 #include "io/PosixFile.h"
-#include "io/ScratchBuffer.h"
+#include "io/ReadBuffer.h"
 #include "io/TagPadding.h"
 #include "io/WriteTag.h"
-#include "legacy/EngineFrame.h"
-#include "legacy/FrameCatalogue.h"
+#include "id3v2/Document.h"
 #include "id3v2/FrameLayout.h"
-#include "id3v2/FrameTable.h"
-#include "id3v2/Tag.h"
 
 namespace kestrel::engine {
 
 namespace {
 
-constexpr const char* kYear = "TYER";
-constexpr const char* kRecordingTime = "TDRC";
 constexpr std::size_t kTrailerSize = 128;
-
-// The 2.3 id that a frame of the tag takes, for the catalogue and when it is
-// rendered: 2.2 ids and 2.2 ids padded into a 2.3 tag are mapped.
-std::string V23Name(const id3v2::Frame& frame)
-{
-    if (frame.major == 2 || id3v2::TrimmedFrameID(frame.header.id).size() == 3)
-        return std::string(id3v2::V23FrameID(id3v2::TrimmedFrameID(frame.header.id)));
-    return frame.header.id;
-}
-
-// The tag-alter-preservation flag asks that a frame unknown to the writer be
-// discarded when the tag is altered; a frame that it knows stays, flag and all.
-bool DiscardedWhenTagAltered(const Frame& frame)
-{
-    const id3v2::Frame* source = frame.source;
-    if (!source || frame.changed || source->major == 2)
-        return false;
-    const std::uint16_t flag = source->major == 3 ? 0x8000 : 0x4000;
-    return (source->header.flags & flag) != 0 && modConst::FrameKindFromName(frame.name) == 0;
-}
 
 } // namespace
 
@@ -66,174 +41,65 @@ struct LinkedTag::Impl {
 
     Impl(const PosixFile& openFile, const std::string& fileName) : name(fileName) { read(openFile); }
 
-    // The header, then as much of the tag as the file holds.
+    Impl(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
+        : name("the ID3v2 tag in memory"), memoryOutput(&output)
+    {
+        fileSize = static_cast<std::int64_t>(tagBytes->size());
+        load(std::move(tagBytes));
+    }
+
+    Impl(std::shared_ptr<id3v2::Document> given, ByteString& output)
+        : name(given->name()), memoryOutput(&output), document(std::move(given))
+    {
+        fileSize = static_cast<std::int64_t>(document->bytes()->size());
+        refuseCrowded();
+    }
+
+    // The header, then as much of the tag as the file holds, into a buffer
+    // of its own that the document keeps.
     void read(const PosixFile& source)
     {
         fileSize = source.size();
-        std::span<std::uint8_t> bytes = buffer.resize(id3v2::TagHeader::kSize);
-        bytes = buffer.resize(source.readAt(0, bytes.data(), bytes.size()));
-        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(bytes);
-        if (header.form == id3v2::HeaderForm::Valid) {
-            const auto wanted = static_cast<std::size_t>(
+        std::uint8_t head[id3v2::TagHeader::kSize];
+        const std::size_t got = source.readAt(0, head, sizeof head);
+        const id3v2::ParsedHeader header = id3v2::ParseTagHeader(std::span<const std::uint8_t>(head, got));
+        std::size_t wanted = got;
+        if (header.form == id3v2::HeaderForm::Valid)
+            wanted = static_cast<std::size_t>(
                 std::min<std::uint64_t>(header.header.completeSize(), static_cast<std::uint64_t>(fileSize)));
-            bytes = buffer.resize(wanted);
-            const std::size_t got = source.readAt(id3v2::TagHeader::kSize, bytes.data() + id3v2::TagHeader::kSize,
-                                                  wanted - id3v2::TagHeader::kSize);
-            buffer.resize(id3v2::TagHeader::kSize + got);
+        std::shared_ptr<ByteString> bytes = modID3::NewReadBuffer(wanted);
+        std::copy(head, head + got, bytes->begin());
+        if (wanted > got) {
+            const std::size_t rest = source.readAt(static_cast<std::int64_t>(got), bytes->data() + got, wanted - got);
+            bytes->resize(got + rest);
         }
-        load(buffer.bytes());
+        load(std::move(bytes));
     }
 
-    Impl(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
-        : name("the ID3v2 tag in memory"), memory(std::move(tagBytes)), memoryOutput(&output)
+    void load(std::shared_ptr<const ByteString> bytes)
     {
-        fileSize = static_cast<std::int64_t>(memory->size());
-        load(*memory);
+        document = std::make_shared<id3v2::Document>(std::move(bytes), name);
+        refuseCrowded();
     }
 
-    void load(std::span<const std::uint8_t> bytes)
+    void refuseCrowded() const
     {
-        tag = id3v2::ParseTag(bytes);
-        if (tag.valid() && tag.header().major == 4)
-            saveVersion = 4;
-        if (tag.tooManyFrames)
+        if (document->tag().tooManyFrames)
             throw Error(kOverflow, "Overflow: " + name + " holds more ID3v2 frames than a tag may");
-        link();
     }
 
-    bool hasTag() const { return tag.valid(); }
-
-    // One handle a frame of the tag, in tag order.
-    void link()
-    {
-        const bool holdsRecordingTime =
-            saveVersion == 4 && std::any_of(tag.frames.begin(), tag.frames.end(),
-                                            [](const id3v2::Frame& f) { return f.header.id == kRecordingTime; });
-        for (const id3v2::Frame& source : tag.frames) {
-            Frame& frame = handles.emplace_back();
-            frame.source = &source;
-            frame.major = saveVersion;
-            frame.id = V23Name(source);
-            frame.name = frame.id.empty() ? id3v2::TrimmedFrameID(source.header.id) : frame.id;
-            // An ID3v2.4 tag holds the year in its recording time TDRC. A
-            // TYER frame there (no 2.4 frame, though some taggers write
-            // one) is the year only in a tag without TDRC.
-            if (saveVersion == 4 && source.header.id == kRecordingTime)
-                frame.name = kYear;
-            else if (saveVersion == 4 && source.header.id == kYear && holdsRecordingTime)
-                frame.name.clear();
-            frame.layout = id3v2::LayoutFor(source.major == 2 && frame.id == "APIC" ? "PIC" : frame.id);
-            if (frame.layout && frame.layout->has(id3v2::Field::ImageFormat))
-                AdoptPictureOfV22(frame);
-            frame.attached = true;
-            order.push_back(&frame);
-        }
-    }
-
-    // An ID3v2.2 picture names its image format with three letters; it
-    // becomes an APIC with a MIME type, as the tag is written as 2.3. One
-    // whose body does not parse has no 2.3 form.
-    static void AdoptPictureOfV22(Frame& frame)
-    {
-        if (const id3v2::FrameBody* body = BodyOf(frame)) {
-            WritableBody(frame).mimeType = MimeTypeOfImageFormat(body->mimeType);
-            frame.changed = false;
-        } else {
-            frame.id.clear();
-        }
-        frame.layout = id3v2::LayoutFor("APIC");
-    }
-
-    // The frame as it goes into the new tag: copied as the tag holds it
-    // unless it was changed or comes from an ID3v2.2 tag.
-    std::span<const std::uint8_t> frameBytes(const Frame& frame, std::deque<ByteString>& rendered) const
-    {
-        const id3v2::Frame* source = frame.source;
-        if (source && !frame.changed && source->major == saveVersion) {
-            ByteString repaired = id3v2::RepairedFrameBytes(*source, tag.sizeForm);
-            if (!source->needsOwnUnsyncFlag && repaired.empty())
-                return source->raw;
-            if (repaired.empty())
-                repaired.assign(source->raw.begin(), source->raw.end());
-            if (source->needsOwnUnsyncFlag)
-                repaired[9] |= 0x02;
-            return rendered.emplace_back(std::move(repaired));
-        }
-        if (frame.id.size() != 4)
-            throw Error(kInvalidArgument, "Invalid procedure call or argument: the ID3v2.2 frame " + source->header.id +
-                                              " of " + name + " has no ID3v2.3 form");
-        // An unchanged frame of another version (ID3v2.2, or a tag brought
-        // to the other version) keeps its content under a header of the
-        // version written; an ID3v2.2 picture gets the body of an APIC.
-        ByteString content;
-        if (frame.changed || !source || (source->major == 2 && frame.layout == id3v2::LayoutFor("APIC"))) {
-            content = id3v2::RenderBody(*frame.layout, *frame.body, saveVersion);
-        } else {
-            const std::span<const std::uint8_t> decoded = source->content();
-            content.assign(decoded.begin(), decoded.end());
-        }
-        const std::optional<ByteString> header = id3v2::RenderFrameHeader(
-            id3v2::FrameHeader{frame.id, static_cast<std::uint32_t>(content.size()), 0}, saveVersion);
-        if (!header || content.size() > 0xFFFFFFFFu)
-            throw Error(kOverflow, "Overflow: the frame " + frame.id + " of " + name + " is too large");
-        ByteString& out = rendered.emplace_back(*header);
-        out.insert(out.end(), content.begin(), content.end());
-        return out;
-    }
+    bool hasTag() const { return document->hasTag(); }
+    std::uint64_t oldTagSize() const { return document->tagSize(); }
 
     ByteString render() const
     {
-        std::deque<ByteString> rendered;
-        std::vector<std::span<const std::uint8_t>> pieces;
-        std::size_t framesSize = 0;
-        for (const Frame* frame : order) {
-            if (DiscardedWhenTagAltered(*frame))
-                continue;
-            pieces.push_back(frameBytes(*frame, rendered));
-            framesSize += pieces.back().size();
-        }
-        if (pieces.empty())
-            return {};
-        const auto tagSize = static_cast<std::int64_t>(id3v2::TagHeader::kSize + framesSize);
         const auto oldRoom = static_cast<std::int64_t>(oldTagSize());
-        const auto padding = modID3::TagPadding(tagSize, oldRoom, static_cast<std::int64_t>(tag.padding));
-        return id3v2::RenderTag(saveVersion, pieces, static_cast<std::size_t>(padding));
+        const auto oldPadding = static_cast<std::int64_t>(document->tag().padding);
+        return document->render([&](std::size_t tagSize) {
+            return static_cast<std::size_t>(
+                modID3::TagPadding(static_cast<std::int64_t>(tagSize), oldRoom, oldPadding));
+        });
     }
-
-    bool altered() const
-    {
-        return framesRemoved || converting() ||
-               std::any_of(order.begin(), order.end(), [](const Frame* f) { return f->changed || !f->source; });
-    }
-
-    bool converting() const { return versionChosen && hasTag() && tag.header().major != saveVersion; }
-
-    // Once, before the tag is rendered for writing.
-    void convert()
-    {
-        if (converted || !converting())
-            return;
-        converted = true;
-        const NewFrameFunction newFrame = [this](const std::string& id) -> Frame& { return newHandle(id, id); };
-        dropped = ConvertFrames(order, newFrame, tag.header().major, saveVersion);
-    }
-
-    Frame& newHandle(const std::string& name, const std::string& id)
-    {
-        Frame& frame = handles.emplace_back();
-        frame.name = name;
-        frame.id = id;
-        frame.major = saveVersion;
-        frame.layout = id3v2::LayoutFor(id);
-        frame.parsed = true;
-        frame.body.emplace();
-        frame.ownsData = true;
-        frame.changed = true;
-        frame.attached = true;
-        return frame;
-    }
-
-    std::uint64_t oldTagSize() const { return hasTag() ? tag.header().completeSize() : 0; }
 
     // Checked before the tag is written over or cut out: a header that
     // declares more bytes than the file holds would take all of it along.
@@ -254,9 +120,9 @@ struct LinkedTag::Impl {
         if (!locked && !memoryOutput)
             throw Error(kPermissionDenied, "Permission denied: " + name + " is linked for reading only");
         if (!locked) {
+            const ByteString& memory = *document->bytes();
             *memoryOutput = head;
-            memoryOutput->insert(memoryOutput->end(), memory->begin() + static_cast<std::ptrdiff_t>(cut),
-                                 memory->end());
+            memoryOutput->insert(memoryOutput->end(), memory.begin() + static_cast<std::ptrdiff_t>(cut), memory.end());
             return;
         }
         modID3::WriteTag(*locked, static_cast<std::int64_t>(cut), head);
@@ -291,18 +157,9 @@ struct LinkedTag::Impl {
     std::string name;
     std::optional<modID3::LockedFile> locked; // a link for writing
     std::optional<PosixFile> file;            // a link for reading; neither for a tag in memory
-    std::shared_ptr<const ByteString> memory;
-    ByteString* memoryOutput = nullptr;
+    ByteString* memoryOutput = nullptr;       // for a tag in memory
     std::int64_t fileSize = 0;
-    ScratchBuffer buffer; // the tag's bytes, which the frames point into
-    id3v2::Tag tag;
-    std::uint8_t saveVersion = 3;
-    std::deque<Frame> handles; // a deque keeps handed-out handles in place
-    std::vector<Frame*> order; // the frames of the tag, new ones at the end
-    bool framesRemoved = false;
-    bool versionChosen = false;
-    bool converted = false;
-    std::vector<std::string> dropped;
+    std::shared_ptr<id3v2::Document> document;
 };
 
 LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::make_unique<Impl>(fileName, forWriting))
@@ -315,6 +172,11 @@ LinkedTag::LinkedTag(const PosixFile& file, const std::string& fileName) : impl_
 
 LinkedTag::LinkedTag(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
     : impl_(std::make_unique<Impl>(std::move(tagBytes), output))
+{
+}
+
+LinkedTag::LinkedTag(std::shared_ptr<id3v2::Document> document, ByteString& output)
+    : impl_(std::make_unique<Impl>(std::move(document), output))
 {
 }
 
@@ -343,64 +205,33 @@ std::int32_t LinkedTag::Strip(std::int32_t tagType)
     return 0;
 }
 
-namespace {
-
-// A frame of size 0 holds nothing: no record stands for it, as mutagen
-// lists none for it, and it stays in its place when the tag is written.
-bool Holds(const Frame& frame)
-{
-    return frame.source && frame.source->header.size != 0;
-}
-
-} // namespace
-
 std::uint8_t LinkedTag::Version() const
 {
-    return impl_->hasTag() ? impl_->tag.header().major : 0;
+    return impl_->document->version();
 }
 
-std::vector<FrameContent> LinkedTag::Contents() const
+const std::shared_ptr<id3v2::Document>& LinkedTag::Document() const
 {
-    std::vector<FrameContent> contents;
-    contents.reserve(impl_->tag.frames.size());
-    for (const id3v2::Frame& source : impl_->tag.frames) {
-        FrameContent& content = contents.emplace_back();
-        content.id = source.header.id;
-        content.size = source.header.size;
-        content.major = source.major;
-        content.wrongInflatedSize = source.wrongInflatedSize;
-        const std::string id = V23Name(source);
-        content.layout = id3v2::LayoutFor(source.major == 2 && id == "APIC" ? "PIC" : id);
-        const std::span<const std::uint8_t> bytes =
-            source.readable ? source.content() : source.raw.subspan(id3v2::FrameHeaderSize(source.major));
-        if (content.layout && source.readable)
-            content.fields = id3v2::ParseBody(*content.layout, bytes, false);
-        const std::size_t split =
-            content.fields && content.layout->has(id3v2::Field::Data) ? content.fields->dataOffset : bytes.size();
-        content.head = Value(ByteString(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(split)));
-        content.data = Value(ByteString(bytes.begin() + static_cast<std::ptrdiff_t>(split), bytes.end()));
-    }
-    return contents;
+    return impl_->document;
 }
 
 std::size_t LinkedTag::NumFrames() const
 {
-    return static_cast<std::size_t>(std::count_if(impl_->handles.begin(), impl_->handles.end(), Holds));
+    const std::vector<const Frame*> frames = std::as_const(*impl_->document).readFrames();
+    return static_cast<std::size_t>(
+        std::count_if(frames.begin(), frames.end(), [](const Frame* f) { return f->holds(); }));
 }
 
 std::vector<Frame*> LinkedTag::Frames()
 {
-    std::vector<Frame*> frames;
-    for (Frame& frame : impl_->handles)
-        if (Holds(frame))
-            frames.push_back(&frame);
+    std::vector<Frame*> frames = impl_->document->readFrames();
+    std::erase_if(frames, [](const Frame* f) { return !f->holds(); });
     return frames;
 }
 
 void LinkedTag::RemoveFrame(Frame& frame)
 {
-    impl_->framesRemoved |= std::erase(impl_->order, &frame) != 0;
-    frame.attached = false;
+    impl_->document->remove(frame);
 }
 
 Frame* LinkedTag::NewFrame(const std::string& name)
@@ -408,41 +239,29 @@ Frame* LinkedTag::NewFrame(const std::string& name)
     if (name.size() != 4)
         return nullptr;
     // The year of an ID3v2.4 tag is its recording time.
-    const std::string id = impl_->saveVersion == 4 && name == kYear ? kRecordingTime : name;
+    const std::string id = impl_->document->writtenVersion() == 4 && name == "TYER" ? "TDRC" : name;
     if (!id3v2::LayoutFor(id))
         return nullptr;
-    Frame& frame = impl_->newHandle(name, id);
-    frame.attached = false;
-    return &frame;
+    return &impl_->document->newFrame(name, id);
 }
 
 void LinkedTag::SetVersion(std::uint8_t major)
 {
-    if (major != 3 && major != 4)
-        throw Error(kInvalidArgument, "Invalid procedure call or argument: ID3v2." + std::to_string(major) +
-                                          " is no version that Kestrel writes");
-    impl_->saveVersion = major;
-    impl_->versionChosen = true;
-    for (Frame& frame : impl_->handles)
-        frame.major = major;
+    impl_->document->setVersion(major);
 }
 
 std::vector<std::string> LinkedTag::DroppedFrames() const
 {
-    return impl_->dropped;
+    return impl_->document->dropped();
 }
 
 void LinkedTag::AddFrame(Frame& frame)
 {
-    if (frame.attached)
-        return;
-    frame.attached = true;
-    impl_->order.push_back(&frame);
+    impl_->document->add(frame);
 }
 
 ByteString LinkedTag::Render()
 {
-    impl_->convert();
     return impl_->render();
 }
 
@@ -450,14 +269,13 @@ std::int32_t LinkedTag::Update()
 {
     // Nothing to write: the tag stays as the file holds it, in whatever
     // version and form.
-    if (!impl_->altered()) {
+    if (!impl_->document->altered()) {
         if (impl_->memoryOutput)
-            *impl_->memoryOutput = *impl_->memory;
+            *impl_->memoryOutput = *impl_->document->bytes();
         return 0;
     }
     if (const std::int32_t error = impl_->writable())
         return error;
-    impl_->convert();
     const ByteString tag = impl_->render();
     if (tag.empty())
         return Strip(2);

@@ -46,16 +46,17 @@ Value ReadField(const engine::Frame& frame, engine::FieldID field)
     }
 }
 
-// `content` is the frame as the listing holds it: a picture's record shares
-// its data rather than copy it again.
-void ReadRecordFields(const engine::Frame& Frame, const engine::FrameContent* content, clsID3Frame& record)
+// `document` holds the frame: a picture's record may view its data there.
+void ReadRecordFields(const engine::Frame& Frame, const std::shared_ptr<const id3v2::Document>& document,
+                      clsID3Frame& record)
 {
     record.bUNICODE = ReadField(Frame, engine::kFieldTextEncoding).number() != 0;
-    if (record.eType == kFramePicture && content && content->fields && content->id == engine::FrameID(Frame) &&
-        engine::HasField(Frame, engine::kFieldData))
-        record.vValue = content->data;
-    else
+    if (document && record.eType == kFramePicture && engine::HasField(Frame, engine::kFieldData)) {
+        const std::span<const std::uint8_t> data = id3v2::DataOf(Frame);
+        record.vData = ByteView(document, data.data(), data.size());
+    } else {
         record.vValue = ReadField(Frame, ValueField(record.eType, record.sFrameID));
+    }
     if (record.eType == kFrameUniqueFileIdentifier)
         record.vValue = Value(WithoutSpaceForm(record.vValue.bytes()));
     record.vLanguage = ReadField(Frame, engine::kFieldLanguage);
@@ -78,18 +79,12 @@ std::int32_t clsID3MP3::LoadFrames(bool KindsOnly)
             return 1;
         bytVersion = lTagHandle->Version();
         if (!KindsOnly)
-            Contents = std::make_shared<const std::vector<engine::FrameContent>>(lTagHandle->Contents());
+            Document = lTagHandle->Document();
         const std::size_t count = lTagHandle->NumFrames();
         if (count > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max()))
             throw Error(kOverflow, "Overflow");
         iFrameCount = static_cast<std::int16_t>(count);
 
-        // The contents list every frame, records stand only for those that
-        // hold something.
-        std::vector<const engine::FrameContent*> held;
-        for (const engine::FrameContent& content : *Contents)
-            if (content.size != 0)
-                held.push_back(&content);
         engine::FrameIterator Iterator(*lTagHandle);
         std::int32_t PictureCount = 0;
         std::int32_t CommentCount = 0;
@@ -101,12 +96,13 @@ std::int32_t clsID3MP3::LoadFrames(bool KindsOnly)
             record->lIndex = i;
             record->eType = modConst::FrameKindFromName(engine::FrameName(*Frame));
             record->sFrameID = engine::FrameID(*Frame);
+            record->hFrame = Frame->handle;
             if (record->eType == kFramePicture)
                 record->Key = "Pic" + std::to_string(++PictureCount);
             else if (record->eType == kFrameComment)
                 record->Key = "Comm" + std::to_string(++CommentCount);
             if (!KindsOnly)
-                ReadRecordFields(*Frame, static_cast<std::size_t>(i) <= held.size() ? held[i - 1] : nullptr, *record);
+                ReadRecordFields(*Frame, LeavePictureData ? Document : nullptr, *record);
             ColFrames->push_back(std::move(record));
         }
 

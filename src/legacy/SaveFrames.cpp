@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 #include "legacy/ContainerLink.h"
 #include "legacy/FrameCatalogue.h"
@@ -75,7 +76,8 @@ constexpr const char* kUnknownLanguage = "XXX";
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
-    WriteField(Frame, record.vValue, ValueField(record.eType, record.sFrameID), unicode);
+    const Value value = record.vData.empty() ? record.vValue : Value(record.vData.ToBytes());
+    WriteField(Frame, value, ValueField(record.eType, record.sFrameID), unicode);
     if (record.eType == kFramePicture) {
         WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);
         engine::SetInteger(Frame, engine::kFieldPictureType, static_cast<std::uint64_t>(record.lPictureType & 0xFF));
@@ -112,31 +114,34 @@ engine::Frame* UnpairedFrameOfKind(const std::vector<engine::Frame*>& frames, st
     return nullptr;
 }
 
-// A new frame for the record; passed over when the record names no frame
-// of a tag (identifier 0 without an id of its own among them) or a kind
-// without a field for its value.
-void AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record, const std::vector<engine::Frame*>& frames,
-                    std::vector<bool>& taken)
+// A new frame for the record; passed over (nullptr) when the record names
+// no frame of a tag (identifier 0 without an id of its own among them) or a
+// kind without a field for its value. Gives the frame that now stands for
+// the record.
+engine::Frame* AddRecordFrame(engine::LinkedTag& tag, const clsID3Frame& record,
+                              const std::vector<engine::Frame*>& frames, std::vector<bool>& taken)
 {
     const std::string name = record.eType == 0 ? record.sFrameID : modConst::FrameNameOfKind(record.eType);
     if (name.empty())
-        return;
+        return nullptr;
     if (IsSingleTextFrame(name)) {
         if (engine::Frame* unpaired = UnpairedFrameOfKind(frames, taken, record)) {
             WriteRecord(*unpaired, record, false);
-            return;
+            return unpaired;
         }
     }
     engine::Frame* Frame = tag.NewFrame(name);
     if (Frame && record.oBody) {
-        if (engine::SetBody(*Frame, *record.oBody))
-            tag.AddFrame(*Frame);
-        return;
+        if (!engine::SetBody(*Frame, *record.oBody))
+            return nullptr;
+        tag.AddFrame(*Frame);
+        return Frame;
     }
     if (!Frame || !engine::HasField(*Frame, ValueField(record.eType, record.sFrameID)))
-        return;
+        return nullptr;
     WriteRecord(*Frame, record, false);
     tag.AddFrame(*Frame);
+    return Frame;
 }
 
 // The ids are compared as well as the kinds: every frame outside the
@@ -152,17 +157,50 @@ bool StandsFor(const clsID3Frame& record, const engine::Frame& frame)
 // A tag may hold a single text frame twice (a broken compressed TIT2 and a
 // good one, say); readers that take the last one would go on showing the
 // old text. The value that was set is left as the only frame of its kind.
-void RemoveOtherFramesOfKind(engine::LinkedTag& tag, const FrameList& records,
-                             const std::vector<engine::Frame*>& frames, std::size_t written)
+// `acted` marks the frames that a record of their own rewrites or removes.
+void RemoveOtherFramesOfKind(engine::LinkedTag& tag, const std::vector<engine::Frame*>& frames,
+                             const std::vector<bool>& acted, const engine::Frame& written)
 {
-    const std::string name = engine::FrameName(*frames[written]);
+    const std::string name = engine::FrameName(written);
     if (!IsSingleTextFrame(name))
         return;
-    for (std::size_t j = 0; j < frames.size(); ++j) {
-        const bool ownRecordActs = j < records.size() && ActsOnItsFrame(records[j].get());
-        if (j != written && !ownRecordActs && engine::FrameName(*frames[j]) == name)
+    for (std::size_t j = 0; j < frames.size(); ++j)
+        if (frames[j] != &written && !acted[j] && engine::FrameName(*frames[j]) == name)
             tag.RemoveFrame(*frames[j]);
+}
+
+// The frame each record stands for (nullptr for a new record and one
+// beyond the tag's frames), by position in `frames` (the tag's frames that
+// hold something, in tag order). A list loaded from this very document
+// pairs by the handles of its records: every record loaded then finds its
+// frame, whatever records were added or removed before it. Any other list
+// pairs record i with frame i, as it was loaded.
+std::vector<std::size_t> PairRecords(const FrameList& records, const std::vector<engine::Frame*>& frames)
+{
+    constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> paired(records.size(), none);
+    std::unordered_map<std::uint64_t, std::size_t> positions;
+    for (std::size_t j = 0; j < frames.size(); ++j)
+        positions.emplace(frames[j]->handle, j);
+    bool byHandle = true;
+    for (std::size_t i = 0; i < records.size() && byHandle; ++i) {
+        const clsID3Frame* record = records[i].get();
+        if (!record || record->bNew)
+            continue;
+        const auto found = positions.find(record->hFrame);
+        if (record->hFrame == 0 || found == positions.end())
+            byHandle = false;
+        else
+            paired[i] = found->second;
     }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const clsID3Frame* record = records[i].get();
+        if (!byHandle)
+            paired[i] = i < frames.size() ? i : none;
+        if (!record || record->bNew)
+            paired[i] = none;
+    }
+    return paired;
 }
 
 } // namespace
@@ -170,6 +208,8 @@ void RemoveOtherFramesOfKind(engine::LinkedTag& tag, const FrameList& records,
 std::int32_t clsID3MP3::SaveFrames()
 {
     try {
+        WrittenDocument.reset();
+        WrittenHandles.clear();
         if (!ColFrames)
             ColFrames = std::make_shared<FrameList>();
         const FrameList& records = *ColFrames;
@@ -186,44 +226,60 @@ std::int32_t clsID3MP3::SaveFrames()
         if (UpdateVersion != 0)
             lTagHandle->SetVersion(UpdateVersion);
         const std::vector<engine::Frame*> frames = lTagHandle->Frames();
+        constexpr std::size_t none = static_cast<std::size_t>(-1);
+        const std::vector<std::size_t> paired = PairRecords(records, frames);
 
-        // Record i stands for frame i. A record of another frame there means
-        // that the list belongs to another file or the file changed since it
-        // was read: nothing is written then.
-        for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i) {
-            if (ActsOnItsFrame(records[i].get()) && !StandsFor(*records[i], *frames[i])) {
+        // A record of another frame than its own means that the list
+        // belongs to another file or the file changed since it was read:
+        // nothing is written then.
+        std::vector<bool> acted(frames.size(), false);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (paired[i] == none || !ActsOnItsFrame(records[i].get()))
+                continue;
+            if (!StandsFor(*records[i], *frames[paired[i]])) {
                 CloseTag();
                 return kInvalidArgument;
             }
+            acted[paired[i]] = true;
         }
 
-        for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i) {
+        WrittenHandles.assign(records.size(), 0);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (paired[i] == none)
+                continue;
             const clsID3Frame* record = records[i].get();
+            engine::Frame& frame = *frames[paired[i]];
+            if (record->bDeleted && ActsOnItsFrame(record))
+                continue;
+            WrittenHandles[i] = frame.handle;
             if (!ActsOnItsFrame(record))
                 continue;
-            if (record->bDeleted) {
-                lTagHandle->RemoveFrame(*frames[i]);
-            } else {
-                WriteRecord(*frames[i], *record, true);
-                RemoveOtherFramesOfKind(*lTagHandle, records, frames, i);
-            }
+            WriteRecord(frame, *record, true);
+            RemoveOtherFramesOfKind(*lTagHandle, frames, acted, frame);
         }
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (paired[i] != none && ActsOnItsFrame(records[i].get()) && records[i]->bDeleted)
+                lTagHandle->RemoveFrame(*frames[paired[i]]);
 
-        // New records, and changed ones beyond the last frame of the tag,
-        // become new frames.
+        // New records, and changed ones without a frame of the tag, become
+        // new frames.
         std::vector<bool> taken(frames.size(), false);
-        for (std::size_t i = 0; i < records.size() && i < frames.size(); ++i)
-            taken[i] = records[i] && !records[i]->bNew;
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (paired[i] != none)
+                taken[paired[i]] = true;
         for (std::size_t i = 0; i < records.size(); ++i) {
             const clsID3Frame* record = records[i].get();
             if (!record || record->bDeleted)
                 continue;
-            if (record->bNew || (record->bChanged && i >= frames.size()))
-                AddRecordFrame(*lTagHandle, *record, frames, taken);
+            if (record->bNew || (record->bChanged && paired[i] == none))
+                if (const engine::Frame* added = AddRecordFrame(*lTagHandle, *record, frames, taken))
+                    WrittenHandles[i] = added->handle;
         }
 
         const std::int32_t result = lTagHandle->Update();
         DroppedFrames = lTagHandle->DroppedFrames();
+        if (result == 0 && sDocument)
+            NoteWrittenDocument();
         CloseTag();
         return result;
     } catch (...) {

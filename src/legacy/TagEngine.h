@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "id3v2/FrameBody.h"
+#include "id3v2/Document.h"
 
-// The ID3v2 engine behind the frame container: links a file to its ID3v2
-// tag, walks its frames, reads and writes their fields and writes the tag,
-// all through the codec of src/id3v2/. A frame whose fields are not written
-// is written back byte for byte as the tag holds it.
+// The ID3v2 engine behind the frame container: links a file to the document
+// of its ID3v2 tag (id3v2/Document.h), reads and writes the fields of its
+// frames by the field ids below and writes the tag. A frame whose fields
+// are not written is written back byte for byte as the tag holds it.
 namespace kestrel {
 class PosixFile;
 }
@@ -36,9 +36,9 @@ enum FieldID : std::int32_t {
     kFieldCounter = 14,
 };
 
-// One frame of a linked tag. Reached only through the functions below,
-// valid while its tag stays linked.
-class Frame;
+// One frame of a linked tag: a frame of its document, valid while the
+// document lives.
+using Frame = id3v2::DocumentFrame;
 
 // The four-character id that the frame crosses to the catalogue with: its
 // own ("TYER" stays "TYER" in an ID3v2.3 tag), the 2.3 id of an ID3v2.2
@@ -60,28 +60,6 @@ std::uint64_t GetInteger(const Frame& frame, FieldID field);
 std::string GetText(const Frame& frame, FieldID field);
 // Byte data exactly as the frame holds it; empty for a field it lacks.
 ByteString GetBinary(const Frame& frame, FieldID field);
-
-// A frame as the tag holds it, for a listing of the tag: every frame in
-// tag order, also those of size 0 and those kept as raw bytes.
-struct FrameContent {
-    std::string id;         // as the tag holds it
-    std::uint32_t size = 0; // the body size that the header declares
-    // The body with unsynchronisation and compression undone (for a frame
-    // that cannot be decoded, encrypted, grouped or a broken deflate, the
-    // bytes after the header as stored), in two parts: the data field (a
-    // picture, say), which the frame's record shares, and what comes before
-    // it; all of it in `head` when the frame has no data field.
-    Value head{ByteString()};
-    Value data{ByteString()};
-    // The fields by the frame's layout, their data left in `data`; nothing for
-    // a kind without a layout or a body that does not parse by it.
-    std::optional<id3v2::FrameBody> fields;
-    const id3v2::FrameLayout* layout = nullptr;
-    std::uint8_t major = 3; // the tag's version, which embedded frames follow
-    // A compressed frame read to its stream's end: the inflated size its
-    // header declares wrongly.
-    std::optional<std::uint32_t> wrongInflatedSize;
-};
 
 // Writers; a field that the frame lacks is left alone. Texts are UTF-8.
 // A text that ISO-8859-1 cannot hold (or any text with `unicode` set) turns
@@ -109,6 +87,9 @@ public:
     // Strip and Update write no file: they leave the region's new bytes in
     // `output` (empty for no tag; the old bytes when nothing changed).
     LinkedTag(std::shared_ptr<const ByteString> tagBytes, ByteString& output);
+    // The same over a document that the caller made or read before: its
+    // tag is not read again, and Update changes the document itself.
+    LinkedTag(std::shared_ptr<id3v2::Document> document, ByteString& output);
     ~LinkedTag();
     LinkedTag(const LinkedTag&) = delete;
     LinkedTag& operator=(const LinkedTag&) = delete;
@@ -124,8 +105,8 @@ public:
 
     // The version of the tag: 2, 3 or 4; 0 without a tag.
     std::uint8_t Version() const;
-    // Every frame as the tag holds it, in tag order.
-    std::vector<FrameContent> Contents() const;
+    // The document of the tag, which outlives the link for whoever keeps it.
+    const std::shared_ptr<id3v2::Document>& Document() const;
 
     std::size_t NumFrames() const;
     // The frames in tag order.

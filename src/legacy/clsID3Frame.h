@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/ByteView.h>
 #include <kestrel/Value.h>
 
 #include <cstdint>
@@ -18,7 +19,7 @@ public:
     bool bUNICODE = false;      // the frame's text encoding is not ISO-8859-1
     std::int32_t eType = 0;     // frame identifier of the catalogue
     std::int32_t lFieldCnt = 0; // unused, stays 0
-    Value vValue;               // the frame's main content
+    Value vValue;               // the frame's main content (see vData)
     std::int32_t lIndex = 0;    // 1-based position when the record was made
     std::string sDescription;
     std::string sOwner; // owner of UFID and PRIV, email of POPM, as loaded; never written
@@ -29,6 +30,9 @@ public:
     bool bChanged = false;
     Value vLanguage;
     std::string Key; // "Pic<n>" / "Comm<n>" for loaded pictures and comments
+    // The frame of the tag's document the record was loaded from; 0 for a
+    // record the client added. Never reused for another frame.
+    std::uint64_t hFrame = 0;
     // The id of the frame the record was loaded from, as the tag holds it;
     // for a record the client added, the id of a frame outside the
     // catalogue that it names ("TSOP"), else empty.
@@ -37,6 +41,22 @@ public:
     // it is, not from the fields above.
     std::optional<ByteString> oBody;
 
+    // A loaded picture may leave its data in the tag's bytes as read
+    // rather than copy it into vValue: then vValue is empty and this holds
+    // it. HeldValue() moves it into vValue when it is wanted as a value.
+    ByteView vData;
+
+    // The main content as a value, from vData when the record holds it there.
+    const Value& HeldValue()
+    {
+        if (!vData.empty()) {
+            vValue = Value(vData.ToBytes());
+            vData = ByteView();
+        }
+        return vValue;
+    }
+    // Whether the record holds no main content at all.
+    bool IsEmpty() const { return vData.empty() && vValue.empty(); }
     void Delete() { bDeleted = true; }
     // A loaded frame outside the catalogue has kind 0 but keeps its own id:
     // it never stands for identifier 0, which names no frame of a tag.

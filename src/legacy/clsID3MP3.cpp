@@ -31,6 +31,11 @@ clsID3MP3::~clsID3MP3()
 
 void clsID3MP3::OpenTag(Access access)
 {
+    if (sDocument) {
+        lTagHandle = std::make_unique<Link>(sDocument, sRenderedTag);
+        lFramesSize = lTagHandle->TagSize();
+        return;
+    }
     if (sTagBytes) {
         lTagHandle = std::make_unique<Link>(sTagBytes, sRenderedTag);
         lFramesSize = lTagHandle->TagSize();
@@ -95,10 +100,23 @@ std::int32_t clsID3MP3::StripTags(std::int32_t eTagTypes)
     }
 }
 
+void clsID3MP3::NoteWrittenDocument()
+{
+    if (!sDocument->altered())
+        WrittenDocument = sDocument;
+    else if (sRenderedTag.empty())
+        WrittenDocument = std::make_shared<id3v2::Document>(std::make_shared<const ByteString>(), sDocument->name());
+    else
+        WrittenDocument = sDocument->written(std::make_shared<const ByteString>(std::move(sRenderedTag)));
+    sRenderedTag.clear();
+}
+
 void clsID3MP3::ClearValues()
 {
+    WrittenDocument.reset();
+    WrittenHandles.clear();
     ColFrames = std::make_shared<FrameList>();
-    Contents = std::make_shared<std::vector<engine::FrameContent>>();
+    Document.reset();
     bytVersion = 0;
 }
 
@@ -106,6 +124,7 @@ std::int32_t clsID3MP3::SetOpenFile(const PosixFile& File, const std::string& Ne
 {
     ClearValues();
     sTagBytes.reset();
+    sDocument.reset();
     sFileName = NewName;
     sOpenFile = &File;
     const std::int32_t result = LoadFrames(KindsOnly);
@@ -115,10 +134,21 @@ std::int32_t clsID3MP3::SetOpenFile(const PosixFile& File, const std::string& Ne
     return result;
 }
 
+std::int32_t clsID3MP3::SetDocument(std::shared_ptr<id3v2::Document> Document, bool KindsOnly)
+{
+    ClearValues();
+    sOpenFile = nullptr;
+    sFileName.clear();
+    sTagBytes.reset();
+    sDocument = std::move(Document);
+    return LoadFrames(KindsOnly);
+}
+
 std::int32_t clsID3MP3::SetTagBytes(std::shared_ptr<const ByteString> TagBytes, bool KindsOnly)
 {
     ClearValues();
     sOpenFile = nullptr;
+    sDocument.reset();
     sFileName.clear();
     sTagBytes = std::move(TagBytes);
     sRenderedTag = *sTagBytes;
@@ -129,6 +159,7 @@ std::int32_t clsID3MP3::SetFileName(const std::string& NewName, bool KindsOnly)
 {
     ClearValues();
     sTagBytes.reset();
+    sDocument.reset();
     sOpenFile = nullptr;
     if (!modID3::FileExists(NewName))
         return 0;

@@ -52,14 +52,27 @@ public:
     // The same for a file that the caller opened for reading and keeps open
     // while the container reads it (1 or 2, else an error number).
     std::int32_t SetOpenFile(const PosixFile& File, const std::string& NewName, bool KindsOnly = false);
-    const ByteString& RenderedTag() const { return sRenderedTag; }
+    // The same over a document of a tag region in memory, which the
+    // container neither copies nor parses: the saving changes it, and
+    // WrittenDocument then gives the document of RenderedTag.
+    std::int32_t SetDocument(std::shared_ptr<id3v2::Document> Document, bool KindsOnly = false);
+    const ByteString& RenderedTag() const { return WrittenDocument ? *WrittenDocument->bytes() : sRenderedTag; }
+    // After a SaveFrames over a document: the document of the tag it
+    // rendered (nullptr when it wrote none), and for each record the
+    // handle of the frame that stands for it there (0: none, the record
+    // was deleted or left out).
+    std::shared_ptr<id3v2::Document> WrittenDocument;
+    std::vector<std::uint64_t> WrittenHandles;
 
     std::shared_ptr<FrameList> ColFrames = std::make_shared<FrameList>();
-    // Every frame as the tag holds it, from the last full loading.
-    std::shared_ptr<const std::vector<engine::FrameContent>> Contents =
-        std::make_shared<std::vector<engine::FrameContent>>();
+    // The document of the tag, from the last full loading; nullptr before
+    // one and for a file without a tag that could be read.
+    std::shared_ptr<const id3v2::Document> Document;
     // 2, 3 or 4 after a loading that found a tag; 0 otherwise.
     std::uint8_t TagVersion() const { return bytVersion; }
+    // A full loading leaves the data of pictures in the document's bytes
+    // (clsID3Frame::vData) instead of copying it into the records.
+    bool LeavePictureData = false;
     // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
     std::uint8_t UpdateVersion = 0;
     // The ids of the frames that the last SaveFrames left out, the version
@@ -72,11 +85,13 @@ private:
 
     enum class Access { Read, Write };
     void OpenTag(Access access = Access::Read);
+    void NoteWrittenDocument();
     void CloseTag();
 
     std::unique_ptr<Link> lTagHandle; // the engine's tag while a file is linked
     std::string sFileName;
     std::shared_ptr<const ByteString> sTagBytes; // a tag region in memory
+    std::shared_ptr<id3v2::Document> sDocument;  // a tag region's document
     const PosixFile* sOpenFile = nullptr;        // a file the caller keeps open
     ByteString sRenderedTag;
     std::int16_t iFrameCount = 0;

@@ -8,7 +8,7 @@
 
 #include "io/PosixFile.h"
 #include "mpeg/FindFrameHeader.h"
-#include "mpeg/ID3v2Extent.h"
+#include "trailing/ID3v2Extent.h"
 #include "mpeg/TrailingTags.h"
 #include "mpeg/VBRHeader.h"
 
@@ -23,13 +23,16 @@ constexpr std::array<MP3Info::Version, 4> kVersions = {MP3Info::Version::Mpeg25,
 // A header at the end of the reach needs its frame and the next header.
 constexpr std::size_t kBeyondReach = kMaxFrameLength + FrameHeader::kSize;
 
-// Reads up to buffer.size() bytes at start, never past end.
+// Reads up to buffer.size() bytes at start, never past end; from `known`,
+// the file's first bytes, where they cover them.
 std::span<const std::uint8_t> ReadSpan(const PosixFile& file, std::int64_t start, std::int64_t end,
-                                       std::span<std::uint8_t> buffer)
+                                       std::span<std::uint8_t> buffer, std::span<const std::uint8_t> known)
 {
     if (start >= end)
         return {};
     const auto want = static_cast<std::size_t>(std::min<std::int64_t>(end - start, std::ssize(buffer)));
+    if (start >= 0 && static_cast<std::uint64_t>(start) + want <= known.size())
+        return known.subspan(static_cast<std::size_t>(start), want);
     return buffer.first(file.readAt(start, buffer.data(), want));
 }
 
@@ -42,7 +45,7 @@ struct FirstFrame {
 };
 
 std::optional<FirstFrame> FindFirstFrame(const PosixFile& file, std::int64_t start, std::int64_t audioEnd,
-                                         std::span<const std::uint8_t> firstBytes)
+                                         std::span<const std::uint8_t> firstBytes, std::span<const std::uint8_t> known)
 {
     auto scan = [&](std::span<const std::uint8_t> bytes, std::size_t reach) -> std::optional<FirstFrame> {
         const bool endsStream = start + std::ssize(bytes) == audioEnd;
@@ -61,7 +64,7 @@ std::optional<FirstFrame> FindFirstFrame(const PosixFile& file, std::int64_t sta
     if (start + std::ssize(firstBytes) == audioEnd)
         return std::nullopt;
     std::vector<std::uint8_t> window(kWindowSize + kBeyondReach);
-    return scan(ReadSpan(file, start, audioEnd, window), kWindowSize);
+    return scan(ReadSpan(file, start, audioEnd, window, known), kWindowSize);
 }
 
 } // namespace
@@ -73,7 +76,7 @@ MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset)
     return ReadMP3Info(PosixFile(FileName, PosixFile::Mode::Read), StartOffset);
 }
 
-MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
+MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset, std::span<const std::uint8_t> known)
 {
     if (StartOffset < 0)
         throw Error(kInvalidArgument, "Invalid argument: negative start offset");
@@ -85,22 +88,22 @@ MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
         const std::int64_t length = info.fileSize;
         std::array<std::uint8_t, kFirstRead> buffer;
         std::int64_t start = StartOffset;
-        std::span<const std::uint8_t> bytes = ReadSpan(file, start, length, buffer);
+        std::span<const std::uint8_t> bytes = ReadSpan(file, start, length, buffer, known);
         // Windows Media Player and some taggers put a second ID3v2 tag right
         // after the first; its frames are no audio either.
         while (bytes.size() >= kID3v2HeaderSize) {
-            const auto tag = ID3v2TagFromHeader(bytes.first<kID3v2HeaderSize>());
+            const auto tag = trailing::ID3v2TagFromHeader(bytes.first<kID3v2HeaderSize>());
             if (!tag)
                 break;
             start += *tag;
             // A small tag leaves the first frames in the bytes read.
             bytes = *tag < std::ssize(bytes) ? bytes.subspan(static_cast<std::size_t>(*tag))
-                                             : ReadSpan(file, start, length, buffer);
+                                             : ReadSpan(file, start, length, buffer, known);
         }
         audioEnd = TrailingTagsStart(file, std::min(start, length), length);
         if (start < audioEnd) {
             bytes = bytes.first(static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(bytes), audioEnd - start)));
-            first = FindFirstFrame(file, start, audioEnd, bytes);
+            first = FindFirstFrame(file, start, audioEnd, bytes, known);
         }
     }
     if (!first)
@@ -151,6 +154,8 @@ MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset)
             info.seconds = counts.seconds;
             info.length = counts.length;
             info.lengthMs = counts.lengthMs;
+            info.encoderDelay = gap.delay;
+            info.encoderPadding = gap.padding;
             info.vbr = vbr->vbr();
             // A constant rate in frames of no table's rate takes the average too.
             if (info.vbr || bitRate == 0)

@@ -3,6 +3,7 @@
 #include <kestrel/MP3Info.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "mpeg/FrameHeader.h"
@@ -34,8 +35,10 @@ inline constexpr std::size_t kWindowSize = 64 * 1024;
 // kestrel::Error: a file error, 11 for a VBR header without frames and for
 // free-format frames whose length no VBR header gives, 6 for an overflow.
 MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset);
-// The same on a file that the caller opened.
-MP3Info ReadMP3Info(const PosixFile& File, std::int32_t StartOffset);
+// The same on a file that the caller opened. `Known` holds the file's first
+// bytes as a read of this open file gave them just before (a tag and the
+// bytes after it, say): the reads that they cover are not made again.
+MP3Info ReadMP3Info(const PosixFile& File, std::int32_t StartOffset, std::span<const std::uint8_t> Known = {});
 
 struct VBRLength {
     std::int64_t averageKbit = 0;

@@ -1,5 +1,7 @@
 #include "support/CliBuilders.h"
 
+#include "support/ID3v2Builders.h"
+
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
@@ -175,6 +177,22 @@ ReadOnlyFile::ReadOnlyFile(std::string name) : name_(std::move(name)), folder_(s
 ReadOnlyFile::~ReadOnlyFile()
 {
     ::chmod(name_.c_str(), folder_ ? 0755 : 0644);
+}
+
+std::string PutFile(const TempDir& dir, const std::string& name, const Bytes& bytes)
+{
+    const std::string path = dir.file(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, bytes);
+    return path;
+}
+
+Bytes TextFramesTag(int version, const std::vector<std::pair<std::string, std::string>>& frames)
+{
+    ID3v2Builder tag(version);
+    for (const auto& [id, text] : frames)
+        tag.frame(id, TextBody(kUtf8, text));
+    return tag.padding(16).build();
 }
 
 } // namespace kestrel::test

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Fixtures.h"
@@ -25,6 +26,13 @@ enum class Privileges { AsIs, PermissionBitsBind };
 
 // The lines of a tool's output, without their line ends.
 std::vector<std::string> OutputLines(const std::string& text);
+
+// Writes the bytes as the file `name` below the folder, its folders made;
+// gives its path.
+std::string PutFile(const TempDir& dir, const std::string& name, const Bytes& bytes);
+
+// A tag of that ID3v2 version holding these text frames (id, UTF-8 text).
+Bytes TextFramesTag(int version, const std::vector<std::pair<std::string, std::string>>& frames);
 
 // Runs the kestrel tool with these arguments, standard error captured.
 ToolResult RunTool(const std::vector<std::string>& args, Privileges privileges = Privileges::AsIs);

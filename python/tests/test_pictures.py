@@ -1,0 +1,64 @@
+"""File.pictures.add: image files and image bytes, front cover by default,
+what is no image refused; the pictures read back in mutagen."""
+
+from __future__ import annotations
+
+import pytest
+
+import kestrel
+from conftest import PNG, mutagen_tags
+
+JPEG_HEAD = bytes.fromhex("ffd8ffe000104a46494600010100000100010000")
+
+
+def test_file_and_bytes_read_back_in_mutagen(mp3, png):
+    path = mp3("plain")
+    with kestrel.File(path) as f:
+        assert f.pictures.add(png).type == 3
+        from_bytes = f.pictures.add(data=PNG, description="bytes", type=4)
+        assert (from_bytes.mime, from_bytes.type, from_bytes.data) == ("image/png", 4, PNG)
+        f.pictures.add(PNG, "positional")  # bytes first: data, never a name
+        f.pictures.add(data=PNG, mime="image/x-mine", description="mime given")
+    pictures = {frame.desc: frame for frame in mutagen_tags(path).getall("APIC")}
+    assert sorted(pictures) == ["", "bytes", "mime given", "positional"]
+    assert [(pictures[d].type, pictures[d].mime) for d in ("", "bytes", "mime given")] == [
+        (3, "image/png"), (4, "image/png"), (3, "image/x-mine")]
+    assert all(frame.data == PNG for frame in pictures.values())
+
+
+@pytest.mark.parametrize("content", [b"root:x:0:0:root:/root:/bin/bash\n", JPEG_HEAD, b""])
+def test_what_is_no_image_is_refused(mp3, tmp_path, content):
+    path = mp3("plain")
+    other = tmp_path / "passwd"
+    other.write_bytes(content)
+    f = kestrel.File(path)
+    with pytest.raises(kestrel.Error) as failure:
+        f.pictures.add(other)
+    assert failure.value.number == 5 and failure.value.filename == str(other)
+    with pytest.raises(kestrel.Error) as failure:
+        f.pictures.add(data=content, mime="image/jpeg")
+    assert failure.value.number == 5 and len(str(failure.value)) < 100  # the message holds no data
+    with pytest.raises(kestrel.Error):
+        f.pictures.add(content)
+    assert len(f.pictures) == 0 and not f._changed
+
+
+def test_arguments_that_name_nothing(mp3, png):
+    f = kestrel.File(mp3("plain"))
+    for call in (lambda: f.pictures.add(), lambda: f.pictures.add(png, data=PNG),
+                 lambda: f.pictures.add(PNG, data=PNG), lambda: f.pictures.add(png, mime="image/png")):
+        with pytest.raises(TypeError):
+            call()
+    with pytest.raises(ValueError):
+        f.pictures.add(png, type=256)
+    assert len(f.pictures) == 0
+
+
+def test_library_collection_adds_bytes(mp3):
+    tag = kestrel.ID3Tag()
+    tag.GetID3v2Tag(mp3("plain"))
+    added = tag.PicturesV2.AddBytes(PNG, "", "d", 3)
+    assert (added.MIMEType, added.PictureType, added.Bytes, added.Picture.width) == ("image/png", 3, PNG, 1)
+    with pytest.raises(kestrel.Error) as failure:
+        tag.PicturesV2.AddBytes(b"not an image")
+    assert failure.value.number == 5 and tag.PicturesV2.Count == 1
