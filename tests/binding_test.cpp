@@ -844,6 +844,11 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {73, "DroppedByUpdateV2", kMethod, file, T},
                               {74, "LastWriteV2", kGet, "", T},
                               {75, "TruncatedV2", kGet, "", F},
+                              {76, "GetRatingV2", kMethod, "&?Email:Text", L},
+                              {77, "GetRatingCountV2", kMethod, "&?Email:Text", VarType::Double},
+                              {78, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
+                              {79, "GetPlayCountV2", kMethod, "", VarType::Double},
+                              {80, "SetPlayCountV2", kMethod, "Count:Double", L},
                           });
 }
 
@@ -936,6 +941,26 @@ TEST(AutomationTypeLibrary, FrameListingMembersFollowTheirSlotTables)
                                {17, "Data", kGet, "", VarType::Bytes},
                                {18, "Body", kGet, "", VarType::Bytes},
                                {19, "DataSize", kGet, "", L},
+                               {20, "FileName", kGet, "", T},
+                               {21, "TimeFormat", kGet, "", L},
+                               {22, "ContentType", kGet, "", L},
+                               {23, "Symbol", kGet, "", L},
+                               {24, "LinkedID", kGet, "", T},
+                               {25, "Price", kGet, "", T},
+                               {26, "Date", kGet, "", T},
+                               {27, "ReceivedAs", kGet, "", L},
+                               {28, "Seller", kGet, "", T},
+                               {29, "Interpolation", kGet, "", L},
+                               {30, "PreviewStart", kGet, "", L},
+                               {31, "PreviewLength", kGet, "", L},
+                               {32, "ElementID", kGet, "", T},
+                               {33, "StartTime", kGet, "", VarType::Double},
+                               {34, "EndTime", kGet, "", VarType::Double},
+                               {35, "StartOffset", kGet, "", VarType::Double},
+                               {36, "EndOffset", kGet, "", VarType::Double},
+                               {37, "TopLevel", kGet, "", F},
+                               {38, "Ordered", kGet, "", F},
+                               {39, "Remark", kGet, "", T},
                            });
 }
 

@@ -146,7 +146,8 @@ TEST_P(CliShowVersions, JsonListsEveryFrameAsMutagenReadsIt)
     EXPECT_EQ(frame("TCON")["text"], json::array({"(17)"})); // JSON keeps the text as the tag holds it
     EXPECT_EQ(frame("UFID")["identifier"], "1b2f3c4d-5e6f");
     EXPECT_FALSE(frame("PRIV").contains("identifier"));
-    EXPECT_EQ(frame("GEOB")["parsed"], false);
+    EXPECT_EQ(frame("GEOB", "object")["file_name"], "f.bin");
+    EXPECT_EQ(frame("GEOB", "object")["data_size"], 2);
     EXPECT_EQ(frame("APIC", "back")["data_size"], 40);
     EXPECT_EQ(v2["pictures"], json::array({{{"index", 1},
                                             {"type", 4},
@@ -189,7 +190,7 @@ TEST_P(CliShowVersions, TextGivesEachFrameOnALineOfItsOwn)
         "    PRIV  Private frame +WM/MediaClassPrimaryID, 4 bytes",
         "    APIC  Attached picture +image/png, Back cover, \"back\", 40 bytes",
         "    COMM  Comments +\\[deu\\] \"\": Kommentar",
-        "    GEOB  Encapsulated object +<[0-9]+ bytes, not read>",
+        "    GEOB  Encapsulated object +application/octet-stream, \"f.bin\", \"object\", 2 bytes",
         "    Picture 1: image/png, 40 bytes, \"back\"",
         "    Comment 1: \"\": Kommentar",
         "    Length      0:02\\.[0-9][0-9]",

@@ -78,7 +78,7 @@ TEST(FileSnapshot, ListsEveryFrameInTagOrderWithItsFieldsInBodyOrder)
         {"POPM", {E::Owner, E::Rating, E::OptionalCounter}}, // the owner is its e-mail
         {"WOAR", {E::Url}},
         {"PCNT", {E::Counter}},
-        {"MCDI", {}}, // kept as raw bytes
+        {"MCDI", {E::Data}}, // the CD's table of contents as one data field
     };
     EXPECT_EQ(Listing(snapshot), expected);
     for (const FileSnapshot::Frame& frame : snapshot.tag->frames)

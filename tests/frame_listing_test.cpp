@@ -77,7 +77,7 @@ TEST_P(FrameListingMutagen, ListsEveryFrameMutagenWroteFieldForField)
     for (const json& f : dump["frames"]) {
         const std::shared_ptr<FrameV2> frame = listing->Item(Value(++position));
         ExpectFrameAsMutagenReadsIt(*frame, f);
-        EXPECT_EQ(frame->Parsed(), f["id"] != "GEOB") << f["id"]; // a kind Kestrel keeps as raw bytes
+        EXPECT_TRUE(frame->Parsed()) << f["id"];
     }
 }
 

@@ -292,8 +292,9 @@ TEST(FrameBodyCodec, WhatDoesNotParseIsRefused)
         SCOPED_TRACE(id);
         EXPECT_FALSE(id3v2::ParseBody(*id3v2::LayoutFor(id), bytes));
     }
-    EXPECT_FALSE(id3v2::LayoutFor("CHAP"));
-    EXPECT_FALSE(id3v2::LayoutFor("GEOB"));
+    // Kinds that are kept as the file holds them.
+    EXPECT_FALSE(id3v2::LayoutFor("RGAD"));
+    EXPECT_FALSE(id3v2::LayoutFor("NCON"));
 }
 
 // A UTF-16 string of an odd number of bytes (cut in the middle of a code

@@ -35,6 +35,27 @@ using Fields = Json::object_t;
 
 // The keys of the fields that the frame's kind has, in the order its body
 // holds them; byte data is given by its size only.
+Json FrameObject(const FileSnapshot::Frame& listed);
+
+Json SyncedTexts(const FrameV2& frame)
+{
+    Json texts = Json::array();
+    for (const FrameV2::TimedText& text : frame.SyncedTexts())
+        texts.push_back({{"time", text.time}, {"text", text.text}});
+    return texts;
+}
+
+Json Channels(const FrameV2& frame)
+{
+    Json channels = Json::array();
+    for (const FrameV2::Channel& channel : frame.Channels())
+        channels.push_back({{"type", channel.type},
+                            {"adjustment_db", channel.adjustment},
+                            {"peak_bits", channel.peakBits},
+                            {"peak", channel.peak}});
+    return channels;
+}
+
 void AddFields(Fields& out, const FileSnapshot::Frame& listed)
 {
     using Field = FrameField;
@@ -62,6 +83,8 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
         case Field::Owner:
             if (listed.has(Field::Rating))
                 out.emplace_back("email", frame.Email());
+            else if (listed.has(Field::Channels) || listed.has(Field::Interpolation))
+                out.emplace_back("identification", frame.Owner()); // RVA2, EQU2
             else
                 out.emplace_back("owner", frame.Owner());
             break;
@@ -88,6 +111,69 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
                 out.emplace_back("identifier", identifier);
             break;
         }
+        case Field::FileName:
+            out.emplace_back("file_name", frame.FileName());
+            break;
+        case Field::TimeFormat:
+            out.emplace_back("time_format", frame.TimeFormat());
+            break;
+        case Field::ContentType:
+            out.emplace_back("content_type", frame.ContentType());
+            break;
+        case Field::SyncedTexts:
+            out.emplace_back("synced_texts", SyncedTexts(frame));
+            break;
+        case Field::Channels:
+            out.emplace_back("channels", Channels(frame));
+            break;
+        case Field::Symbol:
+            out.emplace_back("symbol", frame.Symbol());
+            break;
+        case Field::LinkedID:
+            out.emplace_back("linked_id", frame.LinkedID());
+            break;
+        case Field::Price:
+            out.emplace_back("price", frame.Price());
+            break;
+        case Field::Date:
+            out.emplace_back("date", frame.Date());
+            break;
+        case Field::ReceivedAs:
+            out.emplace_back("received_as", frame.ReceivedAs());
+            break;
+        case Field::Seller:
+            out.emplace_back("seller", frame.Seller());
+            break;
+        case Field::Interpolation:
+            out.emplace_back("interpolation", frame.Interpolation());
+            break;
+        case Field::Preview:
+            out.emplace_back("preview_start", frame.PreviewStart());
+            out.emplace_back("preview_length", frame.PreviewLength());
+            break;
+        case Field::ElementID:
+            out.emplace_back("element_id", frame.ElementID());
+            break;
+        case Field::ChapterTimes:
+            out.emplace_back("start_ms", Counter(frame.StartTime()));
+            out.emplace_back("end_ms", Counter(frame.EndTime()));
+            out.emplace_back("start_offset", Counter(frame.StartOffset()));
+            out.emplace_back("end_offset", Counter(frame.EndOffset()));
+            break;
+        case Field::TocFlags:
+            out.emplace_back("top_level", frame.TopLevel());
+            out.emplace_back("ordered", frame.Ordered());
+            break;
+        case Field::ChildIDs:
+            out.emplace_back("child_ids", frame.ChildIDs());
+            break;
+        case Field::EmbeddedFrames: {
+            Json frames = Json::array();
+            for (const FileSnapshot::Frame& embedded : listed.embedded)
+                frames.push_back(FrameObject(embedded));
+            out.emplace_back("frames", std::move(frames));
+            break;
+        }
         }
     }
 }
@@ -105,6 +191,8 @@ Json FrameObject(const FileSnapshot::Frame& listed)
         out.emplace_back("title", std::string(listed.row->Title()));
     out.emplace_back("size", frame.Size());
     out.emplace_back("parsed", !listed.fields.empty());
+    if (const std::string remark = frame.Remark(); !remark.empty())
+        out.emplace_back("remark", remark);
     AddFields(out, listed);
     return object;
 }

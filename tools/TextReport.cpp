@@ -10,6 +10,7 @@
 
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/TextValues.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -83,10 +84,10 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             break;
         case Field::TextList: {
             const bool genre = (listed.name.empty() ? frame.ID() : listed.name) == "TCON";
-            std::string texts;
+            std::vector<std::string> texts;
             for (const std::string& text : frame.Texts())
-                texts += (texts.empty() ? "" : " / ") + Shown(genre ? GenreFrameText(text) : text);
-            add(texts);
+                texts.push_back(Shown(genre ? GenreFrameText(text) : text));
+            add(DisplayJoin(texts));
             break;
         }
         case Field::Url:
@@ -117,8 +118,53 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
                 add(Quoted(identifier));
             break;
         }
+        case Field::FileName:
+            add(Quoted(frame.FileName()));
+            break;
+        case Field::SyncedTexts:
+            add(std::to_string(frame.SyncedTexts().size()) + " timed texts");
+            break;
+        case Field::Channels:
+            add(std::to_string(frame.Channels().size()) + " channels");
+            break;
+        case Field::LinkedID:
+            add("links " + Shown(frame.LinkedID()));
+            break;
+        case Field::Price:
+            add(Shown(frame.Price()));
+            break;
+        case Field::Date:
+            add(Shown(frame.Date()));
+            break;
+        case Field::Seller:
+            add(Quoted(frame.Seller()));
+            break;
+        case Field::ElementID:
+            add(Quoted(frame.ElementID()));
+            break;
+        case Field::ChapterTimes:
+            add(std::to_string(static_cast<std::uint64_t>(frame.StartTime())) + "-" +
+                std::to_string(static_cast<std::uint64_t>(frame.EndTime())) + " ms");
+            break;
+        case Field::ChildIDs:
+            add(std::to_string(frame.ChildIDs().size()) + " entries");
+            break;
+        case Field::EmbeddedFrames:
+            add(std::to_string(listed.embedded.size()) + " embedded frames");
+            break;
+        // Numbers of a byte's meaning: shown in the JSON form.
+        case Field::TimeFormat:
+        case Field::ContentType:
+        case Field::Symbol:
+        case Field::ReceivedAs:
+        case Field::Interpolation:
+        case Field::Preview:
+        case Field::TocFlags:
+            break;
         }
     }
+    if (const std::string remark = frame.Remark(); !remark.empty())
+        add("(" + remark + ")");
     return out;
 }
 

@@ -31,6 +31,24 @@ enum class FrameField : std::uint8_t {
     Counter,         // big-endian integer to the end, at least four bytes
     OptionalCounter, // as Counter, or nothing at all (POPM)
     Data,            // bytes to the end
+    FileName,        // encoded string, terminated: GEOB
+    TimeFormat,      // one byte: 1 MPEG frames, 2 milliseconds
+    ContentType,     // one byte: SYLT's kind of text (1 lyrics, 5 events, ...)
+    SyncedTexts,     // to the end: encoded strings, each terminated and followed by a 32-bit time
+    Channels,        // to the end: RVA2's channels (type, adjustment, peak bits and peak)
+    Symbol,          // one byte: ENCR's method, GRID's and SIGN's group
+    LinkedID,        // four ISO-8859-1 bytes: the id of the frame that LINK links
+    Price,           // ISO-8859-1, terminated: OWNE and COMR
+    Date,            // eight ISO-8859-1 digits, YYYYMMDD: OWNE's purchase, COMR's "valid until"
+    ReceivedAs,      // one byte: how COMR's goods are delivered
+    Seller,          // encoded string, terminated
+    Interpolation,   // one byte: EQU2's method
+    Preview,         // two 16-bit numbers: AENC's preview start and length in frames
+    ElementID,       // ISO-8859-1, terminated: CHAP and CTOC
+    ChapterTimes,    // four 32-bit numbers: start and end in ms, start and end byte offsets
+    TocFlags,        // one byte: CTOC's top-level (2) and ordered (1) flags
+    ChildIDs,        // a count byte, then that many ISO-8859-1 element ids, terminated
+    EmbeddedFrames,  // frames to the end, headers as the tag's own: CHAP and CTOC
 };
 
 // What a frame holds, as Kestrel reads and writes it.
@@ -47,6 +65,22 @@ enum class FrameKind : std::uint8_t {
     UniqueFileIdentifier, // UFID: owner and identifier
     PlayCounter,          // PCNT
     Popularimeter,        // POPM: e-mail, rating, play count
+    EncapsulatedObject,   // GEOB: MIME type, file name, description, data
+    SyncedLyrics,         // SYLT: language, time format, content type, description, timed texts
+    TimedTable,           // ETCO, SYTC, POSS: a time format and its binary table
+    BinaryTable,          // MLLT, RVAD, EQUA, RVRB, RBUF, SEEK, ASPI, MCDI: binary fields as one data field
+    VolumeAdjustment,     // RVA2 (and XRVA): identification and channels
+    Equalisation,         // EQU2: interpolation method, identification, points
+    AudioEncryption,      // AENC: owner, preview start and length, data
+    EncryptionMethod,     // ENCR: owner, method symbol, data
+    GroupIdentification,  // GRID: owner, group symbol, data
+    Signature,            // SIGN: group symbol, signature
+    LinkedInformation,    // LINK: frame id, URL, the frame's identification
+    TermsOfUse,           // USER: language, text
+    Ownership,            // OWNE: price paid, purchase date, seller
+    Commercial,           // COMR: price, valid until, contact URL, delivery, seller, description, logo
+    Chapter,              // CHAP: element id, times and offsets, embedded frames
+    TableOfContents,      // CTOC: element id, flags, child ids, embedded frames
     Other,                // a frame kept as the file holds it: its body is not read
 };
 
@@ -58,6 +92,9 @@ enum class FrameKeyRule : std::uint8_t {
     DescriptionAndLanguage, // "COMM:description:eng", "USLT:description:eng"
     Owner,                  // "PRIV:owner", "UFID:owner"
     Email,                  // "POPM:email"
+    ElementID,              // "CHAP:element id", "CTOC:..."
+    Language,               // "USER:eng"
+    Symbol,                 // "GRID:128": the group symbol in decimal
 };
 
 // One row of the frame catalogue: a frame id that Kestrel knows, in every

@@ -23,7 +23,8 @@ public:
     std::string Comment() const;
     // The three-letter language code (ISO 639-2, "eng"); empty when the
     // frame holds none. A comment written without one gets "XXX", the code
-    // of an unknown language. A let marks the comment changed.
+    // of an unknown language; a let of an empty language sets "XXX". A let
+    // marks the comment changed.
     void Language(std::string NewLanguage);
     std::string Language() const;
 

@@ -45,6 +45,9 @@ struct FileSnapshot {
         // for a frame kept as raw bytes (a kind Kestrel does not read, an
         // encrypted or unreadable body).
         std::span<const FrameField> fields;
+        // The frames that a CHAP or CTOC embeds, listed in the same way;
+        // empty for other frames.
+        std::vector<Frame> embedded;
         KESTREL_API bool has(FrameField field) const;
     };
 
@@ -53,6 +56,9 @@ struct FileSnapshot {
         std::string name;  // "TIT2"
         std::string title; // "Title"
         Value value;
+        // The value for display: the strings of a list joined as
+        // DisplayJoin joins them ("A / B").
+        std::string display;
     };
 
     struct Picture {

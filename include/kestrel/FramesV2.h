@@ -16,6 +16,8 @@ namespace kestrel {
 // those of the frame's kind; a field the kind lacks is empty or 0. A frame
 // that Kestrel keeps as raw bytes (a kind it does not read, an encrypted or
 // unreadable body) has only its ID, Size and Body.
+class FramesV2;
+
 class KESTREL_API FrameV2 {
 public:
     ~FrameV2();
@@ -63,6 +65,71 @@ public:
     // The same without a copy, as DataView.
     ByteView BodyView() const;
 
+    // GEOB: the object's file name (its MIME type, description and data
+    // are given above).
+    std::string FileName() const;
+    // SYLT, ETCO, SYTC and POSS: the unit of their times, 1 MPEG frames, 2
+    // milliseconds.
+    std::int32_t TimeFormat() const;
+    // SYLT: what the texts are (0 other, 1 lyrics, 2 transcription, 3
+    // movement, 4 events, 5 chords, 6 trivia, 7 web pages, 8 images).
+    std::int32_t ContentType() const;
+    struct TimedText {
+        std::uint32_t time = 0; // in the frame's time format
+        std::string text;
+    };
+    // SYLT: the texts with their times, in frame order.
+    std::vector<TimedText> SyncedTexts() const;
+    struct Channel {
+        std::int32_t type = 0; // 0 other, 1 master volume, 2 front right, 3 front left, ...
+        double adjustment = 0; // in dB, in steps of 1/512 dB
+        std::int32_t peakBits = 0;
+        double peak = 0; // the peak volume, 1.0 full scale; 0 without one
+    };
+    // RVA2: its channels; the identification is Owner.
+    std::vector<Channel> Channels() const;
+    // ENCR: the method symbol; GRID and SIGN: the group symbol.
+    std::int32_t Symbol() const;
+    // LINK: the id of the frame it links to (its URL is URL, its
+    // identification Data).
+    std::string LinkedID() const;
+    // OWNE: price paid, purchase date (YYYYMMDD), seller. COMR: price, valid
+    // until (YYYYMMDD), how the goods are delivered, the seller's name (its
+    // contact URL is URL, the logo MIMEType and Data).
+    std::string Price() const;
+    std::string Date() const;
+    std::int32_t ReceivedAs() const;
+    std::string Seller() const;
+    // EQU2: the interpolation method, 0 band, 1 linear (the
+    // identification is Owner, the adjustment points Data).
+    std::int32_t Interpolation() const;
+    // AENC: where the unencrypted preview starts and how long it is, in
+    // MPEG frames.
+    std::int32_t PreviewStart() const;
+    std::int32_t PreviewLength() const;
+    // CHAP and CTOC: the element id.
+    std::string ElementID() const;
+    // CHAP: start and end time in ms, start and end byte offset from the
+    // end of the tag (4294967295 when not used).
+    double StartTime() const;
+    double EndTime() const;
+    double StartOffset() const;
+    double EndOffset() const;
+    // CTOC: the top-level and ordered flags, and the element ids of its
+    // entries in order.
+    bool TopLevel() const;
+    bool Ordered() const;
+    std::vector<std::string> ChildIDs() const;
+    // CHAP and CTOC: the frames they embed (title TIT2, subtitle TIT3, URL
+    // WXXX, picture APIC), one level deep: an embedded CHAP's own frames are
+    // not read. An empty listing for other frames. The listing lives as
+    // long as this frame holds it.
+    std::shared_ptr<FramesV2> EmbeddedFrames() const;
+    // Why a frame reads as it does where the file is not as the format
+    // asks, empty otherwise: a compressed frame whose declared inflated
+    // size is wrong is read to the end of its deflate stream, and says so.
+    std::string Remark() const;
+
 private:
     friend class FramesV2;
     friend class ID3Tag;
@@ -90,6 +157,7 @@ public:
     Items::const_iterator end() const;
 
 private:
+    friend class FrameV2; // the frames embedded in a chapter
     friend class ID3Tag;
     struct State;
     FramesV2();

@@ -10,6 +10,8 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/Ratings.h>
+#include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>
 
@@ -143,10 +145,50 @@ public:
     // as the tag holds it ("TDRC", "PRIV", an id Kestrel keeps as raw
     // bytes) or its ID3v2.3 form for an ID3v2.2 tag. A non-empty Key takes
     // only the frames whose description (COMM, USLT, APIC, TXXX, WXXX,
-    // GEOB), owner (UFID, PRIV) or email (POPM) equals it. Pictures and
+    // GEOB, SYLT), owner (UFID, PRIV, AENC, ENCR; the identification of
+    // RVA2 and EQU2), element id (CHAP, CTOC) or email (POPM) equals it. Pictures and
     // comments leave their collections at once. Returns how many frames
     // (and new collection items) were marked; 0 changes nothing.
     std::int32_t RemoveFramesV2(const std::string& ID, const std::string& Key = "");
+
+    // The values of a text frame by the names GetFrameV2 takes, one by one:
+    // the NUL-separated strings of an ID3v2.4 list. ID3v2.2 and 2.3 have no
+    // lists: their text is one value ("AC/DC" stays whole) unless a
+    // Separator is given, on which it is split. Empty for a frame the tag
+    // lacks.
+    std::vector<std::string> GetTextsV2(const std::string& FrameName, const std::string& Separator = "") const;
+    // Sets a text frame to these values at the next update: a list in an
+    // ID3v2.4 tag; in a 2.3 tag one text, the values joined with "/" for
+    // TPE1, TCOM, TEXT, TOLY and TOPE (the format's own rule) and with
+    // Separator for the others. No values removes the frame. Error 5 for a
+    // name SetFrameV2 does not take as text, a value holding a NUL
+    // character, or an empty separator with more than one value in 2.3.
+    std::int32_t SetTextsV2(const std::string& FrameName, const std::vector<std::string>& Values,
+                            const std::string& Separator = "/");
+    // The same for the TXXX frame of a description.
+    std::vector<std::string> GetUserTextsV2(const std::string& Description, const std::string& Separator = "") const;
+    std::int32_t SetUserTextsV2(const std::string& Description, const std::vector<std::string>& Values,
+                                const std::string& Separator = "/");
+
+    // The rating (POPM) under an e-mail, as the last read or update found
+    // it or as SetRatingV2 set it since: 1 to 255, 0 for unknown or none.
+    // Windows Media Player's e-mail is the default (see Ratings.h for its
+    // mapping to stars).
+    std::int32_t GetRatingV2(const std::string& Email = kDefaultRatingEmail) const;
+    // The play count that the same POPM keeps; 0 where it keeps none.
+    double GetRatingCountV2(const std::string& Email = kDefaultRatingEmail) const;
+    // Sets the POPM of that e-mail at the next update, in place of the one
+    // the tag holds: Rating 0 to 255 (0 unknown), Count the play count it
+    // keeps (four bytes, more when the count needs them; a negative Count
+    // writes none). Error 5 for a rating out of range or an empty e-mail;
+    // nothing changes then.
+    std::int32_t SetRatingV2(const std::string& Email = kDefaultRatingEmail, std::int32_t Rating = 0,
+                             double Count = -1);
+    // The play counter (PCNT): its count, 0 without one; a count of 0 or
+    // more is written at the next update (GetFrameV2 and SetFrameV2 "PCNT"
+    // do the same). Error 5 for a negative count.
+    double GetPlayCountV2() const;
+    std::int32_t SetPlayCountV2(double Count);
 
     // Adds a frame of that id with that body (as FrameV2::Body gives it) at
     // the next update, in the version written and without flags. Only the

@@ -21,9 +21,11 @@
 #include <kestrel/MoveFile.h>
 #include <kestrel/Picture.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/Ratings.h>
 #include <kestrel/ReplayGain.h>
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
 #include <kestrel/TagExtents.h>
+#include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>

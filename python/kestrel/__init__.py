@@ -36,6 +36,9 @@ from ._kestrel import (
     ReadFrameText,
     ReadInCodePage,
     GenreNamesOf,
+    DisplayJoin,
+    RatingFromStars,
+    StarsFromRating,
 )
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
@@ -63,6 +66,9 @@ __all__ = [
     "ReadFrameText",
     "ReadInCodePage",
     "GenreNamesOf",
+    "DisplayJoin",
+    "RatingFromStars",
+    "StarsFromRating",
     "Error",
     "FileError",
     "File",

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import os
 from collections.abc import MutableMapping
-from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, TypeVar, Union, overload
+from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 from . import _keys, _kestrel
 from ._errors import Error, error
@@ -98,6 +98,17 @@ def _counter(value: object) -> float:
     return number
 
 
+def _sequence_values(value: object) -> Optional[List[str]]:
+    """The values of a list or tuple of texts; None for one value (a str, a
+    number) or None."""
+    if value is None or isinstance(value, (str, bytes)) or not isinstance(value, (list, tuple)):
+        return None
+    values = list(value)
+    if not all(isinstance(v, str) for v in values):
+        raise TypeError("a text frame takes a str or a sequence of str")
+    return values
+
+
 _Default = TypeVar("_Default")
 _Result = TypeVar("_Result")
 
@@ -132,15 +143,22 @@ class _Field:
         return (self.v1_text(tag) or None) if tag.TagPresentV1 else None
 
     def v2_text(self, text: str) -> str:
+        if "\0" in text:
+            return _kestrel.DisplayJoin(text.split("\0"))
         return text
 
     def v1_text(self, tag: _kestrel.ID3Tag) -> str:
         return str(getattr(tag, self.v1))
 
-    def __set__(self, file: "File", value: Optional[str]) -> None:
+    def __set__(self, file: "File", value: Union[None, str, Sequence[str]]) -> None:
         tag = file.tag
-        text = "" if value is None else str(value)
-        tag.SetFrameV2(self.frame_for(tag), text)
+        values = _sequence_values(value)
+        if values is None:
+            text = "" if value is None else str(value)
+            tag.SetFrameV2(self.frame_for(tag), text)
+        else:
+            _raise_for(tag.SetTextsV2(self.frame_for(tag), values), file.path)
+            text = _kestrel.DisplayJoin(values)
         if tag.TagPresentV1:
             self.set_v1(tag, text)
             file._v1_changed = True
@@ -459,6 +477,7 @@ class _UserFrames(MutableMapping[str, str]):
     _kind = ""
     _get = ""
     _set = ""
+    _list_set: Optional[str] = None
 
     def __init__(self, file: "File") -> None:
         self._file = file
@@ -470,12 +489,26 @@ class _UserFrames(MutableMapping[str, str]):
         text = self._lookup(description) if isinstance(description, str) else ""
         if not text:
             raise KeyError(description)
-        return text
+        return _kestrel.DisplayJoin(text.split("\0"))
 
-    def __setitem__(self, description: str, text: str) -> None:
+    def get_list(self, description: str) -> List[str]:
+        """The values of the frame of that description one by one; [] when
+        there is none."""
+        text = self._lookup(description) if isinstance(description, str) else ""
+        return text.split("\0") if text else []
+
+    def __setitem__(self, description: str, text: Union[str, Sequence[str]]) -> None:
         old = self._lookup(description)
-        getattr(self._file.tag, self._set)(description, text)
-        self._file._note_set(self._get, description, "", text, old)
+        values = _sequence_values(text)
+        if values is None and not isinstance(text, str):
+            raise TypeError(f"{description!r} takes a str or a list of str")
+        written = text if isinstance(text, str) else "\0".join(values or [])
+        if values is None or self._list_set is None:
+            getattr(self._file.tag, self._set)(description, written)
+        else:
+            _raise_for(getattr(self._file.tag, self._list_set)(description, values), self._file.path)
+            written = getattr(self._file.tag, self._get)(description)
+        self._file._note_set(self._get, description, "", written, old)
 
     def __delitem__(self, description: str) -> None:
         self[description]
@@ -503,6 +536,7 @@ class _UserTexts(_UserFrames):
     _kind = "UserText"
     _get = "GetUserTextV2"
     _set = "SetUserTextV2"
+    _list_set = "SetUserTextsV2"
 
 
 class _UserURLs(_UserFrames):
@@ -818,6 +852,20 @@ class File:
     def __delitem__(self, key: str) -> None:
         self[key]
         self[key] = None
+
+    def get_list(self, frame: str, separator: str = "") -> List[str]:
+        """The values of a text frame one by one (``f.get_list("TPE1")``):
+        an ID3v2.4 list; a 2.3 text is one value unless split on the
+        separator given. [] when the tag has no such frame."""
+        return self.tag.GetTextsV2(frame, separator)
+
+    def get_people(self, frame: str = "TIPL") -> List[Tuple[str, str]]:
+        """The (role, name) pairs of an involved people list (TIPL, TMCL;
+        IPLS in ID3v2.3); a last role without a name gets ""."""
+        values = self.tag.GetTextsV2(frame)
+        if len(values) % 2:
+            values.append("")
+        return list(zip(values[0::2], values[1::2]))
 
     def __contains__(self, key: object) -> bool:
         try:

@@ -16,6 +16,15 @@ def ErrorNumberFromErrno(err: int) -> int:
 def ErrorMessage(number: int) -> str:
     """A short text for an error number."""
 
+def DisplayJoin(Values: List[str]) -> str:
+    """The values of a text frame as one line for display: "A / B"."""
+
+def RatingFromStars(Stars: int) -> int:
+    """The POPM rating byte of 0 to 5 stars: 0, 1, 64, 128, 196, 255."""
+
+def StarsFromRating(Rating: int) -> int:
+    """The stars (0 to 5) of a POPM rating byte."""
+
 def GenreNamesOf(FrameText: str) -> List[str]:
     """The genres that a TCON text names: "(17)" and "17" are Rock,
     "(9)Metal" Metal, "(4)Eurodisco" Disco and Eurodisco; strings
@@ -169,6 +178,26 @@ class ID3Tag:
     def AddFrameV2(self, ID: str, Body: bytes) -> int:
         """Adds a PRIV, UFID or POPM frame with that body at the next
         update; 5 for another id or a body not in the form written."""
+    def GetTextsV2(self, FrameName: str, Separator: str = "") -> List[str]:
+        """The values of a text frame one by one (a 2.3 text is split only
+        on a Separator given)."""
+    def SetTextsV2(self, FrameName: str, Values: List[str], Separator: str = "/") -> int:
+        """Sets a text frame to these values at the next update."""
+    def GetUserTextsV2(self, Description: str, Separator: str = "") -> List[str]:
+        """The values of the TXXX frame of that description."""
+    def SetUserTextsV2(self, Description: str, Values: List[str], Separator: str = "/") -> int:
+        """Sets the TXXX frame of that description to these values."""
+    def GetRatingV2(self, Email: str = "Windows Media Player 9 Series") -> int:
+        """The POPM rating under that e-mail: 1 to 255, 0 unknown or none."""
+    def GetRatingCountV2(self, Email: str = "Windows Media Player 9 Series") -> float:
+        """The play count that the POPM of that e-mail keeps; 0 none."""
+    def SetRatingV2(self, Email: str = "Windows Media Player 9 Series", Rating: int = 0, Count: float = -1.0) -> int:
+        """Sets the POPM of that e-mail at the next update (negative Count:
+        no play count); 5 for a rating out of range or an empty e-mail."""
+    def GetPlayCountV2(self) -> float:
+        """The play counter (PCNT); 0 without one."""
+    def SetPlayCountV2(self, Count: float) -> int:
+        """Sets the play counter at the next update; 5 for a negative count."""
     MP3FilesOnly: bool
     """True: updates and removals write only a file that holds MPEG audio or
     an ID3 tag as it is once locked; another gives 13."""
@@ -349,6 +378,54 @@ class FrameV2:
     def Data(self) -> bytes: ...
     @property
     def DataSize(self) -> int: ...
+    @property
+    def FileName(self) -> str: ...
+    @property
+    def TimeFormat(self) -> int: ...
+    @property
+    def ContentType(self) -> int: ...
+    @property
+    def Symbol(self) -> int: ...
+    @property
+    def LinkedID(self) -> str: ...
+    @property
+    def Price(self) -> str: ...
+    @property
+    def Date(self) -> str: ...
+    @property
+    def ReceivedAs(self) -> int: ...
+    @property
+    def Seller(self) -> str: ...
+    @property
+    def Interpolation(self) -> int: ...
+    @property
+    def PreviewStart(self) -> int: ...
+    @property
+    def PreviewLength(self) -> int: ...
+    @property
+    def ElementID(self) -> str: ...
+    @property
+    def StartTime(self) -> float: ...
+    @property
+    def EndTime(self) -> float: ...
+    @property
+    def StartOffset(self) -> float: ...
+    @property
+    def EndOffset(self) -> float: ...
+    @property
+    def TopLevel(self) -> bool: ...
+    @property
+    def Ordered(self) -> bool: ...
+    @property
+    def Remark(self) -> str: ...
+    @property
+    def ChildIDs(self) -> List[str]: ...
+    @property
+    def SyncedTexts(self) -> List[Tuple[int, str]]: ...
+    @property
+    def Channels(self) -> List[Tuple[int, float, int, float]]: ...
+    @property
+    def EmbeddedFrames(self) -> FramesV2: ...
     @property
     def Body(self) -> bytes: ...
 

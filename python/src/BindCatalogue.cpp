@@ -7,6 +7,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,38 @@ const char* KindName(FrameKind kind)
         return "PlayCounter";
     case FrameKind::Popularimeter:
         return "Popularimeter";
+    case FrameKind::EncapsulatedObject:
+        return "EncapsulatedObject";
+    case FrameKind::SyncedLyrics:
+        return "SyncedLyrics";
+    case FrameKind::TimedTable:
+        return "TimedTable";
+    case FrameKind::BinaryTable:
+        return "BinaryTable";
+    case FrameKind::VolumeAdjustment:
+        return "VolumeAdjustment";
+    case FrameKind::Equalisation:
+        return "Equalisation";
+    case FrameKind::AudioEncryption:
+        return "AudioEncryption";
+    case FrameKind::EncryptionMethod:
+        return "EncryptionMethod";
+    case FrameKind::GroupIdentification:
+        return "GroupIdentification";
+    case FrameKind::Signature:
+        return "Signature";
+    case FrameKind::LinkedInformation:
+        return "LinkedInformation";
+    case FrameKind::TermsOfUse:
+        return "TermsOfUse";
+    case FrameKind::Ownership:
+        return "Ownership";
+    case FrameKind::Commercial:
+        return "Commercial";
+    case FrameKind::Chapter:
+        return "Chapter";
+    case FrameKind::TableOfContents:
+        return "TableOfContents";
     case FrameKind::Other:
         break;
     }
@@ -59,6 +92,12 @@ const char* KeyRuleName(FrameKeyRule rule)
         return "Owner";
     case FrameKeyRule::Email:
         return "Email";
+    case FrameKeyRule::ElementID:
+        return "ElementID";
+    case FrameKeyRule::Language:
+        return "Language";
+    case FrameKeyRule::Symbol:
+        return "Symbol";
     case FrameKeyRule::ID:
         break;
     }
@@ -67,9 +106,14 @@ const char* KeyRuleName(FrameKeyRule rule)
 
 const char* FieldName(FrameField field)
 {
-    constexpr const char* kNames[] = {"Encoding", "Language", "Description",     "Text",        "TextList",
-                                      "Url",      "Owner",    "MimeType",        "ImageFormat", "PictureType",
-                                      "Rating",   "Counter",  "OptionalCounter", "Data"};
+    constexpr const char* kNames[] = {
+        "Encoding",        "Language",      "Description", "Text",        "TextList",     "Url",
+        "Owner",           "MimeType",      "ImageFormat", "PictureType", "Rating",       "Counter",
+        "OptionalCounter", "Data",          "FileName",    "TimeFormat",  "ContentType",  "SyncedTexts",
+        "Channels",        "Symbol",        "LinkedID",    "Price",       "Date",         "ReceivedAs",
+        "Seller",          "Interpolation", "Preview",     "ElementID",   "ChapterTimes", "TocFlags",
+        "ChildIDs",        "EmbeddedFrames"};
+    static_assert(std::size(kNames) == static_cast<std::size_t>(FrameField::EmbeddedFrames) + 1);
     return kNames[static_cast<std::size_t>(field)];
 }
 

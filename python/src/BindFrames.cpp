@@ -71,6 +71,62 @@ void BindFrames(py::module_& module)
     Field(frame, "Data", &kestrel::FrameV2::Data, "Byte data: the picture, the UFID identifier, the PRIV data.");
     Field(frame, "DataSize", &kestrel::FrameV2::DataSize, "The size of the byte data, without copying it.");
     Field(frame, "Body", &kestrel::FrameV2::Body, "The whole body, unsynchronisation and compression undone.");
+    Field(frame, "FileName", &kestrel::FrameV2::FileName, "GEOB: the object's file name.");
+    Field(frame, "TimeFormat", &kestrel::FrameV2::TimeFormat,
+          "SYLT, ETCO, SYTC, POSS: the unit of their times, 1 MPEG frames, 2 milliseconds.");
+    Field(frame, "ContentType", &kestrel::FrameV2::ContentType,
+          "SYLT: what the texts are (1 lyrics, 2 transcription, ... 8 images).");
+    Field(frame, "Symbol", &kestrel::FrameV2::Symbol, "ENCR: the method symbol; GRID and SIGN: the group symbol.");
+    Field(frame, "LinkedID", &kestrel::FrameV2::LinkedID, "LINK: the id of the frame it links to.");
+    Field(frame, "Price", &kestrel::FrameV2::Price, "OWNE: the price paid; COMR: the price.");
+    Field(frame, "Date", &kestrel::FrameV2::Date, "OWNE: the purchase date; COMR: valid until (YYYYMMDD).");
+    Field(frame, "ReceivedAs", &kestrel::FrameV2::ReceivedAs, "COMR: how the goods are delivered.");
+    Field(frame, "Seller", &kestrel::FrameV2::Seller, "OWNE and COMR: the seller.");
+    Field(frame, "Interpolation", &kestrel::FrameV2::Interpolation,
+          "EQU2: the interpolation method, 0 band, 1 linear.");
+    Field(frame, "PreviewStart", &kestrel::FrameV2::PreviewStart,
+          "AENC: where the unencrypted preview starts, in MPEG frames.");
+    Field(frame, "PreviewLength", &kestrel::FrameV2::PreviewLength, "AENC: how long the preview is, in MPEG frames.");
+    Field(frame, "ElementID", &kestrel::FrameV2::ElementID, "CHAP and CTOC: the element id.");
+    Field(frame, "StartTime", &kestrel::FrameV2::StartTime, "CHAP: the start in ms.");
+    Field(frame, "EndTime", &kestrel::FrameV2::EndTime, "CHAP: the end in ms.");
+    Field(frame, "StartOffset", &kestrel::FrameV2::StartOffset,
+          "CHAP: the start's byte offset (4294967295 when not used).");
+    Field(frame, "EndOffset", &kestrel::FrameV2::EndOffset, "CHAP: the end's byte offset (4294967295 when not used).");
+    Field(frame, "TopLevel", &kestrel::FrameV2::TopLevel, "CTOC: the top-level flag.");
+    Field(frame, "Ordered", &kestrel::FrameV2::Ordered, "CTOC: the ordered flag.");
+    Field(frame, "Remark", &kestrel::FrameV2::Remark,
+          "Why a frame reads as it does where the file is not as the format asks (a wrong inflated size); empty "
+          "otherwise.");
+    frame.def_property_readonly(
+        "ChildIDs",
+        [](const kestrel::FrameV2& self) {
+            py::list ids;
+            for (const std::string& id : self.ChildIDs())
+                ids.append(ToPyText(id));
+            return ids;
+        },
+        "CTOC: the element ids of its entries in order.");
+    frame.def_property_readonly(
+        "SyncedTexts",
+        [](const kestrel::FrameV2& self) {
+            py::list texts;
+            for (const kestrel::FrameV2::TimedText& text : self.SyncedTexts())
+                texts.append(py::make_tuple(text.time, ToPyText(text.text)));
+            return texts;
+        },
+        "SYLT: (time, text) pairs in frame order, times in the frame's time format.");
+    frame.def_property_readonly(
+        "Channels",
+        [](const kestrel::FrameV2& self) {
+            py::list channels;
+            for (const kestrel::FrameV2::Channel& c : self.Channels())
+                channels.append(py::make_tuple(c.type, c.adjustment, c.peakBits, c.peak));
+            return channels;
+        },
+        "RVA2: (type, adjustment in dB, peak bits, peak) for each channel.");
+    frame.def_property_readonly("EmbeddedFrames", &kestrel::FrameV2::EmbeddedFrames,
+                                "CHAP and CTOC: the frames they embed, one level deep; empty for other frames.");
     frame.def("__repr__", [](const kestrel::FrameV2& self) {
         return py::str("<kestrel.FrameV2 {} {} bytes>").format(ToPyText(self.ID()), self.Size());
     });

@@ -7,13 +7,14 @@
 #include <kestrel/ID3Tag.h>
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
+
+#include <pybind11/stl.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include <pybind11/stl.h>
 
 namespace kestrel::python {
 
@@ -165,6 +166,12 @@ void BindMP3Info(py::module_& module)
 void BindID3Tag(py::module_& module)
 {
     BindMP3Info(module);
+    module.def("DisplayJoin", &kestrel::DisplayJoin, py::arg("Values"),
+               "The values of a text frame as one line for display: \"A / B\".");
+    module.def("RatingFromStars", &kestrel::RatingFromStars, py::arg("Stars"),
+               "The POPM rating byte of 0 to 5 stars as Windows Media Player writes it: 0, 1, 64, 128, 196, 255.");
+    module.def("StarsFromRating", &kestrel::StarsFromRating, py::arg("Rating"),
+               "The stars (0 to 5) of a POPM rating byte as Windows Media Player shows them.");
     TagClass tag(module, "ID3Tag",
                  "The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the properties of its MPEG audio "
                  "stream. Every operation takes a file name, opens, works and closes; changes are pending until an "
@@ -361,6 +368,70 @@ void BindID3Tag(py::module_& module)
         py::arg("ID"), py::arg("Body"),
         "Adds a PRIV, UFID or POPM frame with that body (as FrameV2.Body gives it) at the next update; 5 for "
         "another id or a body that is not exactly what the frame's fields are written as.");
+    const auto texts = [](const std::vector<std::string>& values) {
+        py::list out;
+        for (const std::string& value : values)
+            out.append(ToPyText(value));
+        return out;
+    };
+    tag.def(
+        "GetTextsV2",
+        [texts](TagBox& box, const std::string& name, const std::string& separator) {
+            return texts(Quick(box.lock, [&] { return box.tag.GetTextsV2(name, separator); }));
+        },
+        py::arg("FrameName"), py::arg("Separator") = "",
+        "The values of a text frame one by one: an ID3v2.4 list; a 2.3 text is one value unless split on the "
+        "Separator given.");
+    tag.def(
+        "SetTextsV2",
+        [](TagBox& box, const std::string& name, const std::vector<std::string>& values, const std::string& separator) {
+            return Quick(box.lock, [&] { return box.tag.SetTextsV2(name, values, separator); });
+        },
+        py::arg("FrameName"), py::arg("Values"), py::arg("Separator") = "/",
+        "Sets a text frame to these values at the next update: a list in ID3v2.4; in 2.3 joined with \"/\" (TPE1, "
+        "TCOM, TEXT, TOLY, TOPE) or the Separator. 5 for a name that is no text frame or a value with NUL.");
+    tag.def(
+        "GetUserTextsV2",
+        [texts](TagBox& box, const std::string& description, const std::string& separator) {
+            return texts(Quick(box.lock, [&] { return box.tag.GetUserTextsV2(description, separator); }));
+        },
+        py::arg("Description"), py::arg("Separator") = "", "The values of the TXXX frame of that description.");
+    tag.def(
+        "SetUserTextsV2",
+        [](TagBox& box, const std::string& description, const std::vector<std::string>& values,
+           const std::string& separator) {
+            return Quick(box.lock, [&] { return box.tag.SetUserTextsV2(description, values, separator); });
+        },
+        py::arg("Description"), py::arg("Values"), py::arg("Separator") = "/",
+        "Sets the TXXX frame of that description to these values at the next update.");
+    tag.def(
+        "GetRatingV2",
+        [](TagBox& box, const std::string& email) {
+            return Quick(box.lock, [&] { return box.tag.GetRatingV2(email); });
+        },
+        py::arg("Email") = kestrel::kDefaultRatingEmail,
+        "The POPM rating under that e-mail (Windows Media Player's by default): 1 to 255, 0 unknown or none.");
+    tag.def(
+        "GetRatingCountV2",
+        [](TagBox& box, const std::string& email) {
+            return Quick(box.lock, [&] { return box.tag.GetRatingCountV2(email); });
+        },
+        py::arg("Email") = kestrel::kDefaultRatingEmail, "The play count that the POPM of that e-mail keeps; 0 none.");
+    tag.def(
+        "SetRatingV2",
+        [](TagBox& box, const std::string& email, std::int32_t rating, double count) {
+            return Quick(box.lock, [&] { return box.tag.SetRatingV2(email, rating, count); });
+        },
+        py::arg("Email") = kestrel::kDefaultRatingEmail, py::arg("Rating") = 0, py::arg("Count") = -1.0,
+        "Sets the POPM of that e-mail at the next update: rating 0 to 255, the play count it keeps (negative: "
+        "none). 5 for a rating out of range or an empty e-mail.");
+    tag.def(
+        "GetPlayCountV2", [](TagBox& box) { return Quick(box.lock, [&] { return box.tag.GetPlayCountV2(); }); },
+        "The play counter (PCNT); 0 without one.");
+    tag.def(
+        "SetPlayCountV2",
+        [](TagBox& box, double count) { return Quick(box.lock, [&] { return box.tag.SetPlayCountV2(count); }); },
+        py::arg("Count"), "Sets the play counter (PCNT) at the next update; 5 for a negative count.");
 }
 
 } // namespace kestrel::python

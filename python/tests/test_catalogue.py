@@ -24,7 +24,9 @@ def test_kinds_keys_and_versions():
         "PRIV": ("Private", "Owner", "Private frame"),
         "POPM": ("Popularimeter", "Email", "Popularimeter"),
         "TSSE": ("Text", "ID", "Encoder settings"),
-        "GEOB": ("Other", "ID", "Encapsulated object"),
+        "GEOB": ("EncapsulatedObject", "Description", "Encapsulated object"),
+        "CHAP": ("Chapter", "ElementID", "Chapter"),
+        "RGAD": ("Other", "ID", "Replay gain adjustment"),
     }
     for id, (kind, key, short) in cases.items():
         row = kestrel.Catalogue.Find(id)

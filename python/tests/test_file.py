@@ -117,7 +117,9 @@ class TestWholeTag:
         path = mp3("plain")
         mutagen_whole_tag(path)
         user = kestrel.File(path).user_text
-        assert dict(user) == {"REPLAYGAIN_TRACK_GAIN": "-6.5 dB", "multi": "a\0b"}
+        # A frame of several values gives them joined for display.
+        assert dict(user) == {"REPLAYGAIN_TRACK_GAIN": "-6.5 dB", "multi": "a / b"}
+        assert user.get_list("multi") == ["a", "b"]
         assert len(user) == 2 and "multi" in user and "MULTI" not in user and 3 not in user
         assert user.get("none") is None
         with pytest.raises(KeyError):
@@ -377,3 +379,57 @@ class TestWriting:
     def test_raw_tag_is_reachable(self, mp3):
         f = kestrel.File(mp3("tagged"))
         assert isinstance(f.tag, kestrel.ID3Tag) and f.tag.TitleV1 == "Sample Song"
+
+
+class TestManyValues:
+    """Text fields and user texts of several values: a str or a sequence of
+    str, read as the display join and as a list, against mutagen."""
+
+    @pytest.mark.parametrize("version", [3, 4])
+    def test_values_that_mutagen_wrote(self, mp3, version):
+        path = mp3("plain")
+        mutagen_save(path, version, mutagen.id3.TCOM(encoding=1, text=["Anna", "Bert"]),
+                     mutagen.id3.TIT2(encoding=1, text=["AC/DC"]),
+                     mutagen.id3.TXXX(encoding=1, desc="k", text=["x", "y"]))
+        f = kestrel.File(path)
+        assert f.title == "AC/DC"
+        assert f.get_list("TIT2") == ["AC/DC"]  # never split on "/" unless asked
+        if version == 4:
+            assert f.get_list("TCOM") == ["Anna", "Bert"]
+            assert f.user_text["k"] == "x / y"
+            assert f.user_text.get_list("k") == ["x", "y"]
+        else:
+            assert f.get_list("TCOM") == ["Anna/Bert"]
+            assert f.get_list("TCOM", "/") == ["Anna", "Bert"]
+            assert f.user_text["k"] == "x/y"
+        assert f.get_list("TALB") == []
+
+    @pytest.mark.parametrize("version, frame", [(4, "TIPL"), (4, "TMCL"), (3, "IPLS")])
+    def test_people_as_pairs(self, mp3, version, frame):
+        path = mp3("plain")
+        mutagen_save(path, version, getattr(mutagen.id3, frame)(encoding=1, people=[["producer", "Ann"], ["mix", "Bob"]]))
+        assert kestrel.File(path).get_people(frame) == [("producer", "Ann"), ("mix", "Bob")]
+
+    @pytest.mark.parametrize("version", [3, 4])
+    def test_sequences_are_written_as_the_version_holds_values(self, mp3, version):
+        path = mp3("plain")
+        mutagen_save(path, version, mutagen.id3.TIT2(encoding=0, text=["t"]))
+        with kestrel.File(path) as f:
+            f.artist = ["Simon", "Garfunkel"]
+            f.album = ("One",)
+            f.user_text["k"] = ["p", "q"]
+            assert f.artist == ("Simon / Garfunkel" if version == 4 else "Simon/Garfunkel")
+            assert f.get_list("TPE1") == (["Simon", "Garfunkel"] if version == 4 else ["Simon/Garfunkel"])
+            with pytest.raises(TypeError):
+                f.artist = ["ok", 3]
+        tags = mutagen_tags(path)
+        if version == 4:
+            assert list(tags["TPE1"].text) == ["Simon", "Garfunkel"]
+            assert list(tags["TXXX:k"].text) == ["p", "q"]
+        else:
+            assert list(tags["TPE1"].text) == ["Simon/Garfunkel"]
+            assert list(tags["TXXX:k"].text) == ["p/q"]
+        assert list(tags["TALB"].text) == ["One"]
+        back = kestrel.File(path)
+        assert back.artist == ("Simon / Garfunkel" if version == 4 else "Simon/Garfunkel")
+        assert back.user_text.get_list("k") == (["p", "q"] if version == 4 else ["p/q"])

@@ -680,3 +680,21 @@ class TestErrors:
 
         assert kestrel.ErrorNumberFromErrno(errno.ENOENT) == 53
         assert kestrel.ErrorNumberFromErrno(errno.EACCES) == 70
+
+
+class TestRatings:
+    def test_ratings_and_play_counts_with_mutagen(self, mp3):
+        path = mp3("tagged")
+        tag = read(path)
+        assert tag.GetRatingV2() == 0
+        assert tag.SetRatingV2(Rating=kestrel.RatingFromStars(3), Count=12) == 0
+        assert tag.SetRatingV2("me@example.org", 255) == 0
+        assert tag.SetRatingV2("me@example.org", 256) == 5
+        assert tag.SetPlayCountV2(9) == 0
+        assert tag.UpdateID3v2Tag(path) == 0
+        popm = {f.email: (f.rating, getattr(f, "count", None)) for f in mutagen_tags(path).getall("POPM")}
+        assert popm == {"Windows Media Player 9 Series": (128, 12), "me@example.org": (255, None)}
+        assert [f.count for f in mutagen_tags(path).getall("PCNT")] == [9]
+        back = read(path)
+        assert (back.GetRatingV2(), back.GetRatingCountV2(), back.GetPlayCountV2()) == (128, 12, 9)
+        assert kestrel.StarsFromRating(back.GetRatingV2("me@example.org")) == 5

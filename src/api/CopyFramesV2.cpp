@@ -55,6 +55,12 @@ std::string RecordKey(const clsID3Frame& record)
     case FrameKeyRule::Email:
         key += ":" + record.sOwner;
         break;
+    case FrameKeyRule::ElementID:
+    case FrameKeyRule::Language:
+    case FrameKeyRule::Symbol:
+        // Records hold no element id, symbol or USER language: keyed by the id
+        // alone, a key naming those fields copies nothing.
+        break;
     }
     return key;
 }

@@ -2,6 +2,7 @@
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/TextValues.h>
 
 #include "api/SnapshotFrameNames.h"
 #include "trailing/APETagFile.h"
@@ -35,6 +36,11 @@ FileSnapshot::Frame ListedFrame(std::shared_ptr<const FrameV2> frame)
         listed.fields = Catalogue::FieldsOf(id == "PIC" ? id : name);
     if (name != id)
         listed.name = std::move(name);
+    if (std::find(listed.fields.begin(), listed.fields.end(), FrameField::EmbeddedFrames) != listed.fields.end()) {
+        const std::shared_ptr<FramesV2> embedded = frame->EmbeddedFrames();
+        for (const std::shared_ptr<FrameV2>& item : *embedded)
+            listed.embedded.push_back(ListedFrame(item));
+    }
     listed.frame = std::move(frame);
     return listed;
 }
@@ -70,7 +76,7 @@ std::vector<FileSnapshot::NamedValue> NamedValues(const ID3Tag& tag, const Frame
             continue;
         Value value = tag.GetFrameV2(kind.name);
         if (!value.empty())
-            named.push_back({kind.name, kind.title, std::move(value)});
+            named.push_back({kind.name, kind.title, value, DisplayJoin(SplitValues(value.text()))});
     }
     return named;
 }

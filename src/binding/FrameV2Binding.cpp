@@ -28,6 +28,28 @@ template <> const ClassBinding<FrameV2>& BindingOf<FrameV2>()
             Get("Data", 17, &T::Data),
             Get("Body", 18, &T::Body),
             Get("DataSize", 19, &T::DataSize),
+            // The fields of the other frame kinds (GEOB, SYLT, CHAP, CTOC, ...); the
+            // listing's ids run without gaps.
+            Get("FileName", 20, &T::FileName),
+            Get("TimeFormat", 21, &T::TimeFormat),
+            Get("ContentType", 22, &T::ContentType),
+            Get("Symbol", 23, &T::Symbol),
+            Get("LinkedID", 24, &T::LinkedID),
+            Get("Price", 25, &T::Price),
+            Get("Date", 26, &T::Date),
+            Get("ReceivedAs", 27, &T::ReceivedAs),
+            Get("Seller", 28, &T::Seller),
+            Get("Interpolation", 29, &T::Interpolation),
+            Get("PreviewStart", 30, &T::PreviewStart),
+            Get("PreviewLength", 31, &T::PreviewLength),
+            Get("ElementID", 32, &T::ElementID),
+            Get("StartTime", 33, &T::StartTime),
+            Get("EndTime", 34, &T::EndTime),
+            Get("StartOffset", 35, &T::StartOffset),
+            Get("EndOffset", 36, &T::EndOffset),
+            Get("TopLevel", 37, &T::TopLevel),
+            Get("Ordered", 38, &T::Ordered),
+            Get("Remark", 39, &T::Remark),
         });
     return binding;
 }

@@ -91,6 +91,13 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Method("DroppedByUpdateV2", 73, &T::DroppedByUpdateV2, {ByRef("FileName")}),
             Get("LastWriteV2", 74, &T::LastWriteV2),
             Get("TruncatedV2", 75, &T::TruncatedV2),
+            Method("GetRatingV2", 76, &T::GetRatingV2, {OptionalByRef("Email", kDefaultRatingEmail)}),
+            Method("GetRatingCountV2", 77, &T::GetRatingCountV2, {OptionalByRef("Email", kDefaultRatingEmail)}),
+            Method("SetRatingV2", 78, &T::SetRatingV2,
+                   {OptionalByRef("Email", kDefaultRatingEmail), OptionalByRef("Rating", 0),
+                    OptionalByRef("Count", -1.0)}),
+            Method("GetPlayCountV2", 79, &T::GetPlayCountV2),
+            Method("SetPlayCountV2", 80, &T::SetPlayCountV2, {ByVal("Count")}),
         });
     return binding;
 }

@@ -32,7 +32,9 @@ std::string CommentV2::Comment() const
 void CommentV2::Language(std::string NewLanguage)
 {
     state_->mbChanged = true;
-    state_->msLanguage = std::move(NewLanguage);
+    // An empty language would be written as three zero bytes, which are no
+    // code: ISO 639-2 has "XXX" for a language that is not known.
+    state_->msLanguage = NewLanguage.empty() ? std::string("XXX") : std::move(NewLanguage);
 }
 
 std::string CommentV2::Language() const

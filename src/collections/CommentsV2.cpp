@@ -11,7 +11,8 @@ std::string CommentsV2::Add(const std::string& Comment, const std::string& Descr
     CommentV2::State::Of(*item).mbNew = true;
     item->Comment(Comment);
     item->Description(Description);
-    item->Language(Language);
+    // A new comment keeps an empty language until it is written with "XXX".
+    CommentV2::State::Of(*item).msLanguage = Language;
     state_->mcolItems.push_back(std::move(item));
     return Comment;
 }

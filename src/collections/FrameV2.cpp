@@ -1,6 +1,7 @@
 #include <kestrel/FramesV2.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "collections/FramesV2State.h"
 #include "collections/ItemList.h"
@@ -121,6 +122,161 @@ ByteString FrameV2::Body() const
 ByteView FrameV2::BodyView() const
 {
     return state_->mBody;
+}
+
+namespace {
+
+// The fields of a frame; none for a frame kept as raw bytes.
+const id3v2::FrameBody& FieldsOf(const std::shared_ptr<const id3v2::FrameBody>& body)
+{
+    static const id3v2::FrameBody none;
+    return body ? *body : none;
+}
+
+// The big-endian peak as a share of full scale, as mutagen gives it.
+double PeakShare(const id3v2::VolumeChannel& channel)
+{
+    if (channel.peakBits == 0)
+        return 0;
+    double value = 0;
+    for (const std::uint8_t byte : channel.peak)
+        value = value * 256 + byte;
+    // The low bits of the last byte beyond the peak's bits are no part of it.
+    const int unused = static_cast<int>(channel.peak.size() * 8) - channel.peakBits;
+    return std::ldexp(value, -unused - (channel.peakBits - 1));
+}
+
+constexpr std::uint8_t kTopLevel = 0x02;
+constexpr std::uint8_t kOrdered = 0x01;
+
+} // namespace
+
+std::string FrameV2::FileName() const
+{
+    return FieldsOf(state_->mFields).fileName;
+}
+
+std::int32_t FrameV2::TimeFormat() const
+{
+    return FieldsOf(state_->mFields).timeFormat;
+}
+
+std::int32_t FrameV2::ContentType() const
+{
+    return FieldsOf(state_->mFields).contentType;
+}
+
+std::vector<FrameV2::TimedText> FrameV2::SyncedTexts() const
+{
+    std::vector<TimedText> texts;
+    for (const id3v2::SyncedText& synced : FieldsOf(state_->mFields).synced)
+        texts.push_back({synced.time, synced.text});
+    return texts;
+}
+
+std::vector<FrameV2::Channel> FrameV2::Channels() const
+{
+    std::vector<Channel> channels;
+    for (const id3v2::VolumeChannel& channel : FieldsOf(state_->mFields).channels)
+        channels.push_back({channel.type, channel.adjustment / 512.0, channel.peakBits, PeakShare(channel)});
+    return channels;
+}
+
+std::int32_t FrameV2::Symbol() const
+{
+    return FieldsOf(state_->mFields).symbol;
+}
+
+std::string FrameV2::LinkedID() const
+{
+    return FieldsOf(state_->mFields).linkedId;
+}
+
+std::string FrameV2::Price() const
+{
+    return FieldsOf(state_->mFields).price;
+}
+
+std::string FrameV2::Date() const
+{
+    return FieldsOf(state_->mFields).date;
+}
+
+std::int32_t FrameV2::ReceivedAs() const
+{
+    return FieldsOf(state_->mFields).receivedAs;
+}
+
+std::string FrameV2::Seller() const
+{
+    return FieldsOf(state_->mFields).seller;
+}
+
+std::int32_t FrameV2::Interpolation() const
+{
+    return FieldsOf(state_->mFields).interpolation;
+}
+
+std::int32_t FrameV2::PreviewStart() const
+{
+    return FieldsOf(state_->mFields).previewStart;
+}
+
+std::int32_t FrameV2::PreviewLength() const
+{
+    return FieldsOf(state_->mFields).previewLength;
+}
+
+std::string FrameV2::ElementID() const
+{
+    return FieldsOf(state_->mFields).elementId;
+}
+
+double FrameV2::StartTime() const
+{
+    return FieldsOf(state_->mFields).chapterTimes[0];
+}
+
+double FrameV2::EndTime() const
+{
+    return FieldsOf(state_->mFields).chapterTimes[1];
+}
+
+double FrameV2::StartOffset() const
+{
+    return FieldsOf(state_->mFields).chapterTimes[2];
+}
+
+double FrameV2::EndOffset() const
+{
+    return FieldsOf(state_->mFields).chapterTimes[3];
+}
+
+bool FrameV2::TopLevel() const
+{
+    return (FieldsOf(state_->mFields).tocFlags & kTopLevel) != 0;
+}
+
+bool FrameV2::Ordered() const
+{
+    return (FieldsOf(state_->mFields).tocFlags & kOrdered) != 0;
+}
+
+std::vector<std::string> FrameV2::ChildIDs() const
+{
+    return FieldsOf(state_->mFields).childIds;
+}
+
+std::shared_ptr<FramesV2> FrameV2::EmbeddedFrames() const
+{
+    // Read-only, so every frame without embedded frames can share one.
+    static const std::shared_ptr<FramesV2> none = FramesV2::State::Empty();
+    return state_->mEmbedded ? state_->mEmbedded : none;
+}
+
+std::string FrameV2::Remark() const
+{
+    return state_->msRemark;
 }
 
 } // namespace kestrel

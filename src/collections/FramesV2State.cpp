@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "id3v2/EmbeddedFrames.h"
 #include "id3v2/FrameLayout.h"
 
 namespace kestrel {
@@ -16,6 +17,9 @@ std::shared_ptr<FrameV2> FrameV2::State::Of(const std::shared_ptr<const id3v2::D
     item->msID = frame.heldID();
     item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(frame.source->header.size, 0x7FFFFFFF));
     item->mHandle = frame.handle;
+    if (frame.source->wrongInflatedSize)
+        item->msRemark = "declared inflated size " + std::to_string(*frame.source->wrongInflatedSize) +
+                         " is wrong: read to the end of the deflate stream";
     const std::span<const std::uint8_t> content = id3v2::ContentOf(frame);
     item->mBody = ByteView(document, content.data(), content.size());
     const id3v2::FrameBody* body = frame.source->readable ? id3v2::BodyOf(frame) : nullptr;
@@ -26,19 +30,55 @@ std::shared_ptr<FrameV2> FrameV2::State::Of(const std::shared_ptr<const id3v2::D
     const id3v2::FrameBody& fields = *body;
     const id3v2::FrameLayout& layout = *frame.layout;
     item->mlDataOffset = layout.has(Field::Data) ? fields.dataOffset : content.size();
-    item->mbParsed = true;
-    item->mlEncoding = fields.encoding;
-    item->msDescription = fields.description;
+    item->CopyFields(fields, layout);
+    if (!frame.imageFormat.empty())
+        item->msMIMEType = frame.imageFormat;
+    // A copy: the document's fields change with a later write of the frame.
+    item->mFields = std::make_shared<const id3v2::FrameBody>(fields);
+    if (layout.has(Field::EmbeddedFrames)) {
+        std::shared_ptr<FramesV2> embedded = FramesV2::State::Empty();
+        // One level deep: nested chapters would let a file run the reader's stack out.
+        for (const id3v2::EmbeddedFrame& inner :
+             id3v2::ParseEmbeddedFrames(item->mFields->embedded, frame.source->major))
+            embedded->state_->mcolItems.push_back(OfEmbedded(item->mFields, inner));
+        item->mEmbedded = std::move(embedded);
+    }
+    return listed;
+}
+
+void FrameV2::State::CopyFields(const id3v2::FrameBody& fields, const id3v2::FrameLayout& layout)
+{
+    mbParsed = true;
+    mlEncoding = fields.encoding;
+    msDescription = fields.description;
     // Unset languages are often three NUL bytes.
-    item->msLanguage = fields.language.substr(0, fields.language.find('\0'));
-    item->mcolTexts = fields.texts;
-    item->msURL = fields.url;
+    msLanguage = fields.language.substr(0, fields.language.find('\0'));
+    mcolTexts = fields.texts;
+    msURL = fields.url;
     // The owner field of POPM holds an email address.
-    (layout.has(Field::Rating) ? item->msEmail : item->msOwner) = fields.owner;
-    item->mlRating = fields.rating;
-    item->mdCounter = static_cast<double>(fields.counter.value_or(0));
-    item->msMIMEType = frame.imageFormat.empty() ? fields.mimeType : frame.imageFormat;
-    item->mlPictureType = fields.pictureType;
+    (layout.has(Field::Rating) ? msEmail : msOwner) = fields.owner;
+    mlRating = fields.rating;
+    mdCounter = static_cast<double>(fields.counter.value_or(0));
+    msMIMEType = fields.mimeType;
+    mlPictureType = fields.pictureType;
+}
+
+std::shared_ptr<FrameV2> FrameV2::State::OfEmbedded(const std::shared_ptr<const void>& owner,
+                                                    const id3v2::EmbeddedFrame& frame)
+{
+    auto listed = std::shared_ptr<FrameV2>(new FrameV2());
+    State* item = listed->state_.get();
+    item->msID = frame.header.id;
+    item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(frame.header.size, 0x7FFFFFFF));
+    item->mBody = ByteView(owner, frame.content.data(), frame.content.size());
+    item->mlDataOffset = frame.content.size();
+    if (!frame.body)
+        return listed;
+    const id3v2::FrameLayout& layout = *frame.layout;
+    if (layout.has(Field::Data))
+        item->mlDataOffset = frame.body->dataOffset;
+    item->CopyFields(*frame.body, layout);
+    item->mFields = std::make_shared<const id3v2::FrameBody>(*frame.body);
     return listed;
 }
 

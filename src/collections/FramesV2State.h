@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "id3v2/Document.h"
+#include "id3v2/EmbeddedFrames.h"
 
 namespace kestrel {
 
@@ -16,6 +17,12 @@ namespace kestrel {
 struct KESTREL_LOCAL FrameV2::State {
     static std::shared_ptr<FrameV2> Of(const std::shared_ptr<const id3v2::Document>& document,
                                        const id3v2::DocumentFrame& frame);
+    // A frame that a CHAP or CTOC embeds, its content a view of `owner`;
+    // its own embedded frames are not read.
+    static std::shared_ptr<FrameV2> OfEmbedded(const std::shared_ptr<const void>& owner,
+                                               const id3v2::EmbeddedFrame& frame);
+    // The small fields that every listed frame copies from its parsed body.
+    void CopyFields(const id3v2::FrameBody& fields, const id3v2::FrameLayout& layout);
 
     std::string msID;
     std::int32_t mlSize = 0;
@@ -36,6 +43,11 @@ struct KESTREL_LOCAL FrameV2::State {
     ByteView mBody;
     std::size_t mlDataOffset = 0;
     id3v2::FrameHandle mHandle = 0; // the frame of the document it shows
+    // The fields of the other kinds, read where asked.
+    std::shared_ptr<const id3v2::FrameBody> mFields;
+    // The frames of a CHAP or CTOC, listed with it; nullptr for others.
+    std::shared_ptr<FramesV2> mEmbedded;
+    std::string msRemark;
 };
 
 // The public listing of a tag's frames: every frame of the document as the

@@ -81,13 +81,26 @@ FrameKeyRule CatalogueRow::KeyRule() const
     case FrameKind::UserText:
     case FrameKind::UserLink:
     case FrameKind::Picture:
+    case FrameKind::EncapsulatedObject:
         return FrameKeyRule::Description;
     case FrameKind::Comment:
     case FrameKind::Lyrics:
+    case FrameKind::SyncedLyrics:
         return FrameKeyRule::DescriptionAndLanguage;
     case FrameKind::Private:
     case FrameKind::UniqueFileIdentifier:
+    case FrameKind::VolumeAdjustment:
+    case FrameKind::Equalisation:
+    case FrameKind::AudioEncryption:
+    case FrameKind::EncryptionMethod:
         return FrameKeyRule::Owner;
+    case FrameKind::GroupIdentification:
+        return FrameKeyRule::Symbol;
+    case FrameKind::Chapter:
+    case FrameKind::TableOfContents:
+        return FrameKeyRule::ElementID;
+    case FrameKind::TermsOfUse:
+        return FrameKeyRule::Language;
     case FrameKind::Popularimeter:
         return FrameKeyRule::Email;
     default:
@@ -197,8 +210,8 @@ bool Catalogue::IsDateFrame(std::string_view ID)
 
 std::string Catalogue::IdentityKey(const FrameV2& Frame)
 {
-    return id3v2::IdentityKey(Frame.ID(),
-                              {Frame.Parsed(), Frame.Description(), Frame.Language(), Frame.Owner(), Frame.Email()});
+    return id3v2::IdentityKey(Frame.ID(), {Frame.Parsed(), Frame.Description(), Frame.Language(), Frame.Owner(),
+                                           Frame.Email(), Frame.ElementID(), Frame.Symbol()});
 }
 
 std::array<Catalogue::DateFrame, 2> Catalogue::DateFrames(std::string_view Date, std::int32_t Major)
@@ -243,6 +256,15 @@ std::string IdentityKey(std::string_view heldID, const KeyFields& fields)
         break;
     case FrameKeyRule::Email:
         key += ":" + fields.email;
+        break;
+    case FrameKeyRule::ElementID:
+        key += ":" + fields.elementID;
+        break;
+    case FrameKeyRule::Language:
+        key += ":" + fields.language;
+        break;
+    case FrameKeyRule::Symbol:
+        key += ":" + std::to_string(fields.symbol);
         break;
     }
     return key;

@@ -1,5 +1,6 @@
 #include "id3v2/Compression.h"
 
+#include <algorithm>
 #include <limits>
 
 #include <zlib.h>
@@ -62,6 +63,36 @@ std::optional<ByteString> Inflate(std::span<const std::uint8_t> compressed, std:
         return std::nullopt;
     out.resize(stream.total_out);
     return out;
+}
+
+std::optional<ByteString> InflateToStreamEnd(std::span<const std::uint8_t> compressed)
+{
+    const std::size_t limit = InflateLimit(compressed.size());
+    if (compressed.size() > std::numeric_limits<uInt>::max())
+        return std::nullopt;
+    InflateStream inflater;
+    if (!inflater.ok())
+        return std::nullopt;
+    z_stream& stream = inflater.get();
+    stream.next_in = const_cast<Bytef*>(compressed.data());
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    // The buffer grows as the stream needs it, never past the limit: a bomb
+    // stops there, unfinished.
+    ByteString out(std::min(limit, std::max(kFloor, compressed.size() * 4)));
+    for (;;) {
+        stream.next_out = out.data() + stream.total_out;
+        stream.avail_out = static_cast<uInt>(out.size() - stream.total_out);
+        const int result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) {
+            out.resize(stream.total_out);
+            return out;
+        }
+        if (result != Z_OK && result != Z_BUF_ERROR)
+            return std::nullopt;
+        if (stream.avail_out != 0 || out.size() == limit)
+            return std::nullopt; // input ended before the stream did, or the limit is reached
+        out.resize(std::min(limit, out.size() * 2));
+    }
 }
 
 } // namespace kestrel::id3v2

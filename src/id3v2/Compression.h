@@ -16,6 +16,11 @@ namespace kestrel::id3v2 {
 // file holds it and reads as empty.
 std::optional<ByteString> Inflate(std::span<const std::uint8_t> compressed, std::size_t declaredSize);
 
+// The same without a declared size, for a frame whose declared size is
+// wrong: the data is inflated to the end of its stream, within the same
+// bound; nothing when the stream does not end there.
+std::optional<ByteString> InflateToStreamEnd(std::span<const std::uint8_t> compressed);
+
 // The largest inflated size accepted for so many compressed bytes.
 std::size_t InflateLimit(std::size_t compressedSize);
 

@@ -87,6 +87,8 @@ std::string IdentityKeyOf(const DocumentFrame& frame)
         fields.language = body->language.substr(0, body->language.find('\0'));
         // The owner field of POPM holds an email address.
         (frame.layout->has(Field::Rating) ? fields.email : fields.owner) = body->owner;
+        fields.elementID = body->elementId;
+        fields.symbol = body->symbol;
     }
     return IdentityKey(frame.source ? frame.source->header.id : frame.id, fields);
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "id3v2/FrameHeader.h"
@@ -28,6 +29,9 @@ struct Frame {
     // A 2.4 frame that relied on the tag-wide unsynchronisation flag: it is
     // written back with its own flag, since the new tag has none.
     bool needsOwnUnsyncFlag = false;
+    // A compressed frame read to the end of its deflate stream: the inflated
+    // size that its header declares wrongly.
+    std::optional<std::uint32_t> wrongInflatedSize;
 
     std::span<const std::uint8_t> content() const
     {

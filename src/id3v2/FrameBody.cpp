@@ -45,6 +45,20 @@ void AppendCounter(ByteString& out, std::uint64_t count)
         out.push_back(static_cast<std::uint8_t>((count >> (8 * i)) & 0xFF));
 }
 
+std::uint32_t BigEndian(Bytes bytes)
+{
+    std::uint32_t value = 0;
+    for (const std::uint8_t byte : bytes)
+        value = value << 8 | byte;
+    return value;
+}
+
+void AppendBigEndian(ByteString& out, std::uint32_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
+}
+
 // The text of a field that runs to the end of the frame, without the
 // terminators that many taggers put after it (and the odd zero byte that
 // some put after UTF-16).
@@ -110,7 +124,73 @@ std::size_t ZerosAfterUrl(bool terminated, Bytes tail)
     return 1 + (allZero ? tail.size() : 0);
 }
 
-bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData)
+// One byte of the body into `out`; false when none is left.
+bool TakeByte(Reader& in, std::uint8_t& out)
+{
+    if (in.left() < 1)
+        return false;
+    out = in.take(1)[0];
+    return true;
+}
+
+// A terminated ISO-8859-1 string that must end before the body does.
+bool TakeTerminatedLatin1(Reader& in, std::string& out)
+{
+    bool ended = false;
+    out = Latin1Text(in.terminated(kLatin1, &ended));
+    return ended;
+}
+
+bool ParseChannels(Reader& in, FrameBody& body)
+{
+    body.channels.clear();
+    while (!in.atEnd()) {
+        if (in.left() < 4)
+            return false;
+        const Bytes head = in.take(4);
+        VolumeChannel channel;
+        channel.type = head[0];
+        channel.adjustment = static_cast<std::int16_t>(static_cast<std::uint16_t>(head[1] << 8 | head[2]));
+        channel.peakBits = head[3];
+        const std::size_t peakBytes = (std::size_t{channel.peakBits} + 7) / 8;
+        if (in.left() < peakBytes)
+            return false;
+        channel.peak = Copied(in.take(peakBytes));
+        body.channels.push_back(std::move(channel));
+    }
+    return true;
+}
+
+bool ParseSyncedTexts(Reader& in, FrameBody& body, TextForm* form)
+{
+    body.synced.clear();
+    while (!in.atEnd()) {
+        bool ended = false;
+        const Bytes raw = in.terminated(body.encoding, &ended);
+        if (!ended || in.left() < 4)
+            return false;
+        body.synced.push_back({BigEndian(in.take(4)), DecodeText(raw, body.encoding)});
+        if (form)
+            form->texts.push_back(Copied(raw));
+    }
+    return true;
+}
+
+bool ParseChildIDs(Reader& in, FrameBody& body)
+{
+    std::uint8_t count = 0;
+    if (!TakeByte(in, count))
+        return false;
+    body.childIds.assign(count, {});
+    for (std::string& id : body.childIds)
+        if (!TakeTerminatedLatin1(in, id))
+            return false;
+    return true;
+}
+
+// `last` tells a field that may run to the end of the body (a URL, OWNE's
+// seller) that nothing follows it.
+bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData, bool last)
 {
     const std::uint8_t encoding = body.encoding;
     TextForm* form = body.form ? &*body.form : nullptr;
@@ -158,6 +238,8 @@ bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData)
         return true;
     }
     case Field::Url: {
+        if (!last)
+            return TakeTerminatedLatin1(in, body.url);
         bool terminated = false;
         body.url = Latin1Text(in.terminated(kLatin1, &terminated));
         const Bytes tail = in.rest();
@@ -196,6 +278,64 @@ bool ParseField(Field field, Reader& in, FrameBody& body, bool copyData)
             body.data.assign(data.begin(), data.end());
         return true;
     }
+    case Field::FileName:
+    case Field::Seller: {
+        bool ended = false;
+        const Bytes raw = in.terminated(encoding, &ended);
+        (field == Field::FileName ? body.fileName : body.seller) = DecodeText(raw, encoding);
+        if (form)
+            (field == Field::FileName ? form->fileName : form->seller) = Copied(raw);
+        if (field == Field::Seller && last && form)
+            form->sellerTerminated = ended;
+        return ended || last;
+    }
+    case Field::TimeFormat:
+        return TakeByte(in, body.timeFormat);
+    case Field::ContentType:
+        return TakeByte(in, body.contentType);
+    case Field::Symbol:
+        return TakeByte(in, body.symbol);
+    case Field::ReceivedAs:
+        return TakeByte(in, body.receivedAs);
+    case Field::Interpolation:
+        return TakeByte(in, body.interpolation);
+    case Field::TocFlags:
+        return TakeByte(in, body.tocFlags);
+    case Field::SyncedTexts:
+        return ParseSyncedTexts(in, body, form);
+    case Field::Channels:
+        return ParseChannels(in, body);
+    case Field::LinkedID:
+    case Field::Date: {
+        const std::size_t size = field == Field::LinkedID ? 4 : 8;
+        if (in.left() < size)
+            return false;
+        (field == Field::LinkedID ? body.linkedId : body.date) = Latin1Text(in.take(size));
+        return true;
+    }
+    case Field::Price:
+        return TakeTerminatedLatin1(in, body.price);
+    case Field::ElementID:
+        return TakeTerminatedLatin1(in, body.elementId);
+    case Field::Preview: {
+        if (in.left() < 4)
+            return false;
+        const Bytes preview = in.take(4);
+        body.previewStart = static_cast<std::uint16_t>(BigEndian(preview.first(2)));
+        body.previewLength = static_cast<std::uint16_t>(BigEndian(preview.last(2)));
+        return true;
+    }
+    case Field::ChapterTimes:
+        if (in.left() < 16)
+            return false;
+        for (std::uint32_t& time : body.chapterTimes)
+            time = BigEndian(in.take(4));
+        return true;
+    case Field::ChildIDs:
+        return ParseChildIDs(in, body);
+    case Field::EmbeddedFrames:
+        body.embedded = Copied(in.rest());
+        return true;
     }
     return false;
 }
@@ -224,6 +364,9 @@ public:
 
     std::uint8_t encoding() const { return encoding_; }
     const ByteString* descriptionAsRead() const { return form_ ? &form_->description : nullptr; }
+    const ByteString* fileNameAsRead() const { return form_ ? &form_->fileName : nullptr; }
+    const ByteString* sellerAsRead() const { return form_ ? &form_->seller : nullptr; }
+    bool sellerTerminated() const { return !form_ || form_->sellerTerminated; }
     const ByteString* textAsRead(std::size_t i) const
     {
         return form_ && i < form_->texts.size() ? &form_->texts[i] : nullptr;
@@ -274,7 +417,21 @@ private:
     bool bigEndianMark_ = false;
 };
 
-void RenderField(Field field, const FrameBody& body, const StringWriter& strings, ByteString& out)
+void AppendLatin1Terminated(ByteString& out, const std::string& utf8)
+{
+    AppendLatin1(out, utf8);
+    out.push_back(0);
+}
+
+// A field of a fixed number of ISO-8859-1 bytes, padded with `pad`.
+void AppendFixedLatin1(ByteString& out, const std::string& utf8, std::size_t size, char pad)
+{
+    std::string latin1 = latin1::FromUtf8(utf8);
+    latin1.resize(size, pad);
+    out.insert(out.end(), latin1.begin(), latin1.end());
+}
+
+void RenderField(Field field, const FrameBody& body, const StringWriter& strings, ByteString& out, bool last)
 {
     switch (field) {
     case Field::Encoding:
@@ -305,6 +462,10 @@ void RenderField(Field field, const FrameBody& body, const StringWriter& strings
             strings.terminate(out);
         break;
     case Field::Url:
+        if (!last) {
+            AppendLatin1Terminated(out, body.url);
+            break;
+        }
         AppendLatin1(out, body.url);
         strings.appendZerosAfterUrl(out);
         break;
@@ -335,6 +496,81 @@ void RenderField(Field field, const FrameBody& body, const StringWriter& strings
     case Field::Data:
         out.insert(out.end(), body.data.begin(), body.data.end());
         break;
+    case Field::FileName:
+        strings.append(out, body.fileName, strings.fileNameAsRead());
+        strings.terminate(out);
+        break;
+    case Field::Seller:
+        strings.append(out, body.seller, strings.sellerAsRead());
+        if (!last || strings.sellerTerminated())
+            strings.terminate(out);
+        break;
+    case Field::TimeFormat:
+        out.push_back(body.timeFormat);
+        break;
+    case Field::ContentType:
+        out.push_back(body.contentType);
+        break;
+    case Field::Symbol:
+        out.push_back(body.symbol);
+        break;
+    case Field::ReceivedAs:
+        out.push_back(body.receivedAs);
+        break;
+    case Field::Interpolation:
+        out.push_back(body.interpolation);
+        break;
+    case Field::TocFlags:
+        out.push_back(body.tocFlags);
+        break;
+    case Field::SyncedTexts:
+        for (std::size_t i = 0; i < body.synced.size(); ++i) {
+            strings.append(out, body.synced[i].text, strings.textAsRead(i));
+            strings.terminate(out);
+            AppendBigEndian(out, body.synced[i].time, 4);
+        }
+        break;
+    case Field::Channels:
+        for (const VolumeChannel& channel : body.channels) {
+            out.push_back(channel.type);
+            AppendBigEndian(out, static_cast<std::uint16_t>(channel.adjustment), 2);
+            out.push_back(channel.peakBits);
+            ByteString peak = channel.peak;
+            peak.resize((std::size_t{channel.peakBits} + 7) / 8, 0);
+            out.insert(out.end(), peak.begin(), peak.end());
+        }
+        break;
+    case Field::LinkedID:
+        AppendFixedLatin1(out, body.linkedId, 4, ' ');
+        break;
+    case Field::Date:
+        AppendFixedLatin1(out, body.date, 8, '0');
+        break;
+    case Field::Price:
+        AppendLatin1Terminated(out, body.price);
+        break;
+    case Field::ElementID:
+        AppendLatin1Terminated(out, body.elementId);
+        break;
+    case Field::Preview:
+        AppendBigEndian(out, body.previewStart, 2);
+        AppendBigEndian(out, body.previewLength, 2);
+        break;
+    case Field::ChapterTimes:
+        for (const std::uint32_t time : body.chapterTimes)
+            AppendBigEndian(out, time, 4);
+        break;
+    case Field::ChildIDs: {
+        // The count is one byte: ids beyond 255 are not written.
+        const std::size_t count = std::min<std::size_t>(body.childIds.size(), 255);
+        out.push_back(static_cast<std::uint8_t>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            AppendLatin1Terminated(out, body.childIds[i]);
+        break;
+    }
+    case Field::EmbeddedFrames:
+        out.insert(out.end(), body.embedded.begin(), body.embedded.end());
+        break;
     }
 }
 
@@ -346,9 +582,19 @@ std::optional<FrameBody> ParseBody(const FrameLayout& layout, std::span<const st
     if (layout.has(Field::Encoding) || layout.has(Field::Url))
         body.form.emplace();
     Reader in(bytes);
-    for (const Field field : layout.fields())
-        if (!ParseField(field, in, body, copyData))
+    const auto fields = layout.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == Field::MimeType && in.atEnd() && layout.has(Field::Seller)) {
+            body.form->withoutLogo = true;
+            body.dataOffset = bytes.size();
+            return body;
+        }
+        if (!ParseField(fields[i], in, body, copyData, i + 1 == fields.size()))
             return std::nullopt;
+    }
+    // Bytes after the last field would be lost by rendering the body again.
+    if (!in.atEnd())
+        return std::nullopt;
     return body;
 }
 
@@ -359,8 +605,13 @@ ByteString RenderBody(const FrameLayout& layout, const FrameBody& body, std::uin
     const StringWriter strings(body.form, encoding);
     ByteString out;
     out.reserve(body.data.size() + 64);
-    for (const Field field : layout.fields())
-        RenderField(field, body, strings, out);
+    const auto fields = layout.fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (fields[i] == Field::MimeType && body.form && body.form->withoutLogo && body.mimeType.empty() &&
+            body.data.empty())
+            break;
+        RenderField(fields[i], body, strings, out, i + 1 == fields.size());
+    }
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <kestrel/Value.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,7 +23,28 @@ struct TextForm {
     // string is written back as it was (a UTF-16 one without a mark, say),
     // and the first mark gives the byte order of the strings written anew.
     ByteString description;
-    std::vector<ByteString> texts;
+    std::vector<ByteString> texts; // the texts, or SYLT's timed texts
+    ByteString fileName;
+    ByteString seller;
+    // OWNE's seller runs to the end: whether a terminator ended it.
+    bool sellerTerminated = true;
+    // A COMR without a logo leaves out its MIME type as well.
+    bool withoutLogo = false;
+};
+
+// One text of SYLT and its time, in the frame's time format.
+struct SyncedText {
+    std::uint32_t time = 0;
+    std::string text;
+};
+
+// One channel of RVA2: its type (1 master volume, 2 front right, ...), the
+// adjustment in 1/512 dB and the peak volume in peakBits bits.
+struct VolumeChannel {
+    std::uint8_t type = 0;
+    std::int16_t adjustment = 0;
+    std::uint8_t peakBits = 0;
+    ByteString peak; // (peakBits + 7) / 8 bytes, big-endian
 };
 
 // The fields of one frame body, decoded; a frame kind fills those that its
@@ -39,6 +61,28 @@ struct FrameBody {
     std::uint8_t rating = 0;
     std::optional<std::uint64_t> counter;
     ByteString data;
+    std::string fileName; // GEOB
+    std::uint8_t timeFormat = 0;
+    std::uint8_t contentType = 0;
+    std::vector<SyncedText> synced;
+    std::vector<VolumeChannel> channels;
+    std::uint8_t symbol = 0;        // ENCR's method, GRID's and SIGN's group
+    std::uint8_t interpolation = 0; // EQU2
+    std::string linkedId;           // LINK
+    std::string price;              // OWNE, COMR
+    std::string date;               // OWNE, COMR: YYYYMMDD
+    std::uint8_t receivedAs = 0;    // COMR
+    std::string seller;             // OWNE, COMR
+    std::uint16_t previewStart = 0; // AENC
+    std::uint16_t previewLength = 0;
+    std::string elementId; // CHAP, CTOC
+    // CHAP: start and end time in ms, start and end byte offset (0xFFFFFFFF unused).
+    std::array<std::uint32_t, 4> chapterTimes{};
+    std::uint8_t tocFlags = 0; // CTOC
+    std::vector<std::string> childIds;
+    // The embedded frames of CHAP and CTOC, headers and all, as the tag's
+    // version writes them.
+    ByteString embedded;
     // Where the data field begins in the parsed bytes: a caller that parses
     // without copying the data (a picture, say) takes it from there.
     std::size_t dataOffset = 0;

@@ -35,7 +35,26 @@ constexpr std::array kLayouts = {
     Row({F::Owner, F::Data}),        // UniqueFileIdentifier
     Row({F::Counter}),               // PlayCounter
     // Popularimeter: email, rating 1 to 255, and a play count that many leave out.
-    Row({F::Owner, F::Rating, F::OptionalCounter}), // Popularimeter
+    Row({F::Owner, F::Rating, F::OptionalCounter}),                        // Popularimeter
+    Row({F::Encoding, F::MimeType, F::FileName, F::Description, F::Data}), // EncapsulatedObject
+    Row({F::Encoding, F::Language, F::TimeFormat, F::ContentType, F::Description, F::SyncedTexts}), // SyncedLyrics
+    // ETCO's events, SYTC's tempo codes, POSS's position, in the time format named.
+    Row({F::TimeFormat, F::Data}),                    // TimedTable
+    Row({F::Data}),                                   // BinaryTable
+    Row({F::Owner, F::Channels}),                     // VolumeAdjustment: the owner field holds the identification
+    Row({F::Interpolation, F::Owner, F::Data}),       // Equalisation: adjustment points as data
+    Row({F::Owner, F::Preview, F::Data}),             // AudioEncryption
+    Row({F::Owner, F::Symbol, F::Data}),              // EncryptionMethod
+    Row({F::Owner, F::Symbol, F::Data}),              // GroupIdentification
+    Row({F::Symbol, F::Data}),                        // Signature
+    Row({F::LinkedID, F::Url, F::Data}),              // LinkedInformation: the URL is terminated here
+    Row({F::Encoding, F::Language, F::Text}),         // TermsOfUse
+    Row({F::Encoding, F::Price, F::Date, F::Seller}), // Ownership
+    // Commercial: the picture's MIME type and the logo may be left out together.
+    Row({F::Encoding, F::Price, F::Date, F::Url, F::ReceivedAs, F::Seller, F::Description, F::MimeType,
+         F::Data}),                                                   // Commercial
+    Row({F::ElementID, F::ChapterTimes, F::EmbeddedFrames}),          // Chapter
+    Row({F::ElementID, F::TocFlags, F::ChildIDs, F::EmbeddedFrames}), // TableOfContents
 };
 static_assert(kLayouts.size() == static_cast<std::size_t>(FrameKind::Other));
 

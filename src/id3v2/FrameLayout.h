@@ -13,7 +13,7 @@ namespace kestrel::id3v2 {
 using Field = FrameField;
 
 struct FrameLayout {
-    std::array<Field, 5> fieldArray;
+    std::array<Field, 9> fieldArray;
     std::uint8_t count;
 
     std::span<const Field> fields() const { return {fieldArray.data(), count}; }

@@ -45,29 +45,29 @@ using K = FrameKind;
 // ("infromation" included). The 2.2 ids GP1, MVI, MVN, PCS, TCP, TS2, TSA,
 // TSC, TSP and TST are iTunes' own, which it writes into 2.2 tags.
 inline constexpr std::array kFrameTable = std::to_array<FrameRow>({
-    {"AENC", "CRA", K::Other, kAllVersions, 1, "Audio encryption", ""},
+    {"AENC", "CRA", K::AudioEncryption, kAllVersions, 1, "Audio encryption", ""},
     {"APIC", "PIC", K::Picture, kAllVersions, 2, "Attached picture", ""},
     {"COMM", "COM", K::Comment, kAllVersions, 3, "Comments", ""},
-    {"COMR", "", K::Other, k23And24, 4, "Commercial frame", ""},
-    {"ENCR", "", K::Other, k23And24, 5, "Encryption method registration", "Encryption method"},
-    {"EQUA", "EQU", K::Other, k22And23, 6, "Equalization", ""}, // EQU2 in 2.4, of another form
-    {"ETCO", "ETC", K::Other, kAllVersions, 7, "Event timing codes", ""},
-    {"GEOB", "GEO", K::Other, kAllVersions, 8, "General encapsulated object", "Encapsulated object"},
-    {"GRID", "", K::Other, k23And24, 9, "Group identification registration", "Group identification"},
+    {"COMR", "", K::Commercial, k23And24, 4, "Commercial frame", ""},
+    {"ENCR", "", K::EncryptionMethod, k23And24, 5, "Encryption method registration", "Encryption method"},
+    {"EQUA", "EQU", K::BinaryTable, k22And23, 6, "Equalization", ""}, // EQU2 in 2.4, of another form
+    {"ETCO", "ETC", K::TimedTable, kAllVersions, 7, "Event timing codes", ""},
+    {"GEOB", "GEO", K::EncapsulatedObject, kAllVersions, 8, "General encapsulated object", "Encapsulated object"},
+    {"GRID", "", K::GroupIdentification, k23And24, 9, "Group identification registration", "Group identification"},
     {"IPLS", "IPL", K::People, k22And23, 10, "Involved people list", "", "TIPL"},
-    {"LINK", "", K::Other, k23And24, 11, "Linked information", ""}, // 2.2's LNK links by 3-character ids
-    {"MCDI", "MCI", K::Other, kAllVersions, 12, "Music CD identifier", ""},
-    {"MLLT", "MLL", K::Other, kAllVersions, 13, "MPEG location lookup table", "MPEG location table"},
-    {"OWNE", "", K::Other, k23And24, 14, "Ownership frame", ""},
+    {"LINK", "", K::LinkedInformation, k23And24, 11, "Linked information", ""}, // 2.2's LNK links by 3-character ids
+    {"MCDI", "MCI", K::BinaryTable, kAllVersions, 12, "Music CD identifier", ""},
+    {"MLLT", "MLL", K::BinaryTable, kAllVersions, 13, "MPEG location lookup table", "MPEG location table"},
+    {"OWNE", "", K::Ownership, k23And24, 14, "Ownership frame", ""},
     {"PRIV", "", K::Private, k23And24, 15, "Private frame", ""},
     {"PCNT", "CNT", K::PlayCounter, kAllVersions, 16, "Play counter", ""},
     {"POPM", "POP", K::Popularimeter, kAllVersions, 17, "Popularimeter", ""},
-    {"POSS", "", K::Other, k23And24, 18, "Position synchronisation frame", "Position sync"},
-    {"RBUF", "BUF", K::Other, kAllVersions, 19, "Recommended buffer size", "Recommended buffer"},
-    {"RVAD", "RVA", K::Other, k22And23, 20, "Relative volume adjustment", "Volume adjustment"}, // RVA2 in 2.4
-    {"RVRB", "REV", K::Other, kAllVersions, 21, "Reverb", ""},
-    {"SYLT", "SLT", K::Other, kAllVersions, 22, "Synchronized lyric/text", "Synced lyrics"},
-    {"SYTC", "STC", K::Other, kAllVersions, 23, "Synchronized tempo codes", "Synced tempo codes"},
+    {"POSS", "", K::TimedTable, k23And24, 18, "Position synchronisation frame", "Position sync"},
+    {"RBUF", "BUF", K::BinaryTable, kAllVersions, 19, "Recommended buffer size", "Recommended buffer"},
+    {"RVAD", "RVA", K::BinaryTable, k22And23, 20, "Relative volume adjustment", "Volume adjustment"}, // RVA2 in 2.4
+    {"RVRB", "REV", K::BinaryTable, kAllVersions, 21, "Reverb", ""},
+    {"SYLT", "SLT", K::SyncedLyrics, kAllVersions, 22, "Synchronized lyric/text", "Synced lyrics"},
+    {"SYTC", "STC", K::TimedTable, kAllVersions, 23, "Synchronized tempo codes", "Synced tempo codes"},
     {"TALB", "TAL", K::Text, kAllVersions, 24, "Album", ""},
     {"TBPM", "TBP", K::Text, kAllVersions, 25, "BPM (beats per minute)", ""},
     {"TCOM", "TCM", K::Text, kAllVersions, 26, "Composer", ""},
@@ -108,7 +108,7 @@ inline constexpr std::array kFrameTable = std::to_array<FrameRow>({
     {"TXXX", "TXX", K::UserText, kAllVersions, 61, "User defined text information", "User text"},
     {"TYER", "TYE", K::Text, k22And23, 62, "Year", "", "TDRC"},
     {"UFID", "UFI", K::UniqueFileIdentifier, kAllVersions, 63, "Unique file identifier", ""},
-    {"USER", "", K::Other, k23And24, 64, "Terms of use", ""},
+    {"USER", "", K::TermsOfUse, k23And24, 64, "Terms of use", ""},
     {"USLT", "ULT", K::Lyrics, kAllVersions, 65, "Unsynchronized lyric/text transcription", "Lyrics"},
     {"WCOM", "WCM", K::Link, kAllVersions, 66, "Commercial information", ""},
     {"WCOP", "WCP", K::Link, kAllVersions, 67, "Copyright/Legal infromation", "Copyright URL"},
@@ -123,11 +123,11 @@ inline constexpr std::array kFrameTable = std::to_array<FrameRow>({
     {"", "CRM", K::Other, kV22, 75, "Encrypted meta frame (id3v2.2.x)", "Encrypted meta frame"},
     {"", "CDM", K::Other, kV22, 76, "Compressed meta frame (id3v2.2.1)", "Compressed meta frame"},
     // New in ID3v2.4.
-    {"ASPI", "", K::Other, kV24, 0, "Audio seek point index", "Audio seek points"},
-    {"EQU2", "", K::Other, kV24, 0, "Equalisation (2)", "Equalisation"},
-    {"RVA2", "", K::Other, kV24, 0, "Relative volume adjustment (2)", "Volume adjustment"},
-    {"SEEK", "", K::Other, kV24, 0, "Seek frame", ""},
-    {"SIGN", "", K::Other, kV24, 0, "Signature frame", ""},
+    {"ASPI", "", K::BinaryTable, kV24, 0, "Audio seek point index", "Audio seek points"},
+    {"EQU2", "", K::Equalisation, kV24, 0, "Equalisation (2)", "Equalisation"},
+    {"RVA2", "", K::VolumeAdjustment, kV24, 0, "Relative volume adjustment (2)", "Volume adjustment"},
+    {"SEEK", "", K::BinaryTable, kV24, 0, "Seek frame", ""},
+    {"SIGN", "", K::Signature, kV24, 0, "Signature frame", ""},
     {"TDEN", "", K::Text, kV24, 0, "Encoding time", ""},
     {"TDOR", "", K::Text, kV24, 0, "Original release time", "", "TORY"},
     {"TDRC", "", K::Text, kV24, 0, "Recording time", "", "TYER"}, // and TDAT, TIME
@@ -143,8 +143,8 @@ inline constexpr std::array kFrameTable = std::to_array<FrameRow>({
     {"TSOP", "TSP", K::Text, kAllVersions, 0, "Performer sort order", ""},
     {"TSOT", "TST", K::Text, kAllVersions, 0, "Title sort order", ""},
     // Chapters, an addendum to 2.3 and 2.4.
-    {"CHAP", "", K::Other, k23And24, 0, "Chapter", ""},
-    {"CTOC", "", K::Other, k23And24, 0, "Table of contents", ""},
+    {"CHAP", "", K::Chapter, k23And24, 0, "Chapter", ""},
+    {"CTOC", "", K::TableOfContents, k23And24, 0, "Table of contents", ""},
     // iTunes.
     {"TCMP", "TCP", K::Text, kAllVersions, 0, "Compilation", ""}, // "1"
     {"TSO2", "TS2", K::Text, kAllVersions, 0, "Album artist sort order", "Album artist sort"},
@@ -160,7 +160,8 @@ inline constexpr std::array kFrameTable = std::to_array<FrameRow>({
     {"WFED", "", K::Link, k23And24, 0, "Podcast feed", ""},
     // Other taggers; kept as read in either version.
     {"RGAD", "", K::Other, k23And24, 0, "Replay gain adjustment", ""},
-    {"XRVA", "", K::Other, k23And24, 0, "Relative volume adjustment (2)", "Volume adjustment"}, // RVA2 in 2.3
+    {"XRVA", "", K::VolumeAdjustment, k23And24, 0, "Relative volume adjustment (2)",
+     "Volume adjustment"}, // RVA2 in 2.3
     {"NCON", "", K::Other, k23And24, 0, "MusicMatch data", ""},
     {"XDOR", "", K::Other, k23And24, 0, "Original release time", ""}, // TDOR in 2.3
 });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,8 @@ struct KeyFields {
     std::string language; // without trailing NUL bytes
     std::string owner;
     std::string email;
+    std::string elementID;   // of CHAP and CTOC
+    std::int32_t symbol = 0; // the method or group symbol of ENCR and GRID
 };
 
 // The identity key of a frame by the id the tag holds it with, in the

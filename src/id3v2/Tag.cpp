@@ -155,6 +155,13 @@ void DecodeContent(Frame& frame, bool tagUnsynchronised)
         }
     }
     std::optional<ByteString> inflated = Inflate(content, declared);
+    // Some writers declare a wrong size (TagLib's test file: 155 bytes for
+    // a picture of 86414); the end of the deflate stream is trusted then.
+    if (!inflated && flags.lengthField) {
+        inflated = InflateToStreamEnd(content);
+        if (inflated)
+            frame.wrongInflatedSize = static_cast<std::uint32_t>(std::min<std::size_t>(declared, 0xFFFFFFFF));
+    }
     if (!inflated) {
         frame.readable = false;
         frame.decoded.clear();

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "id3v2/Document.h"
+#include "id3v2/EmbeddedFrames.h"
 #include "id3v2/FrameTable.h"
 #include "id3v2/TextEncoding.h"
 
@@ -195,17 +196,22 @@ void TextsTo23(DocumentFrame& frame)
     if (!body || frame.id == "IPLS")
         return;
     const bool list = frame.layout && frame.layout->has(Field::TextList) && body->texts.size() > 1;
-    if (!list && body->encoding != kUtf8 && body->encoding != kUtf16BE)
+    if (!list)
         return;
     FrameBody& writable = WritableBody(frame);
-    if (writable.encoding == kUtf8 || writable.encoding == kUtf16BE)
-        writable.encoding = kUtf16;
-    if (list) {
-        std::string joined;
-        for (std::size_t i = 0; i < writable.texts.size(); ++i)
-            joined += (i > 0 ? "/" : "") + writable.texts[i];
-        writable.texts = {joined};
-    }
+    std::string joined;
+    for (std::size_t i = 0; i < writable.texts.size(); ++i)
+        joined += (i > 0 ? "/" : "") + writable.texts[i];
+    writable.texts = {joined};
+}
+
+// Every kind with texts takes an encoding of the target version, the
+// frames of a chapter their headers and encodings.
+void BodyTo(DocumentFrame& frame, std::uint8_t from, std::uint8_t to)
+{
+    const FrameBody* body = BodyOf(frame);
+    if (body && frame.layout && NeedsVersionChange(*frame.layout, *body, to))
+        BringToVersion(*frame.layout, WritableBody(frame), from, to);
 }
 
 } // namespace
@@ -240,6 +246,9 @@ std::vector<std::string> ConvertFrames(std::vector<DocumentFrame*>& order, const
         for (DocumentFrame* frame : c.all())
             TextsTo23(*frame);
     }
+    if (from >= 3)
+        for (DocumentFrame* frame : c.all())
+            BodyTo(*frame, from, to);
     for (DocumentFrame* frame : order)
         frame->major = to;
     return c.dropped();

@@ -99,7 +99,8 @@ bool HasField(const Frame& frame, FieldID field)
     case kFieldDescription:
         return LayoutHas(frame, Field::Description);
     case kFieldOwner:
-        return LayoutHas(frame, Field::Owner);
+        // A chapter's element id owns it as an owner does a UFID.
+        return LayoutHas(frame, Field::Owner) || LayoutHas(frame, Field::ElementID);
     case kFieldLanguage:
         return LayoutHas(frame, Field::Language);
     case kFieldPictureType:
@@ -144,7 +145,7 @@ std::string GetText(const Frame& frame, FieldID field)
     case kFieldDescription:
         return body->description;
     case kFieldOwner:
-        return body->owner;
+        return LayoutHas(frame, Field::ElementID) ? body->elementId : body->owner;
     case kFieldLanguage: {
         // Unset languages are often three NUL bytes.
         std::string language = body->language;

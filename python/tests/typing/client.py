@@ -4,7 +4,7 @@ pyright --strict (tests/test_typing.py): it must check clean."""
 from __future__ import annotations
 
 import pickle
-from typing import Any, Dict, Iterator, List, Optional, Union
+from typing import Any, Dict, Iterator, List, Optional, Tuple, Union
 
 import kestrel
 
@@ -252,3 +252,30 @@ def use_trailing_tags(f: kestrel.File) -> None:
         parts: List[Union[str, float]] = [reading.quantity, reading.value, reading.text, reading.source]
     undo: List[Optional[str]] = [gain.mp3gain_undo, gain.mp3gain_minmax, gain.mp3gain_album_minmax]
     summary: Dict[str, Optional[float]] = gain.as_dict()
+
+
+def use_frame_kinds(tag: kestrel.ID3Tag, f: kestrel.File) -> None:
+    for frame in tag.FramesV2:
+        words: List[str] = [frame.FileName, frame.LinkedID, frame.Price, frame.Date, frame.Seller, frame.ElementID,
+                            frame.Remark]
+        numbers: List[int] = [frame.TimeFormat, frame.ContentType, frame.Symbol, frame.ReceivedAs,
+                              frame.Interpolation, frame.PreviewStart, frame.PreviewLength]
+        times: List[float] = [frame.StartTime, frame.EndTime, frame.StartOffset, frame.EndOffset]
+        flags: List[bool] = [frame.TopLevel, frame.Ordered]
+        children: List[str] = frame.ChildIDs
+        synced: List[Tuple[int, str]] = frame.SyncedTexts
+        channels: List[Tuple[int, float, int, float]] = frame.Channels
+        embedded: kestrel.FramesV2 = frame.EmbeddedFrames
+
+
+def use_values_and_ratings(tag: kestrel.ID3Tag, f: kestrel.File) -> None:
+    artists: List[str] = tag.GetTextsV2("TPE1", "/") + tag.GetUserTextsV2("d")
+    codes: List[int] = [tag.SetTextsV2("TPE1", ["A", "B"]), tag.SetUserTextsV2("d", ["x", "y"], ";"),
+                        tag.SetRatingV2(Rating=kestrel.RatingFromStars(4)), tag.SetPlayCountV2(3)]
+    rating: int = tag.GetRatingV2() + kestrel.StarsFromRating(196)
+    counts: List[float] = [tag.GetRatingCountV2("me@example.org"), tag.GetPlayCountV2()]
+    shown: str = kestrel.DisplayJoin(["A", "B"])
+    values: List[str] = f.get_list("TPE1") + f.user_text.get_list("d")
+    people: List[Tuple[str, str]] = f.get_people("TMCL")
+    f.artist = ["A", "B"]
+    f.user_text["d"] = ["x", "y"]
