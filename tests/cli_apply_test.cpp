@@ -1021,9 +1021,11 @@ void ExpectDryRunIsTheRun(const TempDir& dir, const std::vector<std::string>& fi
     for (const std::string& file : files)
         if (!Unreadable(file) && (dry.out.rfind(file + "\n", 0) == 0 || Contains(dry.out, "\n" + file + "\n")))
             announced.insert(file);
-    for (const std::string& file : files)
-        if (!Unreadable(file))
+    for (const std::string& file : files) {
+        if (!Unreadable(file)) {
             EXPECT_TRUE(ReadFile(file) == before[file]) << file << " changed by a dry run";
+        }
+    }
 
     const ToolResult run = RunTool({"apply", path});
     std::set<std::string> changed;

@@ -167,8 +167,9 @@ TEST_F(CopyFrames, ASecondCopyWritesNothing)
         ASSERT_EQ(tag.GetID3v2Tag(dest), 2);
         ASSERT_EQ(tag.CopyFramesV2(source, kCopied), 0);
         ASSERT_EQ(tag.UpdateID3v2Tag(dest), 0);
-        if (round == 1)
+        if (round == 1) {
             EXPECT_EQ(tag.LastWriteV2(), "unchanged");
+        }
     }
 }
 
