@@ -37,6 +37,7 @@ from ._kestrel import (
     ReadInCodePage,
     GenreNamesOf,
     DisplayJoin,
+    DEFAULT_RATING_EMAIL,
     RatingFromStars,
     StarsFromRating,
 )
@@ -67,6 +68,7 @@ __all__ = [
     "ReadInCodePage",
     "GenreNamesOf",
     "DisplayJoin",
+    "DEFAULT_RATING_EMAIL",
     "RatingFromStars",
     "StarsFromRating",
     "Error",

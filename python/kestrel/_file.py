@@ -10,6 +10,9 @@ from . import _keys, _kestrel
 from ._errors import Error, error
 from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
 
+# The e-mail of the POPM that Windows Media Player and most players read.
+DEFAULT_RATING_EMAIL: str = _kestrel.DEFAULT_RATING_EMAIL
+
 FrameValue = Union[str, float, bytes, None]
 # Any name the system allows: a str (one from os.listdir may hold surrogate
 # escapes for bytes that are no UTF-8), bytes, or a path object.
@@ -704,6 +707,57 @@ class File:
 
     lyrics = property(get_lyrics, set_lyrics, _delete_lyrics,
                       "The lyrics without description, in any language.")
+
+    def get_rating(self, email: str = DEFAULT_RATING_EMAIL) -> int:
+        """The rating (POPM) under that e-mail: 1 to 255, 0 for unknown or
+        none. Windows Media Player's e-mail is the default, as most players
+        read it."""
+        return self.tag.GetRatingV2(email)
+
+    def set_rating(self, rating: int, email: str = DEFAULT_RATING_EMAIL, count: Optional[int] = None) -> None:
+        """Sets the rating under that e-mail at the save: 0 to 255 (0
+        unknown); with ``count`` the play count that POPM keeps. ValueError
+        for a rating out of range or an empty e-mail."""
+        if isinstance(rating, bool) or not isinstance(rating, int) or not 0 <= rating <= 255:
+            raise ValueError(f"a rating is a whole number from 0 to 255, not {rating!r}")
+        if count is not None and (isinstance(count, bool) or not isinstance(count, int) or count < 0):
+            raise ValueError(f"a play count is a whole number, 0 or more, not {count!r}")
+        if self.tag.SetRatingV2(email, rating, -1 if count is None else count) != 0:
+            raise ValueError(f"no rating can be kept under the e-mail {email!r}")
+        self._changed = True
+
+    @property
+    def rating(self) -> int:
+        """The rating of Windows Media Player's POPM, 0 to 255 (see stars)."""
+        return self.get_rating()
+
+    @rating.setter
+    def rating(self, value: int) -> None:
+        self.set_rating(value)
+
+    @property
+    def stars(self) -> int:
+        """The rating as 0 to 5 stars, mapped as Windows Media Player and
+        most taggers map them (1, 64, 128, 196, 255)."""
+        return int(_kestrel.StarsFromRating(self.rating))
+
+    @stars.setter
+    def stars(self, value: int) -> None:
+        if isinstance(value, bool) or not isinstance(value, int) or not 0 <= value <= 5:
+            raise ValueError(f"stars are a whole number from 0 to 5, not {value!r}")
+        self.set_rating(int(_kestrel.RatingFromStars(value)))
+
+    @property
+    def play_count(self) -> int:
+        """The play counter (PCNT); 0 without one."""
+        return int(self.tag.GetPlayCountV2())
+
+    @play_count.setter
+    def play_count(self, value: int) -> None:
+        if isinstance(value, bool) or not isinstance(value, int) or value < 0:
+            raise ValueError(f"a play count is a whole number, 0 or more, not {value!r}")
+        self.tag.SetPlayCountV2(value)
+        self._changed = True
 
     @property
     def version(self) -> Optional[int]:

@@ -19,6 +19,9 @@ def ErrorMessage(number: int) -> str:
 def DisplayJoin(Values: List[str]) -> str:
     """The values of a text frame as one line for display: "A / B"."""
 
+DEFAULT_RATING_EMAIL: str
+"""The e-mail of Windows Media Player's POPM, the rating most players read."""
+
 def RatingFromStars(Stars: int) -> int:
     """The POPM rating byte of 0 to 5 stars: 0, 1, 64, 128, 196, 255."""
 

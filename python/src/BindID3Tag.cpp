@@ -170,6 +170,7 @@ void BindID3Tag(py::module_& module)
                "The values of a text frame as one line for display: \"A / B\".");
     module.def("RatingFromStars", &kestrel::RatingFromStars, py::arg("Stars"),
                "The POPM rating byte of 0 to 5 stars as Windows Media Player writes it: 0, 1, 64, 128, 196, 255.");
+    module.attr("DEFAULT_RATING_EMAIL") = kestrel::kDefaultRatingEmail;
     module.def("StarsFromRating", &kestrel::StarsFromRating, py::arg("Rating"),
                "The stars (0 to 5) of a POPM rating byte as Windows Media Player shows them.");
     TagClass tag(module, "ID3Tag",

@@ -30,6 +30,8 @@ def stub_members() -> dict:
             members[""].add(node.name)
         elif isinstance(node, ast.FunctionDef):
             members[""].add(node.name)
+        elif isinstance(node, ast.AnnAssign) and isinstance(node.target, ast.Name):
+            members[""].add(node.target.id)  # a constant of the module
     return members
 
 

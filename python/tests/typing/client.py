@@ -279,3 +279,14 @@ def use_values_and_ratings(tag: kestrel.ID3Tag, f: kestrel.File) -> None:
     people: List[Tuple[str, str]] = f.get_people("TMCL")
     f.artist = ["A", "B"]
     f.user_text["d"] = ["x", "y"]
+
+
+def use_ratings(f: kestrel.File) -> None:
+    rating: int = f.rating
+    f.rating = 196
+    stars: int = f.stars
+    f.stars = 4
+    other: int = f.get_rating("me@example.org")
+    f.set_rating(255, email=kestrel.DEFAULT_RATING_EMAIL, count=3)
+    plays: int = f.play_count
+    f.play_count = plays + 1
