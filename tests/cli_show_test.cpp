@@ -183,7 +183,7 @@ TEST_P(CliShowVersions, TextGivesEachFrameOnALineOfItsOwn)
         "    TXXX  User text +\"second\": two" + separator + "three",
         "    WXXX  User URL +\"site\": http://example.com/",
         "    WOAR  Artist URL +http://artist.example/",
-        "    POPM  Popularimeter +rater@example.com, rating 196, counter 17",
+        "    POPM  Popularimeter +rater@example.com, rating 196 \\(4 stars\\), counter 17",
         "    POPM  Popularimeter +norating@example.com, rating 0, counter 0",
         "    PCNT  Play counter +counter 4242",
         "    UFID  Unique file identifier +http://musicbrainz.org, 13 bytes, \"1b2f3c4d-5e6f\"",

@@ -10,6 +10,7 @@
 
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
+#include <kestrel/Ratings.h>
 #include <kestrel/TextValues.h>
 
 #include <algorithm>
@@ -103,9 +104,13 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
         case Field::PictureType:
             add(PictureTypeTitle(static_cast<std::uint8_t>(frame.PictureType())));
             break;
-        case Field::Rating:
-            add("rating " + std::to_string(frame.Rating()));
+        case Field::Rating: {
+            // Stars as Windows Media Player and most taggers map the byte.
+            const std::int32_t stars = StarsFromRating(frame.Rating());
+            add("rating " + std::to_string(frame.Rating()) +
+                (frame.Rating() == 0 ? "" : " (" + std::to_string(stars) + (stars == 1 ? " star)" : " stars)")));
             break;
+        }
         case Field::Counter:
         case Field::OptionalCounter:
             add("counter " + std::to_string(static_cast<std::uint64_t>(frame.Counter())));
