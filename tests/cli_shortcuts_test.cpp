@@ -47,6 +47,26 @@ TEST(CliShortcuts, AlbumArtistDiscAndCompilation)
         EXPECT_EQ(RunTool(bad).status, 2) << bad[1];
 }
 
+// --play-count writes PCNT; its dry run shows the change the run makes.
+TEST(CliShortcuts, PlayCount)
+{
+    const TempDir dir;
+    const std::string file = PutFile(dir, "song.mp3", UntaggedMp3());
+    const ToolResult dry = RunTool({"set", "-n", "-q", "--play-count", "42", file});
+    EXPECT_EQ(dry.out, file + "\n  PCNT: (none) -> 42\n");
+    EXPECT_TRUE(ReadFile(file) == UntaggedMp3());
+    ASSERT_EQ(RunTool({"set", "-q", "--play-count", "42", file}).status, 0);
+    const CommandResult count =
+        RunPython("import sys\nfrom mutagen.id3 import ID3\nprint(ID3(sys.argv[1])['PCNT'].count)", {file});
+    EXPECT_EQ(count.output, "42\n");
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"set", "--play-count", "-1", file},
+             {"set", "--play-count", "many", file},
+             {"set", "--v1", "--play-count", "3", file},
+         })
+        EXPECT_EQ(RunTool(bad).status, 2) << bad[2];
+}
+
 // -N keeps each file's own number, from the frame or else the trailer, and
 // leaves a file without one as it is.
 TEST(CliShortcuts, TrackTotalKeepsEachFilesNumber)

@@ -202,6 +202,7 @@ SetCommand::SetCommand(CLI::App& parent)
     text(albumArtist_, "-b,--album-artist", "Album artist (TPE2, ID3v2 only)");
     text(disc_, "-d,--disc", "Disc number, e.g. 1 or 1/2 (TPOS, ID3v2 only)");
     app_->add_flag("--compilation", compilation_, "Mark the album as a compilation (TCMP 1, ID3v2 only)");
+    text(playCount_, "--play-count", "The play counter, a whole number (PCNT, ID3v2 only)");
     text(trackTotal_, "-N,--track-total",
          "The number of tracks, M: each file keeps its track number, TRCK N/M (a file without one is left)");
     app_->add_flag("--auto-number", autoNumber_,
@@ -302,6 +303,12 @@ int SetCommand::Run()
     }
     if (compilation_)
         v2.frames.emplace_back("TCMP", Value("1"));
+    if (playCount_.given()) {
+        if (!AllDigits(playCount_.value) || playCount_.value.size() > 15)
+            throw CLI::ValidationError("--play-count",
+                                       "expected a whole number, 0 or more, got '" + Shown(playCount_.value) + "'");
+        v2.frames.emplace_back("PCNT", Value(static_cast<double>(std::stoull(playCount_.value))));
+    }
     std::optional<std::string> trackTotal;
     if (trackTotal_.given()) {
         if (!AllDigits(trackTotal_.value) || trackTotal_.value.size() > 4 || std::stoul(trackTotal_.value) == 0)
@@ -334,12 +341,13 @@ int SetCommand::Run()
     const bool perFileTrack = trackTotal || autoNumber_;
     if (!v1.any() && !v2.any() && version == 0 && !perFileTrack)
         throw CLI::ValidationError("nothing to set: give at least one field");
-    if (!v2Wanted && (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() ||
-                      !v2.userTexts.empty() || !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() ||
-                      version != 0 || albumArtist_.given() || disc_.given() || compilation_ || trackTotal))
+    if (!v2Wanted &&
+        (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
+         !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() || version != 0 || albumArtist_.given() ||
+         disc_.given() || compilation_ || trackTotal || playCount_.given()))
         throw CLI::ValidationError("--frame, --txxx, --url, --lyrics, --delete-frame, --to-v2.3/2.4, -b, -d, "
-                                   "--compilation, -N and the MusicMatch fields exist only in ID3v2: drop --v1 or "
-                                   "add --v2");
+                                   "--compilation, -N, --play-count and the MusicMatch fields exist only in ID3v2: "
+                                   "drop --v1 or add --v2");
 
     SetPlan plan;
     if (v1Wanted && v1.any())

@@ -37,6 +37,7 @@ private:
     Text tempo_, mood_, situation_, preference_;
     Text albumArtist_, disc_, trackTotal_;
     bool compilation_ = false;
+    Text playCount_;
     bool autoNumber_ = false;
     std::vector<std::string> frames_;
     std::string language_;
