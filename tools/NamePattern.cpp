@@ -57,18 +57,18 @@ NamePattern::NamePattern(const std::string& pattern, const std::vector<std::stri
         const std::size_t close = pattern.find('%', i + 1);
         if (close == std::string::npos)
             throw CLI::ValidationError(option, "a % is not closed: '" + pattern + "'");
-        const std::string spec = pattern.substr(i + 1, close - i - 1);
+        const std::string field = pattern.substr(i + 1, close - i - 1);
         Part part;
-        std::string names = spec;
-        if (const std::size_t colon = spec.find(':'); colon != std::string::npos) {
-            std::string modifier = spec.substr(colon + 1);
-            names = spec.substr(0, colon);
+        std::string names = field;
+        if (const std::size_t colon = field.find(':'); colon != std::string::npos) {
+            std::string modifier = field.substr(colon + 1);
+            names = field.substr(0, colon);
             if (!modifier.empty() && modifier.back() == '?') {
                 part.optional = true;
                 modifier.pop_back();
             }
             if ((modifier.empty() && !part.optional) || modifier.size() > 2 || !AllDigits(modifier))
-                throw CLI::ValidationError(option, "expected %NAME:0W%, %NAME:?% or %NAME:0W?%, got '%" + spec + "%'");
+                throw CLI::ValidationError(option, "expected %NAME:0W%, %NAME:?% or %NAME:0W?%, got '%" + field + "%'");
             part.width = modifier.empty() ? 0 : std::stoi(modifier);
         }
         for (std::size_t start = 0;;) {
