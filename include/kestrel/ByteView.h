@@ -10,24 +10,24 @@
 
 namespace kestrel {
 
-// A read-only view of bytes that Kestrel holds, such as a picture inside the
-// tag as it was read: no copy is made to hand it out, and the view keeps the
-// buffer it points into alive for as long as it (or a copy of it) lives, so
-// it stays valid after the tag object that gave it is gone or reads another
-// file. The bytes never change while a view shares them. Copy them out with
-// ToBytes() where a ByteString of one's own is wanted.
+/// A read-only view of bytes that Kestrel holds, such as a picture inside the
+/// tag as it was read: no copy is made to hand it out, and the view keeps the
+/// buffer it points into alive for as long as it (or a copy of it) lives, so
+/// it stays valid after the tag object that gave it is gone or reads another
+/// file. The bytes never change while a view shares them. Copy them out with
+/// ToBytes() where a ByteString of one's own is wanted.
 class KESTREL_API ByteView {
 public:
     using value_type = std::uint8_t;
     using const_iterator = const std::uint8_t*;
 
     ByteView() = default;
-    // A view of `size` bytes at `data`, which `owner` keeps alive.
+    /// A view of `size` bytes at `data`, which `owner` keeps alive.
     ByteView(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size) noexcept
         : owner_(std::move(owner)), data_(data), size_(size)
     {
     }
-    // A view of a whole byte string that the view shares.
+    /// A view of a whole byte string that the view shares.
     explicit ByteView(std::shared_ptr<const ByteString> bytes) noexcept
         : data_(bytes ? bytes->data() : nullptr), size_(bytes ? bytes->size() : 0)
     {
@@ -39,11 +39,11 @@ public:
     bool empty() const noexcept { return size_ == 0; }
     const_iterator begin() const noexcept { return data_; }
     const_iterator end() const noexcept { return data_ ? data_ + size_ : data_; }
-    // No check of the position, as with std::vector.
+    /// No check of the position, as with std::vector.
     std::uint8_t operator[](std::size_t position) const noexcept { return data_[position]; }
 
-    // `count` bytes from `offset` (fewer where the view ends first), sharing
-    // the same buffer.
+    /// `count` bytes from `offset` (fewer where the view ends first), sharing
+    /// the same buffer.
     ByteView Sub(std::size_t offset, std::size_t count = static_cast<std::size_t>(-1)) const noexcept
     {
         if (offset > size_)
@@ -53,7 +53,7 @@ public:
         return ByteView(owner_, data_ ? data_ + offset : data_, count);
     }
 
-    // A copy of the bytes of one's own.
+    /// A copy of the bytes of one's own.
     ByteString ToBytes() const { return ByteString(begin(), end()); }
 
 private:

@@ -10,7 +10,7 @@
 
 namespace kestrel {
 
-// One ID3v2 comment: its text and its description (content descriptor).
+/// One ID3v2 comment: its text and its description (content descriptor).
 class KESTREL_API CommentV2 {
 public:
     ~CommentV2();
@@ -21,10 +21,10 @@ public:
     std::string Description() const;
     void Comment(std::string sComment);
     std::string Comment() const;
-    // The three-letter language code (ISO 639-2, "eng"); empty when the
-    // frame holds none. A comment written without one gets "XXX", the code
-    // of an unknown language; a let of an empty language sets "XXX". A let
-    // marks the comment changed.
+    /// The three-letter language code (ISO 639-2, "eng"); empty when the
+    /// frame holds none. A comment written without one gets "XXX", the code
+    /// of an unknown language; a let of an empty language sets "XXX". A let
+    /// marks the comment changed.
     void Language(std::string NewLanguage);
     std::string Language() const;
 
@@ -37,7 +37,7 @@ private:
     std::unique_ptr<State> state_;
 };
 
-// The comments of one tag object, in the order they were added (1-based).
+/// The comments of one tag object, in the order they were added (1-based).
 class KESTREL_API CommentsV2 {
 public:
     using Items = std::vector<std::shared_ptr<CommentV2>>;
@@ -46,9 +46,9 @@ public:
     CommentsV2(const CommentsV2&) = delete;
     CommentsV2& operator=(const CommentsV2&) = delete;
 
-    // Appends a new comment and returns its text.
+    /// Appends a new comment and returns its text.
     std::string Add(const std::string& Comment, const std::string& Description = "", const std::string& Language = "");
-    // The comment at a 1-based position: a text is error 5, out of range error 9.
+    /// The comment at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<CommentV2> Item(const Value& vntIndexKey) const;
     std::int32_t Count() const;
     void Clear();

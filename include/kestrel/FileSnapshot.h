@@ -19,131 +19,131 @@ namespace kestrel {
 
 class ID3Tag;
 
-// What one read of a file found in its tags and audio stream, as plain data
-// that outlives the tag object it came through.
+/// What one read of a file found in its tags and audio stream, as plain data
+/// that outlives the tag object it came through.
 struct FileSnapshot {
-    // The ID3v1 trailer.
+    /// The ID3v1 trailer.
     struct Trailer {
         std::string title, artist, album, year, comment;
         std::int32_t track = 0;
-        std::int32_t genre = 0; // the genre byte; 255 is no genre
-        std::string genreName;  // empty for a byte without a name
+        std::int32_t genre = 0; ///< the genre byte; 255 is no genre
+        std::string genreName;  ///< empty for a byte without a name
     };
 
-    // One frame of the ID3v2 tag as it stands in the tag.
+    /// One frame of the ID3v2 tag as it stands in the tag.
     struct Frame {
-        // The id, the size and the values of the fields.
+        /// The id, the size and the values of the fields.
         std::shared_ptr<const FrameV2> frame;
-        // The name that GetFrameV2 and SetFrameV2 take for it when it
-        // differs from the id: the ID3v2.3 id of an ID3v2.2 frame ("TT2" is
-        // "TIT2"), also of a 2.2 id padded into a 2.3 tag; empty otherwise.
+        /// The name that GetFrameV2 and SetFrameV2 take for it when it
+        /// differs from the id: the ID3v2.3 id of an ID3v2.2 frame ("TT2" is
+        /// "TIT2"), also of a 2.2 id padded into a 2.3 tag; empty otherwise.
         std::string name;
-        // The catalogue's row for its kind; nothing for a kind Kestrel does
-        // not know.
+        /// The catalogue's row for its kind; nothing for a kind Kestrel does
+        /// not know.
         std::optional<CatalogueRow> row;
-        // The fields of its kind in the order the body holds them; empty
-        // for a frame kept as raw bytes (a kind Kestrel does not read, an
-        // encrypted or unreadable body).
+        /// The fields of its kind in the order the body holds them; empty
+        /// for a frame kept as raw bytes (a kind Kestrel does not read, an
+        /// encrypted or unreadable body).
         std::span<const FrameField> fields;
-        // The frames that a CHAP or CTOC embeds, listed in the same way;
-        // empty for other frames.
+        /// The frames that a CHAP or CTOC embeds, listed in the same way;
+        /// empty for other frames.
         std::vector<Frame> embedded;
         KESTREL_API bool has(FrameField field) const;
     };
 
-    // A frame's value as GetFrameV2 gives it by a frame name.
+    /// A frame's value as GetFrameV2 gives it by a frame name.
     struct NamedValue {
-        std::string name;  // "TIT2"
-        std::string title; // "Title"
+        std::string name;  ///< "TIT2"
+        std::string title; ///< "Title"
         Value value;
-        // The value for display: the strings of a list joined as
-        // DisplayJoin joins them ("A / B").
+        /// The value for display: the strings of a list joined as
+        /// DisplayJoin joins them ("A / B").
         std::string display;
     };
 
     struct Picture {
         std::string mimeType, description;
         std::int32_t size = 0;
-        std::uint8_t type = 0; // 3 front cover, ...
+        std::uint8_t type = 0; ///< 3 front cover, ...
     };
 
     struct Comment {
         std::string language, description, text;
     };
 
-    // The ID3v2 tag.
+    /// The ID3v2 tag.
     struct Tag {
-        std::int32_t version = 0;                       // 2, 3 or 4
-        bool truncated = false;                         // runs past the end of the file (ID3Tag::TruncatedV2)
-        std::vector<Frame> frames;                      // in tag order (Frames::Listing)
-        std::vector<NamedValue> named;                  // the non-empty values (Frames::ByName)
-        std::vector<Picture> pictures;                  // as PicturesV2 numbers them, from 1
-        std::vector<Comment> comments;                  // as CommentsV2 numbers them, from 1
-        std::string tempo, mood, situation, preference; // the MusicMatch fields
+        std::int32_t version = 0;                       ///< 2, 3 or 4
+        bool truncated = false;                         ///< runs past the end of the file (ID3Tag::TruncatedV2)
+        std::vector<Frame> frames;                      ///< in tag order (Frames::Listing)
+        std::vector<NamedValue> named;                  ///< the non-empty values (Frames::ByName)
+        std::vector<Picture> pictures;                  ///< as PicturesV2 numbers them, from 1
+        std::vector<Comment> comments;                  ///< as CommentsV2 numbers them, from 1
+        std::string tempo, mood, situation, preference; ///< the MusicMatch fields
     };
 
-    // The properties of the MPEG audio stream.
+    /// The properties of the MPEG audio stream.
     struct Mpeg {
         std::string version, layer, channelMode, emphasis;
-        std::int32_t bitRate = 0; // kbit/s; the average one for a VBR file
+        std::int32_t bitRate = 0; ///< kbit/s; the average one for a VBR file
         bool vbr = false;
-        double samplingRate = 0; // Hz
-        double length = 0;       // whole seconds
-        std::int32_t size = 0;   // of the file, in bytes
+        double samplingRate = 0; ///< Hz
+        double length = 0;       ///< whole seconds
+        std::int32_t size = 0;   ///< of the file, in bytes
         bool crc = false, copyrighted = false, original = false;
-        double lengthMs = 0; // without the encoder's delay and padding
-        std::string encoder; // of the LAME tag; empty without one
-        // The play length in seconds with its fraction, without the
-        // encoder's delay and padding (MP3Info::length).
+        double lengthMs = 0; ///< without the encoder's delay and padding
+        std::string encoder; ///< of the LAME tag; empty without one
+        /// The play length in seconds with its fraction, without the
+        /// encoder's delay and padding (MP3Info::length).
         double exactLength = 0;
-        // The samples of the encoder's delay and padding that the LAME tag
-        // records; 0 without one.
+        /// The samples of the encoder's delay and padding that the LAME tag
+        /// records; 0 without one.
         std::int32_t encoderDelay = 0, encoderPadding = 0;
-        std::int32_t channels = 0; // 1 for a mono stream, else 2
+        std::int32_t channels = 0; ///< 1 for a mono stream, else 2
     };
 
-    // How much of the ID3v2 tag a read takes: nothing (the frames stay in
-    // the tag object only), every frame in tag order, or the values by
-    // frame name.
+    /// How much of the ID3v2 tag a read takes: nothing (the frames stay in
+    /// the tag object only), every frame in tag order, or the values by
+    /// frame name.
     enum class Frames : std::uint8_t { None, Listing, ByName };
 
     std::string file;
-    std::optional<Trailer> trailer; // absent: no trailer
-    bool trailerTooShort = false;   // the file is too short to hold one
-    std::optional<Tag> tag;         // absent: no ID3v2 tag
-    std::optional<Mpeg> mpeg;       // absent: no MPEG audio properties
-    // The analysis' result code when mpeg is absent: 13 no audio frame, 11
-    // an unknown bit rate or an empty VBR header, 6 a file too large.
+    std::optional<Trailer> trailer; ///< absent: no trailer
+    bool trailerTooShort = false;   ///< the file is too short to hold one
+    std::optional<Tag> tag;         ///< absent: no ID3v2 tag
+    std::optional<Mpeg> mpeg;       ///< absent: no MPEG audio properties
+    /// The analysis' result code when mpeg is absent: 13 no audio frame, 11
+    /// an unknown bit rate or an empty VBR header, 6 a file too large.
     std::int32_t mpegCode = 0;
-    // A write of the file cut short or a record beside it not acted on
-    // (ID3Tag::PendingCopy); empty when there is none.
+    /// A write of the file cut short or a record beside it not acted on
+    /// (ID3Tag::PendingCopy); empty when there is none.
     std::string pendingCopy;
-    // The blocks at the end of the file beside the ID3 tags (ReadAPETag,
-    // ReadLyrics3): absent when there is none; apeMalformed when an APEv2
-    // footer is there but the tag is malformed (and so absent).
+    /// The blocks at the end of the file beside the ID3 tags (ReadAPETag,
+    /// ReadLyrics3): absent when there is none; apeMalformed when an APEv2
+    /// footer is there but the tag is malformed (and so absent).
     std::optional<APETag> ape;
     bool apeMalformed = false;
     std::optional<Lyrics3> lyrics3;
-    // An ID3v2 tag appended at the end (ReadAppendedID3v2Tag); absent: none.
+    /// An ID3v2 tag appended at the end (ReadAppendedID3v2Tag); absent: none.
     std::optional<AppendedID3v2Tag> appendedTag;
 };
 
-// Reads the trailer, the ID3v2 tag and the MPEG audio properties of a file
-// through the tag object (which then holds the file's tags, as after
-// GetID3v1v2Tag with the MPEG analysis) into `out`. Returns 0, or the error
-// number that made the file unreadable, `out` then partly filled; a file
-// without tags or without an MPEG audio frame is no error.
+/// Reads the trailer, the ID3v2 tag and the MPEG audio properties of a file
+/// through the tag object (which then holds the file's tags, as after
+/// GetID3v1v2Tag with the MPEG analysis) into `out`. Returns 0, or the error
+/// number that made the file unreadable, `out` then partly filled; a file
+/// without tags or without an MPEG audio frame is no error.
 KESTREL_API std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnapshot& out,
                                           FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
 
-// The same with a tag object of its own; throws kestrel::Error with the
-// error number and its text (ErrorMessage) when the file cannot be read.
+/// The same with a tag object of its own; throws kestrel::Error with the
+/// error number and its text (ErrorMessage) when the file cannot be read.
 KESTREL_API FileSnapshot ReadFileSnapshot(const std::string& FileName,
                                           FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
 
-// Reads the file's ID3v2 tag into the tag object: 0 when it was read, a
-// file without a tag included, else the error number (53 for a missing
-// file, which GetID3v2Tag answers with 0).
+/// Reads the file's ID3v2 tag into the tag object: 0 when it was read, a
+/// file without a tag included, else the error number (53 for a missing
+/// file, which GetID3v2Tag answers with 0).
 KESTREL_API std::int32_t ReadID3v2Tag(ID3Tag& tag, const std::string& FileName);
 
 } // namespace kestrel

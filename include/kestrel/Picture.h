@@ -10,16 +10,16 @@
 
 namespace kestrel {
 
-// A decoded image: what the picture service makes of an image file.
+/// A decoded image: what the picture service makes of an image file.
 struct KESTREL_API Picture {
     int width = 0;
     int height = 0;
-    int channels = 0;                 // as stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
-    std::vector<std::uint8_t> pixels; // width * height * channels, rows top to bottom
+    int channels = 0;                 ///< as stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    std::vector<std::uint8_t> pixels; ///< width * height * channels, rows top to bottom
 
-    // nullptr when the file is missing or holds no image that can be decoded;
-    // a name that is no regular file (a FIFO, a device, a folder) is error
-    // 75, one that cannot be read its error (70 permission denied, ...).
+    /// nullptr when the file is missing or holds no image that can be decoded;
+    /// a name that is no regular file (a FIFO, a device, a folder) is error
+    /// 75, one that cannot be read its error (70 permission denied, ...).
     static std::shared_ptr<const Picture> FromFile(const std::string& fileName);
     static std::shared_ptr<const Picture> FromBytes(const ByteString& data);
 };
