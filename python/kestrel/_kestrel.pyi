@@ -483,6 +483,12 @@ class FramesV2:
     def __len__(self) -> int: ...
     def __iter__(self) -> Iterator[FrameV2]: ...
 
+def SongFiles(paths: Sequence[PathName], recursive: bool) -> List[Tuple[str, int, str]]:
+    """The songs that the names stand for, in the order kestrel.scan reads
+    them, as (path, error number, message); a non-zero number marks a name
+    that is not read (a folder not walked, a link against the rule of every
+    write)."""
+
 class Scanner:
     """An iterator over the results of kestrel.scan, one per file in order."""
 
