@@ -300,9 +300,11 @@ class Picture:
     """A decoded image."""
 
     @property
-    def width(self) -> int: ...
+    def width(self) -> int:
+        """The width in pixels."""
     @property
-    def height(self) -> int: ...
+    def height(self) -> int:
+        """The height in pixels."""
     @property
     def channels(self) -> int: ...
     @property
