@@ -14,7 +14,7 @@ project = "Kestrel"
 author = "The Kestrel developers"
 copyright = "2026, The Kestrel developers"
 
-extensions = ["sphinx.ext.autodoc", "sphinx.ext.doctest", "sphinx.ext.intersphinx"]
+extensions = ["sphinx.ext.autodoc", "sphinx.ext.doctest"]
 try:
     import myst_parser  # noqa: F401  (Debian's python3-myst-parser)
 
@@ -26,8 +26,6 @@ except ImportError:
 
 root_doc = "index"
 exclude_patterns = ["_build"]
-templates_path = []
-nitpicky = False
 
 html_theme = "sphinx_rtd_theme"
 html_static_path = ["_static"]
@@ -37,7 +35,6 @@ html_title = "Kestrel for Python"
 autodoc_default_options = {"members": True, "undoc-members": False, "show-inheritance": False}
 autodoc_member_order = "bysource"
 autodoc_typehints = "description"
-intersphinx_mapping = {}
 
 # Every snippet of the tutorial runs on a small library made here: real MP3
 # streams by lame (as the tests make them), a PNG cover, in a folder that

@@ -8,20 +8,29 @@
 
 #include <memory>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace kestrel::python {
+
+namespace {
+
+std::vector<std::string> Paths(const std::vector<FileName>& names)
+{
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const FileName& name : names)
+        paths.push_back(name.bytes);
+    return paths;
+}
+
+} // namespace
 
 void BindScan(py::module_& module)
 {
     module.def(
         "SongFiles",
         [](const std::vector<FileName>& names, bool recursive) {
-            std::vector<std::string> paths;
-            paths.reserve(names.size());
-            for (const FileName& name : names)
-                paths.push_back(name.bytes);
+            const std::vector<std::string> paths = Paths(names);
             std::vector<SongFile> files;
             {
                 py::gil_scoped_release released;
@@ -39,10 +48,7 @@ void BindScan(py::module_& module)
     py::class_<Scanner> scanner(module, "Scanner",
                                 "An iterator over the results of kestrel.scan, one per file in file order.");
     scanner.def(py::init([](const std::vector<FileName>& names, bool recursive, unsigned jobs, std::size_t window) {
-                    std::vector<std::string> paths;
-                    paths.reserve(names.size());
-                    for (const FileName& name : names)
-                        paths.push_back(name.bytes);
+                    const std::vector<std::string> paths = Paths(names);
                     py::gil_scoped_release released;
                     return std::make_unique<Scanner>(paths, recursive, jobs, window);
                 }),
