@@ -868,10 +868,14 @@ class File:
         an EasyID3 name ("artist", "date", "tracknumber") a list of str; a
         hash key ("TXXX:REPLAYGAIN_TRACK_GAIN", "COMM::eng") str. KeyError
         when the tag has no such frame, or the key names none."""
-        value = self._read_key(self._key(key))
+        found = self._key(key)
+        value = self._read_key(found)
         if value is None:
             raise KeyError(key)
         if key in _keys.EASY:
+            # user_text shows several values joined; EasyID3 gives them apart.
+            if found.id == "TXXX" and found.description is not None:
+                return self.user_text.get_list(found.description)
             return _values(value)
         return value
 
@@ -894,7 +898,12 @@ class File:
             given = _easy_value(key, value)
         elif found.id == "PCNT" and value is not None:
             given = _counter(value)
-        if found.description is None:
+        if found.description is None and isinstance(given, list):
+            # Several values of an EasyID3 name: the frame's list, as the attributes set one.
+            if self.tag.SetTextsV2(found.id, given) != 0:
+                raise ValueError(f"{key}: a {found.id} frame holds one value, not {len(given)}")
+            self._changed = True
+        elif found.description is None:
             self.tag.SetFrameV2(found.id, given)
             self._changed = True
         elif found.id == "TXXX":
