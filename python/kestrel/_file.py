@@ -700,7 +700,8 @@ class File:
     def user_text(self) -> _UserTexts:
         """The user text frames (TXXX) as a mapping by description:
         ``f.user_text["REPLAYGAIN_TRACK_GAIN"] = "-6.5 dB"``; a frame of
-        several strings gives them joined by NUL characters."""
+        several strings gives them as one line ("a / b"), and
+        ``f.user_text.get_list(description)`` one by one."""
         return _UserTexts(self)
 
     @property
