@@ -107,6 +107,7 @@ TEST(CliFolderCovers, AddTakesTheFirstOfTheNamesThatItsFolderHolds)
                 taken = bytes;
         }
         fs::create_directories(dir.file("album/cover.jpg.d"));
+        EXPECT_EQ(RunTool({"picture", "add", "--from-folder", song, dir.file("album/" + c.files.front())}).status, 2);
         std::vector<std::string> args = {"picture", "add", "-q", "--from-folder", song};
         if (!c.names.empty())
             args.insert(args.end(), {"--names", c.names.front()});

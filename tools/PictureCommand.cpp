@@ -201,8 +201,12 @@ int PictureCommand::Run()
 
 int PictureCommand::Add()
 {
-    if (fromFolder_)
+    if (fromFolder_) {
+        if (!addBatch_.paths.empty() && LooksLikeImage(addBatch_.paths.back()))
+            throw CLI::ValidationError("--from-folder takes each file's cover from its folder: give no image, or "
+                                       "drop --from-folder");
         return AddFromFolders();
+    }
     if (addBatch_.paths.size() < 2)
         throw CLI::ValidationError("give the MP3 files and then the image file");
     const std::optional<std::uint8_t> type = PictureTypeFrom(type_);
