@@ -74,6 +74,7 @@ std::vector<std::string> Entries(const std::string& folder)
 // passes too.
 int OpenFolder(const std::string& folder, const std::string& name, std::string& message)
 {
+    const int follow = FollowFlag(folder);
     try {
         CheckSymbolicLinks(folder + "/" + name);
     } catch (const Error& e) {
@@ -81,7 +82,7 @@ int OpenFolder(const std::string& folder, const std::string& name, std::string& 
         errno = EACCES;
         return -1;
     }
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | FollowFlag(folder));
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
     if (fd < 0)
         message = folder + ": " + std::strerror(errno);
     return fd;
@@ -125,8 +126,9 @@ CoverFile ReadFolderCover(const std::string& folder, const std::vector<std::stri
             // A folder of that name is no image; the next name is looked for.
             if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
                 continue;
+            const int follow = FollowFlag(path);
             CheckSymbolicLinks(path);
-            const RegularFile file(path, FollowFlag(path));
+            const RegularFile file(path, follow);
             if (file.size() > kMaxCoverFileBytes)
                 throw Error(kPathFileAccessError,
                             path + ": larger than " + std::to_string(kMaxCoverFileBytes / (1024 * 1024)) + " MiB");

@@ -84,9 +84,10 @@ bool WriteAll(int fd, const ByteString& bytes)
 std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, bool overwrite, std::string& message)
 {
     const auto fail = [&](int err) { return Failure(err, message); };
+    // Judged before the check: a link that comes after it is not followed.
+    const int follow = FollowFlag(name);
     if (const std::int32_t r = CheckLinks(name, message); r != 0)
         return r;
-    const int follow = FollowFlag(name);
     const int fd = overwrite ? ::open(name.c_str(), kFlags | follow | O_CREAT | O_TRUNC, 0666)
                              : OpenWithoutOverwrite(name, follow);
     if (fd < 0) {

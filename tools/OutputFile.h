@@ -23,8 +23,8 @@ std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, b
 // permissions of the file or of the nearest of its folders that is there.
 std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::string& message);
 
-// O_NOFOLLOW for an open of `name` after CheckSymbolicLinks passed it,
-// unless the name is a link that the rule let pass: a link swapped in
+// O_NOFOLLOW for an open of `name`, unless the name is a link now; asked
+// before CheckSymbolicLinks judges the name, so that a link swapped in
 // after the check is not followed.
 int FollowFlag(const std::string& name);
 

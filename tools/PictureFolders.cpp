@@ -49,22 +49,25 @@ std::vector<std::string> CoverNames(const std::string& list)
     }
 }
 
-// The cover of one folder, read and decoded once for all its songs.
+// The cover of one folder, read and decoded once for all its songs: a
+// collection that holds it alone, whose copy (the bytes, not decoded
+// again) is what a song without pictures gets.
 struct FolderCoverState {
     std::once_flag once;
     CoverFile cover;
+    ID3Tag holder;
+    std::shared_ptr<PicturesV2> alone;
     std::int32_t error = 0;
     std::string message;
 };
 
-void LoadCover(FolderCoverState& state, const std::string& folder, const std::vector<std::string>& names)
+void LoadCover(FolderCoverState& state, const std::string& folder, const std::vector<std::string>& names,
+               const std::string& description, std::uint8_t type)
 {
     try {
         state.cover = ReadFolderCover(folder, names);
-        // Decoded here, so that a file that is no image is told once a song
-        // with its name rather than written into tags.
-        ID3Tag probe;
-        probe.PicturesV2()->AddBytes(state.cover.bytes);
+        state.holder.PicturesV2()->AddBytes(state.cover.bytes, "", description, type);
+        state.alone = state.holder.PicturesV2();
     } catch (const Error& e) {
         state.error = e.number();
         state.message =
@@ -90,7 +93,7 @@ int PictureCommand::AddFromFolders()
         return [this, names, pictureType, covers](ID3Tag& tag, const std::string& file, std::size_t) {
             const std::string folder = FolderOf(file);
             FolderCoverState& state = covers->at(folder);
-            std::call_once(state.once, [&] { LoadCover(state, folder, names); });
+            std::call_once(state.once, [&] { LoadCover(state, folder, names, description_, pictureType); });
             if (state.error != 0)
                 return Failed(file, state.error, state.message, "not changed");
             return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {
@@ -115,7 +118,10 @@ int PictureCommand::AddFromFolders()
                 for (std::int32_t position = pictures->Count(); position >= 1; --position)
                     if (pictures->Item(Value(position))->PictureType() == pictureType)
                         pictures->Remove(Value(position));
-                pictures->AddBytes(state.cover.bytes, "", description_, pictureType);
+                if (pictures->Count() == 0)
+                    t.PicturesV2(state.alone);
+                else
+                    pictures->AddBytes(state.cover.bytes, "", description_, pictureType);
                 return std::nullopt;
             });
         };
