@@ -5,11 +5,12 @@ packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
   clang-format  # the format check of the tree, in the tests
   zlib1g-dev libutfcpp-dev libstb-dev libcli11-dev nlohmann-json3-dev
+  libpcre2-dev  # the regular expressions of the kestrel tool (set --replace, tags-from-name)
   libtag1-dev  # TagLib: an oracle of the tests and a peer of the benchmarks, never linked by the library
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
   help2man  # the man page of the kestrel tool, made from its help texts
-  eyed3  # a peer of bench/show_vs_peers.sh
+  eyed3 kid3-cli  # peers of bench/show_vs_peers.sh
   # The Python module: its binding, the build through pip without network, its tests.
   pybind11-dev python3-pybind11 python3-dev python3-pytest
   python3-pip python3-setuptools python3-wheel python3-build python3-venv
