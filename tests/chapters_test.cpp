@@ -256,6 +256,29 @@ TEST_P(Chapters, RemovedChaptersLeaveTheTable)
     EXPECT_EQ(tag.ChaptersV2()->TableOfContents(), nullptr);
 }
 
+// RemoveFramesV2 of a chapter takes it out of the collection, and the
+// update writes the table of contents without it; one of a chapter that the
+// collection changed meanwhile does the same and keeps the other changes.
+TEST_P(Chapters, RemoveFramesV2TakesTheChapterOutOfTheTable)
+{
+    for (const bool changedFirst : {false, true}) {
+        SCOPED_TRACE(changedFirst);
+        const std::string path = MutagenTaggedFile(dir, kMutagenChapters, {std::to_string(GetParam())});
+        ID3Tag tag;
+        ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+        if (changedFirst)
+            tag.ChaptersV2()->Item(Value(1))->Title("Changed");
+        EXPECT_EQ(tag.RemoveFramesV2("CHAP", "a"), 1);
+        ASSERT_EQ(tag.ChaptersV2()->Count(), 1);
+        EXPECT_EQ(tag.ChaptersV2()->Item(Value(1))->ElementID(), "b");
+        ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
+        const json read = MutagenChapters(path);
+        ASSERT_EQ(read["chap"].size(), 1u);
+        EXPECT_EQ(read["chap"][0]["sub"]["TIT2"], changedFirst ? "Changed" : "First");
+        EXPECT_EQ(read["ctoc"].at(0)["children"], json{"b"});
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, Chapters, ::testing::Values(3, 4),
                          [](const auto& info) { return "ID3v2_" + std::to_string(info.param); });
 

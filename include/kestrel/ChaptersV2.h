@@ -90,7 +90,8 @@ public:
     /// The element ids of its entries in order, as the last read or update
     /// found them. An update that changes the chapters writes the chapters'
     /// ids in the collection's order here (followed by the tables of
-    /// contents it named, which it keeps).
+    /// contents it named, which it keeps); the first 255 only, as CTOC
+    /// counts its entries in one byte.
     std::vector<std::string> ChildIDs() const;
 
 private:

@@ -39,9 +39,12 @@ void AppendFrame(ByteString& out, const std::string& id, const FrameBody& body, 
 {
     const ByteString content = id3v2::RenderBody(*id3v2::LayoutFor(id), body, major);
     const std::optional<ByteString> header =
-        id3v2::RenderFrameHeader({id, static_cast<std::uint32_t>(content.size()), 0}, major);
+        content.size() <= 0xFFFFFFFF
+            ? id3v2::RenderFrameHeader({id, static_cast<std::uint32_t>(content.size()), 0}, major)
+            : std::nullopt;
+    // A chapter that cannot hold its image is no chapter to write without it.
     if (!header)
-        return;
+        throw Error(kOverflow, "Overflow: the chapter's " + id + " frame is too large for its header");
     out.insert(out.end(), header->begin(), header->end());
     out.insert(out.end(), content.begin(), content.end());
 }

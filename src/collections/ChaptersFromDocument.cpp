@@ -1,6 +1,8 @@
 #include "collections/ChaptersV2State.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace kestrel {
 
@@ -54,8 +56,9 @@ std::shared_ptr<ChaptersV2> ChaptersV2::State::FromDocument(const id3v2::Documen
         return chapters;
     State& state = Of(*chapters);
     std::vector<ReadFrame> chaps, tocs;
+    const std::unordered_set<id3v2::FrameHandle> gone(removed.begin(), removed.end());
     for (const id3v2::DocumentFrame* frame : document->readFrames()) {
-        if (!frame->holds() || std::find(removed.begin(), removed.end(), frame->handle) != removed.end())
+        if (!frame->holds() || gone.count(frame->handle) != 0)
             continue;
         if (frame->name != "CHAP" && frame->name != "CTOC")
             continue;
@@ -77,13 +80,18 @@ std::shared_ptr<ChaptersV2> ChaptersV2::State::FromDocument(const id3v2::Documen
     std::vector<bool> taken(chaps.size(), false);
     if (main) {
         state.mToc = TocOf(*main->frame, *main->body, major);
-        for (const std::string& child : main->body->childIds)
-            for (std::size_t i = 0; i < chaps.size(); ++i)
-                if (!taken[i] && chaps[i].body->elementId == child) {
-                    taken[i] = true;
-                    state.mcolItems.push_back(ChapterOf(*chaps[i].frame, *chaps[i].body, major));
-                    break;
-                }
+        // A tag may hold many chapters: each entry finds its chapter by a
+        // lookup, the first of an id that a broken tag gives twice.
+        std::unordered_map<std::string, std::size_t> byId;
+        for (std::size_t i = chaps.size(); i-- > 0;)
+            byId[chaps[i].body->elementId] = i;
+        for (const std::string& child : main->body->childIds) {
+            const auto found = byId.find(child);
+            if (found == byId.end() || taken[found->second])
+                continue;
+            taken[found->second] = true;
+            state.mcolItems.push_back(ChapterOf(*chaps[found->second].frame, *chaps[found->second].body, major));
+        }
     }
     for (std::size_t i = 0; i < chaps.size(); ++i)
         if (!taken[i])

@@ -2,6 +2,7 @@
 #include <kestrel/Error.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "collections/ChaptersV2State.h"
 #include "collections/ItemList.h"
@@ -33,7 +34,7 @@ std::shared_ptr<ChapterV2> ChaptersV2::Add(double StartTime, double EndTime, con
         throw Error(kInvalidArgument, "Invalid argument: the chapter ends before it starts");
     std::string id = ElementID;
     if (id.empty()) {
-        for (std::size_t n = 0; id.empty() || state_->IdTaken(id); ++n)
+        for (std::size_t n = state_->mcolItems.size(); id.empty() || state_->IdTaken(id); ++n)
             id = "chp" + std::to_string(n);
     } else if (!IsWritableElementID(id) || state_->IdTaken(id)) {
         throw Error(kInvalidArgument, "Invalid argument: the element id \"" + id +
@@ -123,18 +124,18 @@ bool ChaptersV2::State::IdTaken(const std::string& id) const
 
 std::vector<std::string> ChaptersV2::State::MainTableEntries() const
 {
-    const auto contains = [](const std::vector<std::string>& ids, const std::string& id) {
-        return std::find(ids.begin(), ids.end(), id) != ids.end();
-    };
+    const std::unordered_set<std::string> elsewhere(mcolListedElsewhere.begin(), mcolListedElsewhere.end());
+    const std::unordered_set<std::string> tables(mcolOtherTocIDs.begin(), mcolOtherTocIDs.end());
+    std::unordered_set<std::string> listed;
     std::vector<std::string> entries;
     for (const auto& item : mcolItems) {
         const std::string& id = ChapterV2::State::Of(*item).msElementID;
-        if (!contains(mcolListedElsewhere, id) && !contains(entries, id))
+        if (elsewhere.count(id) == 0 && listed.insert(id).second)
             entries.push_back(id);
     }
     if (mToc)
         for (const std::string& id : TableOfContentsV2::State::Of(*mToc).mcolChildIDs)
-            if (contains(mcolOtherTocIDs, id) && !contains(entries, id))
+            if (tables.count(id) != 0 && listed.insert(id).second)
                 entries.push_back(id);
     return entries;
 }
