@@ -36,6 +36,16 @@ tags.add(PRIV(owner="example.org", data=b"\x00\x01\x02"))
 tags.add(COMM(encoding=3, lang="eng", desc="", text=["kept"]))
 tags.save(v2_version=3)
 PY
+  # Chapters as a podcast tool writes them: the table lists the second first.
+  "$py" - "$album/disc/02.mp3" <<'PY'
+import sys
+from mutagen.id3 import ID3, CHAP, CTOC, CTOCFlags, TIT2
+tags = ID3(sys.argv[1])
+tags.add(CTOC(element_id="toc", flags=CTOCFlags.TOP_LEVEL | CTOCFlags.ORDERED, child_element_ids=["b", "a"]))
+tags.add(CHAP(element_id="a", start_time=1000, end_time=2000, sub_frames=[TIT2(encoding=1, text=["Zweite \u00fc"])]))
+tags.add(CHAP(element_id="b", start_time=0, end_time=1000, sub_frames=[TIT2(encoding=1, text=["First"])]))
+tags.save(v2_version=3)
+PY
   ffmpeg -loglevel error -y -f lavfi -i "color=c=red:s=32x32" -frames:v 1 "$work/cover.jpg"
 }
 
@@ -68,7 +78,7 @@ assert 1.9 < float(by["01.mp3"]["seconds"]) < 2.1 and by["01.mp3"]["kbps"] == "1
 PY
 }
 
-# Runs one face's three examples: "cpp" or "python".
+# Runs one face's four examples: "cpp" or "python".
 run_face() {
   local face=$1 album=$work/$1
   shift
@@ -84,6 +94,8 @@ run_face() {
   "$@" album_cover "$work/cover.jpg" "$album/01.mp3" "$album/disc/02.mp3" > /dev/null || fail "$face album_cover"
   "$@" album_cover "$work/cover.jpg" "$album/01.mp3" | grep -q kept || fail "$face album_cover added a second cover"
   [ "$(fronts "$album/01.mp3")" = 1 ] && [ "$(fronts "$album/disc/02.mp3")" = 1 ] || fail "$face album_cover"
+  printf '1. 00:00:00.000-00:00:01.000 First\n2. 00:00:01.000-00:00:02.000 Zweite \xc3\xbc\n' > "$work/chapters"
+  "$@" list_chapters "$album/disc/02.mp3" | diff "$work/chapters" - || fail "$face list_chapters"
   cp "$album/disc/03.mp3" "$work/untouched.mp3"
   if "$@" album_cover "$here/run.sh" "$album/disc/03.mp3" 2> /dev/null; then fail "$face took a script for a cover"; fi
   cmp -s "$album/disc/03.mp3" "$work/untouched.mp3" || fail "$face album_cover changed a song for a bad cover"

@@ -15,6 +15,7 @@
 #include "binding/MemberTable.h"
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
+#include "support/ID3v2Builders.h"
 
 namespace kestrel {
 namespace automation {
@@ -361,8 +362,10 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
     const ObjectRef comment = comments->Call("Item", {1}).ToObject();
     const ObjectRef decoded = picture->Get("Picture").ToObject();
     ASSERT_TRUE(decoded);
+    const ObjectRef chapters = tag->Get("ChaptersV2").ToObject();
+    const ObjectRef chapter = chapters->Call("Add", {0, 1000, "Intro"}).ToObject();
     int checked = 0;
-    for (const ObjectRef& object : {tag, pictures, comments, picture, comment, decoded}) {
+    for (const ObjectRef& object : {tag, pictures, comments, picture, comment, decoded, chapters, chapter}) {
         for (const MemberInfo& member : object->Class().iface.members) {
             if (member.kind != kGet || !member.params.empty())
                 continue;
@@ -375,7 +378,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 35 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 36 + 2 + 2 + 2 + 6 + 3 + 4 + 3 + 10);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -849,6 +852,7 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {78, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
                               {79, "GetPlayCountV2", kMethod, "", VarType::Double},
                               {80, "SetPlayCountV2", kMethod, "Count:Double", L},
+                              {81, "ChaptersV2", kGet, "", VarType::Object, "ChaptersV2"},
                           });
 }
 
@@ -911,6 +915,73 @@ TEST(AutomationTypeLibrary, CollectionMembersFollowTheirSlotTables)
                                  {8, "PictureType", kGet, "", VarType::Byte},
                                  {9, "PictureType", kLet, "NewPictureType:Byte", E},
                              });
+}
+
+TEST(AutomationTypeLibrary, ChapterMembersFollowTheirSlotTables)
+{
+    const VarType L = VarType::Long, T = VarType::Text, O = VarType::Object, F = VarType::Flag, D = VarType::Double,
+                  E = VarType::Empty;
+    ExpectSlots("ChaptersV2", {
+                                  {1, "Add", kMethod,
+                                   "StartTime:Double, EndTime:Double, &?Title:Text, &?ElementID:Text", O, "ChapterV2"},
+                                  {2, "Item", kMethod, "&vntIndexKey:Any", O, "ChapterV2"},
+                                  {3, "Count", kGet, "", L},
+                                  {4, "Remove", kMethod, "&vntIndexKey:Any", E},
+                                  {5, "Clear", kMethod, "", E},
+                                  {6, "NewEnum", kGet, "", O, "Enumerator"},
+                                  {7, "Move", kMethod, "&From:Any, &To:Any", E},
+                                  {8, "TableOfContents", kGet, "", O, "TableOfContentsV2"},
+                              });
+    ExpectSlots("ChapterV2", {
+                                 {1, "ElementID", kGet, "", T},
+                                 {2, "StartTime", kGet, "", D},
+                                 {3, "StartTime", kLet, "NewStartTime:Double", E},
+                                 {4, "EndTime", kGet, "", D},
+                                 {5, "EndTime", kLet, "NewEndTime:Double", E},
+                                 {6, "StartOffset", kGet, "", D},
+                                 {7, "StartOffset", kLet, "NewStartOffset:Double", E},
+                                 {8, "EndOffset", kGet, "", D},
+                                 {9, "EndOffset", kLet, "NewEndOffset:Double", E},
+                                 {10, "Title", kGet, "", T},
+                                 {11, "Title", kLet, "&NewTitle:Text", E},
+                                 {12, "Subtitle", kGet, "", T},
+                                 {13, "Subtitle", kLet, "&NewSubtitle:Text", E},
+                                 {14, "URL", kGet, "", T},
+                                 {15, "URL", kLet, "&NewURL:Text", E},
+                                 {16, "PictureBytes", kGet, "", VarType::Bytes},
+                                 {17, "PictureMIMEType", kGet, "", T},
+                                 {18, "SetPicture", kMethod, "&Data:Bytes, &?MIMEType:Text", E},
+                             });
+    ExpectSlots("TableOfContentsV2", {
+                                         {1, "ElementID", kGet, "", T},
+                                         {2, "TopLevel", kGet, "", F},
+                                         {3, "TopLevel", kLet, "NewTopLevel:Flag", E},
+                                         {4, "Ordered", kGet, "", F},
+                                         {5, "Ordered", kLet, "NewOrdered:Flag", E},
+                                     });
+}
+
+// Chapters made, moved and written through the automation layer read back
+// by the library in that order, with the table of contents made for them.
+TEST(AutomationChapters, AddMoveAndWriteByName)
+{
+    TempDir dir;
+    const std::string path = dir.file("song.mp3");
+    test::WriteFile(path, test::AudioFrames(2));
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    const ObjectRef chapters = tag->Get("ChaptersV2").ToObject();
+    chapters->Call("Add", {0, 1000, "One"});
+    const ObjectRef two = chapters->Call("Add", {1000, 2000, "Two", "second"}).ToObject();
+    two->Let("Title", "Zwei");
+    chapters->Call("Move", {2, 1});
+    EXPECT_EQ(FailureOf([&] { chapters->Call("Add", {5, 1}); }).number, kInvalidArgument);
+    ASSERT_EQ(tag->Call("UpdateID3v2Tag", {path}), Variant(0));
+    ID3Tag read;
+    ASSERT_EQ(read.GetID3v2Tag(path), 2);
+    ASSERT_EQ(read.ChaptersV2()->Count(), 2);
+    EXPECT_EQ(read.ChaptersV2()->Item(Value(1))->ElementID(), "second");
+    EXPECT_EQ(read.ChaptersV2()->Item(Value(1))->Title(), "Zwei");
+    EXPECT_TRUE(chapters->Get("TableOfContents").ToObject()->Get("TopLevel").ToFlag());
 }
 
 TEST(AutomationTypeLibrary, FrameListingMembersFollowTheirSlotTables)

@@ -1435,7 +1435,8 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     // A section for each command, those of picture and comment included,
     // with its options, and one of examples.
     for (const char* part : {".SH \"KESTREL SHOW\"", ".SH \"KESTREL PICTURE EXTRACT\"", ".SH \"KESTREL COMMENT ADD\"",
-                             ".SH \"KESTREL RENAME\"", ".SH EXAMPLES", R"(\-\-description)", R"(\-\-output)"})
+                             ".SH \"KESTREL RENAME\"", ".SH \"KESTREL CHAPTERS IMPORT\"", ".SH EXAMPLES",
+                             R"(\-\-description)", R"(\-\-output)", R"(\-\-ffmetadata)"})
         EXPECT_TRUE(Contains(page, part)) << part;
 
     const std::string completion = dir.file("share/bash-completion/completions/kestrel");
@@ -1453,6 +1454,10 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     EXPECT_TRUE(Contains(complete("set song.mp3 --dry", 3), "--dry-run")) << complete("set song.mp3 --dry", 3);
     EXPECT_EQ(complete("picture add song.mp3 --ty", 4), "--type\n");
     EXPECT_EQ(complete("picture song.mp3 ex", 3), "\n");
+    // chapters takes files and has commands: both are offered.
+    EXPECT_EQ(complete("chapters imp", 2), "import\n");
+    EXPECT_TRUE(Contains(complete("chapters " + dir.path() + "/sh", 2), dir.path() + "/share"))
+        << complete("chapters " + dir.path() + "/sh", 2);
 }
 
 // ---- batch ----

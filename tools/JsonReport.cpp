@@ -197,6 +197,34 @@ Json FrameObject(const FileSnapshot::Frame& listed)
     return object;
 }
 
+// A chapter with the frames it embeds, as the listing gives them.
+Json ChapterObject(const FileSnapshot::Tag& v2, std::size_t index)
+{
+    const FileSnapshot::Chapter& c = v2.chapters[index];
+    const auto offset = [](double o) { return o == kNoChapterOffset ? Json() : Json(static_cast<long long>(o)); };
+    Json frames = Json::array();
+    for (const FileSnapshot::Frame& listed : v2.frames)
+        if (listed.frame->ID() == "CHAP" && listed.frame->ElementID() == c.elementId) {
+            for (const FileSnapshot::Frame& embedded : listed.embedded)
+                frames.push_back(FrameObject(embedded));
+            break;
+        }
+    Json picture;
+    if (c.pictureSize > 0)
+        picture = {{"mime_type", c.pictureMIMEType}, {"size", c.pictureSize}};
+    return {{"index", index + 1},
+            {"element_id", c.elementId},
+            {"start_ms", static_cast<long long>(c.start)},
+            {"end_ms", static_cast<long long>(c.end)},
+            {"start_offset", offset(c.startOffset)},
+            {"end_offset", offset(c.endOffset)},
+            {"title", c.title},
+            {"subtitle", c.subtitle},
+            {"url", c.url},
+            {"picture", std::move(picture)},
+            {"frames", std::move(frames)}};
+}
+
 Json V2Object(const FileSnapshot::Tag& v2)
 {
     Json frames = Json::array();
@@ -219,11 +247,15 @@ Json V2Object(const FileSnapshot::Tag& v2)
         comments.push_back(
             {{"index", i + 1}, {"language", c.language}, {"description", c.description}, {"text", c.text}});
     }
+    Json chapters = Json::array();
+    for (std::size_t i = 0; i < v2.chapters.size(); ++i)
+        chapters.push_back(ChapterObject(v2, i));
     return {{"version", "ID3v2." + std::to_string(v2.version)},
             {"truncated", v2.truncated},
             {"frames", std::move(frames)},
             {"pictures", std::move(pictures)},
             {"comments", std::move(comments)},
+            {"chapters", std::move(chapters)},
             {"tempo", v2.tempo},
             {"mood", v2.mood},
             {"situation", v2.situation},

@@ -52,15 +52,21 @@ std::string NamedFile(const std::string& option, const std::string& name)
 
 } // namespace
 
-std::string ReadTextArgument(const std::string& option, const std::string& name)
+std::string ReadArgumentBytes(const std::string& option, const std::string& name)
 {
     std::string text = name == "-" ? StandardInput(option) : NamedFile(option, name);
-    if (!IsUtf8(text))
-        throw CLI::ValidationError(option, Shown(name == "-" ? "standard input" : name) + ": not UTF-8 text");
     // Editors on Windows start UTF-8 files with a byte order mark, which is
     // no part of the text.
     if (text.rfind("\xEF\xBB\xBF", 0) == 0)
         text.erase(0, 3);
+    return text;
+}
+
+std::string ReadTextArgument(const std::string& option, const std::string& name)
+{
+    std::string text = ReadArgumentBytes(option, name);
+    if (!IsUtf8(text))
+        throw CLI::ValidationError(option, Shown(name == "-" ? "standard input" : name) + ": not UTF-8 text");
     return text;
 }
 

@@ -11,5 +11,8 @@ namespace kestrel::tool {
 // CLI::ValidationError for the option named when it cannot be read or is
 // no UTF-8 text.
 std::string ReadTextArgument(const std::string& option, const std::string& name);
+// The same without the check for UTF-8, for a reader that names the line
+// where the text goes wrong.
+std::string ReadArgumentBytes(const std::string& option, const std::string& name);
 
 } // namespace kestrel::tool

@@ -1,5 +1,6 @@
 #include "TextReport.h"
 
+#include "ChapterLines.h"
 #include "ErrorText.h"
 #include "GenreNames.h"
 #include "LengthText.h"
@@ -227,6 +228,9 @@ void V2Section(std::ostringstream& out, const FileSnapshot& tags)
         const FileSnapshot::Comment& comment = v2.comments[i];
         out << "    Comment " << i + 1 << ": " << Quoted(comment.description) << ": " << Shown(comment.text) << '\n';
     }
+    for (std::size_t i = 0; i < v2.chapters.size(); ++i)
+        out << "    Chapter " << i + 1 << ": " << ChapterSpan(v2.chapters[i].start, v2.chapters[i].end) << " "
+            << Quoted(v2.chapters[i].title) << '\n';
     // The MusicMatch fields are rare: a row only for one that is there.
     for (const auto& [label, value] : {std::pair{"Tempo", &v2.tempo}, std::pair{"Mood", &v2.mood},
                                        std::pair{"Situation", &v2.situation}, std::pair{"Preference", &v2.preference}})

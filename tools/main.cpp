@@ -1,6 +1,7 @@
 // kestrel: reads and edits the ID3 tags of many MP3 files, in the manner of
 // eyeD3 and id3v2: subcommands, short and long options, many files per call.
 #include "ApplyCommand.h"
+#include "ChaptersCommand.h"
 #include "CleanCommand.h"
 #include "Command.h"
 #include "CommentCommand.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::ConvertCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::PictureCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CommentCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::ChaptersCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::ReplayGainCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::ApplyCommand>(app));

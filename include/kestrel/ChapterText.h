@@ -41,6 +41,8 @@ struct ChapterText {
 /// is above 0).
 KESTREL_API ChapterText ParseChapterText(std::string_view text, std::int64_t audioMs);
 
+/// A time in milliseconds as the simple list writes it: "00:05:12.340".
+KESTREL_API std::string FormatChapterTime(std::int64_t ms);
 /// The chapters as a simple list ("00:05:12.340 Intro" lines).
 KESTREL_API std::string FormatChapterList(const std::vector<ChapterMark>& chapters);
 /// The chapters in ffmpeg's metadata format, milliseconds as the time base.

@@ -10,6 +10,7 @@
 #include <kestrel/APETag.h>
 #include <kestrel/AppendedTag.h>
 #include <kestrel/Catalogue.h>
+#include <kestrel/ChaptersV2.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/Lyrics3.h>
@@ -71,6 +72,16 @@ struct FileSnapshot {
         std::string language, description, text;
     };
 
+    /// One chapter (CHAP) as ChaptersV2 orders them.
+    struct Chapter {
+        std::string elementId;
+        double start = 0, end = 0;             ///< in ms
+        double startOffset = 0, endOffset = 0; ///< bytes; kNoChapterOffset for none
+        std::string title, subtitle, url;
+        std::string pictureMIMEType; ///< of its image; empty without one
+        std::int32_t pictureSize = 0;
+    };
+
     /// The ID3v2 tag.
     struct Tag {
         std::int32_t version = 0;                       ///< 2, 3 or 4
@@ -79,6 +90,7 @@ struct FileSnapshot {
         std::vector<NamedValue> named;                  ///< the non-empty values (Frames::ByName)
         std::vector<Picture> pictures;                  ///< as PicturesV2 numbers them, from 1
         std::vector<Comment> comments;                  ///< as CommentsV2 numbers them, from 1
+        std::vector<Chapter> chapters;                  ///< as ChaptersV2 numbers them, from 1
         std::string tempo, mood, situation, preference; ///< the MusicMatch fields
     };
 

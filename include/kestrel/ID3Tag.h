@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <kestrel/ChaptersV2.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
@@ -116,6 +117,11 @@ public:
     void PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2);
     std::shared_ptr<kestrel::CommentsV2> CommentsV2();
     void CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2);
+    /// The chapters (CHAP) and their table of contents (CTOC) as the last
+    /// read or update found them, with the changes made since; the same
+    /// collection until the next read. Changes are written by the next
+    /// UpdateID3v2Tag (see ChaptersV2.h).
+    std::shared_ptr<kestrel::ChaptersV2> ChaptersV2();
 
     /// Every frame of the ID3v2 tag in tag order, as the last read or update
     /// found it in the file (pending changes show after the update).

@@ -5,6 +5,7 @@
 #include <kestrel/Automation.h>
 #include <kestrel/Catalogue.h>
 #include <kestrel/ChapterText.h>
+#include <kestrel/ChaptersV2.h>
 #include <kestrel/CodePage.h>
 #include <kestrel/CommentsV2.h>
 #include <kestrel/Error.h>

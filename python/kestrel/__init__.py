@@ -7,7 +7,7 @@ Two layers:
   ``tag.TitleV1``, ``tag.PicturesV2``, ``tag.FramesV2``,
   ``tag.GetUserTextV2(description)``, ... (result codes as in C++);
 - a Pythonic face: ``kestrel.File(path)`` with ``.title``, ``f["TPE1"]``,
-  ``.pictures``, ``.comments``, ``.frames``, ``.user_text``, ``.lyrics``,
+  ``.pictures``, ``.comments``, ``.chapters``, ``.frames``, ``.user_text``, ``.lyrics``,
   ``.version``, ``.mpeg``, ``.ape`` (the APEv2 tag), ``.replaygain``,
   ``.save(version=4)``, and
   ``kestrel.scan(paths)`` to read many files on C++ threads
@@ -20,6 +20,8 @@ operations are ``kestrel.FileError``, also an ``OSError``.
 from ._kestrel import (
     Catalogue,
     CatalogueRow,
+    ChaptersV2,
+    ChapterV2,
     CodePageGuess,
     CodePages,
     CommentsV2,
@@ -31,6 +33,7 @@ from ._kestrel import (
     Picture,
     PicturesV2,
     PictureV2,
+    TableOfContentsV2,
     ErrorNumberFromErrno,
     DetectCodePage,
     FrameText,
@@ -42,6 +45,7 @@ from ._kestrel import (
     RatingFromStars,
     StarsFromRating,
 )
+from ._chapters import Chapter
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
 from ._file import AttachedPicture
@@ -60,6 +64,10 @@ __all__ = [
     "PicturesV2",
     "PictureV2",
     "Picture",
+    "ChaptersV2",
+    "ChapterV2",
+    "TableOfContentsV2",
+    "Chapter",
     "ErrorNumberFromErrno",
     "CodePageGuess",
     "CodePages",

@@ -7,6 +7,7 @@ from collections.abc import MutableMapping
 from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 from . import _keys, _kestrel
+from ._chapters import Chapter, read_chapters, write_chapters
 from ._errors import Error, error
 from ._fields import document_fields
 from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
@@ -689,6 +690,21 @@ class File:
         ``f.comments[i]``, ``del f.comments[i]``, ``clear()``, and
         ``add(text, description="", language="")``."""
         return _Comments(self, self.tag.CommentsV2)
+
+    @property
+    def chapters(self) -> List[Chapter]:
+        """The chapters (CHAP) in the order of their table of contents, as
+        kestrel.Chapter values (start, end in ms, title, url, picture).
+        Assigning a list replaces them at the save, with a top-level ordered
+        table of contents; ValueError or TypeError for a chapter that cannot
+        be written (an end before its start, a picture that is no image),
+        and nothing changes then."""
+        return read_chapters(self.tag)
+
+    @chapters.setter
+    def chapters(self, chapters: Iterable[Chapter]) -> None:
+        write_chapters(self.tag, chapters)
+        self._changed = True
 
     @property
     def frames(self) -> List[Frame]:

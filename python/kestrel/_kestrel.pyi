@@ -134,6 +134,10 @@ class ID3Tag:
     @CommentsV2.setter
     def CommentsV2(self, newCommentsV2: Optional[CommentsV2]) -> None: ...
     @property
+    def ChaptersV2(self) -> ChaptersV2:
+        """The chapters (CHAP) and their table of contents (CTOC), written by
+        the next UpdateID3v2Tag when changed."""
+    @property
     def FramesV2(self) -> FramesV2:
         """Every frame of the ID3v2 tag in tag order, as the last read or
         update found it in the file."""
@@ -342,6 +346,52 @@ class PicturesV2:
     def Clear(self) -> None: ...
     def __len__(self) -> int: ...
     def __iter__(self) -> Iterator[PictureV2]: ...
+
+class ChapterV2:
+    """One chapter (CHAP frame): element id, times in ms, title, subtitle,
+    link, image."""
+
+    @property
+    def ElementID(self) -> str: ...
+    StartTime: float
+    EndTime: float
+    StartOffset: float
+    EndOffset: float
+    Title: str
+    Subtitle: str
+    URL: str
+    @property
+    def PictureBytes(self) -> bytes: ...
+    @property
+    def PictureMIMEType(self) -> str: ...
+    def SetPicture(self, Data: bytes, MIMEType: str = "") -> None:
+        """Sets the embedded image; data that is no image raises kestrel.Error 5."""
+
+class TableOfContentsV2:
+    """The table of contents (CTOC frame) of the chapters."""
+
+    @property
+    def ElementID(self) -> str: ...
+    TopLevel: bool
+    Ordered: bool
+    def ChildIDs(self) -> List[str]: ...
+
+class ChaptersV2:
+    """The chapters of a tag object, 1-based, in the order of the table of
+    contents."""
+
+    def Add(self, StartTime: float, EndTime: float, Title: str = "", ElementID: str = "") -> ChapterV2:
+        """Adds a chapter at the end; kestrel.Error 5 for times or an element id that cannot be written."""
+    def Item(self, vntIndexKey: Position) -> ChapterV2: ...
+    @property
+    def Count(self) -> int: ...
+    def Remove(self, vntIndexKey: Position) -> None: ...
+    def Clear(self) -> None: ...
+    def Move(self, From: Position, To: Position) -> None: ...
+    @property
+    def TableOfContents(self) -> Optional[TableOfContentsV2]: ...
+    def __len__(self) -> int: ...
+    def __iter__(self) -> Iterator[ChapterV2]: ...
 
 class FrameV2:
     """One frame of the ID3v2 tag as the file holds it, read-only; the

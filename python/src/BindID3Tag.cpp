@@ -6,6 +6,7 @@
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
 #include <kestrel/MP3Info.h>
+#include <kestrel/ChaptersV2.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
@@ -264,6 +265,12 @@ void BindID3Tag(py::module_& module)
                                             &kestrel::ID3Tag::CommentsV2,
                                             "The comments; setting copies the comments given.");
 
+    tag.def_property_readonly(
+        "ChaptersV2",
+        [](TagBox& box) {
+            return Ref<kestrel::ChaptersV2>{Quick(box.lock, [&] { return box.tag.ChaptersV2(); }), box.lock};
+        },
+        "The chapters (CHAP) and their table of contents (CTOC), written by the next UpdateID3v2Tag when changed.");
     ReadOnly<std::shared_ptr<kestrel::FramesV2>>(
         tag, "FramesV2", &kestrel::ID3Tag::FramesV2,
         "Every frame of the ID3v2 tag in tag order, as the last read or update found it in the file (pending "

@@ -10,6 +10,8 @@ namespace py = pybind11;
 void BindErrors(py::module_& module);
 void BindID3Tag(py::module_& module);
 void BindCollections(py::module_& module);
+// The chapters (CHAP) and their table of contents (CTOC).
+void BindChapters(py::module_& module);
 void BindFrames(py::module_& module);
 // The frame catalogue: every frame id, its kind, versions and titles.
 void BindCatalogue(py::module_& module);

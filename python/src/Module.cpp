@@ -5,6 +5,7 @@ PYBIND11_MODULE(_kestrel, module)
     module.doc() = "Kestrel's C++ classes (ID3Tag, FramesV2, CommentsV2, PicturesV2, ...) under their own names.";
     kestrel::python::BindErrors(module);
     kestrel::python::BindCollections(module);
+    kestrel::python::BindChapters(module);
     kestrel::python::BindFrames(module);
     kestrel::python::BindCatalogue(module);
     kestrel::python::BindID3Tag(module);

@@ -50,6 +50,7 @@ def test_stubs_match_the_extension():
 
 def test_every_member_has_a_docstring():
     for name in ("ID3Tag", "CommentsV2", "CommentV2", "PicturesV2", "PictureV2", "Picture", "FramesV2", "FrameV2",
+                 "ChaptersV2", "ChapterV2", "TableOfContentsV2",
                  "Scanner", "MP3Info", "Catalogue", "CatalogueRow", "CodePageGuess", "FrameText"):
         cls = getattr(_kestrel, name)
         assert cls.__doc__, name

@@ -99,6 +99,10 @@ FileSnapshot::Tag ReadTag(ID3Tag& tag, FileSnapshot::Frames frames)
         out.pictures.push_back({picture->MIMEType(), picture->Description(), picture->Size(), picture->PictureType()});
     for (const auto& comment : *tag.CommentsV2())
         out.comments.push_back({comment->Language(), comment->Description(), comment->Comment()});
+    for (const auto& chapter : *tag.ChaptersV2())
+        out.chapters.push_back({chapter->ElementID(), chapter->StartTime(), chapter->EndTime(), chapter->StartOffset(),
+                                chapter->EndOffset(), chapter->Title(), chapter->Subtitle(), chapter->URL(),
+                                chapter->PictureMIMEType(), static_cast<std::int32_t>(chapter->PictureBytes().size())});
     out.tempo = tag.TempoV2();
     out.mood = tag.MoodV2();
     out.situation = tag.SituationV2();

@@ -71,6 +71,7 @@ void ID3Tag::State::ClearV2Values()
     bPreferenceV2Changed = bMoodV2Changed = bTempoV2Changed = bSituationV2Changed = false;
     colPicturesV2.reset();
     colCommentsV2.reset();
+    colChaptersV2.reset();
     colFramesV2.reset();
     colFrameListingV2.reset();
     docV2.reset();

@@ -58,6 +58,22 @@ struct KESTREL_LOCAL ID3Tag::State {
     // The collections, made empty when the object has none yet.
     const std::shared_ptr<kestrel::PicturesV2>& Pictures();
     const std::shared_ptr<kestrel::CommentsV2>& Comments();
+    // The chapters, read from the document when first asked.
+    const std::shared_ptr<kestrel::ChaptersV2>& Chapters();
+    // The chapters of the document but those whose records are marked for removal.
+    std::shared_ptr<kestrel::ChaptersV2> ChaptersLeft() const;
+    // A changed chapter collection into the frame list, in the version
+    // `major` that the update writes: changed and new chapters become new
+    // records, removed ones and the old table of contents are deleted.
+    void ChaptersToFrames(std::uint8_t major);
+    // After a write the chapters stand for the frames written; items keep
+    // their objects by element id.
+    void ChaptersAfterWrite();
+    // After RemoveFramesV2 marked CHAP or CTOC frames: a collection without
+    // changes of its own shows what is left, one with changes loses the
+    // items of those frames; removed chapters make the update write the
+    // table of contents without them.
+    void ChaptersAfterRemoval(bool chaptersRemoved);
 
     // ID3v2 frame list access.
     FrameList& Frames();
@@ -159,6 +175,7 @@ struct KESTREL_LOCAL ID3Tag::State {
     bool bTruncatedV2 = false;
     std::shared_ptr<kestrel::PicturesV2> colPicturesV2;
     std::shared_ptr<kestrel::CommentsV2> colCommentsV2;
+    std::shared_ptr<kestrel::ChaptersV2> colChaptersV2; // nullptr until asked
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
     std::shared_ptr<kestrel::FramesV2> colFrameListingV2;

@@ -90,6 +90,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
         if (const std::int32_t readCode = check.SetDocument(written); readCode == 1 || readCode == 2)
             ReadWrittenTag(check.ColFrames);
     }
+    ChaptersAfterWrite();
 }
 
 // As a read would, but into the collections that clients may hold.

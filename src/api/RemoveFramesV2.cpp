@@ -80,6 +80,8 @@ std::int32_t ID3Tag::RemoveFramesV2(const std::string& ID, const std::string& Ke
     if (comments || ID == "COMM")
         removed +=
             RemoveItems(*CommentsV2(), frameOf, [&](const CommentV2& c) { return itemMatches(c, commentFrames); });
+    if (ID == "CHAP" || ID == "CTOC")
+        state_->ChaptersAfterRemoval(ID == "CHAP" && removed > 0);
     return removed;
 }
 

@@ -105,6 +105,9 @@ std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared
     pictures = PicturesToFrames(*Pictures());
     comments = CommentsToFrames(*Comments());
     MusicMatchFieldsToFrames();
+    const std::uint8_t major =
+        lUpdateVersionV2 != 0 ? static_cast<std::uint8_t>(lUpdateVersionV2) : (document->version() == 4 ? 4 : 3);
+    ChaptersToFrames(major);
     container.ColFrames = colFramesV2;
     container.UpdateVersion = static_cast<std::uint8_t>(lUpdateVersionV2);
     return container.Update(kTagID3v2);

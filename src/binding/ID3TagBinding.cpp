@@ -98,6 +98,7 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                     OptionalByRef("Count", -1.0)}),
             Method("GetPlayCountV2", 79, &T::GetPlayCountV2),
             Method("SetPlayCountV2", 80, &T::SetPlayCountV2, {ByVal("Count")}),
+            Get("ChaptersV2", 81, &T::ChaptersV2),
         });
     return binding;
 }

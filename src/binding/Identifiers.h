@@ -26,5 +26,11 @@ inline constexpr std::string_view kFrameV2Class = "{62F552A0-2235-4E59-A018-945A
 inline constexpr std::string_view kFrameV2Interface = "{F5E98A8D-9154-4CA9-B0A3-54B25A6781D9}";
 inline constexpr std::string_view kEnumeratorClass = "{B3F287CA-D512-44AA-B1A6-0BD4DA37132F}";
 inline constexpr std::string_view kEnumeratorInterface = "{1382F506-64C1-4C1A-8E78-6C58DFCAB2EC}";
+inline constexpr std::string_view kChaptersV2Class = "{42838ACC-FD08-48F8-8193-0679C4A222C6}";
+inline constexpr std::string_view kChaptersV2Interface = "{0BCBCE72-1684-4AC2-9AD5-60B3FB60EF09}";
+inline constexpr std::string_view kChapterV2Class = "{D714B81A-E1BD-438C-8377-D70895F83553}";
+inline constexpr std::string_view kChapterV2Interface = "{69851353-222F-4F24-9DD1-2C01FFE99F1E}";
+inline constexpr std::string_view kTableOfContentsV2Class = "{180579A4-0BAD-4333-ADDA-7D9FCCAB6604}";
+inline constexpr std::string_view kTableOfContentsV2Interface = "{BEDBC906-5440-4E67-95B8-8A3E35AC97DE}";
 
 } // namespace kestrel::automation::ids

@@ -30,6 +30,9 @@ template <> inline constexpr std::string_view kClassName<Picture> = "Picture";
 template <> inline constexpr std::string_view kClassName<Enumerator> = "Enumerator";
 template <> inline constexpr std::string_view kClassName<FramesV2> = "FramesV2";
 template <> inline constexpr std::string_view kClassName<FrameV2> = "FrameV2";
+template <> inline constexpr std::string_view kClassName<ChaptersV2> = "ChaptersV2";
+template <> inline constexpr std::string_view kClassName<ChapterV2> = "ChapterV2";
+template <> inline constexpr std::string_view kClassName<TableOfContentsV2> = "TableOfContentsV2";
 
 // The variant type that stands for a C++ parameter or result type.
 template <class T> constexpr VarType ScalarTypeOf()
@@ -313,5 +316,8 @@ template <> const ClassBinding<const Picture>& BindingOf<const Picture>();
 template <> const ClassBinding<Enumerator>& BindingOf<Enumerator>();
 template <> const ClassBinding<FramesV2>& BindingOf<FramesV2>();
 template <> const ClassBinding<FrameV2>& BindingOf<FrameV2>();
+template <> const ClassBinding<ChaptersV2>& BindingOf<ChaptersV2>();
+template <> const ClassBinding<ChapterV2>& BindingOf<ChapterV2>();
+template <> const ClassBinding<TableOfContentsV2>& BindingOf<TableOfContentsV2>();
 
 } // namespace kestrel::automation::binding

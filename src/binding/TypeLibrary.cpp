@@ -21,6 +21,9 @@ const TypeLibraryInfo& TypeLibrary()
             BindingOf<Enumerator>().info(),
             BindingOf<FramesV2>().info(),
             BindingOf<FrameV2>().info(),
+            BindingOf<ChaptersV2>().info(),
+            BindingOf<ChapterV2>().info(),
+            BindingOf<TableOfContentsV2>().info(),
         },
     };
     return library;

@@ -217,14 +217,6 @@ ChapterText ParseChapterText(std::string_view text, std::int64_t audioMs)
 
 namespace {
 
-std::string Clock(std::int64_t ms)
-{
-    ms = std::max<std::int64_t>(0, ms);
-    const auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
-    const std::string millis = std::to_string(1000 + ms % 1000).substr(1);
-    return two(ms / 3600000) + ":" + two(ms / 60000 % 60) + ":" + two(ms / 1000 % 60) + "." + millis;
-}
-
 std::string Escaped(std::string_view text)
 {
     std::string out;
@@ -238,13 +230,21 @@ std::string Escaped(std::string_view text)
 
 } // namespace
 
+std::string FormatChapterTime(std::int64_t ms)
+{
+    ms = std::max<std::int64_t>(0, ms);
+    const auto two = [](std::int64_t n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+    const std::string millis = std::to_string(1000 + ms % 1000).substr(1);
+    return two(ms / 3600000) + ":" + two(ms / 60000 % 60) + ":" + two(ms / 1000 % 60) + "." + millis;
+}
+
 std::string FormatChapterList(const std::vector<ChapterMark>& chapters)
 {
     std::string out;
     for (const ChapterMark& chapter : chapters) {
         std::string title = chapter.title;
         std::replace(title.begin(), title.end(), '\n', ' ');
-        out += Clock(chapter.startMs) + " " + title + "\n";
+        out += FormatChapterTime(chapter.startMs) + " " + title + "\n";
     }
     return out;
 }

@@ -46,6 +46,11 @@ def use_file(path: str) -> None:
     added: kestrel.AttachedPicture = f.pictures.add("cover.jpg", "Front", type=3)
     added = f.pictures.add(data=b"...", mime="image/jpeg")
     first: kestrel.AttachedPicture = f.pictures[0]
+    marks: List[kestrel.Chapter] = f.chapters
+    f.chapters = marks + [kestrel.Chapter(0, 1000, "Intro", url="https://example.com", picture=None)]
+    span: int = marks[0].start + marks[0].end
+    mark_text: str = marks[0].title + marks[0].url
+    mark_image: Optional[bytes] = marks[0].picture
     count: int = len(f.pictures)
     del f.pictures[0]
     f.pictures.clear()
@@ -99,6 +104,19 @@ def use_library(path: str) -> None:
     picture = pictures.AddBytes(b"...", "image/png")
     comments: kestrel.CommentsV2 = tag.CommentsV2
     comment: kestrel.CommentV2 = comments.Item(1)
+    chapters: kestrel.ChaptersV2 = tag.ChaptersV2
+    chapter: kestrel.ChapterV2 = chapters.Add(0, 1000, "Intro", "c1")
+    chapter.Title = chapter.Subtitle + chapter.URL + chapter.ElementID + chapter.PictureMIMEType
+    chapter.StartTime = chapter.EndTime + chapter.StartOffset + chapter.EndOffset
+    chapter.SetPicture(chapter.PictureBytes, "image/png")
+    chapters.Move(1, chapters.Count)
+    toc: Optional[kestrel.TableOfContentsV2] = chapters.TableOfContents
+    if toc is not None:
+        toc.Ordered = toc.TopLevel
+        ids: List[str] = toc.ChildIDs() + [toc.ElementID]
+    chapters.Remove(len(chapters))
+    chapters.Item(1)
+    chapters.Clear()
     frames: kestrel.FramesV2 = tag.FramesV2
     for frame in frames:
         key: str = kestrel.Catalogue.IdentityKey(frame)
