@@ -14,8 +14,11 @@ _LONGEST = 0xFFFFFFFF
 
 @dataclass
 class Chapter:
-    """One chapter: start and end in milliseconds, its title, its link and
-    its image (the bytes of a JPEG, PNG, ... or None)."""
+    """One chapter of a file.
+
+    ``start`` and ``end`` are milliseconds from the start of the audio;
+    ``title`` is its title (TIT2), ``url`` its link (WXXX) and ``picture``
+    its image (APIC: the bytes of a JPEG, PNG, ... or None)."""
 
     start: int
     end: int

@@ -4,6 +4,7 @@ made from them), and the manual's API page lists every public name."""
 
 from __future__ import annotations
 
+import dataclasses
 import inspect
 import re
 from pathlib import Path
@@ -33,8 +34,13 @@ def members(cls):
     """The public members that the package's own classes define."""
     for owner in cls.__mro__:
         if owner.__module__.startswith("kestrel"):
+            # A dataclass field's default is no member: the class's docstring
+            # names the field instead.
+            fields = {f.name for f in dataclasses.fields(owner)} if dataclasses.is_dataclass(owner) else set()
             for name, value in vars(owner).items():
-                if not name.startswith("_"):
+                if name in fields:
+                    assert f"``{name}``" in (owner.__doc__ or ""), f"{cls.__name__}.{name} is not described"
+                elif not name.startswith("_"):
                     yield f"{cls.__name__}.{name}", value
 
 
