@@ -766,6 +766,8 @@ void ExpectSlots(const std::string& className, const std::vector<Slot>& slots)
 TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
 {
     const char* file = "&FileName:Text";
+    const char* lyricsKey = "&?Description:Text, &?Language:Text";
+    const char* lrcAndKey = "&LRC:Text, &?Description:Text, &?Language:Text";
     const char* fileAndInfo = "&FileName:Text, &?IncludeMP3Info:Flag";
     const VarType L = VarType::Long, T = VarType::Text, F = VarType::Flag, B = VarType::Byte, D = VarType::Double;
     ExpectSlots("ID3Tag", {
@@ -849,6 +851,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {78, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
                               {79, "GetPlayCountV2", kMethod, "", VarType::Double},
                               {80, "SetPlayCountV2", kMethod, "Count:Double", L},
+                              {81, "GetSyncedLyricsLRCV2", kMethod, lyricsKey, T},
+                              {82, "SetSyncedLyricsLRCV2", kMethod, lrcAndKey, L},
                           });
 }
 

@@ -98,6 +98,11 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                     OptionalByRef("Count", -1.0)}),
             Method("GetPlayCountV2", 79, &T::GetPlayCountV2),
             Method("SetPlayCountV2", 80, &T::SetPlayCountV2, {ByVal("Count")}),
+            // Synced lyrics cross as LRC text: the variants have no array type.
+            Method("GetSyncedLyricsLRCV2", 81, &T::GetSyncedLyricsLRCV2,
+                   {OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Method("SetSyncedLyricsLRCV2", 82, &T::SetSyncedLyricsLRCV2,
+                   {ByRef("LRC"), OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
         });
     return binding;
 }
