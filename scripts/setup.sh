@@ -5,6 +5,7 @@ packages=(
   cmake g++ make pkg-config clang libclang-rt-14-dev
   clang-format  # the format check of the tree, in the tests
   zlib1g-dev libutfcpp-dev libstb-dev libcli11-dev nlohmann-json3-dev
+  libssl-dev  # OpenSSL's libcrypto: the tool's SHA-256 digests
   libtag1-dev  # TagLib: an oracle of the tests and a peer of the benchmarks, never linked by the library
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
