@@ -42,7 +42,7 @@ from ._kestrel import (
     StarsFromRating,
 )
 from ._errors import Error, FileError
-from ._file import Comment, File, Frame, Mpeg
+from ._file import Comment, File, Frame, Mpeg, SyncedLyrics
 from ._file import AttachedPicture
 from ._scan import scan
 from ._trailing import APEItem, APETag, Reading, ReplayGain
@@ -78,6 +78,7 @@ __all__ = [
     "Comment",
     "Frame",
     "Mpeg",
+    "SyncedLyrics",
     "APEItem",
     "APETag",
     "Reading",

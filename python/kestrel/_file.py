@@ -40,6 +40,23 @@ class Mpeg(NamedTuple):
     channels: int  # 1 mono, 2 otherwise
 
 
+# The units of SYLT's times, and its content type of lyrics.
+MPEG_FRAMES, MILLISECONDS = 1, 2
+LYRICS = 1
+
+
+class SyncedLyrics(NamedTuple):
+    """Synchronised lyrics (SYLT): ``lines`` as (time, text) pairs in the
+    frame's order, ``time_format`` the unit of the times (2 milliseconds, 1
+    MPEG frames) and ``content_type`` what the texts are (1 lyrics, 2
+    transcription, 3 movement, 4 events, 5 chords, 6 trivia, 7 web pages, 8
+    images, 0 other)."""
+
+    lines: List[Tuple[int, str]]
+    time_format: int = MILLISECONDS
+    content_type: int = LYRICS
+
+
 def _without_name(message: str, name: str) -> str:
     """The library's message without the file name it starts with."""
     prefix = name + ": "
@@ -707,6 +724,53 @@ class File:
 
     lyrics = property(get_lyrics, set_lyrics, _delete_lyrics,
                       "The lyrics without description, in any language.")
+
+    def get_synced_lyrics(self, description: str = "", language: str = "") -> Optional[SyncedLyrics]:
+        """The synced lyrics (SYLT) of that description and three-letter
+        language (any language when ""), with pending changes; None when
+        there are none."""
+        found = self.tag.GetSyncedLyricsV2(description, language)
+        if found is None:
+            return None
+        time_format, content_type, lines = found
+        return SyncedLyrics(list(lines), time_format, content_type)
+
+    def set_synced_lyrics(self, lines: Optional[Iterable[Tuple[int, str]]], description: str = "",
+                          language: str = "", time_format: int = MILLISECONDS, content_type: int = LYRICS) -> None:
+        """Sets the synced lyrics of that description and language at the
+        save: (time, text) pairs, times in milliseconds (or MPEG frames for
+        time_format 1) from 0 to 2**32 - 1. A new frame without a language is
+        saved with "XXX"; None or no lines remove them. ValueError for a time
+        out of range, a text with a NUL character, a time format other than
+        1 or 2 or a content type outside 0 to 8; nothing changes then."""
+        given: List[Tuple[int, str]] = []
+        for time, text in lines or []:
+            if isinstance(time, bool) or not isinstance(time, int) or not 0 <= time <= 0xFFFFFFFF:
+                raise ValueError(f"a time is a whole number from 0 to 2**32 - 1, not {time!r}")
+            if not isinstance(text, str):
+                raise TypeError(f"a line's text is a str, not {type(text).__name__}")
+            given.append((time, text))
+        if self.tag.SetSyncedLyricsV2(given, description, _language(language), time_format, content_type) != 0:
+            raise ValueError("no synced lyrics of this time format, content type or text can be written")
+        self._changed = True
+
+    @property
+    def synced_lyrics(self) -> Optional[List[Tuple[int, str]]]:
+        """The synced lyrics without description, in any language, as (time,
+        text) pairs: milliseconds, as LRC files and players time them (MPEG
+        frames where get_synced_lyrics() gives time_format 1); None when
+        there are none. Set a list of (milliseconds, text) to replace them,
+        None or [] to remove them."""
+        found = self.get_synced_lyrics()
+        return found.lines if found else None
+
+    @synced_lyrics.setter
+    def synced_lyrics(self, lines: Optional[Iterable[Tuple[int, str]]]) -> None:
+        self.set_synced_lyrics(lines)
+
+    @synced_lyrics.deleter
+    def synced_lyrics(self) -> None:
+        self.set_synced_lyrics(None)
 
     def get_rating(self, email: str = DEFAULT_RATING_EMAIL) -> int:
         """The rating (POPM) under that e-mail: 1 to 255, 0 for unknown or

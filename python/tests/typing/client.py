@@ -290,3 +290,18 @@ def use_ratings(f: kestrel.File) -> None:
     f.set_rating(255, email=kestrel.DEFAULT_RATING_EMAIL, count=3)
     plays: int = f.play_count
     f.play_count = plays + 1
+
+
+def use_synced_lyrics(tag: kestrel.ID3Tag, f: kestrel.File) -> None:
+    found: Optional[Tuple[int, int, List[Tuple[int, str]]]] = tag.GetSyncedLyricsV2("d", "eng")
+    codes: List[int] = [tag.SetSyncedLyricsV2([(0, "a")], "d", "eng", 2, 1), tag.SetSyncedLyricsLRCV2("[00:01.00]a\n")]
+    lrc: str = tag.GetSyncedLyricsLRCV2()
+    lines: Optional[List[Tuple[int, str]]] = f.synced_lyrics
+    f.synced_lyrics = [(1000, "One")]
+    del f.synced_lyrics
+    synced: Optional[kestrel.SyncedLyrics] = f.get_synced_lyrics("d", "eng")
+    if synced is not None:
+        unit: int = synced.time_format + synced.content_type
+        first: Tuple[int, str] = synced.lines[0]
+    f.set_synced_lyrics([(10, "x")], "d", "eng", time_format=1, content_type=5)
+    made: kestrel.SyncedLyrics = kestrel.SyncedLyrics([(0, "a")])
