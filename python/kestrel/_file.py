@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import os
-from collections.abc import MutableMapping
+from collections.abc import Mapping, MutableMapping
 from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 from . import _keys, _kestrel
@@ -612,6 +612,9 @@ class File:
         self._set_descriptions: "set[tuple[str, str, str]]" = set()  # (kind, description, language) set since the read
         self._removed: "dict[tuple[str, str, str], str]" = {}  # (kind, description, language) -> the text removed
         self._identifiers: "dict[str, Optional[str]]" = {}  # UFID owner -> the identifier set since the read
+        self._ape: Optional[APETag] = None  # the APEv2 tag once asked for, with the changes made since
+        self._ape_read = False
+        self._ape_removed = False  # the whole APEv2 tag goes at the save
 
     def delete(self) -> None:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
@@ -632,11 +635,66 @@ class File:
 
     @property
     def ape(self) -> Optional[APETag]:
-        """The APEv2 tag at the end of the file as a read-only mapping by key
-        (any case): text items give their list of values, binary items their
+        """The APEv2 tag at the end of the file as a mapping by key (any
+        case): text items give their list of values, binary items their
         bytes; None when the file has none or a malformed one. Read from the
-        file when asked."""
-        return self._naming_the_file(lambda: read_ape(self._name))
+        file when first asked. Items set or removed in it (``f.ape["ALBUM"] =
+        "Record"``, ``del f.ape["ALBUM"]``) are written by save(), through
+        the library, keeping every other item and the tag's flags;
+        set_ape(mapping) gives the tag those text items only (making one
+        where there is none); ``del f.ape`` or ``f.ape = None`` removes the
+        tag at the save."""
+        if not self._ape_read:
+            self._ape = self._naming_the_file(lambda: read_ape(self._name, self._ape_changed))
+            self._ape_read = True
+        return None if self._ape_removed else self._ape
+
+    @ape.setter
+    def ape(self, items: Optional[APETag]) -> None:
+        if items is None:
+            self._ape_removed = True
+            self._changed = True
+            return
+        self.set_ape(items)
+
+    @ape.deleter
+    def ape(self) -> None:
+        self.ape = None
+
+    def set_ape(self, items: Mapping[str, Union[str, List[str], bytes]]) -> None:
+        """Gives the APEv2 tag these text items only at the save (``f.ape =
+        mapping`` does the same), making a tag where the file has none; an
+        item of a key already there keeps its place and spelling. ValueError
+        or TypeError, as setting an item raises, for what APEv2 cannot hold
+        (bytes other than the item's own: binary items are kept or removed,
+        not written anew)."""
+        given = dict(items)  # a copy: the mapping may be this very tag
+        current = self.ape
+        if current is None:
+            self._ape = current = APETag([], self._ape_changed)
+            self._ape_removed = False
+        for key in [key for key in current if key.lower() not in {k.lower() for k in given}]:
+            del current[key]
+        for key, value in given.items():
+            if key not in current or current[key] != value:  # an item as it is (binary too) stays
+                current[key] = value
+
+    def _ape_changed(self) -> None:
+        self._changed = True
+
+    def _save_ape(self) -> None:
+        if self._ape_removed:
+            removed = _kestrel.UpdateAPETag(self._name, [], [], True)
+            if removed not in (0, 1):  # 1: there is none
+                _raise_for(removed, self.path)
+        elif self._ape is not None:
+            removals, sets = self._ape._pending()
+            if removals or sets:
+                written = self._naming_the_file(lambda: _kestrel.UpdateAPETag(self._name, removals, sets))
+                if written == 1:
+                    raise error(5, "the file's APEv2 tag is malformed: it is left as it is", self.path)
+                _raise_for(written, self.path)
+        self._ape, self._ape_read, self._ape_removed = None, False, False
 
     @property
     def replaygain(self) -> ReplayGain:
@@ -1026,6 +1084,7 @@ class File:
             _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
             self._v1_changed = False
         _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
+        self._save_ape()
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()

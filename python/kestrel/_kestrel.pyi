@@ -43,6 +43,11 @@ def ReadAPETag(FileName: PathName) -> Optional[List[Tuple[str, int, bool, bytes]
     bytes), type 0 text (UTF-8 values separated by NUL), 1 binary, 2
     external link; None when the file has none or a malformed one. Raises
     kestrel.Error when the file cannot be read."""
+def UpdateAPETag(FileName: PathName, Removals: Sequence[str], Sets: Sequence[Tuple[str, List[str]]],
+                 Remove: bool = False) -> int:
+    """Changes the file's APEv2 tag now: removals, then text items set; with
+    Remove the whole tag goes. 0 written, 1 malformed tag (left) or none to
+    remove, else the write's error number."""
 
 def ReadReplayGain(FileName: PathName) -> Tuple[List[Tuple[str, float, str, str]], str, str, str]:
     """The file's ReplayGain values from TXXX, RVA2 and APEv2 as (readings,

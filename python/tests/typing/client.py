@@ -244,6 +244,12 @@ def use_trailing_tags(f: kestrel.File) -> None:
         item: kestrel.APEItem = ape.item("Artist")
         fields: List[Union[str, int, bool, bytes]] = [item.key, item.type, item.read_only, item.raw]
         texts: List[str] = item.values
+        ape["ALBUM"] = "Record"
+        ape["ARTIST"] = ["A", "B"]
+        del ape["ALBUM"]
+    f.set_ape({"TITLE": "T", "ARTIST": ["A", "B"]})
+    f.ape = None
+    del f.ape
     gain: kestrel.ReplayGain = f.replaygain
     levels: List[Optional[float]] = [gain.track_gain, gain.track_peak, gain.album_gain, gain.album_peak]
     readings: List[kestrel.Reading] = gain.readings
