@@ -52,7 +52,7 @@ TEST(CliSyncedLyrics, SetFromLRCWithItsDryRunAndMutagenReadsIt)
     const ToolResult change =
         RunTool({"set", "-n", "-q", "--synced-lyrics", other, "--lang", "deu", "--desc", "Text", file});
     EXPECT_EQ(change.out, file + "\n  SYLT deu \"Text\": 3 lines, [00:01.25] \"Erste Zeile Ж\", [00:02.50] "
-                                 "\"Zweimal\", [00:05.75] \"Zweimal\" -> 1 lines, [00:00.10] \"Neu\"\n");
+                                 "\"Zweimal\", [00:05.75] \"Zweimal\" -> 1 line, [00:00.10] \"Neu\"\n");
     const Bytes written = ReadFile(file);
     const ToolResult same = RunTool({"set", "-n", "--synced-lyrics", lrc, "--lang", "deu", "--desc", "Text", file});
     EXPECT_EQ(same.out, "");

@@ -275,5 +275,42 @@ TEST(SyncedLyrics, FramesWhoseBodiesDoNotParseStayAsTheyAre)
     }
 }
 
+// Other libraries' test files: each SYLT that the listing reads is found by
+// its description and language with the same lines, and setting those
+// lines again leaves the tag as it is; no file makes a lookup fail.
+TEST(SyncedLyrics, PeerFilesGiveTheLinesTheirListingShows)
+{
+    std::string folder;
+    const std::vector<std::string> files = PeerFiles(&folder);
+    if (files.empty())
+        GTEST_SKIP() << "no peer files in " << folder;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ID3Tag tag;
+        if (tag.GetID3v2Tag(file) != 2)
+            continue;
+        EXPECT_NO_THROW(tag.GetSyncedLyricsV2());
+        for (const std::shared_ptr<FrameV2>& frame : *tag.FramesV2()) {
+            if (frame->ID() != "SYLT" || !frame->Parsed())
+                continue;
+            const std::optional<SyncedLyrics> lyrics = tag.GetSyncedLyricsV2(frame->Description(), frame->Language());
+            ASSERT_TRUE(lyrics.has_value());
+            EXPECT_EQ(lyrics->timeFormat, frame->TimeFormat());
+            Lines listed;
+            for (const FrameV2::TimedText& line : frame->SyncedTexts())
+                listed.emplace_back(line.time, line.text);
+            EXPECT_EQ(LinesOf(*lyrics), listed);
+            // A language of three zero bytes is no code that a set takes.
+            if (tag.SetSyncedLyricsV2(*lyrics, frame->Description(), frame->Language()) != 0)
+                continue;
+            try {
+                EXPECT_TRUE(tag.PreviewUpdateV2(file).unchanged);
+            } catch (const Error&) {
+                // A tag that no update can write: the update tests tell of those.
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace kestrel::test

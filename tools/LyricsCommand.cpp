@@ -5,6 +5,7 @@
 #include "OutputFile.h"
 #include "ShownText.h"
 
+#include <kestrel/Catalogue.h>
 #include <kestrel/Error.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
@@ -24,7 +25,10 @@ std::optional<std::string> DefaultDescription(ID3Tag& tag, const std::string& id
 {
     std::optional<std::string> first;
     for (const auto& frame : *tag.FramesV2()) {
-        if (frame->ID() != id || !frame->Parsed() || (!language.empty() && frame->Language() != language))
+        // The frames of an ID3v2.2 tag by their later ids (SLT, ULT).
+        const std::string later = Catalogue::LaterID(frame->ID());
+        if ((later.empty() ? frame->ID() : later) != id || !frame->Parsed() ||
+            (!language.empty() && frame->Language() != language))
             continue;
         if (frame->Description().empty())
             return std::string();

@@ -136,7 +136,7 @@ std::string TrailerText(const std::string& text, std::size_t width)
 std::string SyncedLyricsText(const SyncedLyrics& lyrics)
 {
     constexpr std::size_t kShown = 3;
-    std::string text = std::to_string(lyrics.lines.size()) + " lines";
+    std::string text = std::to_string(lyrics.lines.size()) + (lyrics.lines.size() == 1 ? " line" : " lines");
     if (lyrics.contentType != 1) // 1: lyrics
         text += " of content type " + std::to_string(lyrics.contentType);
     std::string all;
