@@ -6,6 +6,7 @@ packages=(
   clang-format  # the format check of the tree, in the tests
   zlib1g-dev libutfcpp-dev libstb-dev libcli11-dev nlohmann-json3-dev
   libpcre2-dev  # the regular expressions of the kestrel tool (set --replace, tags-from-name)
+  libssl-dev  # OpenSSL's libcrypto: the tool's SHA-256 digests
   libtag1-dev  # TagLib: an oracle of the tests and a peer of the benchmarks, never linked by the library
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind

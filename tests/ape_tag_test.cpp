@@ -158,6 +158,41 @@ TEST(APETag, ItemTypesFlagsAndValues)
     }
 }
 
+// The tag's own read-only flag is read and kept by an edit, which it does
+// not stop; a tag without it is written without it; mutagen reads both.
+TEST(APETag, TheTagsReadOnlyFlagIsReadAndKept)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    for (const bool flagged : {true, false}) {
+        SCOPED_TRACE(flagged);
+        APETagBuilder builder;
+        builder.item("Artist", "Band");
+        if (flagged)
+            builder.readOnlyTag();
+        test::WriteFile(file, Concat({kAudio, builder.bytes(), kTrailer}));
+        APETag tag;
+        ASSERT_EQ(ReadAPETag(file, tag), 0);
+        EXPECT_EQ(tag.readOnly, flagged);
+        tag.Set("Album", {"Record"});
+        ASSERT_EQ(WriteAPETag(file, tag), 0);
+        APETag again;
+        ASSERT_EQ(ReadAPETag(file, again), 0);
+        EXPECT_EQ(again.readOnly, flagged);
+        EXPECT_EQ(again.Find("Album")->Text(), "Record");
+        const Bytes bytes = test::ReadFile(file);
+        // Bit 0 of the flags of the header (after its preamble, version, size and count) and of the footer.
+        const std::size_t footer = bytes.size() - 128 - 32;
+        const std::size_t header = footer - static_cast<std::size_t>(again.size) + 32;
+        EXPECT_EQ(bytes[header + 20] & 1, flagged ? 1 : 0);
+        EXPECT_EQ(bytes[footer + 20] & 1, flagged ? 1 : 0);
+        const test::CommandResult r = test::RunPython(
+            "import sys, mutagen.apev2 as a\nt = a.APEv2(sys.argv[1])\nprint(t['Artist'], t['Album'])\n", {file});
+        EXPECT_EQ(r.output, "Band Record\n");
+        ASSERT_EQ(RemoveAPETag(file), 0);
+    }
+}
+
 TEST(APETag, SetRefusesKeysAndValuesThatAPEv2Forbids)
 {
     APETag tag;

@@ -119,6 +119,42 @@ TEST(AutomationWholeTag, UserFramesAndLyricsByNameAndDispatchId)
     EXPECT_EQ(back.GetLyricsV2("v", "fra"), "Mots");
 }
 
+// Ratings, play counts and synced lyrics (as LRC text) through the
+// automation layer, read back by the C++ members.
+TEST(AutomationWholeTag, RatingsAndSyncedLyricsByNameAndDispatchId)
+{
+    TempDir dir;
+    const std::string path = TaggedFile(dir);
+    const ObjectRef tag = CreateObject("Kestrel.ID3Tag");
+    tag->Call("GetID3v2Tag", {path});
+    EXPECT_EQ(Both(tag, "GetRatingV2", kMethod), Variant(0));
+    EXPECT_EQ(tag->Call("SetRatingV2", {kDefaultRatingEmail, 196, 12.0}), Variant(0));
+    EXPECT_EQ(tag->Call("SetRatingV2", {"a@example.org", 256}), Variant(5));
+    EXPECT_EQ(tag->Invoke(DispIdOf(tag, "SetPlayCountV2", kMethod), kMethod, {Variant(7.0)}), Variant(0));
+    EXPECT_EQ(Both(tag, "GetRatingV2", kMethod), Variant(196));
+    EXPECT_EQ(Both(tag, "GetRatingCountV2", kMethod), Variant(12.0));
+    EXPECT_EQ(Both(tag, "GetPlayCountV2", kMethod), Variant(7.0));
+
+    EXPECT_EQ(Both(tag, "GetSyncedLyricsLRCV2", kMethod), Variant(""));
+    EXPECT_EQ(tag->Call("SetSyncedLyricsLRCV2", {"[00:01.50]One\n[00:02.00]Two\n"}), Variant(0));
+    EXPECT_EQ(tag->Invoke(DispIdOf(tag, "SetSyncedLyricsLRCV2", kMethod), kMethod, {"[00:00.10]Un\n", "fr", "fra"}),
+              Variant(0));
+    EXPECT_EQ(tag->Call("SetSyncedLyricsLRCV2", {"[00:01.00]caf\xe9\n", "bad"}), Variant(5));
+    EXPECT_EQ(Both(tag, "GetSyncedLyricsLRCV2", kMethod), Variant("[00:01.50]One\n[00:02.00]Two\n"));
+    EXPECT_EQ(Both(tag, "GetSyncedLyricsLRCV2", kMethod, {"fr", "fra"}), Variant("[00:00.10]Un\n"));
+    ASSERT_EQ(tag->Call("UpdateID3v2Tag", {path}), Variant(0));
+
+    ID3Tag back;
+    ASSERT_EQ(back.GetID3v2Tag(path), 2);
+    EXPECT_EQ(back.GetRatingV2(), 196);
+    EXPECT_EQ(back.GetRatingCountV2(), 12);
+    EXPECT_EQ(back.GetPlayCountV2(), 7);
+    ASSERT_TRUE(back.GetSyncedLyricsV2("", "XXX").has_value());
+    EXPECT_EQ(back.GetSyncedLyricsV2("", "XXX")->lines.size(), 2u);
+    EXPECT_EQ(back.GetSyncedLyricsV2("fr", "fra")->lines.at(0).time, 100u);
+    EXPECT_FALSE(back.GetSyncedLyricsV2("bad").has_value());
+}
+
 TEST(AutomationWholeTag, PictureTypeAndCommentLanguageByNameAndDispatchId)
 {
     TempDir dir;

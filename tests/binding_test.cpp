@@ -769,6 +769,8 @@ void ExpectSlots(const std::string& className, const std::vector<Slot>& slots)
 TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
 {
     const char* file = "&FileName:Text";
+    const char* lyricsKey = "&?Description:Text, &?Language:Text";
+    const char* lrcAndKey = "&LRC:Text, &?Description:Text, &?Language:Text";
     const char* fileAndInfo = "&FileName:Text, &?IncludeMP3Info:Flag";
     const VarType L = VarType::Long, T = VarType::Text, F = VarType::Flag, B = VarType::Byte, D = VarType::Double;
     ExpectSlots("ID3Tag", {
@@ -853,6 +855,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {79, "GetPlayCountV2", kMethod, "", VarType::Double},
                               {80, "SetPlayCountV2", kMethod, "Count:Double", L},
                               {81, "ChaptersV2", kGet, "", VarType::Object, "ChaptersV2"},
+                              {82, "GetSyncedLyricsLRCV2", kMethod, lyricsKey, T},
+                              {83, "SetSyncedLyricsLRCV2", kMethod, lrcAndKey, L},
                           });
 }
 

@@ -68,6 +68,20 @@ TEST(CliTrailing, ShowListsTheItemsAndFields)
     EXPECT_FALSE(json::parse(OutputLines(plain.out).at(0)).contains("apev2"));
 }
 
+// A tag whose own read-only flag is set says so in both forms of show.
+TEST(CliTrailing, ShowSaysATagIsReadOnly)
+{
+    TempDir dir;
+    const std::string file = dir.file("song.mp3");
+    WriteFile(file, WithTrailingBlocks(APETagBuilder().item("Artist", "Band").readOnlyTag().bytes(), {}));
+    const ToolResult r = RunTool({"show", file});
+    EXPECT_NE(r.out.find(", read-only)\n"), std::string::npos) << r.out;
+    const ToolResult j = RunTool({"show", "--json", file});
+    EXPECT_EQ(json::parse(OutputLines(j.out).at(0))["apev2"]["read_only"], true);
+    WriteFile(file, WithTrailingBlocks(kAPE, {}));
+    EXPECT_EQ(json::parse(OutputLines(RunTool({"show", "--json", file}).out).at(0))["apev2"]["read_only"], false);
+}
+
 TEST(CliTrailing, RemoveTakesOnlyWhatItIsAsked)
 {
     TempDir dir;

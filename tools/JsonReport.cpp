@@ -3,6 +3,7 @@
 #include "LengthText.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
+#include "Sha256.h"
 #include "ShownText.h"
 #include "TrailingReport.h"
 
@@ -109,6 +110,9 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
                 listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
             if (!identifier.empty())
                 out.emplace_back("identifier", identifier);
+            // GEOB: which object it holds, without the object itself.
+            if (listed.row && listed.row->Kind() == FrameKind::EncapsulatedObject)
+                out.emplace_back("data_sha256", Sha256Hex(frame.DataView()));
             break;
         }
         case Field::FileName:

@@ -16,6 +16,7 @@
 #include <kestrel/Catalogue.h>
 #include <kestrel/Error.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>
 
 #include <CLI/CLI.hpp>
@@ -140,6 +141,31 @@ SetPlan::Described DeletionArgument(const std::string& argument)
     return {id, key};
 }
 
+// The timed lines of an LRC file in milliseconds, as a SYLT frame holds
+// them; a file that is not UTF-8 or whose time stamps do not read is
+// refused before any file is touched.
+SyncedLyrics SyncedLyricsArgument(const std::string& name)
+{
+    const std::string text = ReadTextArgument("--synced-lyrics", name);
+    LRCLyrics parsed;
+    try {
+        parsed = ParseLRC(text);
+    } catch (const Error& e) {
+        throw CLI::ValidationError("--synced-lyrics", Shown(name == "-" ? "standard input" : name) + ": " + e.what());
+    }
+    SyncedLyrics lyrics;
+    for (const TimedText& line : parsed.lines) {
+        if (line.milliseconds > 0xFFFFFFFFLL)
+            throw CLI::ValidationError("--synced-lyrics", Shown(name) + ": the time of " + Quoted(line.text) +
+                                                              " is past 49 days (2^32 - 1 ms), the most SYLT holds");
+        // A zero byte would end the text in the frame.
+        if (line.text.find('\0') != std::string::npos)
+            throw CLI::ValidationError("--synced-lyrics", Shown(name) + ": a line holds a zero byte");
+        lyrics.lines.push_back({static_cast<std::uint32_t>(line.milliseconds), line.text});
+    }
+    return lyrics;
+}
+
 // NAME=VALUE for a frame reached by name; the play counter takes a number.
 std::pair<std::string, Value> FrameArgument(const std::string& argument)
 {
@@ -195,7 +221,8 @@ SetCommand::SetCommand(CLI::App& parent)
     text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT; TDRC in an ID3v2.4 tag)");
     text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
     app_->add_option("--lang", language_,
-                     "Language of the comment of -c and of the lyrics of --lyrics, three letters (e.g. eng); a new "
+                     "Language of the comment of -c and of the lyrics of --lyrics and --synced-lyrics, three letters "
+                     "(e.g. eng); a new "
                      "frame without one gets XXX, the code of an unknown language, and --lyrics without it changes "
                      "the lyrics of that description in whatever language they are")
         ->check(LanguageCode());
@@ -234,6 +261,15 @@ SetCommand::SetCommand(CLI::App& parent)
     app_->add_option("--lyrics-description", lyricsDescription_,
                      "Description of the lyrics of --lyrics (default: none)")
         ->needs(lyrics_.option);
+    syncedLyrics_.option =
+        app_->add_option("--synced-lyrics", syncedLyrics_.value,
+                         "Synchronised lyrics (SYLT, in milliseconds) from a UTF-8 LRC file ([mm:ss.xx]text lines; "
+                         "[offset:] applied, header tags such as [ar:] left out), or standard input for -; a file "
+                         "without timed lines removes them (see --lang, --desc)")
+            ->type_name("FILE.lrc|-");
+    app_->add_option("--desc", syncedDescription_,
+                     "Description of the synced lyrics of --synced-lyrics (default: none)")
+        ->needs(syncedLyrics_.option);
     app_->add_option("--delete-frame", deletions_,
                      "Remove every ID3v2 frame of that id (TXXX, PRIV, TDRC, any id the tag holds), ID[:DESC]: with "
                      "DESC only those of that description (COMM, USLT, APIC, TXXX, WXXX, GEOB), owner (UFID, PRIV) "
@@ -309,6 +345,10 @@ int SetCommand::Run()
         v2.lyrics = ReadTextArgument("--lyrics", lyrics_.value);
         v2.lyricsDescription = lyricsDescription_;
     }
+    if (syncedLyrics_.given()) {
+        v2.syncedLyrics = SyncedLyricsArgument(syncedLyrics_.value);
+        v2.syncedDescription = syncedDescription_;
+    }
     const int version = toV23_ ? 3 : toV24_ ? 4 : 0;
     if (track_.given()) {
         CheckTrack(track_.value);
@@ -369,11 +409,12 @@ int SetCommand::Run()
         throw CLI::ValidationError("nothing to set: give at least one field");
     if (!v2Wanted &&
         (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
-         !v2.userLinks.empty() || v2.lyrics || !v2.deletions.empty() || version != 0 || albumArtist_.given() ||
-         disc_.given() || compilation_ || trackTotal || playCount_.given()))
-        throw CLI::ValidationError("--frame, --txxx, --url, --lyrics, --delete-frame, --to-v2.3/2.4, -b, -d, "
-                                   "--compilation, -N, --play-count and the MusicMatch fields exist only in ID3v2: "
-                                   "drop --v1 or add --v2");
+         !v2.userLinks.empty() || v2.lyrics || v2.syncedLyrics || !v2.deletions.empty() || version != 0 ||
+         albumArtist_.given() || disc_.given() || compilation_ || trackTotal || playCount_.given()))
+        throw CLI::ValidationError(
+            "--frame, --txxx, --url, --lyrics, --synced-lyrics, --delete-frame, --to-v2.3/2.4, -b, -d, "
+            "--compilation, -N, --play-count and the MusicMatch fields exist only in ID3v2: "
+            "drop --v1 or add --v2");
 
     SetPlan plan;
     if (v1Wanted && v1.any())

@@ -44,6 +44,8 @@ private:
     std::vector<std::string> userTexts_, userLinks_, deletions_;
     Text lyrics_;
     std::string lyricsDescription_;
+    Text syncedLyrics_;
+    std::string syncedDescription_;
     bool toV23_ = false;
     bool toV24_ = false;
     // Rewrites of the text that a file holds: --replace, then --case.

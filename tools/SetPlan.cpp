@@ -50,6 +50,8 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         tag.SetUserURLV2(description, url);
     if (v2.lyrics)
         tag.SetLyricsV2(*v2.lyrics, v2.lyricsDescription, v2.language);
+    if (v2.syncedLyrics)
+        tag.SetSyncedLyricsV2(*v2.syncedLyrics, v2.syncedDescription, v2.language);
     for (const auto& [name, value] : v2.frames)
         tag.SetFrameV2(name, value);
     if (v2.date) {
@@ -81,6 +83,8 @@ DescribedFields SetPlan::SetFrames(const V2& v2)
     // A new frame without a language gets XXX.
     if (v2.lyrics)
         set.lyrics.emplace_back(v2.language.empty() ? "XXX" : v2.language, v2.lyricsDescription);
+    if (v2.syncedLyrics)
+        set.syncedLyrics.emplace_back(v2.language.empty() ? "XXX" : v2.language, v2.syncedDescription);
     return set;
 }
 

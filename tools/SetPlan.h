@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/SyncedLyrics.h>
 #include <kestrel/Value.h>
 
 #include "TagFields.h"
@@ -39,11 +40,13 @@ struct SetPlan {
         std::vector<Described> userTexts, userLinks; // TXXX and WXXX by description; an empty value removes
         std::optional<std::string> lyrics;           // USLT; empty removes
         std::string lyricsDescription;
+        std::optional<SyncedLyrics> syncedLyrics; // SYLT; no lines removes
+        std::string syncedDescription;
         std::vector<Described> deletions; // frame id and description, owner or e-mail (empty: every frame)
         bool any() const
         {
             return !frames.empty() || date || comment || tempo || mood || situation || preference ||
-                   !userTexts.empty() || !userLinks.empty() || lyrics || !deletions.empty();
+                   !userTexts.empty() || !userLinks.empty() || lyrics || syncedLyrics || !deletions.empty();
         }
     };
 

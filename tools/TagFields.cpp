@@ -1,6 +1,7 @@
 #include "TagFields.h"
 
 #include "ShownText.h"
+#include "SyncedText.h"
 
 #include <kestrel/Catalogue.h>
 #include <kestrel/ID3Tag.h>
@@ -130,6 +131,27 @@ std::string TrailerText(const std::string& text, std::size_t width)
     return Quoted(kept) + (note.empty() ? "" : kNoteMark + note);
 }
 
+// The first lines of synced lyrics and, for more, a digest of them all, so
+// that a change past the first lines shows too.
+std::string SyncedLyricsText(const SyncedLyrics& lyrics)
+{
+    constexpr std::size_t kShown = 3;
+    std::string text = std::to_string(lyrics.lines.size()) + (lyrics.lines.size() == 1 ? " line" : " lines");
+    if (lyrics.contentType != 1) // 1: lyrics
+        text += " of content type " + std::to_string(lyrics.contentType);
+    std::string all;
+    for (std::size_t i = 0; i < lyrics.lines.size(); ++i) {
+        const std::string line =
+            SyncedTime(lyrics.lines[i].time, lyrics.timeFormat) + " " + Quoted(lyrics.lines[i].text);
+        if (i < kShown)
+            text += ", " + line;
+        all += line + '\n';
+    }
+    if (lyrics.lines.size() > kShown)
+        text += ", ... (" + Digest(ByteString(all.begin(), all.end())) + ")";
+    return text;
+}
+
 } // namespace
 
 std::string UserTextField(const std::string& description)
@@ -145,6 +167,11 @@ std::string UserLinkField(const std::string& description)
 std::string LyricsField(const std::string& language, const std::string& description)
 {
     return "USLT " + Shown(language) + " " + Quoted(description);
+}
+
+std::string SyncedLyricsField(const std::string& language, const std::string& description)
+{
+    return "SYLT " + Shown(language) + " " + Quoted(description);
 }
 
 std::string CommentField(const std::string& description, const std::string& language)
@@ -216,6 +243,8 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
             AddOnce(all.userLinks, frame->Description());
         else if (kind == FrameKind::Lyrics)
             AddOnce(all.lyrics, {frame->Language(), frame->Description()});
+        else if (kind == FrameKind::SyncedLyrics && frame->Parsed())
+            AddOnce(all.syncedLyrics, {frame->Language(), frame->Description()});
         else if (OnlyListed(id, *frame))
             fields.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
     }
@@ -228,6 +257,9 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
     for (const auto& [language, description] : all.lyrics)
         if (const std::string text = tag.GetLyricsV2(description, language); !text.empty())
             fields.emplace_back(LyricsField(language, description), Quoted(text));
+    for (const auto& [language, description] : all.syncedLyrics)
+        if (const std::optional<SyncedLyrics> lyrics = tag.GetSyncedLyricsV2(description, language))
+            fields.emplace_back(SyncedLyricsField(language, description), SyncedLyricsText(*lyrics));
     int position = 0;
     for (const auto& picture : *tag.PicturesV2()) {
         const ByteString bytes = picture->Bytes();

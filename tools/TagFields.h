@@ -24,13 +24,14 @@ inline constexpr char kNoteMark = '\x1F';
 // Frames told apart by description that an edit sets: a dry run compares
 // them beside those that the tag as read holds.
 struct DescribedFields {
-    std::vector<std::string> userTexts;                      // TXXX, by description
-    std::vector<std::string> userLinks;                      // WXXX, by description
-    std::vector<std::pair<std::string, std::string>> lyrics; // USLT, by language and description
+    std::vector<std::string> userTexts;                            // TXXX, by description
+    std::vector<std::string> userLinks;                            // WXXX, by description
+    std::vector<std::pair<std::string, std::string>> lyrics;       // USLT, by language and description
+    std::vector<std::pair<std::string, std::string>> syncedLyrics; // SYLT, by language and description
 };
 
 // The ID3v2 fields are the frames reached by name and by their own ID3v2.4
-// ids, TXXX, WXXX and USLT by description, pictures, comments, the
+// ids, TXXX, WXXX, USLT and SYLT by description, pictures, comments, the
 // MusicMatch fields, and the frames of the tag as read that none of these
 // reaches (PRIV by owner, raw frames ...).
 TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described = {});
@@ -41,6 +42,7 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
 std::string UserTextField(const std::string& description);
 std::string UserLinkField(const std::string& description);
 std::string LyricsField(const std::string& language, const std::string& description);
+std::string SyncedLyricsField(const std::string& language, const std::string& description);
 // COMM "desc" eng: a comment by its description and language.
 std::string CommentField(const std::string& description, const std::string& language);
 std::string ListedFrameField(const FrameV2& frame);

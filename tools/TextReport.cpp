@@ -7,6 +7,7 @@
 #include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
+#include "SyncedText.h"
 #include "TrailingReport.h"
 
 #include <kestrel/Error.h>
@@ -127,9 +128,14 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
         case Field::FileName:
             add(Quoted(frame.FileName()));
             break;
-        case Field::SyncedTexts:
-            add(std::to_string(frame.SyncedTexts().size()) + " timed texts");
+        case Field::SyncedTexts: {
+            // The first lines with their times, each under the first.
+            const std::vector<FrameV2::TimedText> lines = frame.SyncedTexts();
+            add(std::to_string(lines.size()) + " timed texts");
+            if (!lines.empty())
+                out += "\n" + std::string(indent, ' ') + SyncedLines(lines, frame.TimeFormat(), 5, indent);
             break;
+        }
         case Field::Channels:
             add(std::to_string(frame.Channels().size()) + " channels");
             break;

@@ -64,7 +64,8 @@ void TrailingSections(std::ostringstream& out, const FileSnapshot& tags)
         out << "  APEv2: malformed, not read\n";
     if (tags.ape) {
         const APETag& ape = *tags.ape;
-        out << "  APEv2 (version " << ape.version << ", " << ape.size << " bytes at " << ape.offset << ")\n";
+        out << "  APEv2 (version " << ape.version << ", " << ape.size << " bytes at " << ape.offset
+            << (ape.readOnly ? ", read-only" : "") << ")\n";
         std::size_t width = 0;
         for (const APEItem& item : ape.items)
             width = std::max(width, Shown(item.key).size());
@@ -105,6 +106,7 @@ void AddTrailingObjects(Json& out, const FileSnapshot& tags)
             ape["header"] = tags.ape->header;
             ape["offset"] = tags.ape->offset;
             ape["size"] = tags.ape->size;
+            ape["read_only"] = tags.ape->readOnly;
             Json items = Json::array();
             for (const APEItem& item : tags.ape->items) {
                 Json listed = {{"key", item.key}, {"type", TypeName(item.type)}, {"read_only", item.readOnly}};

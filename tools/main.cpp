@@ -10,6 +10,7 @@
 #include "FixEncodingCommand.h"
 #include "GenresCommand.h"
 #include "HelpCommand.h"
+#include "LyricsCommand.h"
 #include "PictureCommand.h"
 #include "RemoveCommand.h"
 #include "RenameCommand.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::ChaptersCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RemoveCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::ReplayGainCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::LyricsCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::ApplyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));

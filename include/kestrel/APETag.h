@@ -39,6 +39,12 @@ struct APETag {
     std::int64_t offset = 0;     ///< where the tag starts in the file (header included)
     std::int64_t size = 0;       ///< its bytes in the file, header and footer included; 0 for none
     std::vector<APEItem> items;  ///< in tag order
+    /// The tag's own read-only flag (bit 0 of its footer's flags, APEv2
+    /// only). Kestrel keeps it: WriteAPETag writes the flag of this tag, so an
+    /// edit of a read-only tag leaves it read-only for the players and
+    /// taggers that honour it. The flag does not stop Set, Remove or
+    /// RemoveAPETag: a read-only item does (error 5).
+    bool readOnly = false;
 
     /// The file that ReadAPETag read the tag from, so that WriteAPETag of
     /// this tag writes no other file that was put in its place (unless that

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include <kestrel/MP3Info.h>
 #include <kestrel/PicturesV2.h>
 #include <kestrel/Ratings.h>
+#include <kestrel/SyncedLyrics.h>
 #include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>
@@ -195,6 +197,40 @@ public:
     /// do the same). Error 5 for a negative count.
     double GetPlayCountV2() const;
     std::int32_t SetPlayCountV2(double Count);
+
+    /// Synchronised lyrics (SYLT) by description (exact, case-sensitive)
+    /// and three-letter language, as the last read or update found them or
+    /// as SetSyncedLyricsV2 set them since. An empty Language finds the
+    /// first frame of the description in any language. Nothing when the tag
+    /// has no such frame; a SYLT whose body does not parse is no frame of
+    /// any description (it stays in the tag as it is).
+    std::optional<kestrel::SyncedLyrics> GetSyncedLyricsV2(const std::string& Description = "",
+                                                           const std::string& Language = "") const;
+    /// Sets the SYLT of that description and language at the next update,
+    /// in place of those the tag holds (one frame stays for the pair; an
+    /// empty Language takes the language of the first frame of the
+    /// description, "XXX" for a new one). No lines removes the frames. The
+    /// texts are written in ISO-8859-1 where they fit it, else in UTF-8
+    /// (ID3v2.4) or UTF-16 (ID3v2.3, which has no UTF-8). A frame that holds
+    /// the same lines already is left as the file holds it. Returns 0; error
+    /// 5, nothing changed, for a time format other than 1 or 2, a content
+    /// type outside 0 to 8, a language that is not three ISO-8859-1
+    /// characters, or a NUL character in the description or a text.
+    std::int32_t SetSyncedLyricsV2(const kestrel::SyncedLyrics& Lyrics, const std::string& Description = "",
+                                   const std::string& Language = "");
+    /// The same lyrics as LRC text, for clients without a list type (the
+    /// automation layer): FormatLRC of the lines ("[mm:ss.xx]text" each).
+    /// Empty without such a frame and for one timed in MPEG frames, which
+    /// LRC cannot express.
+    std::string GetSyncedLyricsLRCV2(const std::string& Description = "", const std::string& Language = "") const;
+    /// Sets the SYLT of that description and language from LRC text as
+    /// ParseLRC reads it (the offset applied, header tags left out): lyrics
+    /// (content type 1) timed in milliseconds. Text without timed lines
+    /// removes the frames. Error 5, nothing changed, for text that is not
+    /// UTF-8 or has a malformed time stamp, a time past 2^32 - 1 ms, and
+    /// where SetSyncedLyricsV2 gives it.
+    std::int32_t SetSyncedLyricsLRCV2(const std::string& LRC, const std::string& Description = "",
+                                      const std::string& Language = "");
 
     /// Adds a frame of that id with that body (as FrameV2::Body gives it) at
     /// the next update, in the version written and without flags. Only the

@@ -26,6 +26,7 @@
 #include <kestrel/ReplayGain.h>
 #include <kestrel/SongFiles.h>
 #include <kestrel/SymbolicLinks.h>
+#include <kestrel/SyncedLyrics.h>
 #include <kestrel/TagExtents.h>
 #include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>

@@ -47,7 +47,7 @@ from ._kestrel import (
 )
 from ._chapters import Chapter
 from ._errors import Error, FileError
-from ._file import Comment, File, Frame, Mpeg
+from ._file import Comment, File, Frame, Mpeg, SyncedLyrics
 from ._file import AttachedPicture
 from ._scan import scan, song_files
 from ._trailing import APEItem, APETag, Reading, ReplayGain
@@ -87,6 +87,7 @@ __all__ = [
     "Comment",
     "Frame",
     "Mpeg",
+    "SyncedLyrics",
     "APEItem",
     "APETag",
     "Reading",

@@ -3,7 +3,7 @@
 from __future__ import annotations
 
 import os
-from collections.abc import MutableMapping
+from collections.abc import Mapping, MutableMapping
 from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
 from . import _keys, _kestrel
@@ -61,6 +61,23 @@ document_fields(Mpeg, {
     "encoder_padding": "Samples after the source's last, as the LAME tag records; 0 without one.",
     "channels": "1 for mono, 2 otherwise.",
 })
+
+
+# The units of SYLT's times, and its content type of lyrics.
+MPEG_FRAMES, MILLISECONDS = 1, 2
+LYRICS = 1
+
+
+class SyncedLyrics(NamedTuple):
+    """Synchronised lyrics (SYLT): ``lines`` as (time, text) pairs in the
+    frame's order, ``time_format`` the unit of the times (2 milliseconds, 1
+    MPEG frames) and ``content_type`` what the texts are (1 lyrics, 2
+    transcription, 3 movement, 4 events, 5 chords, 6 trivia, 7 web pages, 8
+    images, 0 other)."""
+
+    lines: List[Tuple[int, str]]
+    time_format: int = MILLISECONDS
+    content_type: int = LYRICS
 
 
 def _without_name(message: str, name: str) -> str:
@@ -625,6 +642,9 @@ class File:
         self._set_descriptions: "set[tuple[str, str, str]]" = set()  # (kind, description, language) set since the read
         self._removed: "dict[tuple[str, str, str], str]" = {}  # (kind, description, language) -> the text removed
         self._identifiers: "dict[str, Optional[str]]" = {}  # UFID owner -> the identifier set since the read
+        self._ape: Optional[APETag] = None  # the APEv2 tag once asked for, with the changes made since
+        self._ape_read = False
+        self._ape_removed = False  # the whole APEv2 tag goes at the save
 
     def delete(self) -> None:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
@@ -645,11 +665,66 @@ class File:
 
     @property
     def ape(self) -> Optional[APETag]:
-        """The APEv2 tag at the end of the file as a read-only mapping by key
-        (any case): text items give their list of values, binary items their
+        """The APEv2 tag at the end of the file as a mapping by key (any
+        case): text items give their list of values, binary items their
         bytes; None when the file has none or a malformed one. Read from the
-        file when asked."""
-        return self._naming_the_file(lambda: read_ape(self._name))
+        file when first asked. Items set or removed in it (``f.ape["ALBUM"] =
+        "Record"``, ``del f.ape["ALBUM"]``) are written by save(), through
+        the library, keeping every other item and the tag's flags;
+        set_ape(mapping) gives the tag those text items only (making one
+        where there is none); ``del f.ape`` or ``f.ape = None`` removes the
+        tag at the save."""
+        if not self._ape_read:
+            self._ape = self._naming_the_file(lambda: read_ape(self._name, self._ape_changed))
+            self._ape_read = True
+        return None if self._ape_removed else self._ape
+
+    @ape.setter
+    def ape(self, items: Optional[APETag]) -> None:
+        if items is None:
+            self._ape_removed = True
+            self._changed = True
+            return
+        self.set_ape(items)
+
+    @ape.deleter
+    def ape(self) -> None:
+        self.ape = None
+
+    def set_ape(self, items: Mapping[str, Union[str, List[str], bytes]]) -> None:
+        """Gives the APEv2 tag these text items only at the save (``f.ape =
+        mapping`` does the same), making a tag where the file has none; an
+        item of a key already there keeps its place and spelling. ValueError
+        or TypeError, as setting an item raises, for what APEv2 cannot hold
+        (bytes other than the item's own: binary items are kept or removed,
+        not written anew)."""
+        given = dict(items)  # a copy: the mapping may be this very tag
+        current = self.ape
+        if current is None:
+            self._ape = current = APETag([], self._ape_changed)
+            self._ape_removed = False
+        for key in [key for key in current if key.lower() not in {k.lower() for k in given}]:
+            del current[key]
+        for key, value in given.items():
+            if key not in current or current[key] != value:  # an item as it is (binary too) stays
+                current[key] = value
+
+    def _ape_changed(self) -> None:
+        self._changed = True
+
+    def _save_ape(self) -> None:
+        if self._ape_removed:
+            removed = _kestrel.UpdateAPETag(self._name, [], [], True)
+            if removed not in (0, 1):  # 1: there is none
+                _raise_for(removed, self.path)
+        elif self._ape is not None:
+            removals, sets = self._ape._pending()
+            if removals or sets:
+                written = self._naming_the_file(lambda: _kestrel.UpdateAPETag(self._name, removals, sets))
+                if written == 1:
+                    raise error(5, "the file's APEv2 tag is malformed: it is left as it is", self.path)
+                _raise_for(written, self.path)
+        self._ape, self._ape_read, self._ape_removed = None, False, False
 
     @property
     def replaygain(self) -> ReplayGain:
@@ -760,6 +835,53 @@ class File:
 
     lyrics = property(get_lyrics, set_lyrics, _delete_lyrics,
                       "The lyrics without description, in any language.")
+
+    def get_synced_lyrics(self, description: str = "", language: str = "") -> Optional[SyncedLyrics]:
+        """The synced lyrics (SYLT) of that description and three-letter
+        language (any language when ""), with pending changes; None when
+        there are none."""
+        found = self.tag.GetSyncedLyricsV2(description, language)
+        if found is None:
+            return None
+        time_format, content_type, lines = found
+        return SyncedLyrics(list(lines), time_format, content_type)
+
+    def set_synced_lyrics(self, lines: Optional[Iterable[Tuple[int, str]]], description: str = "",
+                          language: str = "", time_format: int = MILLISECONDS, content_type: int = LYRICS) -> None:
+        """Sets the synced lyrics of that description and language at the
+        save: (time, text) pairs, times in milliseconds (or MPEG frames for
+        time_format 1) from 0 to 2**32 - 1. A new frame without a language is
+        saved with "XXX"; None or no lines remove them. ValueError for a time
+        out of range, a text with a NUL character, a time format other than
+        1 or 2 or a content type outside 0 to 8; nothing changes then."""
+        given: List[Tuple[int, str]] = []
+        for time, text in lines or []:
+            if isinstance(time, bool) or not isinstance(time, int) or not 0 <= time <= 0xFFFFFFFF:
+                raise ValueError(f"a time is a whole number from 0 to 2**32 - 1, not {time!r}")
+            if not isinstance(text, str):
+                raise TypeError(f"a line's text is a str, not {type(text).__name__}")
+            given.append((time, text))
+        if self.tag.SetSyncedLyricsV2(given, description, _language(language), time_format, content_type) != 0:
+            raise ValueError("no synced lyrics of this time format, content type or text can be written")
+        self._changed = True
+
+    @property
+    def synced_lyrics(self) -> Optional[List[Tuple[int, str]]]:
+        """The synced lyrics without description, in any language, as (time,
+        text) pairs: milliseconds, as LRC files and players time them (MPEG
+        frames where get_synced_lyrics() gives time_format 1); None when
+        there are none. Set a list of (milliseconds, text) to replace them,
+        None or [] to remove them."""
+        found = self.get_synced_lyrics()
+        return found.lines if found else None
+
+    @synced_lyrics.setter
+    def synced_lyrics(self, lines: Optional[Iterable[Tuple[int, str]]]) -> None:
+        self.set_synced_lyrics(lines)
+
+    @synced_lyrics.deleter
+    def synced_lyrics(self) -> None:
+        self.set_synced_lyrics(None)
 
     def get_rating(self, email: str = DEFAULT_RATING_EMAIL) -> int:
         """The rating (POPM) under that e-mail: 1 to 255, 0 for unknown or
@@ -1026,6 +1148,7 @@ class File:
             _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
             self._v1_changed = False
         _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
+        self._save_ape()
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()

@@ -43,6 +43,11 @@ def ReadAPETag(FileName: PathName) -> Optional[List[Tuple[str, int, bool, bytes]
     bytes), type 0 text (UTF-8 values separated by NUL), 1 binary, 2
     external link; None when the file has none or a malformed one. Raises
     kestrel.Error when the file cannot be read."""
+def UpdateAPETag(FileName: PathName, Removals: Sequence[str], Sets: Sequence[Tuple[str, List[str]]],
+                 Remove: bool = False) -> int:
+    """Changes the file's APEv2 tag now: removals, then text items set; with
+    Remove the whole tag goes. 0 written, 1 malformed tag (left) or none to
+    remove, else the write's error number."""
 
 def ReadReplayGain(FileName: PathName) -> Tuple[List[Tuple[str, float, str, str]], str, str, str]:
     """The file's ReplayGain values from TXXX, RVA2 and APEv2 as (readings,
@@ -205,6 +210,19 @@ class ID3Tag:
         """The play counter (PCNT); 0 without one."""
     def SetPlayCountV2(self, Count: float) -> int:
         """Sets the play counter at the next update; 5 for a negative count."""
+    def GetSyncedLyricsV2(self, Description: str = "", Language: str = "") -> Optional[Tuple[int, int, List[Tuple[int, str]]]]:
+        """The synced lyrics (SYLT) of that description and language ("":
+        any) as (time format: 1 MPEG frames, 2 ms; content type; lines of
+        (time, text)); None without such a frame."""
+    def SetSyncedLyricsV2(self, Lines: Sequence[Tuple[int, str]], Description: str = "", Language: str = "",
+                          TimeFormat: int = 2, ContentType: int = 1) -> int:
+        """Sets the SYLT of that description and language at the next update;
+        no lines remove it; 5, nothing changed, for what SYLT cannot hold."""
+    def GetSyncedLyricsLRCV2(self, Description: str = "", Language: str = "") -> str:
+        """The same lyrics as LRC text; "" without them or for MPEG frames."""
+    def SetSyncedLyricsLRCV2(self, LRC: str, Description: str = "", Language: str = "") -> int:
+        """Sets the SYLT from LRC text; 5 for text that is not UTF-8 or a bad
+        time stamp; text without timed lines removes it."""
     MP3FilesOnly: bool
     """True: updates and removals write only a file that holds MPEG audio or
     an ID3 tag as it is once locked; another gives 13."""

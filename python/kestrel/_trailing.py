@@ -2,8 +2,8 @@
 
 from __future__ import annotations
 
-from collections.abc import Mapping
-from typing import Dict, Iterator, List, NamedTuple, Optional, Tuple, Union
+from collections.abc import MutableMapping
+from typing import Callable, Dict, Iterator, List, NamedTuple, Optional, Tuple, Union
 
 from . import _kestrel
 from ._fields import document_fields
@@ -39,25 +39,87 @@ document_fields(APEItem, {
 })
 
 
-class APETag(Mapping[str, APEValue]):
-    """The APEv2 tag at the end of the file, read-only, as a mapping by key
-    (any case, as APEv2 compares them): a text or link item gives its list of
-    values, another item its bytes. External links are listed, never opened."""
+# Keys APEv2 keeps for its own marks.
+_FORBIDDEN_KEYS = ("id3", "tag", "oggs", "mp+")
 
-    def __init__(self, items: List[Tuple[str, int, bool, bytes]]) -> None:
+
+def _check_key(key: object) -> str:
+    if not isinstance(key, str):
+        raise TypeError(f"an APEv2 key is a str, not {type(key).__name__}")
+    if not 2 <= len(key) <= 255 or not all(" " <= c <= "~" for c in key) or key.lower() in _FORBIDDEN_KEYS:
+        raise ValueError(f"{key!r} is no APEv2 key (2 to 255 printable ASCII characters, not ID3, TAG, OggS, MP+)")
+    return key
+
+
+class APETag(MutableMapping[str, APEValue]):
+    """The APEv2 tag at the end of the file as a mapping by key (any case,
+    as APEv2 compares them): a text or link item gives its list of values,
+    another item its bytes. External links are listed, never opened.
+
+    Through ``File.ape`` it is writable: ``ape["ALBUM"] = "Record"`` (or a
+    list of values) sets a text item, ``del ape["ALBUM"]`` removes one; the
+    changes are written by ``File.save()``, every other item (binary ones
+    too), its flags and the tag's read-only flag kept. A read-only item
+    raises ValueError."""
+
+    def __init__(self, items: List[Tuple[str, int, bool, bytes]],
+                 changed: Optional[Callable[[], None]] = None) -> None:
         self._items = [APEItem(*item) for item in items]
+        self._changed = changed
+        self._removals: List[str] = []
+        self._sets: Dict[str, Tuple[str, List[str]]] = {}  # by key in lower case
+
+    def _find(self, key: str) -> int:
+        if isinstance(key, str):
+            for i, item in enumerate(self._items):
+                if item.key.lower() == key.lower():
+                    return i
+        raise KeyError(key)
 
     def item(self, key: str) -> APEItem:
         """The whole item of that key; KeyError when there is none."""
-        if isinstance(key, str):
-            for item in self._items:
-                if item.key.lower() == key.lower():
-                    return item
-        raise KeyError(key)
+        return self._items[self._find(key)]
 
     def __getitem__(self, key: str) -> APEValue:
         item = self.item(key)
         return item.values if item.type in (TEXT, EXTERNAL_LINK) else item.raw
+
+    def __setitem__(self, key: str, value: Union[APEValue, str]) -> None:
+        _check_key(key)
+        values = [value] if isinstance(value, str) else value
+        if not isinstance(values, list) or not values or not all(isinstance(v, str) for v in values):
+            raise TypeError("an APEv2 text item takes a str or a non-empty list of str")
+        if any("\0" in v for v in values):
+            raise ValueError("an APEv2 value holds no NUL character: give a list of values")
+        raw = "\0".join(values).encode("utf-8")
+        try:
+            i = self._find(key)
+        except KeyError:
+            self._items.append(APEItem(key, TEXT, False, raw))
+        else:
+            if self._items[i].read_only:
+                raise ValueError(f"the APEv2 item {self._items[i].key!r} is read-only")
+            self._items[i] = APEItem(self._items[i].key, TEXT, False, raw)
+        self._sets[key.lower()] = (key, list(values))
+        self._note()
+
+    def __delitem__(self, key: str) -> None:
+        i = self._find(key)
+        if self._items[i].read_only:
+            raise ValueError(f"the APEv2 item {self._items[i].key!r} is read-only")
+        del self._items[i]
+        self._sets.pop(key.lower(), None)
+        self._removals.append(key)
+        self._note()
+
+    def _note(self) -> None:
+        if self._changed is None:
+            raise TypeError("this APEv2 tag is not one of a File: change it through File.ape")
+        self._changed()
+
+    def _pending(self) -> Tuple[List[str], List[Tuple[str, List[str]]]]:
+        """The removals and the sets made since the read, in that order."""
+        return list(self._removals), list(self._sets.values())
 
     def __iter__(self) -> Iterator[str]:
         return iter([item.key for item in self._items])
@@ -87,7 +149,6 @@ document_fields(Reading, {
     "text": "The value as the tag stores it.",
     "source": 'Where it was read: "TXXX:REPLAYGAIN_TRACK_GAIN", "RVA2:track", "APEv2:REPLAYGAIN_TRACK_GAIN".',
 })
-
 
 class ReplayGain:
     """The file's ReplayGain from TXXX, RVA2 and APEv2 in one view:
@@ -140,9 +201,9 @@ class ReplayGain:
         return f"<kestrel.ReplayGain {self.as_dict()!r}>"
 
 
-def read_ape(name: bytes) -> Optional[APETag]:
+def read_ape(name: bytes, changed: Optional[Callable[[], None]] = None) -> Optional[APETag]:
     items = _kestrel.ReadAPETag(name)
-    return None if items is None else APETag(items)
+    return None if items is None else APETag(items, changed)
 
 
 def read_replaygain(name: bytes) -> ReplayGain:

@@ -8,12 +8,14 @@
 #include <kestrel/MP3Info.h>
 #include <kestrel/ChaptersV2.h>
 #include <kestrel/PicturesV2.h>
+#include <kestrel/SyncedLyrics.h>
 #include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
 
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -440,6 +442,46 @@ void BindID3Tag(py::module_& module)
         "SetPlayCountV2",
         [](TagBox& box, double count) { return Quick(box.lock, [&] { return box.tag.SetPlayCountV2(count); }); },
         py::arg("Count"), "Sets the play counter (PCNT) at the next update; 5 for a negative count.");
+    tag.def(
+        "GetSyncedLyricsV2",
+        [](TagBox& box, const std::string& description, const std::string& language) -> py::object {
+            const std::optional<kestrel::SyncedLyrics> lyrics =
+                Quick(box.lock, [&] { return box.tag.GetSyncedLyricsV2(description, language); });
+            if (!lyrics)
+                return py::none();
+            py::list lines;
+            for (const kestrel::FrameV2::TimedText& line : lyrics->lines)
+                lines.append(py::make_tuple(line.time, ToPyText(line.text)));
+            return py::make_tuple(lyrics->timeFormat, lyrics->contentType, lines);
+        },
+        py::arg("Description") = "", py::arg("Language") = "",
+        "The synced lyrics (SYLT) of that description and language (\"\": any) as (time format: 1 MPEG frames, "
+        "2 milliseconds; content type: 1 lyrics, ...; [(time, text), ...]); None without such a frame.");
+    tag.def(
+        "SetSyncedLyricsV2",
+        [](TagBox& box, const std::vector<std::pair<std::uint32_t, std::string>>& lines, const std::string& description,
+           const std::string& language, std::int32_t timeFormat, std::int32_t contentType) {
+            kestrel::SyncedLyrics lyrics;
+            lyrics.timeFormat = timeFormat;
+            lyrics.contentType = contentType;
+            for (const auto& [time, text] : lines)
+                lyrics.lines.push_back({time, text});
+            return Quick(box.lock, [&] { return box.tag.SetSyncedLyricsV2(lyrics, description, language); });
+        },
+        py::arg("Lines"), py::arg("Description") = "", py::arg("Language") = "",
+        py::arg("TimeFormat") = kestrel::SyncedLyrics::kMilliseconds, py::arg("ContentType") = 1,
+        "Sets the SYLT of that description and language at the next update to these (time, text) lines; no "
+        "lines removes it. 5, nothing changed, for a time format other than 1 or 2, a content type outside 0 to "
+        "8, a language that is not three ISO-8859-1 characters or a NUL in a text.");
+    TextMethod(tag, "GetSyncedLyricsLRCV2", &kestrel::ID3Tag::GetSyncedLyricsLRCV2,
+               "The synced lyrics of that description and language as LRC text; \"\" without them or for times "
+               "in MPEG frames.",
+               py::arg("Description") = "", py::arg("Language") = "");
+    TextMethod(tag, "SetSyncedLyricsLRCV2", &kestrel::ID3Tag::SetSyncedLyricsLRCV2,
+               "Sets the SYLT of that description and language from LRC text (milliseconds, lyrics); text "
+               "without timed lines removes it. 5, nothing changed, for text that is not UTF-8 or has a bad time "
+               "stamp.",
+               py::arg("LRC"), py::arg("Description") = "", py::arg("Language") = "");
 }
 
 } // namespace kestrel::python

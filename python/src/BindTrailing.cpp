@@ -45,6 +45,31 @@ void BindTrailing(py::module_& module)
         "separated by NUL), 1 binary, 2 external link; None when the file has none or a malformed one. Raises "
         "kestrel.Error when the file cannot be read.");
     module.def(
+        "UpdateAPETag",
+        [](const FileName& fileName, const std::vector<std::string>& removals,
+           const std::vector<std::pair<std::string, std::vector<std::string>>>& sets, bool remove) {
+            py::gil_scoped_release unlocked;
+            if (remove)
+                return RemoveAPETag(fileName.bytes);
+            // The tag as the file holds it now, so that the write takes it
+            // (and no file put in its place) and keeps what was not changed.
+            APETag tag;
+            const std::int32_t r = ReadAPETag(fileName.bytes, tag);
+            if (r != 0 && (r != 1 || tag.size != 0))
+                return r;
+            for (const std::string& key : removals)
+                tag.Remove(key);
+            for (const auto& [key, values] : sets)
+                tag.Set(key, values);
+            return WriteAPETag(fileName.bytes, tag);
+        },
+        py::arg("FileName"), py::arg("Removals"), py::arg("Sets"), py::arg("Remove") = false,
+        "Changes the file's APEv2 tag now: removes the items of the keys in Removals, then sets each (key, "
+        "values) of Sets as a text item, keeping every other item, its flags and the tag's read-only flag; "
+        "with Remove the whole tag goes (1 when there is none). 0 when written; 1 when the file's tag is "
+        "malformed, which is left as it is; another error number of the write. Raises kestrel.Error 5 for a "
+        "read-only item or a key APEv2 forbids, nothing written.");
+    module.def(
         "ReadReplayGain",
         [](const FileName& fileName) {
             ReplayGain gain;

@@ -99,6 +99,11 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Method("GetPlayCountV2", 79, &T::GetPlayCountV2),
             Method("SetPlayCountV2", 80, &T::SetPlayCountV2, {ByVal("Count")}),
             Get("ChaptersV2", 81, &T::ChaptersV2),
+            // Synced lyrics cross as LRC text: the variants have no array type.
+            Method("GetSyncedLyricsLRCV2", 82, &T::GetSyncedLyricsLRCV2,
+                   {OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Method("SetSyncedLyricsLRCV2", 83, &T::SetSyncedLyricsLRCV2,
+                   {ByRef("LRC"), OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
         });
     return binding;
 }

@@ -10,6 +10,7 @@ namespace kestrel::trailing {
 
 namespace {
 
+// Bit 0 of an item's flags, and of the footer's for the whole tag.
 constexpr std::uint32_t kReadOnly = 1;
 constexpr int kTypeShift = 1;
 constexpr std::uint32_t kTypeMask = 3u << kTypeShift;
@@ -52,6 +53,7 @@ std::optional<APETag> ParseAPETag(std::span<const std::uint8_t> block)
     tag.version = static_cast<std::int32_t>(footer->version);
     tag.header = footer->hasHeader();
     tag.size = static_cast<std::int64_t>(block.size());
+    tag.readOnly = tag.version >= 2000 && (footer->flags & kReadOnly) != 0;
     if (tag.header) {
         const auto header = ParseAPEFooter(block.first<kAPEFooterSize>());
         if (!header || !header->isHeader || header->size != footer->size || header->itemCount != footer->itemCount)
@@ -89,7 +91,7 @@ std::optional<APETag> ParseAPETag(std::span<const std::uint8_t> block)
     return tag;
 }
 
-ByteString RenderAPETag(const std::vector<APEItem>& items)
+ByteString RenderAPETag(const std::vector<APEItem>& items, bool readOnly)
 {
     ByteString body;
     for (const APEItem& item : items) {
@@ -103,7 +105,7 @@ ByteString RenderAPETag(const std::vector<APEItem>& items)
     APEFooter footer;
     footer.size = static_cast<std::uint32_t>(body.size() + kAPEFooterSize);
     footer.itemCount = static_cast<std::uint32_t>(items.size());
-    footer.flags = APEFooter::kHasHeader;
+    footer.flags = APEFooter::kHasHeader | (readOnly ? kReadOnly : 0);
     ByteString out;
     out.reserve(body.size() + 2 * kAPEFooterSize);
     footer.isHeader = true;

@@ -17,8 +17,9 @@ namespace kestrel::trailing {
 // there or disagrees, an item count or item size that the items' bytes
 // cannot hold, a key that is not 2 to 255 printable ASCII characters.
 std::optional<APETag> ParseAPETag(std::span<const std::uint8_t> block);
-// Header, items and footer of an APEv2 tag of these items.
-ByteString RenderAPETag(const std::vector<APEItem>& items);
+// Header, items and footer of an APEv2 tag of these items, with the
+// tag's read-only flag in both when asked.
+ByteString RenderAPETag(const std::vector<APEItem>& items, bool readOnly = false);
 
 // A key that APEv2 allows (and mutagen writes): 2 to 255 characters in
 // 0x20..0x7E, none of "ID3", "TAG", "OggS", "MP+".

@@ -204,7 +204,7 @@ std::int32_t WriteAPETag(const std::string& FileName, const APETag& tag)
     return trailing::EditTrailing(
         FileName,
         [&tag](const modID3::LockedFile& locked, const std::vector<Block>& blocks) {
-            const ByteString bytes = tag.items.empty() ? ByteString{} : trailing::RenderAPETag(tag.items);
+            const ByteString bytes = tag.items.empty() ? ByteString{} : trailing::RenderAPETag(tag.items, tag.readOnly);
             const Block* present = trailing::FindBlock(blocks, BlockKind::APEv2);
             if (present && !trailing::ParseAPETag(trailing::BlockBytes(locked.file(), *present)))
                 return 1;

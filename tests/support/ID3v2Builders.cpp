@@ -185,6 +185,17 @@ Bytes PopularimeterBody(const std::string& email, std::uint8_t rating, std::uint
     return counterBytes > 0 ? Append(body, BigEndian(counter, counterBytes)) : body;
 }
 
+Bytes SyncedLyricsBody(TextEncoding encoding, const std::string& language, std::uint8_t timeFormat,
+                       std::uint8_t contentType, const std::string& description,
+                       const std::vector<std::pair<std::uint32_t, std::string>>& lines)
+{
+    Bytes body = Append(Append({encoding}, FromText(language)), {timeFormat, contentType});
+    body = Append(body, EncodeText(encoding, description, true));
+    for (const auto& [time, text] : lines)
+        body = Append(Append(body, EncodeText(encoding, text, true)), BigEndian(time, 4));
+    return body;
+}
+
 Bytes Picture22Body(TextEncoding encoding, const std::string& format, std::uint8_t pictureType,
                     const std::string& description, const Bytes& data)
 {

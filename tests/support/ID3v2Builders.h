@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/Fixtures.h"
@@ -45,6 +46,11 @@ Bytes UniqueFileIdentifierBody(const std::string& owner, const Bytes& identifier
 Bytes TextListBody(TextEncoding encoding, const std::vector<std::string>& texts);
 // POPM: e-mail, rating and a counter of `counterBytes` bytes (0: none).
 Bytes PopularimeterBody(const std::string& email, std::uint8_t rating, std::uint64_t counter = 0, int counterBytes = 0);
+// SYLT: language, time format, content type, description, then each text
+// terminated and followed by its 32-bit time.
+Bytes SyncedLyricsBody(TextEncoding encoding, const std::string& language, std::uint8_t timeFormat,
+                       std::uint8_t contentType, const std::string& description,
+                       const std::vector<std::pair<std::uint32_t, std::string>>& lines);
 // ID3v2.2 PIC: a three-character image format instead of a MIME type.
 Bytes Picture22Body(TextEncoding encoding, const std::string& format, std::uint8_t pictureType,
                     const std::string& description, const Bytes& data);

@@ -91,11 +91,17 @@ APETagBuilder& APETagBuilder::headerCount(std::uint32_t count)
     return *this;
 }
 
+APETagBuilder& APETagBuilder::readOnlyTag()
+{
+    readOnly_ = true;
+    return *this;
+}
+
 Bytes APETagBuilder::bytes() const
 {
     const std::uint32_t size = size_.value_or(static_cast<std::uint32_t>(items_.size() + 32));
     const std::uint32_t count = declaredCount_.value_or(count_);
-    const std::uint32_t flags = header_ ? 1u << 31 : 0;
+    const std::uint32_t flags = (header_ ? 1u << 31 : 0) | (readOnly_ ? 1u : 0);
     const auto frame = [&](bool isHeader, std::uint32_t n) {
         Bytes out = FromText("APETAGEX");
         Put32(out, version_);

@@ -24,6 +24,8 @@ public:
     APETagBuilder& rawItem(const Bytes& bytes);
     APETagBuilder& version(std::uint32_t v);
     APETagBuilder& header(bool present);
+    // The tag's own read-only flag, bit 0 of the header's and footer's flags.
+    APETagBuilder& readOnlyTag();
     APETagBuilder& declaredSize(std::uint32_t size);
     APETagBuilder& declaredCount(std::uint32_t count);
     // The header's own count, where it should differ from the footer's.
@@ -36,6 +38,7 @@ private:
     std::uint32_t count_ = 0;
     std::uint32_t version_ = 2000;
     bool header_ = true;
+    bool readOnly_ = false;
     std::optional<std::uint32_t> size_, declaredCount_, headerCount_;
 };
 

@@ -265,6 +265,12 @@ def use_trailing_tags(f: kestrel.File) -> None:
         item: kestrel.APEItem = ape.item("Artist")
         fields: List[Union[str, int, bool, bytes]] = [item.key, item.type, item.read_only, item.raw]
         texts: List[str] = item.values
+        ape["ALBUM"] = "Record"
+        ape["ARTIST"] = ["A", "B"]
+        del ape["ALBUM"]
+    f.set_ape({"TITLE": "T", "ARTIST": ["A", "B"]})
+    f.ape = None
+    del f.ape
     gain: kestrel.ReplayGain = f.replaygain
     levels: List[Optional[float]] = [gain.track_gain, gain.track_peak, gain.album_gain, gain.album_peak]
     readings: List[kestrel.Reading] = gain.readings
@@ -311,3 +317,18 @@ def use_ratings(f: kestrel.File) -> None:
     f.set_rating(255, email=kestrel.DEFAULT_RATING_EMAIL, count=3)
     plays: int = f.play_count
     f.play_count = plays + 1
+
+
+def use_synced_lyrics(tag: kestrel.ID3Tag, f: kestrel.File) -> None:
+    found: Optional[Tuple[int, int, List[Tuple[int, str]]]] = tag.GetSyncedLyricsV2("d", "eng")
+    codes: List[int] = [tag.SetSyncedLyricsV2([(0, "a")], "d", "eng", 2, 1), tag.SetSyncedLyricsLRCV2("[00:01.00]a\n")]
+    lrc: str = tag.GetSyncedLyricsLRCV2()
+    lines: Optional[List[Tuple[int, str]]] = f.synced_lyrics
+    f.synced_lyrics = [(1000, "One")]
+    del f.synced_lyrics
+    synced: Optional[kestrel.SyncedLyrics] = f.get_synced_lyrics("d", "eng")
+    if synced is not None:
+        unit: int = synced.time_format + synced.content_type
+        first: Tuple[int, str] = synced.lines[0]
+    f.set_synced_lyrics([(10, "x")], "d", "eng", time_format=1, content_type=5)
+    made: kestrel.SyncedLyrics = kestrel.SyncedLyrics([(0, "a")])
