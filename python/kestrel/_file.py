@@ -80,6 +80,13 @@ class SyncedLyrics(NamedTuple):
     content_type: int = LYRICS
 
 
+document_fields(SyncedLyrics, {
+    "lines": "The (time, text) pairs in the frame's order.",
+    "time_format": "The unit of the times: 2 milliseconds, 1 MPEG frames.",
+    "content_type": "What the texts are: 1 lyrics, 2 transcription, ... 0 other.",
+})
+
+
 def _without_name(message: str, name: str) -> str:
     """The library's message without the file name it starts with."""
     prefix = name + ": "
