@@ -72,7 +72,7 @@ void ID3Tag::State::ClearV2Values()
     colPicturesV2.reset();
     colCommentsV2.reset();
     colFramesV2.reset();
-    colFrameListingV2.reset();
+    colFrameListingV2.Reset();
     docV2.reset();
     lTagVersionV2 = 0;
     bTruncatedV2 = false;
