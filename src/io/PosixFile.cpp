@@ -175,7 +175,7 @@ std::int64_t PosixFile::size() const
 
 std::size_t PosixFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const
 {
-    if (hasOpenStatus_ && offset >= 0 && count <= kTailSize) {
+    if (hasOpenStatus_ && offset >= 0 && count > 0 && count <= kTailSize) {
         const std::int64_t tailStart = std::max<std::int64_t>(openStatus_.st_size - std::int64_t{kTailSize}, 0);
         if (offset >= tailStart && offset + static_cast<std::int64_t>(count) <= openStatus_.st_size)
             return readTail(offset - tailStart, buffer, count);
@@ -195,7 +195,8 @@ std::size_t PosixFile::readTail(std::int64_t at, void* buffer, std::size_t count
     }
     const auto from = static_cast<std::size_t>(at);
     const std::size_t n = from < tailHeld_ ? std::min(count, tailHeld_ - from) : 0;
-    std::memcpy(buffer, tail_.data() + from, n);
+    if (n > 0)
+        std::memcpy(buffer, tail_.data() + from, n);
     return n;
 }
 
