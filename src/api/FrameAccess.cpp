@@ -59,9 +59,10 @@ std::optional<FrameAddress> ResolveFrameName(std::string_view given)
             throw Error(kOverflow, "Overflow: frame number " + name);
         return FrameAddress{static_cast<std::int32_t>(rounded), {}};
     }
-    if (const id3v2::FrameRow* row = id3v2::FindLaterRow(name); row && id3v2::ReachedByOwnID(*row))
+    const id3v2::FrameRow* row = id3v2::FindLaterRow(name);
+    if (row && id3v2::ReachedByOwnID(*row))
         return FrameAddress{0, name};
-    return FrameAddress{modConst::FrameIDFromName(name), {}};
+    return FrameAddress{modConst::FrameIDOfRow(row), {}};
 }
 
 inline bool IsAt(const clsID3Frame& frame, const FrameAddress& address, const std::string& description)
