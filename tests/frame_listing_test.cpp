@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -166,6 +168,35 @@ TEST(FrameListing, FollowsReadsAndUpdatesNotPendingChanges)
     WriteFile(path, AudioFrames(2));
     EXPECT_EQ(tag.GetID3v2Tag(path), 1);
     EXPECT_EQ(tag.FramesV2()->Count(), 0);
+}
+
+// The listing is made when first asked, once: threads that ask at once
+// all get the same one, whole; a read after it makes a new one.
+TEST(FrameListing, IsMadeOnceWhenThreadsFirstAskAtOnce)
+{
+    TempDir dir;
+    const std::string path = dir.file("song.mp3");
+    ID3v2Builder builder(3);
+    for (int i = 0; i < 40; ++i)
+        builder.frame("TXXX", UserTextBody(kLatin1, "key " + std::to_string(i), "value"));
+    WriteFile(path, Concat({builder.padding(32).build(), AudioFrames(2)}));
+    for (int round = 0; round < 20; ++round) {
+        ID3Tag tag;
+        ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+        std::vector<std::shared_ptr<FramesV2>> seen(8);
+        std::vector<std::thread> threads;
+        for (auto& listing : seen)
+            threads.emplace_back([&tag, &listing] { listing = tag.FramesV2(); });
+        for (std::thread& t : threads)
+            t.join();
+        for (const auto& listing : seen) {
+            ASSERT_EQ(listing, seen.front());
+            EXPECT_EQ(listing->Count(), 40);
+        }
+        ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+        EXPECT_NE(tag.FramesV2(), seen.front());
+        EXPECT_EQ(tag.FramesV2()->Count(), 40);
+    }
 }
 
 // The peer files: every file that mutagen reads lists the frames mutagen

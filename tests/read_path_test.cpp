@@ -39,29 +39,78 @@ TEST(ReadPath, OneCallOnAFile)
     kCalls[std::atoi(call)].second(tag, file);
 }
 
-TEST(ReadPath, EachReadOpensTheFileOnce)
+bool StraceRuns()
 {
-    if (RunCommand("strace -o /dev/null true 2>/dev/null").status != 0)
-        GTEST_SKIP() << "strace cannot run here";
-    TempDir dir;
+    return RunCommand("strace -o /dev/null true 2>/dev/null").status == 0;
+}
+
+// A tagged song with audio and a trailer, in `dir`.
+std::string TracedSong(const TempDir& dir)
+{
     const std::string file = dir.file("song.mp3");
     WriteFile(file, Concat({ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Title")).padding(100).build(),
                             AudioFrames(20), Trailer("Trailer title")}));
+    return file;
+}
+
+// What strace logs of the system calls `calls` (its -e trace=) that a child
+// makes for kCalls[call] on `file`; empty when the child fails.
+std::string Trace(const TempDir& dir, const std::string& file, std::size_t call, const std::string& calls)
+{
     const std::string log = dir.file("strace.log");
+    const CommandResult r = RunCommand(
+        std::string("ASAN_OPTIONS=detect_leaks=0 ") + kReadFile + "=" + ShellQuote(file) + " " + kReadCall + "=" +
+        std::to_string(call) + " strace -f -qq -e trace=" + calls + " -o " + ShellQuote(log) + " /proc/" +
+        std::to_string(::getpid()) + "/exe --gtest_filter=ReadPath.OneCallOnAFile > /dev/null 2>&1");
+    EXPECT_EQ(r.status, 0);
+    const Bytes text = ReadFile(log);
+    return r.status == 0 ? std::string(text.begin(), text.end()) : std::string();
+}
+
+std::size_t CountOf(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(ReadPath, EachReadOpensTheFileOnce)
+{
+    if (!StraceRuns())
+        GTEST_SKIP() << "strace cannot run here";
+    TempDir dir;
+    const std::string file = TracedSong(dir);
     for (std::size_t i = 0; i < std::size(kCalls); ++i) {
         SCOPED_TRACE(kCalls[i].first);
-        const CommandResult r = RunCommand(
-            std::string("ASAN_OPTIONS=detect_leaks=0 ") + kReadFile + "=" + ShellQuote(file) + " " + kReadCall + "=" +
-            std::to_string(i) + " strace -f -qq -e trace=open,openat -o " + ShellQuote(log) + " /proc/" +
-            std::to_string(::getpid()) + "/exe --gtest_filter=ReadPath.OneCallOnAFile > /dev/null 2>&1");
-        ASSERT_EQ(r.status, 0);
-        const Bytes text = ReadFile(log);
-        const std::string trace(text.begin(), text.end());
-        std::size_t opens = 0;
-        for (std::size_t at = trace.find("song.mp3\""); at != std::string::npos; at = trace.find("song.mp3\"", at + 1))
-            ++opens;
-        EXPECT_EQ(opens, 1u) << trace;
+        const std::string trace = Trace(dir, file, i, "open,openat");
+        EXPECT_EQ(CountOf(trace, "song.mp3\""), 1u) << trace;
     }
+}
+
+// The combined read of a tagged file with a trailer makes the calls that
+// any reader of the same facts makes, and one more: the lookup of a record
+// of a cut-short write beside it. No readlink, no open of its folder, and
+// one read of the end of the file for the trailer and the footers before it.
+TEST(ReadPath, ACombinedReadMakesOneCallPerPartOfTheFile)
+{
+    if (!StraceRuns())
+        GTEST_SKIP() << "strace cannot run here";
+    TempDir dir;
+    const std::string trace = Trace(dir, TracedSong(dir), 0, "openat,readlink,pread64,newfstatat,close");
+    // The calls from the open of the song to its close.
+    const std::size_t open = trace.find("song.mp3\"");
+    ASSERT_NE(open, std::string::npos) << trace;
+    const std::size_t result = trace.find("= ", open) + 2;
+    const std::string fd = trace.substr(result, trace.find('\n', open) - result);
+    const std::size_t close = trace.find("close(" + fd + ")", open);
+    ASSERT_NE(close, std::string::npos) << trace;
+    const std::string read = trace.substr(open, close - open);
+    EXPECT_EQ(CountOf(read, "readlink("), 0u) << read;
+    EXPECT_EQ(CountOf(read, "openat("), 0u) << read;
+    EXPECT_EQ(CountOf(read, ".kestrel-redo-"), 1u) << read;
+    // The header, the tag, the audio after it, the end of the file.
+    EXPECT_EQ(CountOf(read, "pread64("), 4u) << read;
 }
 
 } // namespace

@@ -291,5 +291,41 @@ TEST(RedoRecords, AWriteCutShortIsFinishedByTheNextWriteNotByARead)
     }
 }
 
+// A read tells of a record beside the file itself by whatever name it is
+// read: through a link in another folder, where a record of the same name
+// planted beside the link is not the one that counts, and by a name with
+// folders of its own.
+TEST(RedoRecords, AReadFindsTheRecordBesideTheFileWhateverNameLeadsThere)
+{
+    TempDir dir, elsewhere;
+    const Song song(dir);
+    WriteFile(song.file, song.torn);
+    Plant(song.record, test::RecordBytes(song.Genuine()), 0600);
+    const std::string link = elsewhere.file("song.mp3");
+    ASSERT_EQ(::symlink(song.file.c_str(), link.c_str()), 0);
+    const std::string beside = elsewhere.file(std::filesystem::path(song.record).filename().string());
+    const struct {
+        const char* name;
+        std::string read;
+        bool plantBesideLink;
+    } cases[] = {
+        {"the file's own name", song.file, false},
+        {"a name with . and .. in it",
+         dir.file(".") + "/../" + std::filesystem::path(dir.path()).filename().string() + "/song.mp3", false},
+        {"a link to it", link, false},
+        {"a link to it, a record planted beside the link", link, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.plantBesideLink)
+            Plant(beside, Bytes(64, 'x'), 0600);
+        ID3Tag tag;
+        EXPECT_EQ(tag.GetID3v2Tag(c.read), 2);
+        EXPECT_TRUE(Contains(tag.PendingCopy(), song.record + ": a write of this file was cut short"))
+            << tag.PendingCopy();
+    }
+    EXPECT_EQ(ReadFile(song.file), song.torn);
+}
+
 } // namespace
 } // namespace kestrel

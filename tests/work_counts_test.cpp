@@ -112,7 +112,11 @@ TEST_P(WorkCounts, AnUpdateOfOneFrameChecksOnceAndParsesOnlyThatFrame)
     for (const auto& edit : edits) {
         SCOPED_TRACE(edit.name);
         edit.change();
-        const Work update = Cost([&] { ASSERT_EQ(tag.UpdateID3v2Tag(file), 0); });
+        // The listing of the written tag is made when first asked: asked here.
+        const Work update = Cost([&] {
+            ASSERT_EQ(tag.UpdateID3v2Tag(file), 0);
+            EXPECT_GT(tag.FramesV2()->Count(), 0);
+        });
         EXPECT_EQ(update.tagParses, 0u) << "the file still holds the tag the object read or wrote";
         EXPECT_EQ(update.tagChecks, edit.bodies) << "a rendered tag is checked once; an unchanged one is none";
         EXPECT_EQ(update.bodyParses, edit.bodies);

@@ -282,7 +282,8 @@ Json MpegObject(const FileSnapshot::Mpeg& m)
             {"length_text", LengthText(m.lengthMs)},
             {"length_ms", static_cast<long long>(m.lengthMs)},
             {"encoder", m.encoder},
-            {"size", m.size}};
+            {"size", m.size},
+            {"id3v2_behind_junk", m.id3v2BehindJunk}};
 }
 
 // One line of the report. A name that is no UTF-8 reaches JSON with U+FFFD

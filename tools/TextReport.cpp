@@ -204,6 +204,10 @@ void V1Section(std::ostringstream& out, const FileSnapshot& tags)
 
 void V2Section(std::ostringstream& out, const FileSnapshot& tags)
 {
+    // A tag that junk precedes is not read: said, as its frames are not shown.
+    if (tags.mpeg && tags.mpeg->id3v2BehindJunk != 0)
+        out << "  ID3v2 behind junk: a tag at byte " << tags.mpeg->id3v2BehindJunk
+            << " after bytes that are no tag nor audio; not read, and left as it is\n";
     if (!tags.tag) {
         out << "  ID3v2: none\n";
         return;

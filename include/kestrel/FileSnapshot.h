@@ -112,6 +112,9 @@ struct FileSnapshot {
         /// records; 0 without one.
         std::int32_t encoderDelay = 0, encoderPadding = 0;
         std::int32_t channels = 0; ///< 1 for a mono stream, else 2
+        /// Where an ID3v2 tag begins that junk precedes, which is not read
+        /// (MP3Info::id3v2BehindJunk); 0 when there is none.
+        std::int64_t id3v2BehindJunk = 0;
     };
 
     /// How much of the ID3v2 tag a read takes: nothing (the frames stay in

@@ -56,6 +56,15 @@ struct MP3Info {
     /// sample of the source and after its last; 0 without a LAME tag.
     int encoderDelay = 0;
     int encoderPadding = 0;
+    /// Where an ID3v2 tag begins that junk precedes: bytes that are neither
+    /// a tag nor audio between the start of the file (or the tags there)
+    /// and that tag, in the 64 KiB where the stream is looked for. Readers
+    /// that look for a tag at the start do not see it (ID3Tag does not read
+    /// it, nor does mutagen); the analysis takes its bytes for no audio and
+    /// looks for the stream after it; ID3Tag::UpdateID3v2Tag gives 5 and
+    /// writes nothing, as a new tag at the start would hide it. 0 when there
+    /// is none.
+    std::int64_t id3v2BehindJunk = 0;
 };
 
 } // namespace kestrel

@@ -132,7 +132,8 @@ FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
             info.length,
             info.encoderDelay,
             info.encoderPadding,
-            info.channelMode == kestrel::MP3Info::ChannelMode::Mono ? 1 : 2};
+            info.channelMode == kestrel::MP3Info::ChannelMode::Mono ? 1 : 2,
+            info.id3v2BehindJunk};
 }
 
 } // namespace

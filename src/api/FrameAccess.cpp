@@ -7,12 +7,12 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "legacy/FrameCatalogue.h"
 #include "legacy/clsID3Frame.h"
 #include "id3v2/FrameTable.h"
 #include "api/ID3TagState.h"
-#include "core/TrimSpaces.h"
 
 namespace kestrel {
 
@@ -28,11 +28,17 @@ struct FrameAddress {
 // A catalogue name in any case with spaces around it, a number, or the id
 // of a frame outside the catalogue. Nothing for "COMM" and "APIC": comments
 // and pictures are reached through their collections.
-std::optional<FrameAddress> ResolveFrameName(std::string name)
+std::optional<FrameAddress> ResolveFrameName(std::string_view given)
 {
-    name = TrimSpaces(name);
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    const std::size_t first = given.find_first_not_of(' ');
+    const std::string_view trimmed = first == std::string_view::npos
+                                         ? std::string_view()
+                                         : given.substr(first, given.find_last_not_of(' ') - first + 1);
+    // Catalogue ids are ASCII: other bytes never match a row, whatever the locale would make of them.
+    std::string name(trimmed);
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     if (name == "COMM" || name == "APIC")
         return std::nullopt;
 
@@ -53,12 +59,13 @@ std::optional<FrameAddress> ResolveFrameName(std::string name)
             throw Error(kOverflow, "Overflow: frame number " + name);
         return FrameAddress{static_cast<std::int32_t>(rounded), {}};
     }
-    if (const id3v2::FrameRow* row = id3v2::FindLaterRow(name); row && id3v2::ReachedByOwnID(*row))
+    const id3v2::FrameRow* row = id3v2::FindLaterRow(name);
+    if (row && id3v2::ReachedByOwnID(*row))
         return FrameAddress{0, name};
-    return FrameAddress{modConst::FrameIDFromName(name), {}};
+    return FrameAddress{modConst::FrameIDOfRow(row), {}};
 }
 
-bool IsAt(const clsID3Frame& frame, const FrameAddress& address, const std::string& description)
+inline bool IsAt(const clsID3Frame& frame, const FrameAddress& address, const std::string& description)
 {
     const bool addressed = address.id.empty() ? frame.IsOfKind(address.kind) : frame.IsFrame(address.id);
     return addressed && frame.sDescription == description;
@@ -88,7 +95,7 @@ bool ValuesDiffer(const Value& a, const Value& b)
 
 Value ID3Tag::GetFrameV2(std::string FrameName) const
 {
-    const std::optional<FrameAddress> address = ResolveFrameName(std::move(FrameName));
+    const std::optional<FrameAddress> address = ResolveFrameName(FrameName);
     if (!address || !state_->colFramesV2)
         return {};
     for (const auto& frame : *state_->colFramesV2)

@@ -9,7 +9,13 @@ namespace kestrel {
 // in place, so clients may keep the one they got.
 std::shared_ptr<kestrel::FramesV2> ID3Tag::FramesV2() const
 {
-    return state_->colFrameListingV2 ? state_->colFrameListingV2 : FramesV2::State::Empty();
+    std::shared_ptr<kestrel::FramesV2> listing = state_->FrameListingV2();
+    return listing ? listing : FramesV2::State::Empty();
+}
+
+std::shared_ptr<kestrel::FramesV2> ID3Tag::State::FrameListingV2() const
+{
+    return colFrameListingV2.Get(&kestrel::FramesV2::State::FromDocument);
 }
 
 } // namespace kestrel

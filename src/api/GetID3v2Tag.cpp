@@ -52,7 +52,7 @@ void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
     docV2 = container.Document;
-    colFrameListingV2 = kestrel::FramesV2::State::FromDocument(container.Document);
+    colFrameListingV2.Reset(container.Document);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

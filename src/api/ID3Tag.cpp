@@ -73,7 +73,7 @@ void ID3Tag::State::ClearV2Values()
     colCommentsV2.reset();
     colChaptersV2.reset();
     colFramesV2.reset();
-    colFrameListingV2.reset();
+    colFrameListingV2.Reset();
     docV2.reset();
     lTagVersionV2 = 0;
     bTruncatedV2 = false;

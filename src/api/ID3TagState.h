@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "api/FrameListing.h"
 #include "id3v2/Document.h"
 #include "io/WriteConditions.h"
 #include "legacy/clsID3Frame.h"
@@ -83,6 +84,8 @@ struct KESTREL_LOCAL ID3Tag::State {
     static void ChangeFrameValue(clsID3Frame& frame, const kestrel::Value& newValue);
     clsID3Frame& AddFrame(std::int32_t frameId, const kestrel::Value& value, const std::string& description);
     std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
+    // The listing of the frames of docV2, made when first asked; nullptr: no tag read.
+    std::shared_ptr<kestrel::FramesV2> FrameListingV2() const;
     std::shared_ptr<kestrel::CommentsV2> FramesToComments();
     static bool IsMusicMatchDescription(const std::string& description);
     // Sets the first record of the kind and description, and removes the
@@ -178,7 +181,7 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::shared_ptr<kestrel::ChaptersV2> colChaptersV2; // nullptr until asked
     std::shared_ptr<FrameList> colFramesV2;
     std::int32_t lFrameCountV2 = 0;
-    std::shared_ptr<kestrel::FramesV2> colFrameListingV2;
+    FrameListing colFrameListingV2;
     // The document of the tag that the records were read from or written
     // as; an update on a tag still holding those bytes starts from it.
     std::shared_ptr<const id3v2::Document> docV2;

@@ -16,7 +16,7 @@ std::string ID3Tag::PendingCopy() const
 void ID3Tag::State::NotePendingCopy(const PosixFile* file, const struct stat* status)
 {
     bool cutShort = false;
-    sPendingCopy = file && status ? modID3::PendingCopy(file->fd(), *status, cutShort) : std::string();
+    sPendingCopy = file && status ? modID3::PendingCopy(*file, *status, cutShort) : std::string();
     lCutShortDevice = cutShort ? static_cast<std::uint64_t>(status->st_dev) : 0;
     lCutShortInode = cutShort ? static_cast<std::uint64_t>(status->st_ino) : 0;
 }

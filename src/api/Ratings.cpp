@@ -82,14 +82,14 @@ std::int32_t StarsFromRating(std::int32_t Rating)
 std::int32_t ID3Tag::GetRatingV2(const std::string& Email) const
 {
     const clsID3Frame* record = RatingRecord(state_->colFramesV2.get(), Email);
-    const std::optional<Rating> rating = record ? RatingOf(*record, state_->colFrameListingV2.get()) : std::nullopt;
+    const std::optional<Rating> rating = record ? RatingOf(*record, state_->FrameListingV2().get()) : std::nullopt;
     return rating ? rating->rating : 0;
 }
 
 double ID3Tag::GetRatingCountV2(const std::string& Email) const
 {
     const clsID3Frame* record = RatingRecord(state_->colFramesV2.get(), Email);
-    const std::optional<Rating> rating = record ? RatingOf(*record, state_->colFrameListingV2.get()) : std::nullopt;
+    const std::optional<Rating> rating = record ? RatingOf(*record, state_->FrameListingV2().get()) : std::nullopt;
     return rating ? rating->count : 0;
 }
 

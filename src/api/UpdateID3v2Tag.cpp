@@ -7,6 +7,7 @@
 #include "io/WriteTag.h"
 #include "io/modID3.h"
 #include "legacy/clsID3MP3.h"
+#include "mpeg/modMP3Info.h"
 #include "id3v2/Tag.h"
 #include "api/ID3TagState.h"
 
@@ -15,7 +16,10 @@ namespace kestrel {
 namespace {
 
 // The region of the file's tag, read once (under the lock, for a write):
-// the engine works on it in memory. Nothing when the header is no tag's;
+// the engine works on it in memory. Nothing when the header is no tag's,
+// and when junk precedes the file's tag: a new tag at the start would hide
+// that tag from every reader (mutagen writes one there all the same), so
+// the junk and the tag are left as they are;
 // a tag that runs past the end of the file is refused on the header and the
 // file's length, before anything is read.
 std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName)
@@ -25,6 +29,8 @@ std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t 
         return nullptr;
     const auto tagSize =
         header.form == id3v2::HeaderForm::Valid ? static_cast<std::int64_t>(header.header.completeSize()) : 0;
+    if (header.form == id3v2::HeaderForm::None && modMP3Info::ID3v2BehindJunk(file) != 0)
+        return nullptr;
     if (tagSize > length)
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
     std::shared_ptr<ByteString> region = modID3::NewReadBuffer(static_cast<std::size_t>(tagSize));
@@ -145,8 +151,13 @@ ID3Tag::State::RenderedUpdate ID3Tag::State::RenderWithoutWrite(const std::strin
     const PosixFile file(FileName, PosixFile::Mode::Read);
     RenderedUpdate rendered;
     rendered.region = TagRegion(file, file.size(), FileName);
-    if (!rendered.region)
+    if (!rendered.region) {
+        if (const std::int64_t behind = modMP3Info::ID3v2BehindJunk(file); behind != 0)
+            throw Error(kInvalidArgument, FileName + ": an ID3v2 tag lies at byte " + std::to_string(behind) +
+                                              " behind bytes that are no tag nor audio; a new tag at the start "
+                                              "would hide it, so no update writes one");
         throw Error(kInvalidArgument, FileName + ": its ID3v2 header is no tag's, so no update writes it");
+    }
     clsID3MP3 container;
     // Never committed: the object stays as it was.
     FoldUndo undo(*this);

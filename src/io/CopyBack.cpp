@@ -335,12 +335,23 @@ void FinishCopyBack(const LockedFile& target)
     SyncFolder(target.folder());
 }
 
-std::string PendingCopy(int fd, const struct stat& st, bool& cutShort)
+std::string PendingCopy(const PosixFile& file, const struct stat& st, bool& cutShort)
 {
     cutShort = false;
+    // A name that is no link names the record's folder too: one lookup
+    // tells that no record is there, as in almost every folder. A record
+    // found, or a name that was a link, takes the full test below.
+    if (file.openedWithoutLink()) {
+        const std::size_t slash = file.name().find_last_of('/');
+        const std::string record =
+            (slash == std::string::npos ? std::string() : file.name().substr(0, slash + 1)) + CopyBackName(st.st_ino);
+        struct stat found {};
+        if (::fstatat(AT_FDCWD, record.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT)
+            return {};
+    }
     // The record lives beside the file itself, wherever the name read led.
     std::string path(4096, '\0');
-    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const std::string self = "/proc/self/fd/" + std::to_string(file.fd());
     const ssize_t n = ::readlink(self.c_str(), path.data(), path.size());
     if (n <= 0 || static_cast<std::size_t>(n) >= path.size() || path[0] != '/')
         return {};

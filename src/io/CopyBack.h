@@ -51,7 +51,7 @@ void FinishCopyBack(const LockedFile& target);
 // nothing: empty when no record is there; else the record's path and
 // whether the next write finishes it (then `cutShort` is set) or Kestrel
 // does not act on it, and why.
-std::string PendingCopy(int fd, const struct stat& st, bool& cutShort);
+std::string PendingCopy(const PosixFile& file, const struct stat& st, bool& cutShort);
 
 // For `kestrel clean`: the name of the file that the record `name` in the
 // open folder is for, when it is followed; else empty, and `why` says why.

@@ -2,6 +2,7 @@
 
 #include <kestrel/Error.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,6 +80,25 @@ int OpenFlags(PosixFile::Mode mode)
     return flags;
 }
 
+// Up to count bytes at offset: fewer only at the end of the file.
+std::size_t ReadFully(int fd, const std::string& name, std::int64_t offset, void* buffer, std::size_t count)
+{
+    auto* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, out + done, count - done, offset + static_cast<std::int64_t>(done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
 } // namespace
 
 PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
@@ -87,7 +107,14 @@ PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
         throw Error(kBadFileName, "Bad file name: the name is empty");
     // A record of a write cut short beside the file is left to the next
     // write: a read never writes.
-    fd_ = ::open(name.c_str(), OpenFlags(mode));
+    // A read tries the name as no link first: PendingCopy then finds the
+    // folder that holds the file from the name alone.
+    if (mode == Mode::Read) {
+        fd_ = ::open(name.c_str(), OpenFlags(mode) | O_NOFOLLOW);
+        throughLink_ = fd_ < 0 && errno == ELOOP;
+    }
+    if (fd_ < 0)
+        fd_ = ::open(name.c_str(), OpenFlags(mode));
     if (fd_ < 0)
         ThrowFileError(errno, name);
     struct stat st {};
@@ -107,25 +134,33 @@ PosixFile::~PosixFile()
 }
 
 PosixFile::PosixFile(PosixFile&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), openStatus_(other.openStatus_),
-      hasOpenStatus_(other.hasOpenStatus_)
 {
-    other.fd_ = -1;
-    other.hasOpenStatus_ = false;
+    moveFrom(other);
 }
 
 PosixFile& PosixFile::operator=(PosixFile&& other) noexcept
 {
     if (this != &other) {
         close();
-        fd_ = other.fd_;
-        name_ = std::move(other.name_);
-        openStatus_ = other.openStatus_;
-        hasOpenStatus_ = other.hasOpenStatus_;
-        other.fd_ = -1;
-        other.hasOpenStatus_ = false;
+        moveFrom(other);
     }
     return *this;
+}
+
+void PosixFile::moveFrom(PosixFile& other) noexcept
+{
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    openStatus_ = other.openStatus_;
+    hasOpenStatus_ = other.hasOpenStatus_;
+    throughLink_ = other.throughLink_;
+    tailRead_ = other.tailRead_;
+    tailHeld_ = other.tailHeld_;
+    if (tailRead_)
+        tail_ = other.tail_;
+    other.fd_ = -1;
+    other.hasOpenStatus_ = false;
+    other.tailRead_ = false;
 }
 
 std::int64_t PosixFile::size() const
@@ -140,20 +175,29 @@ std::int64_t PosixFile::size() const
 
 std::size_t PosixFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const
 {
-    auto* out = static_cast<char*>(buffer);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(fd_, out + done, count - done, offset + static_cast<std::int64_t>(done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowFileError(errno, name_);
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
+    if (hasOpenStatus_ && offset >= 0 && count > 0 && count <= kTailSize) {
+        const std::int64_t tailStart = std::max<std::int64_t>(openStatus_.st_size - std::int64_t{kTailSize}, 0);
+        if (offset >= tailStart && offset + static_cast<std::int64_t>(count) <= openStatus_.st_size)
+            return readTail(offset - tailStart, buffer, count);
     }
-    return done;
+    return ReadFully(fd_, name_, offset, buffer, count);
+}
+
+// `at` within the tail; a file that shrank since its open holds fewer
+// bytes, and the read ends there as a pread would.
+std::size_t PosixFile::readTail(std::int64_t at, void* buffer, std::size_t count) const
+{
+    if (!tailRead_) {
+        const std::int64_t start = std::max<std::int64_t>(openStatus_.st_size - std::int64_t{kTailSize}, 0);
+        const auto want = static_cast<std::size_t>(openStatus_.st_size - start);
+        tailHeld_ = ReadFully(fd_, name_, start, tail_.data(), want);
+        tailRead_ = true;
+    }
+    const auto from = static_cast<std::size_t>(at);
+    const std::size_t n = from < tailHeld_ ? std::min(count, tailHeld_ - from) : 0;
+    if (n > 0)
+        std::memcpy(buffer, tail_.data() + from, n);
+    return n;
 }
 
 void PosixFile::writeAt(std::int64_t offset, const void* buffer, std::size_t count) const
@@ -183,6 +227,7 @@ void PosixFile::close()
         ::close(fd_);
         fd_ = -1;
     }
+    tailRead_ = false;
 }
 
 std::optional<PosixFile> OpenForReading(const std::string& name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -34,8 +35,16 @@ public:
     // The status of a file opened for reading, taken at the open; nullptr
     // for one opened otherwise (or taken over as a descriptor).
     const struct stat* openStatus() const { return hasOpenStatus_ ? &openStatus_ : nullptr; }
+    // For a file opened for reading: its own name was no symbolic link, so
+    // the folder part of the name is the folder that holds it.
+    bool openedWithoutLink() const { return hasOpenStatus_ && !throughLink_; }
     // Reads up to count bytes at offset; returns how many were read (fewer at end of file).
+    // A file opened for reading reads its last kTailSize bytes once, on the
+    // first read that lies within them, and serves every later one there
+    // from that copy: the ID3v1 trailer and the footers before it are then
+    // one read. Not for use by two threads at once.
     std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
+    static constexpr std::size_t kTailSize = 512;
     // Writes all count bytes at offset.
     void writeAt(std::int64_t offset, const void* buffer, std::size_t count) const;
     void sync() const;
@@ -46,14 +55,22 @@ public:
         const int fd = fd_;
         fd_ = -1;
         hasOpenStatus_ = false;
+        tailRead_ = false;
         return fd;
     }
 
 private:
+    std::size_t readTail(std::int64_t offset, void* buffer, std::size_t count) const;
+    void moveFrom(PosixFile& other) noexcept;
+
     int fd_ = -1;
     std::string name_;
     struct stat openStatus_ {};
     bool hasOpenStatus_ = false;
+    bool throughLink_ = false;
+    mutable std::array<std::uint8_t, kTailSize> tail_;
+    mutable std::size_t tailHeld_ = 0; // bytes of tail_ read
+    mutable bool tailRead_ = false;
 };
 
 // The file opened for reading, for operations that read it several times;

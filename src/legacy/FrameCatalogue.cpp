@@ -48,9 +48,14 @@ const id3v2::FrameRow* NumberedRow(const std::string& name)
 
 std::int32_t FrameIDFromName(const std::string& FrameName)
 {
+    return FrameIDOfRow(id3v2::FindLaterRow(FrameName));
+}
+
+std::int32_t FrameIDOfRow(const id3v2::FrameRow* row)
+{
     // Pictures and comments are reached through their own collections.
-    const id3v2::FrameRow* row = NumberedRow(FrameName);
-    return row && row->kind != FrameKind::Picture && row->kind != FrameKind::Comment ? row->number : 0;
+    return row && row->number > 0 && row->kind != FrameKind::Picture && row->kind != FrameKind::Comment ? row->number
+                                                                                                        : 0;
 }
 
 Value FrameInfo(std::int32_t FrameID, std::int32_t InfoType)

@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace kestrel::id3v2 {
+struct FrameRow;
+}
+
 namespace kestrel::modConst {
 
 // The frame catalogue: frame identifiers (the numbers of clsID3Frame::eType
@@ -14,6 +18,8 @@ namespace kestrel::modConst {
 // not listed. "APIC" and "COMM" give 0 too: pictures and comments are
 // reached through their own collections. "TPE1" gives 48.
 std::int32_t FrameIDFromName(const std::string& FrameName);
+// The same for the row of the name (id3v2::FindLaterRow), found already.
+std::int32_t FrameIDOfRow(const id3v2::FrameRow* row);
 
 // InfoType 1: the frame name, 2: the title, both as text (empty texts for
 // an identifier without a row); any other InfoType gives an empty value.

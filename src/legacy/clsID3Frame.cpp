@@ -6,10 +6,8 @@
 
 namespace kestrel {
 
-bool clsID3Frame::IsFrame(const std::string& id) const
+bool clsID3Frame::IsShortFrame(const std::string& id) const
 {
-    if (sFrameID.size() == 4 && sFrameID.back() != ' ' && sFrameID.back() != '\0')
-        return sFrameID == id;
     return !sFrameID.empty() && id3v2::V23FrameID(id3v2::TrimmedFrameID(sFrameID)) == id;
 }
 

@@ -63,7 +63,14 @@ public:
     bool IsOfKind(std::int32_t kind) const { return eType == kind && (kind != 0 || sFrameID.empty()); }
     // The record stands for a frame of that four-character id: its own, or
     // the 2.3 form of an ID3v2.2 id (padded into a 2.3 tag, as iTunes does).
-    bool IsFrame(const std::string& id) const;
+    bool IsFrame(const std::string& id) const
+    {
+        if (sFrameID.size() == 4 && sFrameID.back() != ' ' && sFrameID.back() != '\0')
+            return sFrameID == id;
+        return IsShortFrame(id);
+    }
+    // IsFrame for a record of a 2.2 id, plain or padded.
+    bool IsShortFrame(const std::string& id) const;
     std::string FrameAbbr() const;
     std::string FrameTitle() const;
 };

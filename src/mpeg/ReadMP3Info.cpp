@@ -9,6 +9,7 @@
 #include "io/PosixFile.h"
 #include "mpeg/FindFrameHeader.h"
 #include "trailing/ID3v2Extent.h"
+#include "mpeg/TagBehindJunk.h"
 #include "mpeg/TrailingTags.h"
 #include "mpeg/VBRHeader.h"
 
@@ -67,22 +68,44 @@ std::optional<FirstFrame> FindFirstFrame(const PosixFile& file, std::int64_t sta
     return scan(ReadSpan(file, start, audioEnd, window, known), kWindowSize);
 }
 
-} // namespace
-
-MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset)
+// Junk before an ID3v2 tag, where the stream is looked for: the tag's bytes
+// are no audio (a frame found in them is none), and the stream is looked
+// for after it. Nothing is read again when the stream starts right at
+// `start`, as in almost every file; a stream found behind no such tag stays.
+void SkipTagBehindJunk(const PosixFile& file, std::int64_t start, std::int64_t audioEnd,
+                       std::span<const std::uint8_t> known, std::optional<FirstFrame>& first, MP3Info& info)
 {
-    if (StartOffset < 0)
-        throw Error(kInvalidArgument, "Invalid argument: negative start offset");
-    return ReadMP3Info(PosixFile(FileName, PosixFile::Mode::Read), StartOffset);
+    const std::int64_t searched =
+        first ? first->offset : std::min<std::int64_t>(audioEnd, start + std::int64_t{kWindowSize});
+    if (searched <= start)
+        return;
+    std::vector<std::uint8_t> window(static_cast<std::size_t>(searched - start));
+    const auto bytes = ReadSpan(file, start, searched, window, known);
+    const auto tag = FindTagBehindJunk(bytes, audioEnd - start);
+    if (!tag)
+        return;
+    info.id3v2BehindJunk = start + tag->offset;
+    const std::int64_t after = info.id3v2BehindJunk + tag->size;
+    if (after >= audioEnd) {
+        first.reset();
+        return;
+    }
+    std::array<std::uint8_t, kFirstRead> buffer;
+    first = FindFirstFrame(file, after, audioEnd, ReadSpan(file, after, audioEnd, buffer, known), known);
 }
 
-MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset, std::span<const std::uint8_t> known)
-{
-    if (StartOffset < 0)
-        throw Error(kInvalidArgument, "Invalid argument: negative start offset");
-    MP3Info info;
+// Where the stream lies: its first frame, if any, and its end; the file's
+// size and a tag behind junk go into `info`.
+struct Stream {
     std::int64_t audioEnd = 0;
     std::optional<FirstFrame> first;
+};
+
+Stream LocateStream(const PosixFile& file, std::int32_t StartOffset, std::span<const std::uint8_t> known, MP3Info& info)
+{
+    Stream stream;
+    std::int64_t& audioEnd = stream.audioEnd;
+    std::optional<FirstFrame>& first = stream.first;
     {
         info.fileSize = file.size();
         const std::int64_t length = info.fileSize;
@@ -104,8 +127,36 @@ MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset, std::span<c
         if (start < audioEnd) {
             bytes = bytes.first(static_cast<std::size_t>(std::min<std::int64_t>(std::ssize(bytes), audioEnd - start)));
             first = FindFirstFrame(file, start, audioEnd, bytes, known);
+            SkipTagBehindJunk(file, start, audioEnd, known, first, info);
         }
     }
+    return stream;
+}
+
+} // namespace
+
+MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset)
+{
+    if (StartOffset < 0)
+        throw Error(kInvalidArgument, "Invalid argument: negative start offset");
+    return ReadMP3Info(PosixFile(FileName, PosixFile::Mode::Read), StartOffset);
+}
+
+std::int64_t ID3v2BehindJunk(const PosixFile& file)
+{
+    MP3Info info;
+    LocateStream(file, 0, {}, info);
+    return info.id3v2BehindJunk;
+}
+
+MP3Info ReadMP3Info(const PosixFile& file, std::int32_t StartOffset, std::span<const std::uint8_t> known)
+{
+    if (StartOffset < 0)
+        throw Error(kInvalidArgument, "Invalid argument: negative start offset");
+    MP3Info info;
+    Stream stream = LocateStream(file, StartOffset, known, info);
+    const std::int64_t audioEnd = stream.audioEnd;
+    std::optional<FirstFrame>& first = stream.first;
     if (!first)
         return info;
     const auto vbr = VBRHeader::Find(first->frame, first->header);

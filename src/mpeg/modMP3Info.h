@@ -35,6 +35,10 @@ inline constexpr std::size_t kWindowSize = 64 * 1024;
 // kestrel::Error: a file error, 11 for a VBR header without frames and for
 // free-format frames whose length no VBR header gives, 6 for an overflow.
 MP3Info ReadMP3Info(const std::string& FileName, std::int32_t StartOffset);
+// Where an ID3v2 tag begins that junk precedes in the window where the
+// stream is looked for (MP3Info::id3v2BehindJunk); 0 when none. Reads only
+// as far as the stream's first frame, and throws only for a file error.
+std::int64_t ID3v2BehindJunk(const PosixFile& file);
 // The same on a file that the caller opened. `Known` holds the file's first
 // bytes as a read of this open file gave them just before (a tag and the
 // bytes after it, say): the reads that they cover are not made again.
