@@ -849,6 +849,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {78, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
                               {79, "GetPlayCountV2", kMethod, "", VarType::Double},
                               {80, "SetPlayCountV2", kMethod, "Count:Double", L},
+                              {81, "GetID3v1v2TagFromBytes", kMethod, "&FileBytes:Bytes, &?IncludeMP3Info:Flag", L},
+                              {82, "UpdatedFileBytes", kMethod, "&FileBytes:Bytes, &?UpdateV1:Flag", VarType::Bytes},
                           });
 }
 

@@ -2,11 +2,12 @@
 
 from __future__ import annotations
 
+import io
 import os
 from collections.abc import MutableMapping
-from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
+from typing import Any, BinaryIO, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
-from . import _keys, _kestrel
+from . import _fileobj, _keys, _kestrel
 from ._errors import Error, error
 from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
 
@@ -565,6 +566,16 @@ class File:
     Opening and reading never fail for a file that holds no MPEG audio and
     no ID3 tag (a FLAC, a WAV, a text file); saving to it raises
     kestrel.Error 13 and writes nothing, unless ``File(path, force=True)``.
+
+    ``File(fileobj)`` reads a binary file object that can seek (io.BytesIO,
+    an open file, an upload's file), its whole content from the start, as
+    mutagen does; an object that cannot seek raises io.UnsupportedOperation.
+    ``save()`` then writes the object back, and ``save(fileobj)`` any
+    writable, seekable file object, with the tags rendered in memory. There
+    is no lock and no crash safety on a file object: the caller owns it, and
+    a failure part way (of its write() or truncate()) can leave it half
+    written, where a save to a path never does. ``delete()``, ``ape`` and
+    ``replaygain`` work on a file named by a path only.
     """
 
     title = _Field("TIT2", "TitleV1", "Title (TIT2).")
@@ -578,9 +589,16 @@ class File:
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")
     preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
 
-    def __init__(self, path: PathLike, force: bool = False) -> None:
-        self.path: str = os.fsdecode(path)
-        self._name = os.fsencode(path)  # any name the system allows reaches the library
+    def __init__(self, path: Union[PathLike, BinaryIO], force: bool = False) -> None:
+        self._fileobj: Optional[BinaryIO] = None
+        if _fileobj.is_file_object(path):
+            self._fileobj = path  # type: ignore[assignment]
+            name = getattr(path, "name", None)
+            self.path: str = os.fsdecode(name) if isinstance(name, (str, bytes)) else "<file object>"
+            self._name = b""
+        else:
+            self.path = os.fsdecode(path)  # type: ignore[arg-type]
+            self._name = os.fsencode(path)  # type: ignore[arg-type]  # any name the system allows reaches the library
         self._force = force
         self._read()
 
@@ -588,7 +606,11 @@ class File:
         self.tag = _kestrel.ID3Tag()
         # A FLAC, a WAV or a text file named .mp3 is left as it is, unless forced.
         self.tag.MP3FilesOnly = not self._force
-        mpeg = self._naming_the_file(lambda: _kestrel.ReadFile(self.tag, self._name))
+        if self._fileobj is not None:
+            data = _fileobj.read_all(self._fileobj)
+            mpeg = self._naming_the_file(lambda: _kestrel.ReadBytes(self.tag, data))
+        else:
+            mpeg = self._naming_the_file(lambda: _kestrel.ReadFile(self.tag, self._name))
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
@@ -600,6 +622,7 @@ class File:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
         mutagen's delete() does; changes not saved are dropped, and the File
         reads the file again. A file without tags is left as it is."""
+        self._on_a_path("delete()")
         removals = [(self.has_v2, self.tag.RemoveID3v2Tag), (self.has_v1, self.tag.RemoveID3v1Tag)]
         for present, remove in removals:
             if present:
@@ -619,13 +642,19 @@ class File:
         (any case): text items give their list of values, binary items their
         bytes; None when the file has none or a malformed one. Read from the
         file when asked."""
+        self._on_a_path("ape")
         return self._naming_the_file(lambda: read_ape(self._name))
 
     @property
     def replaygain(self) -> ReplayGain:
         """Track and album gain and peak from TXXX, RVA2 and APEv2, with
         where each came from (read from the file when asked)."""
+        self._on_a_path("replaygain")
         return self._naming_the_file(lambda: read_replaygain(self._name))
+
+    def _on_a_path(self, member: str) -> None:
+        if self._fileobj is not None:
+            raise io.UnsupportedOperation(f"File.{member} works on a file named by a path, not a file object")
 
     def _naming_the_file(self, read: Callable[[], _Result]) -> _Result:
         """read(), its errors naming the file as the caller gave it."""
@@ -949,23 +978,44 @@ class File:
             raise ValueError(f"{id}: not a body that a frame added this way can hold")
         self._changed = True
 
-    def save(self, version: Optional[int] = None) -> None:
+    def save(self, fileobj: Optional[BinaryIO] = None, version: Optional[int] = None) -> None:
         """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer.
         ``version`` (3 or 4) converts the tag to that ID3v2 version, for this
         save and later ones; otherwise the tag keeps its version (2.2 tags
         become 2.3). Another version raises kestrel.Error (number 5) and
         writes nothing, as does a file with no MPEG audio and no ID3 tag
-        (number 13) unless the File was opened with ``force=True``."""
+        (number 13) unless the File was opened with ``force=True``.
+
+        ``save(fileobj)`` writes into that binary file object (readable,
+        writable, seekable: else io.UnsupportedOperation) instead, its
+        content read whole, the new one rendered in memory and written over
+        it from the first byte that changes; a File opened on a file object
+        saves into that object by default. The caller owns the object: no
+        lock is taken and a failure of its write() part way leaves it half
+        written."""
+        if isinstance(fileobj, int):  # save(4): the version, as before file objects came first
+            fileobj, version = None, fileobj
         if version is not None:
             self.tag.UpdateVersionV2 = version
-        if self._v1_changed:
-            _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
-            self._v1_changed = False
-        _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
+        target = fileobj if fileobj is not None else self._fileobj
+        if target is not None:
+            self._save_into(target)
+        else:
+            if self._v1_changed:
+                _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
+                self._v1_changed = False
+            _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()
         self._identifiers.clear()
+
+    def _save_into(self, target: BinaryIO) -> None:
+        _fileobj.check_writable(target)
+        old = _fileobj.read_all(target)
+        new = self._naming_the_file(lambda: self.tag.UpdatedFileBytes(old, self._v1_changed))
+        self._v1_changed = False
+        _fileobj.write_over(target, old, new)
 
     def __enter__(self) -> "File":
         return self

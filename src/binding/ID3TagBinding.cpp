@@ -98,6 +98,10 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                     OptionalByRef("Count", -1.0)}),
             Method("GetPlayCountV2", 79, &T::GetPlayCountV2),
             Method("SetPlayCountV2", 80, &T::SetPlayCountV2, {ByVal("Count")}),
+            Method("GetID3v1v2TagFromBytes", 81, &T::GetID3v1v2TagFromBytes,
+                   {ByRef("FileBytes"), OptionalByRef("IncludeMP3Info", false)}),
+            Method("UpdatedFileBytes", 82, &T::UpdatedFileBytes,
+                   {ByRef("FileBytes"), OptionalByRef("UpdateV1", false)}),
         });
     return binding;
 }
