@@ -3,11 +3,31 @@
 from __future__ import annotations
 
 import os
-from typing import Any, Dict, Iterable, Iterator, Optional, Union
+from typing import Any, Dict, Iterable, Iterator, Optional, Tuple, Union
 
 from . import _kestrel
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+class Result(Dict[str, Any]):
+    """One file's result of kestrel.scan: a dict whose picture data are
+    memory views over the bytes the C++ worker read (no copy). It pickles as
+    plain data: dicts, lists, and bytes for the views."""
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return (dict, (_plain(self),))
+
+
+def _plain(value: Any) -> Any:
+    """The value with memory views as bytes and our dicts as plain ones."""
+    if isinstance(value, memoryview):
+        return value.tobytes()
+    if isinstance(value, dict):
+        return {key: _plain(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [_plain(item) for item in value]
+    return value
 
 
 def scan(
