@@ -7,7 +7,7 @@ import os
 from collections.abc import MutableMapping
 from typing import Any, BinaryIO, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
-from . import _fileobj, _keys, _kestrel
+from . import _fileobj, _keys, _kestrel, _performers, _rva2
 from ._errors import Error, error
 from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
 
@@ -617,6 +617,7 @@ class File:
         self._set_descriptions: "set[tuple[str, str, str]]" = set()  # (kind, description, language) set since the read
         self._removed: "dict[tuple[str, str, str], str]" = {}  # (kind, description, language) -> the text removed
         self._identifiers: "dict[str, Optional[str]]" = {}  # UFID owner -> the identifier set since the read
+        self._rva2_removed: "set[str]" = set()  # identifications of the RVA2 frames removed since the read
 
     def delete(self) -> None:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
@@ -840,7 +841,9 @@ class File:
         if found.description is None:
             return self.tag.GetFrameV2(found.id)
         if found.id == "TXXX":
-            return self.user_text.get(found.description)
+            return self.user_text.get(found.description) or self._gain_of_rva2(found.description)
+        if found.id in ("TMCL", "IPLS"):
+            return _performers.names(self.tag, found.id, found.description)
         if found.id == "WXXX":
             return self.user_urls.get(found.description)
         if found.id == "USLT":
@@ -849,6 +852,33 @@ class File:
             return self._identifier(found.description)
         comment = self._comment(found)
         return None if comment is None else comment.Comment or None
+
+    def _gain_of_rva2(self, description: str) -> Optional[str]:
+        """ReplayGain's TXXX descriptions read the RVA2 frame of the same
+        value where the TXXX frame is absent, as mutagen's EasyID3 reads it;
+        an RVA2 frame removed since the read is not read."""
+        found = _rva2.quantity(description)
+        if found is None or found[0] in self._rva2_removed:
+            return None
+        return _rva2.text(self.tag, *found)
+
+    def _leave_rva2(self, description: str) -> None:
+        """Before a ReplayGain value is set or removed in its TXXX frame,
+        the RVA2 frame of its identification goes, its other value moving
+        into TXXX where that lacks it: one place holds each value, and no
+        reader finds an old one in RVA2."""
+        found = _rva2.quantity(description)
+        if found is None or found[0] in self._rva2_removed or _rva2.text(self.tag, *found) is None:
+            return
+        identification, kind = found
+        other = "peak" if kind == "gain" else "gain"
+        other_description = f"REPLAYGAIN_{identification}_{other}".upper()
+        kept = _rva2.text(self.tag, identification, other)
+        if kept is not None and self.user_text.get(other_description) is None:
+            self.user_text[other_description] = kept
+        self.tag.RemoveFramesV2("RVA2", identification)
+        self._rva2_removed.add(identification)
+        self._changed = True
 
     def _comment(self, found: _keys.Key) -> Optional[_kestrel.CommentV2]:
         for item in self.tag.CommentsV2:
@@ -860,11 +890,20 @@ class File:
         """The value by key: a frame name ("TPE1") gives str, float or bytes;
         an EasyID3 name ("artist", "date", "tracknumber") a list of str; a
         hash key ("TXXX:REPLAYGAIN_TRACK_GAIN", "COMM::eng") str. KeyError
-        when the tag has no such frame, or the key names none."""
+        when the tag has no such frame, or the key names none.
+
+        ``replaygain_track_gain`` and the other three read the TXXX frame
+        that taggers write, else the master volume of the RVA2 frame
+        "track" or "album" as mutagen's EasyID3 gives it ("-6.539062 dB",
+        "0.980011"); a set or deletion writes TXXX, and the RVA2 frame goes,
+        its other value moving into TXXX. ``performer:ROLE`` gives the names
+        credited with the role in TMCL (ID3v2.4) or IPLS (ID3v2.3, which
+        also holds TIPL's roles); a set credits the role to the names given
+        in place of the old ones."""
         value = self._read_key(self._key(key))
         if value is None:
             raise KeyError(key)
-        if key in _keys.EASY:
+        if _keys.is_easy(key):
             return _values(value)
         return value
 
@@ -881,7 +920,7 @@ class File:
         hold ValueError; nothing changes then."""
         found = self._key(key)
         given: Any = value  # each kind below takes what its frame holds
-        if key in _keys.EASY:
+        if _keys.is_easy(key):
             given = _easy_value(key, value)
         elif found.id == "PCNT" and value is not None:
             given = _counter(value)
@@ -889,7 +928,13 @@ class File:
             self.tag.SetFrameV2(found.id, given)
             self._changed = True
         elif found.id == "TXXX":
+            self._leave_rva2(found.description)
             self.user_text[found.description] = given or ""
+        elif found.id in ("TMCL", "IPLS"):
+            names = [] if given is None else [given] if isinstance(given, str) else list(given)
+            if _performers.set_names(self.tag, found.id, found.description, names) != 0:
+                raise ValueError(f"{key}: {value!r} holds a name that {found.id} cannot hold")
+            self._changed = True
         elif found.id == "WXXX":
             self.user_urls[found.description] = given or ""
         elif found.id == "USLT":
@@ -1009,6 +1054,7 @@ class File:
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()
         self._identifiers.clear()
+        self._rva2_removed.clear()
 
     def _save_into(self, target: BinaryIO) -> None:
         _fileobj.check_writable(target)
