@@ -104,7 +104,7 @@ def read_raw(paths):
         for frame in tag.FramesV2:
             frame.Text
         for picture in tag.PicturesV2:
-            len(picture.Bytes)
+            len(picture.BytesView)
         for comment in tag.CommentsV2:
             comment.Comment
         tag.LengthMs
@@ -116,7 +116,7 @@ def read_file(paths):
         for frame in f.frames:
             frame.text
         for picture in f.pictures:
-            len(picture.data)
+            len(picture.view)
         for comment in f.comments:
             comment.text
         f.mpeg.length

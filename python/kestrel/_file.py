@@ -276,6 +276,13 @@ class AttachedPicture(_Item):
         return self._item.Bytes
 
     @property
+    def view(self) -> memoryview:
+        """The image data without a copy: a read-only memoryview over the
+        bytes the library holds, which it keeps alive; a later change of the
+        picture leaves it as it is."""
+        return self._item.BytesView
+
+    @property
     def mime(self) -> str:
         return self._item.MIMEType
 

@@ -336,6 +336,10 @@ class PictureV2:
     @property
     def Bytes(self) -> bytes: ...
     @property
+    def BytesView(self) -> memoryview:
+        """The image data without a copy: a read-only memoryview that keeps
+        them alive (a later change of the picture leaves it as it is)."""
+    @property
     def Size(self) -> int: ...
     Description: str
     @property

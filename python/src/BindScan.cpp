@@ -12,13 +12,6 @@ namespace kestrel::python {
 
 void BindScan(py::module_& module)
 {
-    // Read-only: the bytes are shared with the tag read, and with other views.
-    py::class_<ScanBytes>(module, "_ScanBytes", py::buffer_protocol()).def_buffer([](ScanBytes& self) {
-        static std::uint8_t none = 0;
-        auto* data = self.bytes.data() ? const_cast<std::uint8_t*>(self.bytes.data()) : &none;
-        return py::buffer_info(data, 1, py::format_descriptor<std::uint8_t>::format(), 1,
-                               {static_cast<py::ssize_t>(self.bytes.size())}, {1}, true);
-    });
     py::class_<Scanner> scanner(module, "Scanner",
                                 "An iterator over the results of kestrel.scan, one per file in file order.");
     scanner.def(py::init([](const std::vector<FileName>& names, bool recursive, unsigned jobs, std::size_t window) {

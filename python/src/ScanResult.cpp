@@ -1,6 +1,7 @@
 #include "ScanResult.h"
 
 #include "Conversions.h"
+#include "SharedBytes.h"
 
 #include <kestrel/Error.h>
 
@@ -68,14 +69,6 @@ py::handle FrameKey(const std::string& name)
 py::object Count(std::uint64_t count)
 {
     return py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(count));
-}
-
-// Bytes that the worker read, handed out without a copy: a memory view
-// whose buffer keeps them alive.
-py::object View(const ByteView& bytes)
-{
-    py::object owner = py::cast(ScanBytes{bytes});
-    return py::reinterpret_steal<py::object>(PyMemoryView_FromObject(owner.ptr()));
 }
 
 // A frame's value by its kind: texts (several joined by NUL characters, as
@@ -163,7 +156,7 @@ py::object V2(const ScanResult& result)
                             .text("mime", picture.mimeType)
                             .text("description", picture.description)
                             .number("size", picture.size)
-                            .set("data", i < result.pictures.size() ? View(result.pictures[i]) : py::none())
+                            .set("data", i < result.pictures.size() ? ToPyView(result.pictures[i]) : py::none())
                             .done());
     }
     py::list comments;

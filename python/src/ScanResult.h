@@ -26,12 +26,6 @@ struct ScanFrame {
     std::int32_t number = 0, size = 0; // Popularimeter: the rating; Picture: the type, the data's size
 };
 
-// Bytes of a scan result that Python reads through the buffer protocol
-// (kestrel._kestrel._ScanBytes): a memory view over it shares them.
-struct ScanBytes {
-    ByteView bytes;
-};
-
 // What a scan worker made of one file, without touching Python.
 struct ScanResult {
     FileSnapshot tags;

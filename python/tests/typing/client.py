@@ -37,6 +37,7 @@ def use_file(path: str) -> None:
     picture: kestrel.AttachedPicture
     for picture in f.pictures:
         data: bytes = picture.data
+        shared: memoryview = picture.view
         mime: str = picture.mime
         size: int = picture.size
         kind: int = picture.type
@@ -159,6 +160,7 @@ def use_every_library_member(path: str) -> None:
         image: Optional[kestrel.Picture] = picture.Picture
         changed: Optional[kestrel.PictureV2] = picture.Change(path, "d")
         data: bytes = picture.Bytes
+        view: memoryview = picture.BytesView
         size: int = picture.Size + picture.PictureType
         words: str = picture.Description + picture.MIMEType
     decoded = kestrel.Picture.FromFile(path) or kestrel.Picture.FromBytes(b"")
