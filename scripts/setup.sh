@@ -14,6 +14,8 @@ packages=(
   pybind11-dev python3-pybind11 python3-dev python3-pytest
   python3-pip python3-setuptools python3-wheel python3-build python3-venv
   python3-mypy  # a checker of the package's types (pyright, the other, from npm below)
+  # The Python manual (Sphinx, its theme, the Markdown pages) and the examples' DataFrame and Dask cluster.
+  python3-sphinx python3-sphinx-rtd-theme python3-myst-parser python3-pandas python3-dask python3-distributed
   strace  # the system calls of the write paths, in the tests
   util-linux bsdutils  # setpriv and script for the tool's tests (essential, named all the same)
 )
