@@ -16,8 +16,11 @@ def is_file_object(thing: object) -> bool:
 
 
 def _can_seek(fileobj: BinaryIO) -> bool:
+    """It says it can seek (or does not say: an object of a framework may
+    have only read, seek and tell), and a seek to where it stands works."""
     try:
-        if not fileobj.seekable():
+        seekable = getattr(fileobj, "seekable", None)
+        if seekable is not None and not seekable():
             return False
         fileobj.seek(fileobj.tell())
     except (AttributeError, OSError, ValueError):
@@ -44,7 +47,8 @@ def check_writable(fileobj: BinaryIO) -> None:
     """io.UnsupportedOperation, before anything is read or written, for an
     object that cannot both seek and be written."""
     writable = getattr(fileobj, "writable", None)
-    if not _can_seek(fileobj) or writable is None or not writable():
+    can_write = writable() if writable is not None else callable(getattr(fileobj, "write", None))
+    if not _can_seek(fileobj) or not can_write:
         raise io.UnsupportedOperation("File.save writes a file object that can seek and be written; this one cannot")
 
 
@@ -63,11 +67,18 @@ def _first_difference(old: bytes, new: bytes, chunk: int = 65536) -> int:
 def write_over(fileobj: BinaryIO, old: bytes, new: bytes) -> None:
     """Puts `new` in place of the content `old`: an unchanged content is not
     written; else the bytes from the first that differs, and the object is
-    cut to the new length."""
+    cut to the new length (io.UnsupportedOperation, nothing written, where it
+    must shrink and cannot)."""
     if new == old:
         return
+    truncate = getattr(fileobj, "truncate", None)
+    if len(new) < len(old) and truncate is None:
+        raise io.UnsupportedOperation("File.save cannot make this file object shorter: it has no truncate()")
     start = _first_difference(old, new)
     fileobj.seek(start)
     fileobj.write(new[start:])
-    fileobj.truncate(len(new))
-    fileobj.flush()
+    if truncate is not None:
+        truncate(len(new))
+    flush = getattr(fileobj, "flush", None)
+    if flush is not None:
+        flush()

@@ -134,6 +134,34 @@ def test_an_open_file_is_saved_in_place(mp3):
     assert kestrel.File(path).title == "In place"
 
 
+class _Minimal:
+    """A file object of a framework: read, seek, tell, write and truncate,
+    none of the io module's questions."""
+
+    def __init__(self, data: bytes) -> None:
+        self.buffer = io.BytesIO(data)
+        self.read, self.seek, self.tell = self.buffer.read, self.buffer.seek, self.buffer.tell
+        self.write, self.truncate = self.buffer.write, self.buffer.truncate
+
+
+def test_an_object_with_only_the_calls_it_needs(mp3):
+    path = mp3("tagged")
+    target = _Minimal(Path(path).read_bytes())
+    f = kestrel.File(target)
+    assert f.title == kestrel.File(path).title
+    f.title = "minimal"
+    f.save()
+    assert kestrel.File(io.BytesIO(target.buffer.getvalue())).title == "minimal"
+    # Without truncate() it cannot shrink: refused before a byte is written.
+    del target.truncate
+    before = target.buffer.getvalue()
+    for frame in {fr.id for fr in f.frames}:
+        f.remove_frames(frame)  # no frame left: no tag
+    with pytest.raises(io.UnsupportedOperation, match="shorter"):
+        f.save()
+    assert target.buffer.getvalue() == before
+
+
 class _Stream(io.RawIOBase):
     """A pipe's or a socket's face: it reads, but cannot seek."""
 
