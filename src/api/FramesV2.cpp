@@ -9,7 +9,11 @@ namespace kestrel {
 // in place, so clients may keep the one they got.
 std::shared_ptr<kestrel::FramesV2> ID3Tag::FramesV2() const
 {
-    return state_->colFrameListingV2 ? state_->colFrameListingV2 : FramesV2::State::Empty();
+    // A tag not read yet, or whose read stopped before the ID3v2 tag, lists
+    // nothing. That empty listing is shared and lives on: a caller who
+    // iterates *tag.FramesV2() holds no reference to it past the call.
+    static const std::shared_ptr<kestrel::FramesV2> nothing = FramesV2::State::Empty();
+    return state_->colFrameListingV2 ? state_->colFrameListingV2 : nothing;
 }
 
 } // namespace kestrel
