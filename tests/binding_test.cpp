@@ -857,6 +857,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {81, "ChaptersV2", kGet, "", VarType::Object, "ChaptersV2"},
                               {82, "GetSyncedLyricsLRCV2", kMethod, lyricsKey, T},
                               {83, "SetSyncedLyricsLRCV2", kMethod, lrcAndKey, L},
+                              {84, "GetID3v1v2TagFromBytes", kMethod, "&FileBytes:Bytes, &?IncludeMP3Info:Flag", L},
+                              {85, "UpdatedFileBytes", kMethod, "&FileBytes:Bytes, &?UpdateV1:Flag", VarType::Bytes},
                           });
 }
 

@@ -256,5 +256,23 @@ TEST(FrameListing, PeerFilesListTheFramesMutagenReads)
     EXPECT_GT(compared, 20);
 }
 
+// The listing of a tag that holds none outlives the call: a loop over
+// *tag.FramesV2() keeps no reference to it (caught by ASan before).
+TEST(FrameListing, EmptyListingOutlivesTheCallThatGaveIt)
+{
+    TempDir dir;
+    const std::string shortFile = dir.file("short.mp3");
+    WriteFile(shortFile, ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "T")).build());
+    ID3Tag fresh, stoppedAtTheTrailer;
+    ASSERT_EQ(stoppedAtTheTrailer.GetID3v1v2Tag(shortFile), kFileTooShort); // the ID3v2 tag is not read
+    for (ID3Tag* tag : {&fresh, &stoppedAtTheTrailer}) {
+        int listed = 0;
+        for (const auto& frame : *tag->FramesV2())
+            listed += frame ? 1 : 0;
+        EXPECT_EQ(listed, 0);
+        EXPECT_EQ(tag->FramesV2()->Count(), 0);
+    }
+}
+
 } // namespace
 } // namespace kestrel::test

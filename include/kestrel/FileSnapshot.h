@@ -151,6 +151,14 @@ struct FileSnapshot {
 KESTREL_API std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnapshot& out,
                                           FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
 
+/// The same from the whole content of a file held in memory, through
+/// ID3Tag::GetID3v1v2TagFromBytes: the trailer, the ID3v2 tag and the MPEG
+/// audio properties; the blocks beside the ID3 tags at the end (APEv2,
+/// Lyrics3, an appended ID3v2 tag) are not looked for, and `out.file` stays
+/// as it is. Nothing on disk is read. Returns 0 or the error number.
+KESTREL_API std::int32_t ReadFileSnapshotFromBytes(ID3Tag& tag, const ByteString& FileBytes, FileSnapshot& out,
+                                                   FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
+
 /// The same with a tag object of its own; throws kestrel::Error with the
 /// error number and its text (ErrorMessage) when the file cannot be read.
 KESTREL_API FileSnapshot ReadFileSnapshot(const std::string& FileName,

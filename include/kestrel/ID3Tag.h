@@ -325,6 +325,32 @@ public:
     /// gone. A read writes nothing either way.
     std::string PendingCopy() const;
 
+    /// Reads both tags, and with IncludeMP3Info the MPEG audio properties,
+    /// from the whole content of a file held in memory (a file object's, a
+    /// download's), as GetID3v1v2Tag reads a file, with its result codes:
+    /// 2 an ID3v2 tag was found, 1 none (TagPresentV1 tells of the
+    /// trailer), else the error number of the read;
+    /// with IncludeMP3Info, once the tags were read, the code of the MPEG
+    /// analysis instead (0 measured, 13 no audio frame, as GetMP3Info). A
+    /// content too short for a trailer (10000 for the trailer's read) still
+    /// has its ID3v2 tag read. Nothing on disk is read or written; the
+    /// object then remembers no file, so PendingCopy is empty and an update
+    /// by name writes that file as a copy of these tags.
+    std::int32_t GetID3v1v2TagFromBytes(const ByteString& FileBytes, bool IncludeMP3Info = false);
+    /// The whole content that UpdateID3v2Tag, and with UpdateV1 first
+    /// UpdateID3v1Tag, would leave in a file holding FileBytes, rendered in
+    /// memory: the new ID3v2 tag (with padding, or none), the bytes after
+    /// the old one as they are, the trailer merged or appended. Nothing on
+    /// disk is read or written. The object then stands for the tags as
+    /// rendered, as after those updates (DroppedFramesV2 too; LastWriteV2
+    /// stays empty). Throws kestrel::Error with the number that the updates
+    /// would give: 13 under MP3FilesOnly for content with no MPEG audio and
+    /// no ID3 tag, 5 for an ID3v2 header that is no tag's, 57 for a tag
+    /// that runs past the end, 10000 for a trailer in fewer than 258 bytes,
+    /// the number of a tag that does not load or render; nothing changes
+    /// in the object then.
+    ByteString UpdatedFileBytes(const ByteString& FileBytes, bool UpdateV1 = false);
+
     /// True: updates and removals of either tag write only a file that
     /// holds MPEG audio, an ID3v2 tag or an ID3v1 trailer, as it is once
     /// locked for the write (not as an earlier read found it); another file

@@ -2,11 +2,12 @@
 
 from __future__ import annotations
 
+import io
 import os
 from collections.abc import Mapping, MutableMapping
-from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
+from typing import Any, BinaryIO, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
-from . import _keys, _kestrel
+from . import _fileobj, _keys, _kestrel, _performers, _rva2
 from ._chapters import Chapter, read_chapters, write_chapters
 from ._errors import Error, error
 from ._fields import document_fields
@@ -325,6 +326,13 @@ class AttachedPicture(_Item):
         return self._item.Bytes
 
     @property
+    def view(self) -> memoryview:
+        """The image data without a copy: a read-only memoryview over the
+        bytes the library holds, which it keeps alive; a later change of the
+        picture leaves it as it is."""
+        return self._item.BytesView
+
+    @property
     def mime(self) -> str:
         """The MIME type ("image/jpeg", "image/png"; "-->" for a link)."""
         return self._item.MIMEType
@@ -619,6 +627,16 @@ class File:
     Opening and reading never fail for a file that holds no MPEG audio and
     no ID3 tag (a FLAC, a WAV, a text file); saving to it raises
     kestrel.Error 13 and writes nothing, unless ``File(path, force=True)``.
+
+    ``File(fileobj)`` reads a binary file object that can seek (io.BytesIO,
+    an open file, an upload's file), its whole content from the start, as
+    mutagen does; an object that cannot seek raises io.UnsupportedOperation.
+    ``save()`` then writes the object back, and ``save(fileobj)`` any
+    writable, seekable file object, with the tags rendered in memory. There
+    is no lock and no crash safety on a file object: the caller owns it, and
+    a failure part way (of its write() or truncate()) can leave it half
+    written, where a save to a path never does. ``delete()``, ``ape`` and
+    ``replaygain`` work on a file named by a path only.
     """
 
     title = _Field("TIT2", "TitleV1", "Title (TIT2).")
@@ -632,9 +650,16 @@ class File:
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")
     preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
 
-    def __init__(self, path: PathLike, force: bool = False) -> None:
-        self.path: str = os.fsdecode(path)
-        self._name = os.fsencode(path)  # any name the system allows reaches the library
+    def __init__(self, path: Union[PathLike, BinaryIO], force: bool = False) -> None:
+        self._fileobj: Optional[BinaryIO] = None
+        if _fileobj.is_file_object(path):
+            self._fileobj = path  # type: ignore[assignment]
+            name = getattr(path, "name", None)
+            self.path: str = os.fsdecode(name) if isinstance(name, (str, bytes)) else "<file object>"
+            self._name = b""
+        else:
+            self.path = os.fsdecode(path)  # type: ignore[arg-type]
+            self._name = os.fsencode(path)  # type: ignore[arg-type]  # any name the system allows reaches the library
         self._force = force
         self._read()
 
@@ -642,7 +667,11 @@ class File:
         self.tag = _kestrel.ID3Tag()
         # A FLAC, a WAV or a text file named .mp3 is left as it is, unless forced.
         self.tag.MP3FilesOnly = not self._force
-        mpeg = self._naming_the_file(lambda: _kestrel.ReadFile(self.tag, self._name))
+        if self._fileobj is not None:
+            data = _fileobj.read_all(self._fileobj)
+            mpeg = self._naming_the_file(lambda: _kestrel.ReadBytes(self.tag, data))
+        else:
+            mpeg = self._naming_the_file(lambda: _kestrel.ReadFile(self.tag, self._name))
         self._mpeg = None if mpeg is None else Mpeg(*mpeg)
         self._changed = False
         self._v1_changed = False
@@ -652,11 +681,13 @@ class File:
         self._ape: Optional[APETag] = None  # the APEv2 tag once asked for, with the changes made since
         self._ape_read = False
         self._ape_removed = False  # the whole APEv2 tag goes at the save
+        self._rva2_removed: "set[str]" = set()  # identifications of the RVA2 frames removed since the read
 
     def delete(self) -> None:
         """Removes the ID3v2 tag and the ID3v1 trailer from the file now, as
         mutagen's delete() does; changes not saved are dropped, and the File
         reads the file again. A file without tags is left as it is."""
+        self._on_a_path("delete()")
         removals = [(self.has_v2, self.tag.RemoveID3v2Tag), (self.has_v1, self.tag.RemoveID3v1Tag)]
         for present, remove in removals:
             if present:
@@ -681,6 +712,7 @@ class File:
         set_ape(mapping) gives the tag those text items only (making one
         where there is none); ``del f.ape`` or ``f.ape = None`` removes the
         tag at the save."""
+        self._on_a_path("ape")
         if not self._ape_read:
             self._ape = self._naming_the_file(lambda: read_ape(self._name, self._ape_changed))
             self._ape_read = True
@@ -688,6 +720,7 @@ class File:
 
     @ape.setter
     def ape(self, items: Optional[APETag]) -> None:
+        self._on_a_path("ape")
         if items is None:
             self._ape_removed = True
             self._changed = True
@@ -737,7 +770,12 @@ class File:
     def replaygain(self) -> ReplayGain:
         """Track and album gain and peak from TXXX, RVA2 and APEv2, with
         where each came from (read from the file when asked)."""
+        self._on_a_path("replaygain")
         return self._naming_the_file(lambda: read_replaygain(self._name))
+
+    def _on_a_path(self, member: str) -> None:
+        if self._fileobj is not None:
+            raise io.UnsupportedOperation(f"File.{member} works on a file named by a path, not a file object")
 
     def _naming_the_file(self, read: Callable[[], _Result]) -> _Result:
         """read(), its errors naming the file as the caller gave it."""
@@ -993,7 +1031,9 @@ class File:
         if found.description is None:
             return self.tag.GetFrameV2(found.id)
         if found.id == "TXXX":
-            return self.user_text.get(found.description)
+            return self.user_text.get(found.description) or self._gain_of_rva2(found.description)
+        if found.id in ("TMCL", "IPLS"):
+            return _performers.names(self.tag, found.id, found.description)
         if found.id == "WXXX":
             return self.user_urls.get(found.description)
         if found.id == "USLT":
@@ -1002,6 +1042,33 @@ class File:
             return self._identifier(found.description)
         comment = self._comment(found)
         return None if comment is None else comment.Comment or None
+
+    def _gain_of_rva2(self, description: str) -> Optional[str]:
+        """ReplayGain's TXXX descriptions read the RVA2 frame of the same
+        value where the TXXX frame is absent, as mutagen's EasyID3 reads it;
+        an RVA2 frame removed since the read is not read."""
+        found = _rva2.quantity(description)
+        if found is None or found[0] in self._rva2_removed:
+            return None
+        return _rva2.text(self.tag, *found)
+
+    def _leave_rva2(self, description: str) -> None:
+        """Before a ReplayGain value is set or removed in its TXXX frame,
+        the RVA2 frame of its identification goes, its other value moving
+        into TXXX where that lacks it: one place holds each value, and no
+        reader finds an old one in RVA2."""
+        found = _rva2.quantity(description)
+        if found is None or found[0] in self._rva2_removed or _rva2.text(self.tag, *found) is None:
+            return
+        identification, kind = found
+        other = "peak" if kind == "gain" else "gain"
+        other_description = f"REPLAYGAIN_{identification}_{other}".upper()
+        kept = _rva2.text(self.tag, identification, other)
+        if kept is not None and self.user_text.get(other_description) is None:
+            self.user_text[other_description] = kept
+        self.tag.RemoveFramesV2("RVA2", identification)
+        self._rva2_removed.add(identification)
+        self._changed = True
 
     def _comment(self, found: _keys.Key) -> Optional[_kestrel.CommentV2]:
         for item in self.tag.CommentsV2:
@@ -1013,15 +1080,27 @@ class File:
         """The value by key: a frame name ("TPE1") gives str, float or bytes;
         an EasyID3 name ("artist", "date", "tracknumber") a list of str; a
         hash key ("TXXX:REPLAYGAIN_TRACK_GAIN", "COMM::eng") str. KeyError
-        when the tag has no such frame, or the key names none."""
+        when the tag has no such frame, or the key names none.
+
+        ``replaygain_track_gain`` and the other three read the TXXX frame
+        that taggers write, else the master volume of the RVA2 frame
+        "track" or "album" as mutagen's EasyID3 gives it ("-6.539062 dB",
+        "0.980011"); a set or deletion writes TXXX, and the RVA2 frame goes,
+        its other value moving into TXXX. ``performer:ROLE`` gives the names
+        credited with the role in TMCL (ID3v2.4) or IPLS (ID3v2.3, which
+        also holds TIPL's roles); a set credits the role to the names given
+        in place of the old ones."""
         found = self._key(key)
         value = self._read_key(found)
         if value is None:
             raise KeyError(key)
-        if key in _keys.EASY:
-            # user_text shows several values joined; EasyID3 gives them apart.
+        if _keys.is_easy(key):
+            # user_text shows several values joined; EasyID3 gives them apart
+            # (a ReplayGain value read from RVA2 has no TXXX frame).
             if found.id == "TXXX" and found.description is not None:
-                return self.user_text.get_list(found.description)
+                listed = self.user_text.get_list(found.description)
+                if listed:
+                    return listed
             return _values(value)
         return value
 
@@ -1040,7 +1119,7 @@ class File:
         hold ValueError; nothing changes then."""
         found = self._key(key)
         given: Any = value  # each kind below takes what its frame holds
-        if key in _keys.EASY:
+        if _keys.is_easy(key):
             given = _easy_value(key, value)
         elif found.id == "PCNT" and value is not None:
             given = _counter(value)
@@ -1053,7 +1132,13 @@ class File:
             self.tag.SetFrameV2(found.id, given)
             self._changed = True
         elif found.id == "TXXX":
+            self._leave_rva2(found.description)
             self.user_text[found.description] = given or ""
+        elif found.id in ("TMCL", "IPLS"):
+            names = [] if given is None else [given] if isinstance(given, str) else list(given)
+            if _performers.set_names(self.tag, found.id, found.description, names) != 0:
+                raise ValueError(f"{key}: {value!r} holds a name that {found.id} cannot hold")
+            self._changed = True
         elif found.id == "WXXX":
             self.user_urls[found.description] = given or ""
         elif found.id == "USLT":
@@ -1142,24 +1227,46 @@ class File:
             raise ValueError(f"{id}: not a body that a frame added this way can hold")
         self._changed = True
 
-    def save(self, version: Optional[int] = None) -> None:
+    def save(self, fileobj: Optional[BinaryIO] = None, version: Optional[int] = None) -> None:
         """Writes the ID3v2 tag and, when it was changed, the ID3v1 trailer.
         ``version`` (3 or 4) converts the tag to that ID3v2 version, for this
         save and later ones; otherwise the tag keeps its version (2.2 tags
         become 2.3). Another version raises kestrel.Error (number 5) and
         writes nothing, as does a file with no MPEG audio and no ID3 tag
-        (number 13) unless the File was opened with ``force=True``."""
+        (number 13) unless the File was opened with ``force=True``.
+
+        ``save(fileobj)`` writes into that binary file object (readable,
+        writable, seekable: else io.UnsupportedOperation) instead, its
+        content read whole, the new one rendered in memory and written over
+        it from the first byte that changes; a File opened on a file object
+        saves into that object by default. The caller owns the object: no
+        lock is taken and a failure of its write() part way leaves it half
+        written."""
+        if isinstance(fileobj, int):  # save(4): the version, as before file objects came first
+            fileobj, version = None, fileobj
         if version is not None:
             self.tag.UpdateVersionV2 = version
-        if self._v1_changed:
-            _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
-            self._v1_changed = False
-        _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
-        self._save_ape()
+        target = fileobj if fileobj is not None else self._fileobj
+        if target is not None:
+            self._save_into(target)
+        else:
+            if self._v1_changed:
+                _raise_for(self.tag.UpdateID3v1Tag(self._name), self.path)
+                self._v1_changed = False
+            _raise_for(self.tag.UpdateID3v2Tag(self._name), self.path)
+            self._save_ape()
         self._changed = False
         self._set_descriptions.clear()  # the listing now shows them
         self._removed.clear()
         self._identifiers.clear()
+        self._rva2_removed.clear()
+
+    def _save_into(self, target: BinaryIO) -> None:
+        _fileobj.check_writable(target)
+        old = _fileobj.read_all(target)
+        new = self._naming_the_file(lambda: self.tag.UpdatedFileBytes(old, self._v1_changed))
+        self._v1_changed = False
+        _fileobj.write_over(target, old, new)
 
     def __enter__(self) -> "File":
         return self

@@ -9,6 +9,8 @@ FrameValue = Union[str, float, bytes, None]
 # the file whose name is no UTF-8.
 PathName = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 Position = Union[int, float, str, bytes, None]
+# What takes a file's content: an object of the buffer protocol.
+Buffer = Union[bytes, bytearray, memoryview]
 
 def ErrorNumberFromErrno(err: int) -> int:
     """The library's error number for an errno value of a failed file operation."""
@@ -37,6 +39,10 @@ def ReadFile(tag: ID3Tag, FileName: PathName) -> Optional[Tuple[Any, ...]]:
     """Reads both tags and the MPEG audio properties into the tag object;
     raises kestrel.Error when the file cannot be read. Gives the fields of
     kestrel.Mpeg, or None when the file has no MPEG audio frame."""
+
+def ReadBytes(tag: ID3Tag, FileBytes: Buffer) -> Optional[Tuple[Any, ...]]:
+    """ReadFile on the whole content of a file held in memory: both tags
+    and the MPEG audio properties; nothing on disk is read."""
 
 def ReadAPETag(FileName: PathName) -> Optional[List[Tuple[str, int, bool, bytes]]]:
     """The items of the file's APEv2 tag as (key, type, read_only, value
@@ -77,6 +83,15 @@ class ID3Tag:
     def GetID3v2Tag(self, FileName: PathName, IncludeMP3Info: bool = False) -> int:
         """Reads the ID3v2 tag; 0 when the file does not exist."""
     def GetID3v1v2Tag(self, FileName: PathName, IncludeMP3Info: bool = False) -> int: ...
+    def GetID3v1v2TagFromBytes(self, FileBytes: Buffer, IncludeMP3Info: bool = False) -> int:
+        """Reads both tags (and the MPEG audio properties) from the whole
+        content of a file held in memory, with GetID3v1v2Tag's result
+        codes; nothing on disk is read."""
+    def UpdatedFileBytes(self, FileBytes: Buffer, UpdateV1: bool = False) -> bytes:
+        """The whole content that UpdateID3v2Tag (and with UpdateV1 first
+        UpdateID3v1Tag) would leave in a file holding these bytes, rendered
+        in memory; nothing is written. Raises kestrel.Error with the number
+        the updates would give."""
     def GetMP3Info(self, FileName: PathName) -> int: ...
     def UpdateID3v1v2Tag(self, FileName: PathName) -> int: ...
     def GetGenreFromByte(self, GenreIndex: int) -> str: ...
@@ -344,6 +359,10 @@ class PictureV2:
     def Change(self, FileName: PathName, Description: str = "") -> Optional[PictureV2]: ...
     @property
     def Bytes(self) -> bytes: ...
+    @property
+    def BytesView(self) -> memoryview:
+        """The image data without a copy: a read-only memoryview that keeps
+        them alive (a later change of the picture leaves it as it is)."""
     @property
     def Size(self) -> int: ...
     Description: str

@@ -1,12 +1,12 @@
 """The keys of kestrel.File's mapping: mutagen's EasyID3 names ("artist",
-"date", "tracknumber", ...), its hash keys ("TXXX:REPLAYGAIN_TRACK_GAIN",
+"date", "tracknumber", "performer:guitar", ...), its hash keys ("TXXX:REPLAYGAIN_TRACK_GAIN",
 "COMM::eng") and the four-character frame names ("TPE1")."""
 
 from __future__ import annotations
 
 from typing import NamedTuple, Optional
 
-from . import _kestrel
+from . import _kestrel, _performers
 
 
 class Key(NamedTuple):
@@ -66,12 +66,22 @@ def is_language(code: str) -> bool:
     return len(code) == 3 and code.isascii() and code.isalpha()
 
 
+def is_easy(key: str) -> bool:
+    """An EasyID3 name, which gives and takes lists of str."""
+    return key in EASY or key.startswith(_performers.PREFIX)
+
+
 def resolve(key: str, version: int) -> Key:
     """Where a key leads in a tag of that ID3v2 version (2, 3, 4; 0 for a
     file without a tag, written as 2.3); KeyError for a key that names no
     frame the mapping reaches."""
     if not isinstance(key, str):
         raise KeyError(key)
+    if key.startswith(_performers.PREFIX):
+        role = key[len(_performers.PREFIX) :]
+        if not role:
+            raise KeyError(key)
+        return Key(_performers.frame_in(version), role)
     easy = EASY.get(key)
     if easy is not None:
         if easy.description is None and version in (0, 2, 3):

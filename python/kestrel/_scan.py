@@ -12,6 +12,26 @@ from ._errors import Error, error
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 
+class Result(Dict[str, Any]):
+    """One file's result of kestrel.scan: a dict whose picture data are
+    memory views over the bytes the C++ worker read (no copy). It pickles as
+    plain data: dicts, lists, and bytes for the views."""
+
+    def __reduce__(self) -> Tuple[Any, ...]:
+        return (dict, (_plain(self),))
+
+
+def _plain(value: Any) -> Any:
+    """The value with memory views as bytes and our dicts as plain ones."""
+    if isinstance(value, memoryview):
+        return value.tobytes()
+    if isinstance(value, dict):
+        return {key: _plain(item) for key, item in value.items()}
+    if isinstance(value, list):
+        return [_plain(item) for item in value]
+    return value
+
+
 def _names(paths: Union[PathLike, Iterable[PathLike]]) -> List[bytes]:
     if isinstance(paths, (str, bytes, os.PathLike)):
         return [os.fsencode(paths)]
@@ -43,7 +63,7 @@ def scan(
                 "genre", "genre_name"} | None,
          "v2": {"frames": {key: value}, "titles": {key: str},
                 "pictures": [{"mime",
-                "description", "size"}], "comments": [{"description",
+                "description", "size", "data"}], "comments": [{"description",
                 "text"}], "tempo", "mood", "situation", "preference",
                 "truncated" (the tag runs past the end of the file)} | None,
          "mpeg": {the fields of kestrel.Mpeg} | None}
@@ -56,7 +76,11 @@ def scan(
     "counter"} (POPM), {"mime", "type", "description", "size"} (APIC), the
     data (PRIV, UFID), or the body of a frame not read by its fields.
     ``titles`` gives the catalogue's name of each key's frame ("Title").
-    Results are plain data: they pickle, and so cross process boundaries.
+    A picture's "data" is a read-only memoryview over the bytes the C++
+    worker read (no copy; the view keeps them alive), or None where the
+    pictures and the APIC frames cannot be paired. Each result is a
+    kestrel._scan.Result, a dict; it pickles as plain data (dicts, lists,
+    the views as bytes), and so crosses process boundaries.
     A file that cannot be read has its error and None elsewhere.
     """
     names = _names(paths)

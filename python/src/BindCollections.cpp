@@ -1,5 +1,6 @@
 #include "Bindings.h"
 #include "Conversions.h"
+#include "SharedBytes.h"
 #include "Family.h"
 
 #include <kestrel/CommentsV2.h>
@@ -155,6 +156,11 @@ void BindPictures(py::module_& module)
     item.def_property_readonly(
         "Bytes", [](PictureV2Ref& self) { return ToPyBytes(Quick(self.lock, [&] { return self.object->Bytes(); })); },
         "The image data.");
+    item.def_property_readonly(
+        "BytesView",
+        [](PictureV2Ref& self) { return ToPyView(Quick(self.lock, [&] { return self.object->BytesView(); })); },
+        "The image data as they are now, without a copy: a read-only memoryview that keeps them alive (a later "
+        "change of the picture leaves it as it is).");
     item.def_property_readonly(
         "Size", [](PictureV2Ref& self) { return Quick(self.lock, [&] { return self.object->Size(); }); },
         "The size of the image data in bytes.");

@@ -210,6 +210,25 @@ void BindID3Tag(py::module_& module)
     FileMethod(tag, "GetMP3Info", &kestrel::ID3Tag::GetMP3Info, "Reads the properties of the MPEG audio stream.");
     FileMethod(tag, "UpdateID3v1v2Tag", &kestrel::ID3Tag::UpdateID3v1v2Tag, "Writes both tags, ID3v1 first.");
     tag.def(
+        "GetID3v1v2TagFromBytes",
+        [](TagBox& box, const py::buffer& fileBytes, bool includeMP3Info) {
+            const ByteString bytes = FromPyBuffer(fileBytes);
+            return FileOperation(box.lock, [&] { return box.tag.GetID3v1v2TagFromBytes(bytes, includeMP3Info); });
+        },
+        py::arg("FileBytes"), py::arg("IncludeMP3Info") = false,
+        "Reads both tags (and the MPEG audio properties) from the whole content of a file held in memory, with "
+        "GetID3v1v2Tag's result codes; nothing on disk is read.");
+    tag.def(
+        "UpdatedFileBytes",
+        [](TagBox& box, const py::buffer& fileBytes, bool updateV1) {
+            const ByteString bytes = FromPyBuffer(fileBytes);
+            return ToPyBytes(FileOperation(box.lock, [&] { return box.tag.UpdatedFileBytes(bytes, updateV1); }));
+        },
+        py::arg("FileBytes"), py::arg("UpdateV1") = false,
+        "The whole content that UpdateID3v2Tag (and with UpdateV1 first UpdateID3v1Tag) would leave in a file "
+        "holding these bytes, rendered in memory; nothing is written. Raises kestrel.Error with the number the "
+        "updates would give.");
+    tag.def(
         "GetGenreFromByte",
         [](TagBox& box, std::uint8_t genreIndex) {
             return ToPyText(Quick(box.lock, [&] { return box.tag.GetGenreFromByte(genreIndex); }));

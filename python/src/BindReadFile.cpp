@@ -22,6 +22,16 @@ py::object MpegFields(const FileSnapshot& tags)
                           m.lengthMs, ToPyText(m.encoder), m.encoderDelay, m.encoderPadding, m.channels);
 }
 
+// A read into a snapshot without the GIL; its error raised as kestrel.Error.
+template <class Read> py::object ReadWith(TagBox& box, Read read)
+{
+    FileSnapshot tags;
+    const std::int32_t r = FileOperation(box.lock, [&] { return read(tags); });
+    if (r != 0)
+        throw kestrel::Error(r, ErrorMessage(r));
+    return MpegFields(tags);
+}
+
 } // namespace
 
 // kestrel.File reads a file as `kestrel show` does: both tags and the MPEG
@@ -31,16 +41,24 @@ void BindReadFile(py::module_& module)
     module.def(
         "ReadFile",
         [](TagBox& box, const FileName& fileName) {
-            FileSnapshot tags;
-            const std::int32_t r = FileOperation(
-                box.lock, [&] { return ReadFileSnapshot(box.tag, fileName.bytes, tags, FileSnapshot::Frames::None); });
-            if (r != 0)
-                throw kestrel::Error(r, ErrorMessage(r));
-            return MpegFields(tags);
+            return ReadWith(box, [&](FileSnapshot& tags) {
+                return ReadFileSnapshot(box.tag, fileName.bytes, tags, FileSnapshot::Frames::None);
+            });
         },
         py::arg("tag"), py::arg("FileName"),
         "Reads both tags and the MPEG audio properties into the tag object; raises kestrel.Error when the file "
         "cannot be read. Gives the fields of kestrel.Mpeg, or None when the file has no MPEG audio frame.");
+    module.def(
+        "ReadBytes",
+        [](TagBox& box, const py::buffer& fileBytes) {
+            const ByteString bytes = FromPyBuffer(fileBytes);
+            return ReadWith(box, [&](FileSnapshot& tags) {
+                return ReadFileSnapshotFromBytes(box.tag, bytes, tags, FileSnapshot::Frames::None);
+            });
+        },
+        py::arg("tag"), py::arg("FileBytes"),
+        "ReadFile on the whole content of a file held in memory: both tags and the MPEG audio properties; nothing "
+        "on disk is read.");
     module.def("ErrorMessage", &kestrel::ErrorMessage, py::arg("number"), "A short text for an error number.");
 }
 

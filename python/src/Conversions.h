@@ -19,6 +19,15 @@ inline py::bytes ToPyBytes(const ByteString& data)
     return py::bytes(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
+// The bytes of any object of the buffer protocol (bytes, bytearray,
+// memoryview, an mmap), copied while the GIL is held.
+inline ByteString FromPyBuffer(const py::buffer& data)
+{
+    const py::buffer_info info = data.request();
+    const auto* begin = static_cast<const std::uint8_t*>(info.ptr);
+    return ByteString(begin, begin + info.size * info.itemsize);
+}
+
 // A text that the library gave: invalid UTF-8 (which it should never give)
 // becomes U+FFFD rather than an exception in the middle of a read.
 inline py::str ToPyText(const std::string& text)

@@ -1,9 +1,11 @@
 #include "Bindings.h"
+#include "SharedBytes.h"
 
 PYBIND11_MODULE(_kestrel, module)
 {
     module.doc() = "Kestrel's C++ classes (ID3Tag, FramesV2, CommentsV2, PicturesV2, ...) under their own names.";
     kestrel::python::BindErrors(module);
+    kestrel::python::BindSharedBytes(module);
     kestrel::python::BindCollections(module);
     kestrel::python::BindChapters(module);
     kestrel::python::BindFrames(module);

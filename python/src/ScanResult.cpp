@@ -1,6 +1,7 @@
 #include "ScanResult.h"
 
 #include "Conversions.h"
+#include "SharedBytes.h"
 
 #include <kestrel/Error.h>
 
@@ -20,6 +21,8 @@ namespace {
 class Dict {
 public:
     Dict() : dict_(py::reinterpret_steal<py::dict>(PyDict_New())) {}
+    // Fills a new object of a dict type.
+    explicit Dict(py::object into) : dict_(py::reinterpret_steal<py::dict>(into.release())) {}
 
     Dict& set(const char* key, py::object value)
     {
@@ -63,64 +66,61 @@ py::handle FrameKey(const std::string& name)
     return key;
 }
 
+py::object Count(std::uint64_t count)
+{
+    return py::reinterpret_steal<py::object>(PyLong_FromUnsignedLongLong(count));
+}
+
 // A frame's value by its kind: texts (several joined by NUL characters, as
 // FrameV2.Text gives them), a URL, a count, the fields of POPM and APIC
 // (the size of its image, as `show --json` gives it: pictures are large),
 // the data of PRIV and UFID; the body of a frame that was not read.
-py::object FrameValue(const FileSnapshot::Frame& listed)
+py::object FrameValue(const ScanFrame& frame)
 {
-    const FrameV2& frame = *listed.frame;
-    if (!listed.row || listed.fields.empty())
-        return ToPyBytes(frame.Body());
-    switch (listed.row->Kind()) {
-    case FrameKind::Link:
-    case FrameKind::UserLink:
-        return ToPyText(frame.URL());
-    case FrameKind::PlayCounter:
-        return py::int_(static_cast<unsigned long long>(frame.Counter()));
-    case FrameKind::Popularimeter:
+    switch (frame.kind) {
+    case ScanFrame::Kind::Bytes:
+        return ToPyBytes(frame.bytes.ToBytes());
+    case ScanFrame::Kind::Count:
+        return Count(frame.count);
+    case ScanFrame::Kind::Popularimeter:
         return Dict()
-            .text("email", frame.Email())
-            .number("rating", frame.Rating())
-            .set("counter", py::int_(static_cast<unsigned long long>(frame.Counter())))
+            .text("email", frame.text)
+            .number("rating", frame.number)
+            .set("counter", Count(frame.count))
             .done();
-    case FrameKind::Picture:
+    case ScanFrame::Kind::Picture:
         return Dict()
-            .text("mime", frame.MIMEType())
-            .number("type", frame.PictureType())
-            .text("description", frame.Description())
-            .number("size", frame.DataSize())
+            .text("mime", frame.text)
+            .number("type", frame.number)
+            .text("description", frame.description)
+            .number("size", frame.size)
             .done();
-    case FrameKind::Private:
-    case FrameKind::UniqueFileIdentifier:
-        return ToPyBytes(frame.Data());
-    case FrameKind::Other:
-        return ToPyBytes(frame.Body());
-    default:
-        return ToPyText(frame.Text());
+    case ScanFrame::Kind::Text:
+        break;
     }
+    return ToPyText(frame.text);
 }
 
 // Every frame by its identity key (mutagen's hash key); a key that names
 // several frames gives the list of their values. `titles` gives the
 // catalogue's name of each key's frame.
-void Frames(const FileSnapshot::Tag& v2, py::dict& frames, py::dict& titles)
+void Frames(const std::vector<ScanFrame>& listed, py::dict& frames, py::dict& titles)
 {
     std::unordered_set<std::string> several;
-    for (const FileSnapshot::Frame& listed : v2.frames) {
-        const std::string name = Catalogue::IdentityKey(*listed.frame);
-        py::handle key = FrameKey(name);
-        py::object value = FrameValue(listed);
-        if (!frames.contains(key)) {
+    for (const ScanFrame& frame : listed) {
+        py::handle key = FrameKey(frame.key);
+        py::object value = FrameValue(frame);
+        PyObject* found = PyDict_GetItem(frames.ptr(), key.ptr()); // borrowed
+        if (!found) {
             frames[key] = std::move(value);
-            titles[key] = ToPyText(listed.row ? std::string(listed.row->Title()) : listed.frame->ID());
-        } else if (several.insert(name).second) {
+            titles[key] = ToPyText(frame.title);
+        } else if (several.insert(frame.key).second) {
             py::list values;
-            values.append(frames[key]);
+            values.append(py::reinterpret_borrow<py::object>(found));
             values.append(std::move(value));
             frames[key] = std::move(values);
         } else {
-            frames[key].cast<py::list>().append(std::move(value));
+            py::reinterpret_borrow<py::list>(found).append(std::move(value));
         }
     }
 }
@@ -142,20 +142,23 @@ py::object V1(const FileSnapshot& tags)
         .done();
 }
 
-py::object V2(const FileSnapshot& tags)
+py::object V2(const ScanResult& result)
 {
-    if (!tags.tag)
+    if (!result.tags.tag)
         return py::none();
-    const FileSnapshot::Tag& v2 = *tags.tag;
+    const FileSnapshot::Tag& v2 = *result.tags.tag;
     py::dict frames, titles;
-    Frames(v2, frames, titles);
+    Frames(result.frames, frames, titles);
     py::list pictures;
-    for (const auto& picture : v2.pictures)
+    for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
+        const FileSnapshot::Picture& picture = v2.pictures[i];
         pictures.append(Dict()
                             .text("mime", picture.mimeType)
                             .text("description", picture.description)
                             .number("size", picture.size)
+                            .set("data", i < result.pictures.size() ? ToPyView(result.pictures[i]) : py::none())
                             .done());
+    }
     py::list comments;
     for (const auto& comment : v2.comments)
         comments.append(Dict().text("description", comment.description).text("text", comment.text).done());
@@ -201,18 +204,77 @@ py::object Mpeg(const FileSnapshot& tags)
 
 } // namespace
 
-py::dict ToPython(const ScanResult& result)
+// The worker's part: everything that needs no Python.
+void PrepareFrames(ScanResult& result)
 {
+    if (!result.tags.tag)
+        return;
+    const FileSnapshot::Tag& v2 = *result.tags.tag;
+    result.frames.reserve(v2.frames.size());
+    for (const FileSnapshot::Frame& listed : v2.frames) {
+        const FrameV2& frame = *listed.frame;
+        ScanFrame& out = result.frames.emplace_back();
+        out.key = Catalogue::IdentityKey(frame);
+        out.title = listed.row ? std::string(listed.row->Title()) : frame.ID();
+        const FrameKind kind = listed.row && !listed.fields.empty() ? listed.row->Kind() : FrameKind::Other;
+        switch (kind) {
+        case FrameKind::Link:
+        case FrameKind::UserLink:
+            out.text = frame.URL();
+            break;
+        case FrameKind::PlayCounter:
+            out.kind = ScanFrame::Kind::Count;
+            out.count = static_cast<std::uint64_t>(frame.Counter());
+            break;
+        case FrameKind::Popularimeter:
+            out.kind = ScanFrame::Kind::Popularimeter;
+            out.text = frame.Email();
+            out.number = frame.Rating();
+            out.count = static_cast<std::uint64_t>(frame.Counter());
+            break;
+        case FrameKind::Picture:
+            out.kind = ScanFrame::Kind::Picture;
+            out.text = frame.MIMEType();
+            out.number = frame.PictureType();
+            out.description = frame.Description();
+            out.size = frame.DataSize();
+            result.pictures.push_back(frame.DataView());
+            break;
+        case FrameKind::Private:
+        case FrameKind::UniqueFileIdentifier:
+            out.kind = ScanFrame::Kind::Bytes;
+            out.bytes = frame.DataView();
+            break;
+        case FrameKind::Other:
+            out.kind = ScanFrame::Kind::Bytes;
+            out.bytes = frame.BodyView();
+            break;
+        default:
+            out.text = frame.Text();
+        }
+    }
+    // The pictures of PicturesV2 are the APIC frames in tag order; where
+    // the counts differ, no data is paired with the wrong picture.
+    if (result.pictures.size() != v2.pictures.size())
+        result.pictures.clear();
+}
+
+py::object ToPython(const ScanResult& result)
+{
+    static PyObject* resultType = py::object(py::module_::import("kestrel._scan").attr("Result")).release().ptr();
     py::object error = py::none();
     if (result.error != 0)
         error = py::module_::import("kestrel._errors")
                     .attr("error")(result.error, result.message.empty() ? ErrorMessage(result.error) : result.message,
                                    ToPyPath(result.tags.file));
-    return Dict()
+    auto out = py::reinterpret_steal<py::object>(PyObject_CallNoArgs(resultType));
+    if (!out)
+        throw py::error_already_set();
+    return Dict(std::move(out))
         .set("path", ToPyPath(result.tags.file))
         .set("error", std::move(error))
         .set("v1", V1(result.tags))
-        .set("v2", V2(result.tags))
+        .set("v2", V2(result))
         .set("mpeg", Mpeg(result.tags))
         .done();
 }

@@ -32,6 +32,8 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const SongFile& file)
         const std::string path = result.tags.file;
         result.tags = FileSnapshot();
         result.tags.file = path;
+    } else {
+        PrepareFrames(result);
     }
     return result;
 }

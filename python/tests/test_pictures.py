@@ -62,3 +62,24 @@ def test_library_collection_adds_bytes(mp3):
     with pytest.raises(kestrel.Error) as failure:
         tag.PicturesV2.AddBytes(b"not an image")
     assert failure.value.number == 5 and tag.PicturesV2.Count == 1
+
+
+def test_views_share_the_bytes_read_and_outlive_changes_and_the_file(mp3, png):
+    import gc
+
+    path = mp3("plain")
+    cover = PNG + bytes(range(256)) * 400  # 100 KB: bytes after the image stay
+    with kestrel.File(path) as f:
+        f.pictures.add(data=cover, mime="image/png")
+        f.pictures.add(data=PNG, description="back", type=4)
+    f = kestrel.File(path)
+    views = [picture.view for picture in f.pictures]
+    assert [bytes(v) for v in views] == [cover, PNG] == [p.data for p in f.pictures]
+    assert all(v.readonly for v in views) and mutagen_tags(path).getall("APIC")[0].data == views[0]
+    f.pictures[0].type = 6  # a change of the picture, a new read, the object gone: the views stay
+    f.pictures.add(png, "another")
+    del f
+    gc.collect()
+    assert [bytes(v) for v in views] == [cover, PNG]
+    with pytest.raises(TypeError):
+        views[0][0] = 0

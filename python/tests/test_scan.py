@@ -38,7 +38,8 @@ class TestScan:
         frames = result["v2"]["frames"]
         assert frames["TIT2"] == f.title and frames["TRCK"] == f.track
         assert result["v2"]["comments"] == [{"description": "", "text": "made by lame"}]
-        assert result["v2"]["pictures"] == [{"mime": "image/png", "description": "Front", "size": f.pictures[0].size}]
+        assert result["v2"]["pictures"] == [{"mime": "image/png", "description": "Front", "size": f.pictures[0].size,
+                                              "data": f.pictures[0].data}]
         mpeg = f.mpeg
         assert result["mpeg"] == mpeg._asdict()
 
@@ -82,6 +83,25 @@ class TestScan:
         back = pickle.loads(pickle.dumps(failed))
         assert isinstance(back["error"], FileNotFoundError) and back["error"].number == 53
         assert back["path"] == failed["path"] and back["v2"] is None
+
+    def test_picture_data_are_views_that_outlive_the_scan_and_pickle_as_bytes(self, mp3):
+        import gc
+        import pickle
+
+        path = mp3("plain")
+        mutagen_whole_tag(path, 3)
+        results = list(kestrel.scan([path, path], jobs=2))
+        gc.collect()  # the scanner and its workers are gone: the views keep the bytes
+        for result in results:
+            (picture,) = result["v2"]["pictures"]
+            data = picture["data"]
+            assert isinstance(data, memoryview) and data.readonly and data == PNG
+            with pytest.raises(TypeError):
+                data[0] = 0
+            plain = pickle.loads(pickle.dumps(result))
+            assert type(plain) is dict and type(plain["v2"]["pictures"][0]) is dict
+            assert type(plain["v2"]["pictures"][0]["data"]) is bytes and plain == result
+        assert [type(v) for v in (results[0]["v2"]["frames"]["PRIV:org.example"],)] == [bytes]
 
     def test_a_key_of_several_frames_gives_all(self, mp3):
         # Two TXXX frames of one description and two TIT2 frames, as some writers leave them.

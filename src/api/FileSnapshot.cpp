@@ -2,6 +2,7 @@
 #include <kestrel/FileSnapshot.h>
 #include <kestrel/FramesV2.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/TagExtents.h>
 #include <kestrel/TextValues.h>
 
 #include "api/SnapshotFrameNames.h"
@@ -136,6 +137,28 @@ FileSnapshot::Mpeg ReadMpeg(const ID3Tag& tag)
             info.id3v2BehindJunk};
 }
 
+void TakeTag(ID3Tag& tag, FileSnapshot::Frames frames, FileSnapshot& out)
+{
+    if (frames == FileSnapshot::Frames::None)
+        return;
+    FileSnapshot::Tag v2 = ReadTag(tag, frames);
+    if (tag.TagPresentV2() || !v2.frames.empty() || !v2.named.empty() || !v2.pictures.empty() || !v2.comments.empty())
+        out.tag = std::move(v2);
+}
+
+// Last, since every tag read empties the MPEG members. No audio frame
+// (13), an unknown bit rate (11) and an overflow (6) describe the stream;
+// any other code is a failure to read the file.
+std::int32_t TakeMpeg(const ID3Tag& tag, std::int32_t code, FileSnapshot& out)
+{
+    out.mpegCode = code;
+    if (code == 0)
+        out.mpeg = ReadMpeg(tag);
+    else if (code != kTypeMismatch && code != kDivisionByZero && code != kOverflow)
+        return code;
+    return 0;
+}
+
 } // namespace
 
 bool FileSnapshot::Frame::has(FrameField field) const
@@ -165,12 +188,7 @@ std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnap
     if (const std::int32_t r2 = ReadID3v2Tag(tag, FileName); r2 != 0)
         return r2;
     out.pendingCopy = tag.PendingCopy();
-    if (frames != FileSnapshot::Frames::None) {
-        FileSnapshot::Tag v2 = ReadTag(tag, frames);
-        if (tag.TagPresentV2() || !v2.frames.empty() || !v2.named.empty() || !v2.pictures.empty() ||
-            !v2.comments.empty())
-            out.tag = std::move(v2);
-    }
+    TakeTag(tag, frames, out);
 
     if (const std::int32_t r =
             trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag);
@@ -178,15 +196,18 @@ std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnap
         return r;
     out.apeMalformed = out.apeMalformed && !out.ape;
 
-    // Last, since every tag read empties the MPEG members. No audio frame
-    // (13), an unknown bit rate (11) and an overflow (6) describe the
-    // stream; any other code is a failure to read the file.
-    out.mpegCode = tag.GetMP3Info(FileName);
-    if (out.mpegCode == 0)
-        out.mpeg = ReadMpeg(tag);
-    else if (out.mpegCode != kTypeMismatch && out.mpegCode != kDivisionByZero && out.mpegCode != kOverflow)
-        return out.mpegCode;
-    return 0;
+    return TakeMpeg(tag, tag.GetMP3Info(FileName), out);
+}
+
+std::int32_t ReadFileSnapshotFromBytes(ID3Tag& tag, const ByteString& FileBytes, FileSnapshot& out,
+                                       FileSnapshot::Frames frames)
+{
+    const std::int32_t r = tag.GetID3v1v2TagFromBytes(FileBytes, true);
+    if (tag.TagPresentV1())
+        out.trailer = ReadTrailer(tag);
+    out.trailerTooShort = static_cast<std::int64_t>(FileBytes.size()) < kShortestFileWithTrailer;
+    TakeTag(tag, frames, out);
+    return TakeMpeg(tag, r, out);
 }
 
 FileSnapshot ReadFileSnapshot(const std::string& FileName, FileSnapshot::Frames frames)

@@ -10,7 +10,11 @@ namespace kestrel {
 std::shared_ptr<kestrel::FramesV2> ID3Tag::FramesV2() const
 {
     std::shared_ptr<kestrel::FramesV2> listing = state_->FrameListingV2();
-    return listing ? listing : FramesV2::State::Empty();
+    // A tag not read yet, or whose read stopped before the ID3v2 tag, lists
+    // nothing. That empty listing is shared and lives on: a caller who
+    // iterates *tag.FramesV2() holds no reference to it past the call.
+    static const std::shared_ptr<kestrel::FramesV2> nothing = FramesV2::State::Empty();
+    return listing ? listing : nothing;
 }
 
 std::shared_ptr<kestrel::FramesV2> ID3Tag::State::FrameListingV2() const

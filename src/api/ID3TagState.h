@@ -3,6 +3,7 @@
 #include <kestrel/ID3Tag.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +42,10 @@ struct KESTREL_LOCAL ID3Tag::State {
     // combined reads share it); the same results as by name.
     std::int32_t ReadID3v1Tag(const PosixFile& file, const std::string& FileName);
     void ApplyID3v1Read(std::int32_t readCode, const ID3v1Record& record);
+    // The trailer that an update writes: the fields changed since the last
+    // write, the others marked to keep (their changes are taken: the flags
+    // are cleared); noGenre where ClearGenreV1 asked for no genre.
+    ID3v1Record TakeTrailerChanges(bool& noGenre);
     std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
     // The object's ID3v2 members from the container of a read.
     void TakeLoadedFrames(const clsID3MP3& container);
@@ -153,6 +158,13 @@ struct KESTREL_LOCAL ID3Tag::State {
         std::vector<std::string> dropped;
     };
     RenderedUpdate RenderWithoutWrite(const std::string& FileName);
+    // The update over a tag region read for it: renders it, checks that the
+    // new tag parses back, has `put` place it (the new region; empty for no
+    // tag) and then makes the object stand for the tag as written. 0, or
+    // the number of the failure of loading or rendering; on any failure,
+    // `put`'s too, the object stays as it was.
+    std::int32_t UpdateOver(const std::shared_ptr<const ByteString>& region, const std::string& FileName,
+                            const std::function<void(const ByteString& written)>& put);
 
     // After a successful write the object stands for the file as written:
     // the container's document of the written tag, read from nothing.
@@ -220,5 +232,12 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::string sSituationV2;
     bool bSituationV2Changed = false;
 };
+
+// The region of the file's ID3v2 tag, read once (under the lock, for a
+// write): the engine works on it in memory. Nothing when the header is no
+// tag's; a tag that runs past the end of the file (`length` bytes) is
+// refused on the header, before anything is read.
+std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int64_t length,
+                                                const std::string& FileName);
 
 } // namespace kestrel

@@ -83,17 +83,24 @@ void ID3Tag::State::ApplyID3v1Read(std::int32_t r, const ID3v1Record& record)
 std::int32_t ID3Tag::UpdateID3v1Tag(const std::string& FileName)
 {
     State& s = *state_;
+    bool noGenre = false;
+    ID3v1Record record = s.TakeTrailerChanges(noGenre);
+    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, s.WriteConditionsFor(FileName), noGenre);
+}
+
+ID3v1Record ID3Tag::State::TakeTrailerChanges(bool& noGenre)
+{
     ID3v1Record record;
     record.Tag = {'T', 'A', 'G'};
-    record.Title = FieldFor<30>(s.sTitleV1, s.bTitleV1Changed);
-    record.Artist = FieldFor<30>(s.sArtistV1, s.bArtistV1Changed);
-    record.Album = FieldFor<30>(s.sAlbumV1, s.bAlbumV1Changed);
-    record.Year = FieldFor<4>(s.sYearV1, s.bYearV1Changed);
-    record.Comment = FieldFor<29>(s.sCommentsV1, s.bCommentsV1Changed);
-    record.Track = ByteFor(s.bytTrackV1, s.bTrackV1Changed);
-    record.Genre = ByteFor(s.bytGenreV1, s.bGenreV1Changed);
-    const bool noGenre = std::exchange(s.bGenreV1Cleared, false);
-    return modID3::AccessID3v1Tag(FileName, modID3::ID3v1Mode::Write, record, s.WriteConditionsFor(FileName), noGenre);
+    record.Title = FieldFor<30>(sTitleV1, bTitleV1Changed);
+    record.Artist = FieldFor<30>(sArtistV1, bArtistV1Changed);
+    record.Album = FieldFor<30>(sAlbumV1, bAlbumV1Changed);
+    record.Year = FieldFor<4>(sYearV1, bYearV1Changed);
+    record.Comment = FieldFor<29>(sCommentsV1, bCommentsV1Changed);
+    record.Track = ByteFor(bytTrackV1, bTrackV1Changed);
+    record.Genre = ByteFor(bytGenreV1, bGenreV1Changed);
+    noGenre = std::exchange(bGenreV1Cleared, false);
+    return record;
 }
 
 std::int32_t ID3Tag::RemoveID3v1Tag(const std::string& FileName)

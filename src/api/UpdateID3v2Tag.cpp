@@ -15,6 +15,17 @@ namespace kestrel {
 
 namespace {
 
+// "RVAD TSIZ".
+std::string JoinedIds(const std::vector<std::string>& ids)
+{
+    std::string joined;
+    for (const std::string& id : ids)
+        joined += (joined.empty() ? "" : " ") + id;
+    return joined;
+}
+
+} // namespace
+
 // The region of the file's tag, read once (under the lock, for a write):
 // the engine works on it in memory. Nothing when the header is no tag's,
 // and when junk precedes the file's tag: a new tag at the start would hide
@@ -22,7 +33,7 @@ namespace {
 // the junk and the tag are left as they are;
 // a tag that runs past the end of the file is refused on the header and the
 // file's length, before anything is read.
-std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName)
+std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName)
 {
     const id3v2::ParsedHeader header = modID3::ReadID3v2Header(file);
     if (header.form == id3v2::HeaderForm::Invalid)
@@ -38,17 +49,6 @@ std::shared_ptr<const ByteString> TagRegion(const PosixFile& file, std::int64_t 
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag could not be read whole");
     return region;
 }
-
-// "RVAD TSIZ".
-std::string JoinedIds(const std::vector<std::string>& ids)
-{
-    std::string joined;
-    for (const std::string& id : ids)
-        joined += (joined.empty() ? "" : " ") + id;
-    return joined;
-}
-
-} // namespace
 
 // 0 written (or nothing to write); the number of the failure of loading or
 // saving the tag, or 13 for content that MP3FilesOnly refuses (the file is
@@ -71,17 +71,25 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
                                                      "finished now: read the file again before updating it");
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
-    const std::shared_ptr<const ByteString> region = TagRegion(target.file(), target.length(), FileName);
+    const std::shared_ptr<const ByteString> region = ReadTagRegion(target.file(), target.length(), FileName);
     if (!region)
         return kInvalidArgument;
+    return s.UpdateOver(region, FileName, [&](const ByteString& written) {
+        s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, written));
+    });
+}
+
+std::int32_t ID3Tag::State::UpdateOver(const std::shared_ptr<const ByteString>& region, const std::string& FileName,
+                                       const std::function<void(const ByteString& written)>& put)
+{
     clsID3MP3 container;
     // A failed update leaves the object as it was, ready to be tried again.
-    State::FoldUndo undo(s);
-    State::PictureFold pictures;
-    State::CommentFold comments;
-    if (const std::int32_t saved = s.RenderUpdate(container, region, pictures, comments); saved != 0)
+    FoldUndo undo(*this);
+    PictureFold pictures;
+    CommentFold comments;
+    if (const std::int32_t saved = RenderUpdate(container, region, pictures, comments); saved != 0)
         return saved;
-    s.sDroppedFramesV2 = JoinedIds(container.DroppedFrames);
+    sDroppedFramesV2 = JoinedIds(container.DroppedFrames);
 
     // Never trust a rendering: a new tag must parse back to what was
     // written before a byte of it reaches the file. A tag left as it was is
@@ -89,9 +97,9 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     const ByteString& written = container.RenderedTag();
     if (!written.empty() && written != *region && !id3v2::IsWellFormedTag(written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, written));
+    put(written);
     undo.Commit();
-    s.MirrorWrittenTag(pictures, comments, container);
+    MirrorWrittenTag(pictures, comments, container);
     return 0;
 }
 
@@ -150,7 +158,7 @@ ID3Tag::State::RenderedUpdate ID3Tag::State::RenderWithoutWrite(const std::strin
 {
     const PosixFile file(FileName, PosixFile::Mode::Read);
     RenderedUpdate rendered;
-    rendered.region = TagRegion(file, file.size(), FileName);
+    rendered.region = ReadTagRegion(file, file.size(), FileName);
     if (!rendered.region) {
         if (const std::int64_t behind = modMP3Info::ID3v2BehindJunk(file); behind != 0)
             throw Error(kInvalidArgument, FileName + ": an ID3v2 tag lies at byte " + std::to_string(behind) +

@@ -104,6 +104,10 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                    {OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
             Method("SetSyncedLyricsLRCV2", 83, &T::SetSyncedLyricsLRCV2,
                    {ByRef("LRC"), OptionalByRef("Description", ""), OptionalByRef("Language", "")}),
+            Method("GetID3v1v2TagFromBytes", 84, &T::GetID3v1v2TagFromBytes,
+                   {ByRef("FileBytes"), OptionalByRef("IncludeMP3Info", false)}),
+            Method("UpdatedFileBytes", 85, &T::UpdatedFileBytes,
+                   {ByRef("FileBytes"), OptionalByRef("UpdateV1", false)}),
         });
     return binding;
 }

@@ -106,6 +106,11 @@ ID3v1Record TrailerOf(const PosixFile& file, std::int64_t length, const std::str
 
 } // namespace
 
+ID3v1Record TrailerToWrite(const ID3v1Record& Record, const ID3v1Record& Present, bool noGenre)
+{
+    return Present.HasTagIdentifier() ? MergeWithPresent(Record, Present, noGenre) : FillForAppend(Record);
+}
+
 std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID3v1Record& Record)
 {
     try {
@@ -141,8 +146,7 @@ std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Re
         case ID3v1Mode::Read:
             return ReadPresent(present, Record);
         case ID3v1Mode::Write: {
-            const ID3v1Record out = hasTrailer ? MergeWithPresent(Record, present, noGenre) : FillForAppend(Record);
-            const auto outBytes = out.ToBytes();
+            const auto outBytes = TrailerToWrite(Record, present, noGenre).ToBytes();
             file.writeAt(hasTrailer ? length - ID3v1Record::kSize : length, outBytes.data(), outBytes.size());
             return 0;
         }

@@ -23,6 +23,10 @@ enum class ID3v1Mode : std::int32_t { Write = 1, Read = 2, Remove = 3 };
 // is written.
 std::int32_t AccessID3v1Tag(const std::string& FileName, ID3v1Mode Mode, ID3v1Record& Record,
                             const WriteConditions& conditions = {}, bool noGenre = false);
+// The trailer that a write puts in place of Present, the last 128 bytes of
+// the file: merged with it where it is a trailer (fields marked to keep take
+// its bytes), else filled for appending after it.
+ID3v1Record TrailerToWrite(const ID3v1Record& Record, const ID3v1Record& Present, bool noGenre);
 // The read of AccessID3v1Tag on a file that the caller opened (and named).
 std::int32_t ReadID3v1Tag(const PosixFile& File, const std::string& FileName, ID3v1Record& Record);
 

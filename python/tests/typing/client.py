@@ -3,6 +3,7 @@ pyright --strict (tests/test_typing.py): it must check clean."""
 
 from __future__ import annotations
 
+import io
 import pickle
 from typing import Any, Dict, Iterator, List, Optional, Tuple, Union
 
@@ -36,6 +37,7 @@ def use_file(path: str) -> None:
     picture: kestrel.AttachedPicture
     for picture in f.pictures:
         data: bytes = picture.data
+        shared: memoryview = picture.view
         mime: str = picture.mime
         size: int = picture.size
         kind: int = picture.type
@@ -90,6 +92,12 @@ def use_file(path: str) -> None:
         padding: int = mpeg.encoder_padding
     f.save(version=4)
     f.delete()
+    buffer = io.BytesIO(b"")
+    in_memory = kestrel.File(buffer)
+    in_memory.save()
+    in_memory.save(buffer, version=3)
+    with open(path, "r+b") as opened:
+        kestrel.File(opened).save(opened)
     with kestrel.File(path) as g:
         g.title = "x"
 
@@ -136,7 +144,9 @@ def use_every_library_member(path: str) -> None:
         tag.SetLyricsV2("l", "d", "eng"), tag.RemoveFramesV2("PRIV", "o"), tag.AddFrameV2("PRIV", b"o\x00d"),
         tag.CopyFramesV2(path, ["TIT2", "TXXX:d"]), len(tag.PreviewUpdateV2(path)["frames"]),
         tag.TagVersionV2, tag.UpdateVersionV2, tag.TrackV1, tag.GenreV1, tag.FileSize,
+        tag.GetID3v1v2TagFromBytes(b"ID3", True),
     ]
+    updated: bytes = tag.UpdatedFileBytes(bytearray(b"ID3"), False)
     texts: List[str] = [
         tag.TitleV1, tag.ArtistV1, tag.AlbumV1, tag.YearV1, tag.CommentsV1, tag.GetGenreFromByte(17), tag.Layer,
         tag.Version, tag.Encoding, tag.Emphasis, tag.ChannelMode, tag.Encoder, tag.GenreList, tag.TempoV2,
@@ -168,6 +178,7 @@ def use_every_library_member(path: str) -> None:
         image: Optional[kestrel.Picture] = picture.Picture
         changed: Optional[kestrel.PictureV2] = picture.Change(path, "d")
         data: bytes = picture.Bytes
+        view: memoryview = picture.BytesView
         size: int = picture.Size + picture.PictureType
         words: str = picture.Description + picture.MIMEType
     decoded = kestrel.Picture.FromFile(path) or kestrel.Picture.FromBytes(b"")
