@@ -17,6 +17,8 @@
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
 
+#include <kestrel/Version.h>
+
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
@@ -60,8 +62,9 @@ int main(int argc, char** argv)
 {
     CLI::App app("Reads and edits the ID3v1 and ID3v2 tags of MP3 files.", "kestrel");
     app.require_subcommand(1);
-    // The tool is built with the library's objects: one version for both.
-    app.set_version_flag("--version", "kestrel " KESTREL_VERSION " (Kestrel library " KESTREL_VERSION ")");
+    // The tool's own version, and that of the library it runs with.
+    app.set_version_flag("--version",
+                         "kestrel " KESTREL_VERSION_STRING " (Kestrel library " + kestrel::Version() + ")");
     app.set_help_all_flag("--help-all", "Print the help of every command");
     app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
 

@@ -29,3 +29,4 @@
 #include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>
+#include <kestrel/Version.h>
