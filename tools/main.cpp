@@ -2,6 +2,7 @@
 // eyeD3 and id3v2: subcommands, short and long options, many files per call.
 #include "ApplyCommand.h"
 #include "CleanCommand.h"
+#include "CommandManual.h"
 #include "Command.h"
 #include "CommentCommand.h"
 #include "ConvertCommand.h"
@@ -84,6 +85,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));
+    kestrel::tool::AddManual(app);
 
     try {
         app.parse(argc, argv);
