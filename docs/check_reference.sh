@@ -3,6 +3,7 @@
 # on any warning (WARN_AS_ERROR), printing them. With a header UNDOCUMENTED,
 # builds from it alone and passes only when Doxygen refuses its undocumented
 # member: the configuration keeps catching what the first run must not find.
+# Every public class and free member must belong to a subject (check_groups.py).
 # Usage: check_reference.sh DOXYFILE OUTPUT DOXYGEN [UNDOCUMENTED]
 set -euo pipefail
 doxyfile=$1
@@ -20,6 +21,7 @@ status=0
     cat "$doxyfile"
     echo "OUTPUT_DIRECTORY = $output"
     echo "WARN_LOGFILE = $output/warnings.log"
+    echo "GENERATE_XML = YES"
     if [ -n "$undocumented" ]; then
         echo "INPUT = $undocumented"
         echo "USE_MDFILE_AS_MAINPAGE ="
@@ -37,4 +39,5 @@ if [ "$status" -ne 0 ] || [ -s "$output/warnings.log" ]; then
     cat "$output/warnings.log" >&2 || true
     exit 1
 fi
+python3 "$(dirname "$0")/check_groups.py" "$output/xml"
 echo "reference: $output/html/index.html"

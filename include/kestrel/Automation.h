@@ -37,6 +37,9 @@ namespace kestrel {
 
 namespace automation {
 
+/// \addtogroup automation
+/// @{
+
 /// Error numbers of the late binding itself; failures of the library's
 /// operations keep their own numbers (kestrel::ErrorNumber).
 enum BindingErrorNumber : std::int32_t {
@@ -325,6 +328,8 @@ private:
     std::shared_ptr<const Source> source_;
     std::int64_t next_ = 1;
 };
+
+/// @}
 
 } // namespace automation
 

@@ -90,8 +90,9 @@ public:
     /// A file whose bytes would not change is not written. Returns 0 when
     /// written (LastWriteV2 says how); else the error number, the file as it
     /// was: 5 for a tag that cannot be written (a header of an unknown
-    /// version or a size that is not syncsafe), 13 for a file that is no MP3
-    /// with MP3FilesOnly, 57 for a tag that runs past the end of the file,
+    /// version or a size that is not syncsafe), 6 for a tag of more than
+    /// 32767 frames, 13 for a file that is no MP3 with MP3FilesOnly, 57 for
+    /// a tag that runs past the end of the file or a disk that is full,
     /// 70 for permission denied or a link that is not followed, 75 for a
     /// file that changed since the read or a record beside it that is not
     /// followed (PendingCopy).
@@ -114,7 +115,9 @@ public:
     /// gives them.
     std::int32_t RemoveID3v1Tag(const std::string& FileName);
     /// Removes the ID3v2 tag at the start of the file, the audio moved to
-    /// the start: 0 when removed, 1 when the file has none, else an error
+    /// the start: 0 when removed (and for a name where no file is), 1 when
+    /// the file has none, else an error
+
     /// number as UpdateID3v2Tag gives them (57 for a tag that runs past the
     /// end of the file, which is left as it is).
     std::int32_t RemoveID3v2Tag(const std::string& FileName);

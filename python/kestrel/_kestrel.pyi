@@ -11,7 +11,7 @@ PathName = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 Position = Union[int, float, str, bytes, None]
 
 __version__: str
-"""The version of the Kestrel library that the extension runs with ("0.1.0")."""
+"""The version of the Kestrel library that the extension runs with (kestrel::Version())."""
 
 def ErrorNumberFromErrno(err: int) -> int:
     """The library's error number for an errno value of a failed file operation."""
