@@ -5,7 +5,8 @@
 #   examples/run.sh EXAMPLES_BUILD_DIR [PYTHON_PACKAGE_DIR]
 #
 # The Python examples run when the package folder holds the module; the
-# pandas one only where pandas is installed (it says so when skipped).
+# pandas and Dask ones only where those are installed (they say so when
+# skipped).
 set -euo pipefail
 bin=$1
 pydir=${2:-}
@@ -100,6 +101,15 @@ if [ -n "$pydir" ] && [ -d "$pydir/kestrel" ]; then
       fail "scan_dataframe"
   else
     echo "scan_dataframe.py skipped: pandas is not installed"
+  fi
+  if "$py" -c 'import pandas, dask.bag, distributed' 2> /dev/null; then
+    # Its own cluster of two worker processes on 127.0.0.1, partitions of one folder.
+    PYTHONPATH=$pydir timeout 300 "$py" "$here/python/dask_scan.py" --workers 2 --partition-size 1 \
+      --out "$work/dask.pkl" "$work/python" | grep -q '^3 songs in 1 albums, 0 unread' || fail "dask_scan"
+    "$py" -c 'import pandas, sys; s = pandas.read_pickle(sys.argv[1]); assert sorted(s.title.dropna()) == ["Renamed", "Second \"quoted\""], s' \
+      "$work/dask.pkl" || fail "dask_scan's frame"
+  else
+    echo "dask_scan.py skipped: pandas, dask or distributed is not installed"
   fi
 else
   echo "Python examples skipped: no module in '${pydir}' (configure with -DKESTREL_PYTHON=ON)"

@@ -7,13 +7,19 @@
 
 namespace kestrel::tool {
 
-std::string NameFieldOf(ID3Tag& tag, const std::string& field)
+std::string NameFieldFrame(const std::string& field)
 {
     static const std::map<std::string, std::string> frames = {
         {"artist", "TPE1"}, {"album", "TALB"}, {"title", "TIT2"},       {"track", "TRCK"},    {"disc", "TPOS"},
         {"year", "TYER"},   {"genre", "TCON"}, {"albumartist", "TPE2"}, {"composer", "TCOM"},
     };
-    std::string value = tag.GetFrameV2(frames.at(field)).text();
+    const auto frame = frames.find(field);
+    return frame == frames.end() ? std::string() : frame->second;
+}
+
+std::string NameFieldOf(ID3Tag& tag, const std::string& field)
+{
+    std::string value = tag.GetFrameV2(NameFieldFrame(field)).text();
     if (field == "genre" && !value.empty()) {
         // A name takes the first genre: "(9)Metal" and "9" are "Metal".
         const std::vector<std::string> names = GenreNamesOf(value);

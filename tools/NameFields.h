@@ -13,4 +13,8 @@ namespace kestrel::tool {
 // read one; a genre by its first name ("(9)Metal" is "Metal").
 std::string NameFieldOf(ID3Tag& tag, const std::string& field);
 
+// The ID3v2 frame of such a field ("title" is TIT2, "year" TYER); empty
+// for a name that is none of them.
+std::string NameFieldFrame(const std::string& field);
+
 } // namespace kestrel::tool

@@ -35,15 +35,19 @@ public:
     // they are, a missing field empty.
     std::string Text(const std::function<std::string(const std::string& field)>& field) const;
 
-private:
-    Name Build(const std::function<std::string(const std::string& field)>& field, bool names) const;
-
     struct Part {
-        std::string text;                      // a literal (with its slashes) where `fields` is empty
+        std::string text;                      // a literal (with its slashes) where `alternatives` is empty
         std::vector<std::string> alternatives; // the fields, first non-empty wins
         int width = 0;
         bool optional = false;
     };
+    // The literals and fields in their order, for reading a name that the
+    // pattern made.
+    const std::vector<Part>& parts() const { return parts_; }
+
+private:
+    Name Build(const std::function<std::string(const std::string& field)>& field, bool names) const;
+
     std::vector<Part> parts_;
 };
 

@@ -46,8 +46,21 @@ std::int32_t CheckLinks(const std::string& name, std::string& message)
     }
 }
 
-// O_NOFOLLOW unless the name was a link that the rule let pass: a link
-// swapped in after the check is not followed.
+std::int32_t Failure(int err, std::string& message)
+{
+    message = std::strerror(err);
+    return ErrorNumberFromErrno(err);
+}
+
+// The refusal of a regular file that is there.
+std::int32_t Exists(std::string& message)
+{
+    message = "the file exists (--force writes over it)";
+    return kPathFileAccessError;
+}
+
+} // namespace
+
 int FollowFlag(const std::string& name)
 {
     struct stat st {};
@@ -68,27 +81,13 @@ bool WriteAll(int fd, const ByteString& bytes)
     return true;
 }
 
-std::int32_t Failure(int err, std::string& message)
-{
-    message = std::strerror(err);
-    return ErrorNumberFromErrno(err);
-}
-
-// The refusal of a regular file that is there.
-std::int32_t Exists(std::string& message)
-{
-    message = "the file exists (--force writes over it)";
-    return kPathFileAccessError;
-}
-
-} // namespace
-
 std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, bool overwrite, std::string& message)
 {
     const auto fail = [&](int err) { return Failure(err, message); };
+    // Judged before the check: a link that comes after it is not followed.
+    const int follow = FollowFlag(name);
     if (const std::int32_t r = CheckLinks(name, message); r != 0)
         return r;
-    const int follow = FollowFlag(name);
     const int fd = overwrite ? ::open(name.c_str(), kFlags | follow | O_CREAT | O_TRUNC, 0666)
                              : OpenWithoutOverwrite(name, follow);
     if (fd < 0) {

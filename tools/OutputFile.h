@@ -23,6 +23,15 @@ std::int32_t WriteOutputFile(const std::string& name, const ByteString& bytes, b
 // permissions of the file or of the nearest of its folders that is there.
 std::int32_t CheckOutputFile(const std::string& name, bool overwrite, std::string& message);
 
+// O_NOFOLLOW for an open of `name`, unless the name is a link now; asked
+// before CheckSymbolicLinks judges the name, so that a link swapped in
+// after the check is not followed.
+int FollowFlag(const std::string& name);
+
+// Writes all the bytes to the descriptor, again after a signal; false with
+// errno on a failure.
+bool WriteAll(int fd, const ByteString& bytes);
+
 // Makes the folders of `name` that are not there, as mkdir -p does (mode
 // 0777 less the umask), after the link rule: 0, or an error number with
 // `message` telling why.

@@ -1,6 +1,7 @@
 #include "PictureCommand.h"
 
 #include "Batch.h"
+#include "CoverFiles.h"
 #include "NameClaims.h"
 #include "NameFields.h"
 #include "NamePattern.h"
@@ -138,6 +139,21 @@ PictureCommand::PictureCommand(CLI::App& parent)
     add_->add_option("--type", type_,
                      "Picture type, by number or name (default front-cover); see 'kestrel "
                      "picture types'");
+    CLI::Option* fromFolder =
+        add_->add_flag("--from-folder", fromFolder_,
+                       "Attach to each file the cover of its own folder, the first found of --names (letter case "
+                       "ignored), and give no image: read only as a regular file of at most " +
+                           std::to_string(kMaxCoverFileBytes / (1024 * 1024)) +
+                           " MiB, through a symbolic link only where it is the caller's or root's or nobody else can "
+                           "write its folder. A file that has a picture of that type keeps it (reported) unless "
+                           "--replace; one without a cover in its folder is reported and left");
+    add_->add_option("--names", coverNames_,
+                     std::string("The names that --from-folder looks for, comma-separated, the first found taken; * "
+                                 "stands for any text (default ") +
+                         kCoverNames + ")")
+        ->needs(fromFolder);
+    add_->add_flag("--replace", replace_, "With --from-folder: the picture of that type that a file has is replaced")
+        ->needs(fromFolder);
     addWrite_.AddTo(*add_);
 
     types_ = app_->add_subcommand("types", "List the picture types, by number and name");
@@ -146,13 +162,20 @@ PictureCommand::PictureCommand(CLI::App& parent)
     extractBatch_.AddTo(*extract_, "FILE... [N]",
                         "MP3 files, or folders with -r, then the picture's position (default 1)");
     extractSelection_.AddTo(*extract_, "picture");
+    extract_->add_option(
+        "-o,--output", output_,
+        "Image file to write, - for standard output; a folder (DIR/) for many files or --all, where each "
+        "picture is named after its file, position and description; or a pattern of names with the "
+        "fields of rename and type, position, description, ext, e.g. "
+        "'covers/%artist%/%album%/%type%.%ext%'. Missing folders are made (required unless "
+        "--to-folder)");
     extract_
-        ->add_option("-o,--output", output_,
-                     "Image file to write, - for standard output; a folder (DIR/) for many files or --all, where each "
-                     "picture is named after its file, position and description; or a pattern of names with the "
-                     "fields of rename and type, position, description, ext, e.g. "
-                     "'covers/%artist%/%album%/%type%.%ext%'. Missing folders are made")
-        ->required();
+        ->add_flag("--to-folder", toFolder_,
+                   "Write the front cover of each folder's songs (the first song of the folder that has one) as "
+                   "cover.jpg beside them (cover.png for a PNG ...), once per folder; one that is there is kept "
+                   "unless --force replaces it (a new file takes its name: nothing is written through a link or "
+                   "into another name of the old file)")
+        ->excludes("--output");
     extract_->add_flag("--force", overwrite_, "Write over image files that are there");
     extract_->add_flag("-n,--dry-run", extractDryRun_,
                        "Tell which image files would be written, refusals included; write nothing");
@@ -178,6 +201,12 @@ int PictureCommand::Run()
 
 int PictureCommand::Add()
 {
+    if (fromFolder_) {
+        if (!addBatch_.paths.empty() && LooksLikeImage(addBatch_.paths.back()))
+            throw CLI::ValidationError("--from-folder takes each file's cover from its folder: give no image, or "
+                                       "drop --from-folder");
+        return AddFromFolders();
+    }
     if (addBatch_.paths.size() < 2)
         throw CLI::ValidationError("give the MP3 files and then the image file");
     const std::optional<std::uint8_t> type = PictureTypeFrom(type_);
@@ -224,6 +253,10 @@ int PictureCommand::Add()
 
 int PictureCommand::Extract()
 {
+    if (toFolder_)
+        return ExtractToFolders();
+    if (output_.empty())
+        throw CLI::RequiredError("--output");
     const int position = TrailingPosition(extractBatch_.paths);
     if (position != 0 && extractSelection_.all)
         throw CLI::ValidationError("give a position N or --all, not both");

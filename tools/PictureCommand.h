@@ -17,7 +17,9 @@ public:
 
 private:
     int Add();
+    int AddFromFolders();
     int Extract();
+    int ExtractToFolders();
     int Remove();
 
     CLI::App* add_ = nullptr;
@@ -32,6 +34,11 @@ private:
     std::string output_;
     bool overwrite_ = false;
     ItemSelection extractSelection_, removeSelection_;
+    // The covers of album folders: add --from-folder, extract --to-folder.
+    bool fromFolder_ = false;
+    bool replace_ = false;
+    std::string coverNames_;
+    bool toFolder_ = false;
 };
 
 } // namespace kestrel::tool

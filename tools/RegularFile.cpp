@@ -18,9 +18,11 @@ namespace {
 
 } // namespace
 
-RegularFile::RegularFile(const std::string& name) : name_(name)
+RegularFile::RegularFile(const std::string& name, int flags) : name_(name)
 {
-    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    fd_ = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | flags);
+    if (fd_ < 0 && errno == ELOOP && (flags & O_NOFOLLOW) != 0)
+        throw Error(kPathFileAccessError, name + ": a symbolic link, not followed");
     if (fd_ < 0)
         Throw(errno, name);
     if (::fstat(fd_, &status_) != 0) {

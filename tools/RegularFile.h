@@ -11,10 +11,11 @@ namespace kestrel::tool {
 // attach): opened without blocking and taken only when it is a regular
 // file, so that a FIFO without a writer or a device cannot hang a run.
 // Throws kestrel::Error ("NAME: reason"): 53 missing, 70 not readable, 75
-// no regular file.
+// no regular file. `flags` are added to the open's (O_NOFOLLOW: a link is
+// not followed, error 75 for one).
 class RegularFile {
 public:
-    explicit RegularFile(const std::string& name);
+    explicit RegularFile(const std::string& name, int flags = 0);
     ~RegularFile();
     RegularFile(const RegularFile&) = delete;
     RegularFile& operator=(const RegularFile&) = delete;

@@ -7,6 +7,8 @@
 #include "TagReads.h"
 #include "EditAndConvert.h"
 #include "EditFile.h"
+#include "FieldRewrite.h"
+#include "Regex.h"
 #include "ShownText.h"
 #include "TagRegions.h"
 #include "TextArgument.h"
@@ -245,6 +247,25 @@ SetCommand::SetCommand(CLI::App& parent)
                    "Write the ID3v2 tag as ID3v2.4, converting a 2.3 tag (as "
                    "'kestrel convert' does)")
         ->excludes(toV23);
+    app_->add_option("--replace", replacements_,
+                     "Replace every match of a regular expression (PCRE2, UTF-8) in a field's text, "
+                     "'FIELD/REGEX/REPLACEMENT/' (an i after the last slash: without regard to case), e.g. "
+                     "'title/ *\\(Remaster(ed)?\\)//' or 'artist/^(.*), The$/The $1/'. FIELD: title, artist, "
+                     "album, albumartist, composer, genre, track, disc, year or a text frame id (TIT3, TSOP ...); "
+                     "a slash inside is written \\/; $1 or ${1} in REPLACEMENT is a capture, $$ a dollar sign. "
+                     "Each value of a frame is replaced apart, and the trailer's title, artist or album where it "
+                     "is written; a value that becomes empty is removed. A match stops at " +
+                         std::to_string(Regex::kMatchLimit / 1'000'000) +
+                         " million steps: the file is then not written. Repeatable, in order, after the fields "
+                         "given and before --case")
+        ->allow_extra_args(false)
+        ->type_name("FIELD/REGEX/REPLACEMENT/");
+    app_->add_option("--case", cases_,
+                     "Change the letter case of a field's text, FIELD:upper, FIELD:lower, FIELD:title (the first "
+                     "letter of every word) or FIELD:sentence (the first letter of the text), the fields of "
+                     "--replace; Latin, Greek and Cyrillic letters, whatever the locale. Repeatable, in order")
+        ->allow_extra_args(false)
+        ->type_name("FIELD:CASE");
     trackTotal_.option->excludes(track_.option);
     app_->get_option("--auto-number")->excludes(track_.option)->excludes(trackTotal_.option);
 }
@@ -339,7 +360,12 @@ int SetCommand::Run()
     only2(preference_, v2.preference);
 
     const bool perFileTrack = trackTotal || autoNumber_;
-    if (!v1.any() && !v2.any() && version == 0 && !perFileTrack)
+    std::vector<FieldRewrite> rewrites;
+    for (const std::string& replacement : replacements_)
+        rewrites.push_back(ReplaceArgument(replacement));
+    for (const std::string& letterCase : cases_)
+        rewrites.push_back(CaseArgument(letterCase));
+    if (!v1.any() && !v2.any() && version == 0 && !perFileTrack && rewrites.empty())
         throw CLI::ValidationError("nothing to set: give at least one field");
     if (!v2Wanted &&
         (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
@@ -362,6 +388,10 @@ int SetCommand::Run()
         edit.trailer = v1_ ? TrailerWrite::Everywhere : TrailerWrite::WhereThere;
     edit.trailerWithoutGenre = plan.v1 && plan.v1->genre == kNoGenre;
     edit.id3v2 = plan.v2.has_value() || version != 0 || (v2Wanted && perFileTrack);
+    // Rewrites change the trailer that a file has, as the fields do.
+    if (edit.trailer == TrailerWrite::None && v1Wanted && RewritesTrailer(rewrites))
+        edit.trailer = TrailerWrite::WhereThere;
+    edit.id3v2 = edit.id3v2 || (v2Wanted && !rewrites.empty());
     if (plan.v2) {
         edit.described = SetPlan::SetFrames(*plan.v2);
         for (const auto& [name, value] : plan.v2->frames) {
@@ -395,12 +425,12 @@ int SetCommand::Run()
     const bool autoNumber = autoNumber_;
     return RunBatch(
         batch_,
-        [edit, version, convertOnly, trackTotal, autoNumber,
+        [edit, version, convertOnly, trackTotal, autoNumber, rewrites, v1Wanted, v2Wanted,
          this](const std::vector<SongFile>& files) -> PositionedFileJob {
             auto numbers = std::make_shared<const std::vector<std::pair<std::size_t, std::size_t>>>(
                 autoNumber ? AutoNumbers(files) : std::vector<std::pair<std::size_t, std::size_t>>());
-            return [edit, version, convertOnly, trackTotal, numbers, this](ID3Tag& tag, const std::string& file,
-                                                                           std::size_t position) {
+            return [edit, version, convertOnly, trackTotal, numbers, rewrites, v1Wanted, v2Wanted,
+                    this](ID3Tag& tag, const std::string& file, std::size_t position) {
                 FileEdit mine = edit;
                 if (trackTotal || !numbers->empty()) {
                     mine.apply = [&](ID3Tag& t, const TagRegions& regions, std::vector<std::string>& removed) {
@@ -423,6 +453,15 @@ int SetCommand::Run()
                                 t.SetFrameV2("TRCK", Value(number + "/" + *trackTotal));
                         }
                         return stop;
+                    };
+                }
+                if (!rewrites.empty()) {
+                    mine.apply = [&, set = mine.apply](ID3Tag& t, const TagRegions& regions,
+                                                       std::vector<std::string>& removed) {
+                        if (std::optional<FileOutcome> stop = set(t, regions, removed))
+                            return stop;
+                        return ApplyRewrites(rewrites, t, v2Wanted, v1Wanted, regions.id3v2Version() == 4, removed,
+                                             file);
                     };
                 }
                 return version == 0 ? EditFile(tag, file, write_, mine)

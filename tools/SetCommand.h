@@ -46,6 +46,8 @@ private:
     std::string lyricsDescription_;
     bool toV23_ = false;
     bool toV24_ = false;
+    // Rewrites of the text that a file holds: --replace, then --case.
+    std::vector<std::string> replacements_, cases_;
 };
 
 } // namespace kestrel::tool

@@ -19,8 +19,9 @@ void Octal(std::string& out, unsigned char c)
     out += char('0' + (c & 7));
 }
 
-// Bytes of the UTF-8 sequence that starts at `i`, 0 for none; `cp` its code point.
-std::size_t SequenceAt(const std::string& s, std::size_t i, std::uint32_t& cp)
+} // namespace
+
+std::size_t Utf8SequenceAt(const std::string& s, std::size_t i, std::uint32_t& cp)
 {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? 3 : c >= 0xC2 && c < 0xE0 ? 2 : 0;
@@ -39,13 +40,11 @@ std::size_t SequenceAt(const std::string& s, std::size_t i, std::uint32_t& cp)
     return n;
 }
 
-} // namespace
-
 bool IsUtf8(const std::string& text)
 {
     for (std::size_t i = 0; i < text.size();) {
         std::uint32_t cp = 0;
-        const std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : SequenceAt(text, i, cp);
+        const std::size_t n = static_cast<unsigned char>(text[i]) < 0x80 ? 1 : Utf8SequenceAt(text, i, cp);
         if (n == 0)
             return false;
         i += n;
@@ -78,7 +77,7 @@ std::string Shown(const std::string& text)
             continue;
         }
         std::uint32_t cp = 0;
-        const std::size_t n = SequenceAt(text, i, cp);
+        const std::size_t n = Utf8SequenceAt(text, i, cp);
         if (n == 0 || (cp >= 0x80 && cp < 0xA0)) {
             // A stray byte, or a C1 control such as CSI, which some terminals obey.
             const std::size_t bytes = n == 0 ? 1 : n;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace kestrel::tool {
@@ -12,6 +14,11 @@ std::string Shown(const std::string& text);
 
 // The text shown so, in double quotes: "Song".
 std::string Quoted(const std::string& text);
+
+// Bytes of the UTF-8 sequence of two or more bytes that starts at `i`, 0
+// for none (an ASCII byte, a stray or overlong byte, a surrogate); `cp` takes
+// its code point.
+std::size_t Utf8SequenceAt(const std::string& s, std::size_t i, std::uint32_t& cp);
 
 // True when the text is valid UTF-8.
 bool IsUtf8(const std::string& text);

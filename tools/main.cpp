@@ -15,6 +15,7 @@
 #include "RenameCommand.h"
 #include "ReplayGainCommand.h"
 #include "SetCommand.h"
+#include "TagsFromNameCommand.h"
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
 
@@ -80,6 +81,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::ApplyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CopyCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::RenameCommand>(app));
+    commands.push_back(std::make_unique<kestrel::tool::TagsFromNameCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::CleanCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::FixEncodingCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));

@@ -10,7 +10,8 @@ Two layers:
   ``.pictures``, ``.comments``, ``.frames``, ``.user_text``, ``.lyrics``,
   ``.version``, ``.mpeg``, ``.ape`` (the APEv2 tag), ``.replaygain``,
   ``.save(version=4)``, and
-  ``kestrel.scan(paths)`` to read many files on C++ threads.
+  ``kestrel.scan(paths)`` to read many files on C++ threads
+  (``kestrel.song_files(paths)`` lists them without reading).
 
 Failures raise ``kestrel.Error`` (``number``, ``message``); those of file
 operations are ``kestrel.FileError``, also an ``OSError``.
@@ -45,7 +46,7 @@ from ._kestrel import (
 from ._errors import Error, FileError
 from ._file import Comment, File, Frame, Mpeg
 from ._file import AttachedPicture
-from ._scan import scan
+from ._scan import scan, song_files
 from ._trailing import APEItem, APETag, Reading, ReplayGain
 
 __all__ = [
@@ -84,4 +85,5 @@ __all__ = [
     "Reading",
     "ReplayGain",
     "scan",
+    "song_files",
 ]

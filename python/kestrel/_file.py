@@ -8,6 +8,7 @@ from typing import Any, Callable, Dict, Generic, Iterable, Iterator, List, Named
 
 from . import _keys, _kestrel
 from ._errors import Error, error
+from ._fields import document_fields
 from ._trailing import APETag, ReplayGain, read_ape, read_replaygain
 
 # The e-mail of the POPM that Windows Media Player and most players read.
@@ -21,23 +22,44 @@ PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 class Mpeg(NamedTuple):
     """MPEG audio properties; the same names as the "mpeg" dict of kestrel.scan."""
 
-    version: str  # "1.0", "2.0", "2.5"
-    layer: str  # "1", "2", "3"
-    bitrate: int  # kbit/s; the average one of a VBR stream
+    version: str
+    layer: str
+    bitrate: int
     vbr: bool
-    sample_rate: float  # Hz
-    length: float  # seconds with the fraction, without the encoder delay and padding (mutagen's info.length)
+    sample_rate: float
+    length: float
     channel_mode: str
     emphasis: str
     crc: bool
     copyrighted: bool
     original: bool
-    file_size: int  # bytes
-    length_ms: float  # whole milliseconds, without the encoder delay and padding of a LAME tag
-    encoder: str  # of the LAME tag ("LAME3.100"); "" without one
-    encoder_delay: int  # samples before the source's first, as the LAME tag records; 0 without one
-    encoder_padding: int  # samples after the source's last, as the LAME tag records; 0 without one
-    channels: int  # 1 mono, 2 otherwise
+    file_size: int
+    length_ms: float
+    encoder: str
+    encoder_delay: int
+    encoder_padding: int
+    channels: int
+
+
+document_fields(Mpeg, {
+    "version": 'The MPEG version: "1.0", "2.0" or "2.5".',
+    "layer": 'The layer: "1", "2" or "3".',
+    "bitrate": "The bit rate in kbit/s; the average one of a VBR stream.",
+    "vbr": "True for a stream of varying bit rate.",
+    "sample_rate": "The sample rate in Hz.",
+    "length": "Seconds with the fraction, without the encoder delay and padding (mutagen's info.length).",
+    "channel_mode": 'The channel mode: "Stereo", "Joint Stereo", "2 Channel" or "Mono".',
+    "emphasis": 'The emphasis that the frame headers declare: "None", "50/15 microsec" or "CITT j. 17".',
+    "crc": "The frames carry a CRC.",
+    "copyrighted": "The copyright bit of the frame headers.",
+    "original": "The original bit of the frame headers.",
+    "file_size": "The file's size in bytes.",
+    "length_ms": "Whole milliseconds, without the encoder delay and padding of a LAME tag.",
+    "encoder": 'The encoder of the LAME tag ("LAME3.100"); "" without one.',
+    "encoder_delay": "Samples before the source's first, as the LAME tag records; 0 without one.",
+    "encoder_padding": "Samples after the source's last, as the LAME tag records; 0 without one.",
+    "channels": "1 for mono, 2 otherwise.",
+})
 
 
 def _without_name(message: str, name: str) -> str:
@@ -256,6 +278,8 @@ class _Item:
 
     @property
     def description(self) -> str:
+        """The description that tells the item apart from others of its
+        kind; settable."""
         return self._item.Description
 
     @description.setter
@@ -272,14 +296,17 @@ class AttachedPicture(_Item):
 
     @property
     def data(self) -> bytes:
+        """The image's bytes as the frame holds them."""
         return self._item.Bytes
 
     @property
     def mime(self) -> str:
+        """The MIME type ("image/jpeg", "image/png"; "-->" for a link)."""
         return self._item.MIMEType
 
     @property
     def size(self) -> int:
+        """The size of the image data in bytes."""
         return self._item.Size
 
     @property
@@ -319,6 +346,7 @@ class Comment(_Item):
 
     @property
     def text(self) -> str:
+        """The comment's text; settable."""
         return self._item.Comment
 
     @text.setter
@@ -454,11 +482,12 @@ class Frame:
     size = property(lambda self: self._frame.Size, doc="The body size that the frame header declares.")
     parsed = property(lambda self: self._frame.Parsed, doc="False when the body was kept as raw bytes.")
     encoding = property(lambda self: self._frame.Encoding, doc="0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8.")
-    description = property(lambda self: self._frame.Description)
+    description = property(lambda self: self._frame.Description,
+                           doc="The description of TXXX, WXXX, COMM, USLT and APIC.")
     language = property(lambda self: self._frame.Language, doc="The language code of COMM and USLT.")
     text = property(lambda self: self._frame.Text, doc="The text; several strings joined by NUL characters.")
     texts = property(lambda self: self._frame.Texts(), doc="The strings of the text, as a list.")
-    url = property(lambda self: self._frame.URL)
+    url = property(lambda self: self._frame.URL, doc="The link of a URL frame (W...) and of WXXX.")
     owner = property(lambda self: self._frame.Owner, doc="The owner of UFID and PRIV.")
     email = property(lambda self: self._frame.Email, doc="The email of POPM.")
     rating = property(lambda self: self._frame.Rating, doc="The rating of POPM: 1 to 255, 0 unknown.")
@@ -648,10 +677,17 @@ class File:
 
     @property
     def pictures(self) -> _Pictures:
+        """The attached pictures (APIC) as a list of AttachedPicture in tag
+        order: ``len``, ``f.pictures[i]``, ``del f.pictures[i]``,
+        ``clear()``, and ``add(path_or_bytes, description="", type=3)``
+        (type 3 is the front cover)."""
         return _Pictures(self, self.tag.PicturesV2)
 
     @property
     def comments(self) -> _Comments:
+        """The comments (COMM) as a list of Comment in tag order: ``len``,
+        ``f.comments[i]``, ``del f.comments[i]``, ``clear()``, and
+        ``add(text, description="", language="")``."""
         return _Comments(self, self.tag.CommentsV2)
 
     @property
@@ -664,7 +700,8 @@ class File:
     def user_text(self) -> _UserTexts:
         """The user text frames (TXXX) as a mapping by description:
         ``f.user_text["REPLAYGAIN_TRACK_GAIN"] = "-6.5 dB"``; a frame of
-        several strings gives them joined by NUL characters."""
+        several strings gives them as one line ("a / b"), and
+        ``f.user_text.get_list(description)`` one by one."""
         return _UserTexts(self)
 
     @property
@@ -832,14 +869,20 @@ class File:
         an EasyID3 name ("artist", "date", "tracknumber") a list of str; a
         hash key ("TXXX:REPLAYGAIN_TRACK_GAIN", "COMM::eng") str. KeyError
         when the tag has no such frame, or the key names none."""
-        value = self._read_key(self._key(key))
+        found = self._key(key)
+        value = self._read_key(found)
         if value is None:
             raise KeyError(key)
         if key in _keys.EASY:
+            # user_text shows several values joined; EasyID3 gives them apart.
+            if found.id == "TXXX" and found.description is not None:
+                return self.user_text.get_list(found.description)
             return _values(value)
         return value
 
     def get(self, key: str, default: Optional[_Default] = None) -> Union[FrameValue, List[str], _Default]:
+        """The value by key as ``f[key]`` gives it, or ``default`` where
+        ``f[key]`` raises KeyError."""
         try:
             return self[key]
         except KeyError:
@@ -856,7 +899,12 @@ class File:
             given = _easy_value(key, value)
         elif found.id == "PCNT" and value is not None:
             given = _counter(value)
-        if found.description is None:
+        if found.description is None and isinstance(given, list):
+            # Several values of an EasyID3 name: the frame's list, as the attributes set one.
+            if self.tag.SetTextsV2(found.id, given) != 0:
+                raise ValueError(f"{key}: a {found.id} frame holds one value, not {len(given)}")
+            self._changed = True
+        elif found.description is None:
             self.tag.SetFrameV2(found.id, given)
             self._changed = True
         elif found.id == "TXXX":

@@ -303,9 +303,11 @@ class Picture:
     """A decoded image."""
 
     @property
-    def width(self) -> int: ...
+    def width(self) -> int:
+        """The width in pixels."""
     @property
-    def height(self) -> int: ...
+    def height(self) -> int:
+        """The height in pixels."""
     @property
     def channels(self) -> int: ...
     @property
@@ -485,6 +487,12 @@ class FramesV2:
     def Count(self) -> int: ...
     def __len__(self) -> int: ...
     def __iter__(self) -> Iterator[FrameV2]: ...
+
+def SongFiles(paths: Sequence[PathName], recursive: bool) -> List[Tuple[str, int, str]]:
+    """The songs that the names stand for, in the order kestrel.scan reads
+    them, as (path, error number, message); a non-zero number marks a name
+    that is not read (a folder not walked, a link against the rule of every
+    write)."""
 
 class Scanner:
     """An iterator over the results of kestrel.scan, one per file in order."""

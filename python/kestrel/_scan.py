@@ -1,13 +1,33 @@
-"""kestrel.scan: many files read on C++ threads."""
+"""kestrel.scan: many files read on C++ threads; kestrel.song_files: the
+files that a scan reads, not read."""
 
 from __future__ import annotations
 
 import os
-from typing import Any, Dict, Iterable, Iterator, Optional, Union
+from typing import Any, Dict, Iterable, Iterator, List, Optional, Tuple, Union
 
 from . import _kestrel
+from ._errors import Error, error
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
+
+
+def _names(paths: Union[PathLike, Iterable[PathLike]]) -> List[bytes]:
+    if isinstance(paths, (str, bytes, os.PathLike)):
+        return [os.fsencode(paths)]
+    return [os.fsencode(p) for p in paths]
+
+
+def song_files(paths: Union[PathLike, Iterable[PathLike]], recursive: bool = True) -> List[Tuple[str, Optional[Error]]]:
+    """The files that ``kestrel.scan(paths, recursive)`` reads, in its order,
+    without reading them: (path, None) for each, or (path, kestrel.Error)
+    for a name that the scan reports without reading (a folder named
+    without ``recursive``, a folder that cannot be walked, a link in the
+    tree that a write would not follow: error 70). A client that spreads
+    the files over processes or machines lists them so and gives each its
+    share by name (``kestrel.scan(share, recursive=False)``)."""
+    return [(path, None if number == 0 else error(number, message, path))
+            for path, number, message in _kestrel.SongFiles(_names(paths), recursive)]
 
 
 def scan(
@@ -39,10 +59,7 @@ def scan(
     Results are plain data: they pickle, and so cross process boundaries.
     A file that cannot be read has its error and None elsewhere.
     """
-    if isinstance(paths, (str, bytes, os.PathLike)):
-        names = [os.fsencode(paths)]
-    else:
-        names = [os.fsencode(p) for p in paths]
+    names = _names(paths)
     if jobs is None:
         jobs = os.cpu_count() or 1
     if jobs < 1:

@@ -6,6 +6,7 @@ from collections.abc import Mapping
 from typing import Dict, Iterator, List, NamedTuple, Optional, Tuple, Union
 
 from . import _kestrel
+from ._fields import document_fields
 
 APEValue = Union[List[str], bytes]
 
@@ -24,9 +25,18 @@ class APEItem(NamedTuple):
 
     @property
     def values(self) -> List[str]:
+        """The UTF-8 values of a text or link item; [] for another item."""
         if self.type not in (TEXT, EXTERNAL_LINK):
             return []
         return self.raw.decode("utf-8", "replace").split("\0")
+
+
+document_fields(APEItem, {
+    "key": "The key as the tag spells it.",
+    "type": "0 text, 1 binary, 2 external link, 3 reserved.",
+    "read_only": "The item's read-only flag.",
+    "raw": "The item's value as bytes.",
+})
 
 
 class APETag(Mapping[str, APEValue]):
@@ -69,6 +79,14 @@ class Reading(NamedTuple):
     value: float
     text: str
     source: str
+
+
+document_fields(Reading, {
+    "quantity": '"track gain", "track peak", "album gain" or "album peak".',
+    "value": "dB for a gain, a fraction of full scale for a peak.",
+    "text": "The value as the tag stores it.",
+    "source": 'Where it was read: "TXXX:REPLAYGAIN_TRACK_GAIN", "RVA2:track", "APEv2:REPLAYGAIN_TRACK_GAIN".',
+})
 
 
 class ReplayGain:
@@ -115,6 +133,7 @@ class ReplayGain:
         return self._value("album peak")
 
     def as_dict(self) -> Dict[str, Optional[float]]:
+        """The four values by quantity ("track gain", ...), None when absent."""
         return {q: self._value(q) for q in ("track gain", "track peak", "album gain", "album peak")}
 
     def __repr__(self) -> str:

@@ -101,8 +101,8 @@ void BindPictures(py::module_& module)
 {
     py::class_<kestrel::Picture, PictureRef> picture(module, "Picture",
                                                      "A decoded image: width, height, channels and pixels.");
-    picture.def_readonly("width", &kestrel::Picture::width);
-    picture.def_readonly("height", &kestrel::Picture::height);
+    picture.def_readonly("width", &kestrel::Picture::width, "The width in pixels.");
+    picture.def_readonly("height", &kestrel::Picture::height, "The height in pixels.");
     picture.def_readonly("channels", &kestrel::Picture::channels,
                          "As stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA.");
     picture.def_property_readonly(

@@ -2,6 +2,8 @@
 #include "Conversions.h"
 #include "Scanner.h"
 
+#include <kestrel/SongFiles.h>
+
 #include <pybind11/stl.h>
 
 #include <memory>
@@ -10,15 +12,43 @@
 
 namespace kestrel::python {
 
+namespace {
+
+std::vector<std::string> Paths(const std::vector<FileName>& names)
+{
+    std::vector<std::string> paths;
+    paths.reserve(names.size());
+    for (const FileName& name : names)
+        paths.push_back(name.bytes);
+    return paths;
+}
+
+} // namespace
+
 void BindScan(py::module_& module)
 {
+    module.def(
+        "SongFiles",
+        [](const std::vector<FileName>& names, bool recursive) {
+            const std::vector<std::string> paths = Paths(names);
+            std::vector<SongFile> files;
+            {
+                py::gil_scoped_release released;
+                files = CollectSongFiles(paths, recursive);
+            }
+            py::list out;
+            for (const SongFile& file : files)
+                out.append(py::make_tuple(ToPyPath(file.path), file.error, file.message));
+            return out;
+        },
+        py::arg("paths"), py::arg("recursive"),
+        "The songs that the names stand for, in the order kestrel.scan reads them, as (path, error "
+        "number, message); a non-zero number marks a name that is not read (a folder not walked, a link "
+        "against the rule of every write).");
     py::class_<Scanner> scanner(module, "Scanner",
                                 "An iterator over the results of kestrel.scan, one per file in file order.");
     scanner.def(py::init([](const std::vector<FileName>& names, bool recursive, unsigned jobs, std::size_t window) {
-                    std::vector<std::string> paths;
-                    paths.reserve(names.size());
-                    for (const FileName& name : names)
-                        paths.push_back(name.bytes);
+                    const std::vector<std::string> paths = Paths(names);
                     py::gil_scoped_release released;
                     return std::make_unique<Scanner>(paths, recursive, jobs, window);
                 }),

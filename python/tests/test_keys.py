@@ -46,6 +46,26 @@ def test_easy_names_read_back_in_easyid3(mp3, version):
     assert "musicbrainz_trackid" not in easy
 
 
+@pytest.mark.parametrize("version", [3, 4])
+def test_easy_names_take_and_give_several_values_as_easyid3(mp3, version):
+    # ID3v2.3 holds no list: EasyID3 and the library both write the values joined by "/".
+    several = {"artist": ["One", "Two"], "composer": ["C", "D", "E"], "barcode": ["1", "2"]}
+    expected = several if version == 4 else {key: ["/".join(values)] for key, values in several.items()}
+    path = mp3("plain")
+    mutagen_save(path, version, id3.TIT2(encoding=1, text=["t"]))
+    with kestrel.File(path) as f:
+        for key, values in several.items():
+            f[key] = values
+        with pytest.raises(ValueError):
+            f["website"] = ["https://a.example/", "https://b.example/"]  # a URL frame holds one
+    easy = mutagen.easyid3.EasyID3(path)
+    assert {key: easy[key] for key in several} == expected and "website" not in easy
+    for key, values in several.items():
+        easy[key] = values
+    easy.save(v2_version=version)
+    assert {key: kestrel.File(path)[key] for key in several} == expected
+
+
 def test_easyid3_writes_read_as_lists(mp3):
     path = mp3("plain")
     easy = mutagen.easyid3.EasyID3()

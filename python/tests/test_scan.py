@@ -143,6 +143,60 @@ class TestScan:
             kestrel.scan([42])
 
 
+def plant_link(root: str) -> str:
+    """A link to a song, owned by another user in a folder that anyone can
+    write: a walk must not read through it. Its name."""
+    shared = os.path.join(root, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o1777)
+    link = os.path.join(shared, "planted.mp3")
+    os.symlink(os.path.join(root, "a.mp3"), link)
+    os.lchown(link, 65534, 65534)
+    return link
+
+
+def described(error):
+    return None if error is None else (type(error), error.number, error.message, error.filename)
+
+
+class TestSongFiles:
+    """kestrel.song_files lists what kestrel.scan reads, so that a client can
+    share the files out by name and get the results of one scan."""
+
+    @pytest.mark.parametrize("recursive", [True, False])
+    def test_lists_what_a_scan_reads_in_its_order(self, mp3, tmp_path, recursive):
+        root = make_library(mp3)
+        link = plant_link(root)
+        names = [root, os.path.join(root, "a.mp3"), str(tmp_path / "missing.mp3")]
+        listed = kestrel.song_files(names, recursive=recursive)
+        scanned = list(kestrel.scan(names, recursive=recursive))
+        assert [path for path, _ in listed] == [r["path"] for r in scanned]
+        # A missing name is listed as it stands: reading it reports it.
+        refused = [r["error"] if r["error"] is not None and r["error"].number in (70, 75) else None for r in scanned]
+        assert [described(e) for _, e in listed] == [described(e) for e in refused]
+        if recursive:
+            assert dict(listed)[link].number == 70 and dict(listed)[link].filename == link
+        else:
+            assert listed[0][1].number == 75
+
+    def test_a_share_scanned_by_name_gives_the_results_of_the_whole_scan(self, mp3):
+        root = make_library(mp3)
+        plant_link(root)
+        whole = list(kestrel.scan(root))
+        listed = kestrel.song_files(root)
+        readable = [path for path, failed in listed if failed is None]
+        halves = list(kestrel.scan(readable[:2], recursive=False)) + list(kestrel.scan(readable[2:], recursive=False))
+        assert halves == [r for r in whole if r["error"] is None or r["error"].number != 70]
+        assert [path for path, failed in listed if failed is not None] == \
+            [r["path"] for r in whole if r["error"] is not None]
+
+    def test_a_single_name_and_bad_names(self, mp3):
+        path = mp3("plain")
+        assert kestrel.song_files(path) == [(path, None)]
+        with pytest.raises(TypeError):
+            kestrel.song_files([42])
+
+
 class TestThreads:
     def test_python_threads_read_and_write_at_once(self, mp3):
         paths = [mp3("tagged", f"t{i}.mp3") for i in range(8)]

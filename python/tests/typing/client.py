@@ -221,6 +221,9 @@ def use_scan(paths: List[str]) -> None:
     for result in results:
         error: Optional[kestrel.Error] = result["error"]
         pickle.dumps(result)
+    for path, failed_name in kestrel.song_files(paths, recursive=False):
+        name: str = path
+        refused: Optional[kestrel.Error] = failed_name
     try:
         kestrel.File("missing.mp3")
     except kestrel.FileError as e:
