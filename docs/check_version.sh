@@ -28,8 +28,9 @@ check "setup.py" "$(cd "$source" && "$python" setup.py --version 2>/dev/null | t
 if [ -d "$build/python/kestrel" ]; then
     check "kestrel.__version__" "$(PYTHONPATH="$build/python" "$python" -c 'import kestrel; print(kestrel.__version__)')"
 fi
-if [ -f "$source/docs/manual/conf.py" ]; then
-    check "docs/manual/conf.py" "$(cd "$source/docs/manual" && "$python" -c '
+# conf.py takes the version from the module it documents.
+if [ -d "$build/python/kestrel" ] && [ -f "$source/docs/manual/conf.py" ]; then
+    check "docs/manual/conf.py" "$(cd "$source/docs/manual" && PYTHONPATH="$build/python" "$python" -c '
 import runpy
 conf = runpy.run_path("conf.py")
 print(conf.get("release") or conf.get("version"))')"
