@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3-mutagen ffmpeg lame valgrind
   help2man  # the man page of the kestrel tool, made from its help texts
+  doxygen  # the C++ reference of the public headers (the target docs, in the tests)
   eyed3 kid3-cli  # peers of bench/show_vs_peers.sh
   # The Python module: its binding, the build through pip without network, its tests.
   pybind11-dev python3-pybind11 python3-dev python3-pytest

@@ -1399,18 +1399,23 @@ TEST_F(Cli, HelpAndVersionExitWithZero)
 
     const struct {
         std::vector<std::string> args;
-        const char* usage;
+        const char* shows; // a part of the output
     } helps[] = {
         {{"help"}, "Usage: kestrel [OPTIONS] SUBCOMMAND"},
         {{"help", "set"}, "Usage: kestrel set [OPTIONS]"},
         {{"help", "picture", "extract"}, "Usage: kestrel picture extract [OPTIONS]"},
         {{"--help-all"}, "picture"},
+        // The manual of each command follows its options.
+        {{"help"}, "LINKS AND RECORDS"},
+        {{"help", "rename"}, "%track:02% pads with zeros"},
+        {{"help", "comment"}, "a new comment (comment add, set -c) has the language of --lang"},
+        {{"help", "show"}, "\"<N bytes, not read>\""},
     };
     for (const auto& h : helps) {
-        SCOPED_TRACE(h.usage);
+        SCOPED_TRACE(h.shows);
         const ToolResult r = RunTool(h.args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_TRUE(Contains(r.out, h.usage)) << r.out;
+        EXPECT_TRUE(Contains(r.out, h.shows)) << r.out;
     }
     EXPECT_EQ(RunTool({"help", "picture", "paint"}).status, 2);
 }
@@ -1453,6 +1458,8 @@ TEST_F(Cli, InstallBringsTheManPageAndTheBashCompletion)
     // After a file name the command's options are still offered, and no commands.
     EXPECT_TRUE(Contains(complete("set song.mp3 --dry", 3), "--dry-run")) << complete("set song.mp3 --dry", 3);
     EXPECT_EQ(complete("picture add song.mp3 --ty", 4), "--type\n");
+    // Options that only the manual below the options names are not offered.
+    EXPECT_EQ(complete("comment add song.mp3 --ty", 4), "\n");
     EXPECT_EQ(complete("picture song.mp3 ex", 3), "\n");
     // chapters takes files and has commands: both are offered.
     EXPECT_EQ(complete("chapters imp", 2), "import\n");

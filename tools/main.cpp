@@ -3,6 +3,7 @@
 #include "ApplyCommand.h"
 #include "ChaptersCommand.h"
 #include "CleanCommand.h"
+#include "CommandManual.h"
 #include "Command.h"
 #include "CommentCommand.h"
 #include "ConvertCommand.h"
@@ -19,6 +20,8 @@
 #include "TagsFromNameCommand.h"
 #include "ShowCommand.h"
 #include "TypelibCommand.h"
+
+#include <kestrel/Version.h>
 
 #include <CLI/CLI.hpp>
 
@@ -63,8 +66,9 @@ int main(int argc, char** argv)
 {
     CLI::App app("Reads and edits the ID3v1 and ID3v2 tags of MP3 files.", "kestrel");
     app.require_subcommand(1);
-    // The tool is built with the library's objects: one version for both.
-    app.set_version_flag("--version", "kestrel " KESTREL_VERSION " (Kestrel library " KESTREL_VERSION ")");
+    // The tool's own version, and that of the library it runs with.
+    app.set_version_flag("--version",
+                         "kestrel " KESTREL_VERSION_STRING " (Kestrel library " + kestrel::Version() + ")");
     app.set_help_all_flag("--help-all", "Print the help of every command");
     app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
 
@@ -87,6 +91,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));
+    kestrel::tool::AddManual(app);
 
     try {
         app.parse(argc, argv);

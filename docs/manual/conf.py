@@ -8,9 +8,12 @@ import os
 
 from sphinx.util import logging
 
-import kestrel  # noqa: F401  (the module documented: fail early when it is not on the path)
+import kestrel  # the module documented: fail early when it is not on the path
 
 project = "Kestrel"
+# The project's version, as the module documented reports it (CMakeLists.txt
+# is its one source).
+version = release = kestrel.__version__
 author = "The Kestrel developers"
 copyright = "2026, The Kestrel developers"
 

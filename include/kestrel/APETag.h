@@ -9,9 +9,13 @@
 
 namespace kestrel {
 
+/// \addtogroup othertags
+/// @{
+
 /// One item of an APEv2 tag: a key (2 to 255 printable ASCII characters,
 /// compared without regard to case), a type and the value's bytes.
 struct APEItem {
+    /// The item's type, from its flags.
     enum class Type : std::uint8_t {
         Text = 0,         ///< UTF-8, one or more values separated by NUL
         Binary = 1,       ///< bytes (cover art, MP3Gain's data in some writers)
@@ -19,10 +23,10 @@ struct APEItem {
         Reserved = 3,     ///< kept as bytes
     };
 
-    std::string key;
-    Type type = Type::Text;
-    bool readOnly = false;
-    ByteString value; ///< as the tag holds it
+    std::string key;        ///< as the tag spells it
+    Type type = Type::Text; ///< what the value holds
+    bool readOnly = false;  ///< the item's read-only flag: Set and Remove refuse it
+    ByteString value;       ///< as the tag holds it
 
     /// The values of a text or link item as UTF-8 (bytes that are no valid
     /// UTF-8 taken as ISO-8859-1); empty for the other types.
@@ -33,6 +37,15 @@ struct APEItem {
 
 /// An APEv2 (or APEv1) tag at the end of an MP3 file: before an ID3v1
 /// trailer, after or before a Lyrics3 block.
+///
+/// \code
+/// kestrel::APETag ape;
+/// if (kestrel::ReadAPETag("song.mp3", ape) == 0)
+///     for (const kestrel::APEItem& item : ape.items)
+///         std::cout << item.key << " = " << item.Text() << '\n';
+/// ape.Set("REPLAYGAIN_TRACK_GAIN", {"-6.54 dB"});
+/// kestrel::WriteAPETag("song.mp3", ape);
+/// \endcode
 struct APETag {
     std::int32_t version = 2000; ///< 1000 for APEv1, 2000 for APEv2
     bool header = false;         ///< a 32-byte header leads the tag
@@ -51,19 +64,25 @@ struct APETag {
     /// file's owner could have written the one read): error 75. All 0 for a
     /// tag that was not read from a file, which any file takes.
     struct Source {
+        /// The file's device and inode.
+        ///@{
         std::uint64_t device = 0, inode = 0;
+        ///@}
+        /// The file's owner, group and mode bits.
+        ///@{
         std::uint32_t owner = 0, group = 0, mode = 0;
-    } source;
+        ///@}
+    } source; ///< the file read, as stat gave it
 
     /// The item of that key (any case), or nullptr.
     KESTREL_API const APEItem* Find(const std::string& key) const;
     /// Sets a text item: its values replace those of the item of that key
     /// (which keeps its place and spelling) or a new item is appended.
-    /// Error 5 for a key that APEv2 forbids (fewer than 2 or more than 255
+    /// Throws kestrel::Error 5 for a key that APEv2 forbids (fewer than 2 or more than 255
     /// characters, characters outside 0x20..0x7E, "ID3", "TAG", "OggS",
     /// "MP+"), for no values, and for a read-only item.
     KESTREL_API void Set(const std::string& key, const std::vector<std::string>& values);
-    /// Removes the item of that key; false when there is none. Error 5 for
+    /// Removes the item of that key; false when there is none. Throws kestrel::Error 5 for
     /// a read-only item.
     KESTREL_API bool Remove(const std::string& key);
 };
@@ -93,5 +112,7 @@ KESTREL_API std::int32_t WriteAPETag(const std::string& FileName, const APETag& 
 /// footer and the file's end give. 0 when removed, 1 when there is none,
 /// otherwise the error number of a file that cannot be written.
 KESTREL_API std::int32_t RemoveAPETag(const std::string& FileName);
+
+/// @}
 
 } // namespace kestrel

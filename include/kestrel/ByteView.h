@@ -10,6 +10,9 @@
 
 namespace kestrel {
 
+/// \addtogroup frames
+/// @{
+
 /// A read-only view of bytes that Kestrel holds, such as a picture inside the
 /// tag as it was read: no copy is made to hand it out, and the view keeps the
 /// buffer it points into alive for as long as it (or a copy of it) lives, so
@@ -18,9 +21,10 @@ namespace kestrel {
 /// ToBytes() where a ByteString of one's own is wanted.
 class KESTREL_API ByteView {
 public:
-    using value_type = std::uint8_t;
-    using const_iterator = const std::uint8_t*;
+    using value_type = std::uint8_t;            ///< one byte
+    using const_iterator = const std::uint8_t*; ///< iterates the bytes in order
 
+    /// An empty view.
     ByteView() = default;
     /// A view of `size` bytes at `data`, which `owner` keeps alive.
     ByteView(std::shared_ptr<const void> owner, const std::uint8_t* data, std::size_t size) noexcept
@@ -34,10 +38,15 @@ public:
         owner_ = std::move(bytes);
     }
 
+    /// The first byte; nullptr for an empty view made without bytes.
     const std::uint8_t* data() const noexcept { return data_; }
+    /// How many bytes the view shows.
     std::size_t size() const noexcept { return size_; }
+    /// True for a view of no bytes.
     bool empty() const noexcept { return size_ == 0; }
+    /// The first byte, for range-for and the algorithms.
     const_iterator begin() const noexcept { return data_; }
+    /// Past the last byte.
     const_iterator end() const noexcept { return data_ ? data_ + size_ : data_; }
     /// No check of the position, as with std::vector.
     std::uint8_t operator[](std::size_t position) const noexcept { return data_[position]; }
@@ -61,5 +70,7 @@ private:
     const std::uint8_t* data_ = nullptr;
     std::size_t size_ = 0;
 };
+
+/// @}
 
 } // namespace kestrel

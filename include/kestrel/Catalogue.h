@@ -12,6 +12,9 @@
 
 namespace kestrel {
 
+/// \addtogroup frames
+/// @{
+
 class FrameV2;
 
 /// The kinds of field that ID3v2 frame bodies are made of, as a frame's
@@ -115,11 +118,14 @@ public:
     /// True when a tag of version Major (2, 3 or 4) holds the frame as it
     /// is; a conversion drops it or changes it into IDIn(Major).
     bool InVersion(std::int32_t Major) const;
+    /// The frame's kind: what its body holds.
     FrameKind Kind() const;
+    /// How frames of this id are told apart in one tag (IdentityKey).
     FrameKeyRule KeyRule() const;
     /// The fields of the body in body order; empty for a frame kept as the
     /// file holds it. ID3v2.2 pictures have ImageFormat for MimeType.
     std::span<const FrameField> Fields() const;
+    /// True when the body holds a field of that kind.
     bool Has(FrameField Field) const;
     /// The title in words ("Lead performer" frames: "Artist").
     std::string_view Title() const;
@@ -138,6 +144,7 @@ public:
     /// description, nor the role and name pairs of IPLS, TIPL and TMCL).
     bool WholeValue() const;
 
+    /// The same row.
     bool operator==(const CatalogueRow& other) const { return index_ == other.index_; }
 
 private:
@@ -185,13 +192,17 @@ public:
     /// TDAT is emptied; in 2.3 TYER takes the year (the first four
     /// characters) and TDAT the day of a date as DDMM, empty for a year alone.
     struct DateFrame {
-        std::string_view id;
-        std::string text;
+        std::string_view id; ///< the name SetFrameV2 takes ("TYER", "TDAT")
+        std::string text;    ///< the text to set; empty: remove the frame
     };
+    /// The two frames and texts that hold Date in a tag of version Major
+    /// (see DateFrame).
     static std::array<DateFrame, 2> DateFrames(std::string_view Date, std::int32_t Major);
     /// The date that TYER and TDAT, as GetFrameV2 gives them, stand for:
     /// "2026-05-01" from "2026" and "0105", the year text alone otherwise.
     static std::string DateOf(std::string_view Year, std::string_view DayMonth);
 };
+
+/// @}
 
 } // namespace kestrel

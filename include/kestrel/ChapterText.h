@@ -9,16 +9,20 @@
 
 namespace kestrel {
 
+/// \addtogroup frames
+/// @{
+
 /// A chapter as chapter lists give it: a span of the audio in milliseconds
 /// and its title (UTF-8).
 struct ChapterMark {
-    std::int64_t startMs = 0;
-    std::int64_t endMs = 0;
-    std::string title;
+    std::int64_t startMs = 0; ///< where the chapter starts, from the start of the audio
+    std::int64_t endMs = 0;   ///< where it ends
+    std::string title;        ///< UTF-8
 
     friend bool operator==(const ChapterMark&, const ChapterMark&) = default;
 };
 
+/// The chapters that ParseChapterText read from a text.
 struct ChapterText {
     std::vector<ChapterMark> chapters; ///< in time order
     /// The starts were not in time order in the text: they were sorted.
@@ -47,5 +51,7 @@ KESTREL_API std::string FormatChapterTime(std::int64_t ms);
 KESTREL_API std::string FormatChapterList(const std::vector<ChapterMark>& chapters);
 /// The chapters in ffmpeg's metadata format, milliseconds as the time base.
 KESTREL_API std::string FormatFFMetadata(const std::vector<ChapterMark>& chapters);
+
+/// @}
 
 } // namespace kestrel

@@ -11,6 +11,9 @@
 
 namespace kestrel {
 
+/// \addtogroup utilities
+/// @{
+
 class FrameV2;
 
 /// The 8-bit and multi-byte code pages that taggers of the Windows era wrote
@@ -71,11 +74,11 @@ struct CodePageGuess {
     /// inside words and rare pairs against it. Readings that fail count as
     /// far below any other.
     double score = 0;
-    double latin1Score = 0;
+    double latin1Score = 0; ///< the score of the ISO-8859-1 reading
     /// The runner-up among the other code pages (one whose reading differs
     /// from `page`'s), and its score; Latin1 and 0 when there is none.
     CodePage runnerUp = CodePage::Latin1;
-    double runnerUpScore = 0;
+    double runnerUpScore = 0; ///< the runner-up's score
     /// True when `page` is not Latin1 and its score beats latin1Score by
     /// kCodePageMargin and the runner-up's by half of it: then the bytes are
     /// taken to be text of `page`. A guess that is not sure is for a person
@@ -99,10 +102,18 @@ KESTREL_API CodePageGuess DetectLatin1TextCodePage(const std::string& Latin1Text
 /// `readable` false); a Unicode frame, or a frame without an encoding byte,
 /// gives them as FrameV2 does. The frame is not changed.
 struct FrameText {
-    std::string description;
-    std::vector<std::string> texts;
-    bool readable = true;
+    std::string description;        ///< UTF-8
+    std::vector<std::string> texts; ///< UTF-8, one by one
+    bool readable = true;           ///< false where a string is no text of the code page
 };
+/// The description and texts of `Frame` read in `Page` (see FrameText).
+///
+/// \code
+/// for (const auto& frame : *tag.FramesV2())
+///     std::cout << kestrel::DisplayJoin(kestrel::ReadFrameText(*frame, kestrel::CodePage::CP1251).texts) << '\n';
+/// \endcode
 KESTREL_API FrameText ReadFrameText(const FrameV2& Frame, CodePage Page);
+
+/// @}
 
 } // namespace kestrel

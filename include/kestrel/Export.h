@@ -1,5 +1,7 @@
 #pragma once
 
+/// \file
+/// \ingroup utilities
 /// The library is built with hidden visibility: only what carries KESTREL_API
 /// is exported from libkestrel.so. The same attribute on the client's side
 /// keeps the type information of exported classes (kestrel::Error, the

@@ -18,15 +18,33 @@
 
 namespace kestrel {
 
+/// \addtogroup reading
+/// @{
+
 class ID3Tag;
 
 /// What one read of a file found in its tags and audio stream, as plain data
-/// that outlives the tag object it came through.
+/// that outlives the tag object it came through. A snapshot holds no file
+/// open and refers to nothing of the tag object but the frames it shares
+/// (read-only), so it may be kept, copied and read from other threads.
+///
+/// \code
+/// for (const kestrel::SongFile& song : kestrel::CollectSongFiles({"Music"}, true)) {
+///     kestrel::ID3Tag tag;
+///     kestrel::FileSnapshot snapshot;
+///     if (song.error == 0 && kestrel::ReadFileSnapshot(tag, song.path, snapshot) == 0 && snapshot.tag)
+///         for (const kestrel::FileSnapshot::Frame& frame : snapshot.tag->frames)
+///             std::cout << frame.frame->ID() << ' ' << frame.frame->Text() << '\n';
+/// }
+/// \endcode
 struct FileSnapshot {
     /// The ID3v1 trailer.
     struct Trailer {
+        /// The text fields as ID3Tag's TitleV1 ... CommentsV1 give them.
+        ///@{
         std::string title, artist, album, year, comment;
-        std::int32_t track = 0;
+        ///@}
+        std::int32_t track = 0; ///< the ID3v1.1 track number; 0 for none
         std::int32_t genre = 0; ///< the genre byte; 255 is no genre
         std::string genreName;  ///< empty for a byte without a name
     };
@@ -49,6 +67,7 @@ struct FileSnapshot {
         /// The frames that a CHAP or CTOC embeds, listed in the same way;
         /// empty for other frames.
         std::vector<Frame> embedded;
+        /// True when `fields` holds a field of that kind.
         KESTREL_API bool has(FrameField field) const;
     };
 
@@ -56,20 +75,28 @@ struct FileSnapshot {
     struct NamedValue {
         std::string name;  ///< "TIT2"
         std::string title; ///< "Title"
-        Value value;
+        Value value;       ///< as GetFrameV2 gives it
         /// The value for display: the strings of a list joined as
         /// DisplayJoin joins them ("A / B").
         std::string display;
     };
 
+    /// An attached picture, without its data (ID3Tag::PicturesV2 has it).
     struct Picture {
+        /// The MIME type and the description.
+        ///@{
         std::string mimeType, description;
-        std::int32_t size = 0;
+        ///@}
+        std::int32_t size = 0; ///< of the image data, in bytes
         std::uint8_t type = 0; ///< 3 front cover, ...
     };
 
+    /// A comment (COMM frame).
     struct Comment {
+        /// The three-letter language, the description and the text.
+        ///@{
         std::string language, description, text;
+        ///@}
     };
 
     /// One chapter (CHAP) as ChaptersV2 orders them.
@@ -84,25 +111,34 @@ struct FileSnapshot {
 
     /// The ID3v2 tag.
     struct Tag {
-        std::int32_t version = 0;                       ///< 2, 3 or 4
-        bool truncated = false;                         ///< runs past the end of the file (ID3Tag::TruncatedV2)
-        std::vector<Frame> frames;                      ///< in tag order (Frames::Listing)
-        std::vector<NamedValue> named;                  ///< the non-empty values (Frames::ByName)
-        std::vector<Picture> pictures;                  ///< as PicturesV2 numbers them, from 1
-        std::vector<Comment> comments;                  ///< as CommentsV2 numbers them, from 1
-        std::vector<Chapter> chapters;                  ///< as ChaptersV2 numbers them, from 1
-        std::string tempo, mood, situation, preference; ///< the MusicMatch fields
+        std::int32_t version = 0;      ///< 2, 3 or 4
+        bool truncated = false;        ///< runs past the end of the file (ID3Tag::TruncatedV2)
+        std::vector<Frame> frames;     ///< in tag order (Frames::Listing)
+        std::vector<NamedValue> named; ///< the non-empty values (Frames::ByName)
+        std::vector<Picture> pictures; ///< as PicturesV2 numbers them, from 1
+        std::vector<Comment> comments; ///< as CommentsV2 numbers them, from 1
+        std::vector<Chapter> chapters; ///< as ChaptersV2 numbers them, from 1
+        /// The MusicMatch fields (ID3Tag::TempoV2 ... PreferenceV2).
+        ///@{
+        std::string tempo, mood, situation, preference;
+        ///@}
     };
 
     /// The properties of the MPEG audio stream.
     struct Mpeg {
+        /// In words, as ID3Tag::Version, Layer, ChannelMode and Emphasis give them.
+        ///@{
         std::string version, layer, channelMode, emphasis;
+        ///@}
         std::int32_t bitRate = 0; ///< kbit/s; the average one for a VBR file
-        bool vbr = false;
-        double samplingRate = 0; ///< Hz
-        double length = 0;       ///< whole seconds
-        std::int32_t size = 0;   ///< of the file, in bytes
+        bool vbr = false;         ///< a VBR header counts the frames
+        double samplingRate = 0;  ///< Hz
+        double length = 0;        ///< whole seconds
+        std::int32_t size = 0;    ///< of the file, in bytes
+        /// The frame header's flags: CRC protection, copyright, original.
+        ///@{
         bool crc = false, copyrighted = false, original = false;
+        ///@}
         double lengthMs = 0; ///< without the encoder's delay and padding
         std::string encoder; ///< of the LAME tag; empty without one
         /// The play length in seconds with its fraction, without the
@@ -110,7 +146,9 @@ struct FileSnapshot {
         double exactLength = 0;
         /// The samples of the encoder's delay and padding that the LAME tag
         /// records; 0 without one.
+        ///@{
         std::int32_t encoderDelay = 0, encoderPadding = 0;
+        ///@}
         std::int32_t channels = 0; ///< 1 for a mono stream, else 2
         /// Where an ID3v2 tag begins that junk precedes, which is not read
         /// (MP3Info::id3v2BehindJunk); 0 when there is none.
@@ -122,7 +160,7 @@ struct FileSnapshot {
     /// frame name.
     enum class Frames : std::uint8_t { None, Listing, ByName };
 
-    std::string file;
+    std::string file;               ///< the name read
     std::optional<Trailer> trailer; ///< absent: no trailer
     bool trailerTooShort = false;   ///< the file is too short to hold one
     std::optional<Tag> tag;         ///< absent: no ID3v2 tag
@@ -137,8 +175,9 @@ struct FileSnapshot {
     /// ReadLyrics3): absent when there is none; apeMalformed when an APEv2
     /// footer is there but the tag is malformed (and so absent).
     std::optional<APETag> ape;
-    bool apeMalformed = false;
-    std::optional<Lyrics3> lyrics3;
+    bool apeMalformed = false;      ///< an APEv2 footer, but a malformed tag
+    std::optional<Lyrics3> lyrics3; ///< absent: no Lyrics3 block
+
     /// An ID3v2 tag appended at the end (ReadAppendedID3v2Tag); absent: none.
     std::optional<AppendedID3v2Tag> appendedTag;
 };
@@ -168,5 +207,7 @@ KESTREL_API FileSnapshot ReadFileSnapshot(const std::string& FileName,
 /// file without a tag included, else the error number (53 for a missing
 /// file, which GetID3v2Tag answers with 0).
 KESTREL_API std::int32_t ReadID3v2Tag(ID3Tag& tag, const std::string& FileName);
+
+/// @}
 
 } // namespace kestrel

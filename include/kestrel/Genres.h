@@ -9,6 +9,9 @@
 
 namespace kestrel {
 
+/// \addtogroup utilities
+/// @{
+
 /// One genre that a genre frame (TCON) names.
 struct Genre {
     std::string name;         ///< "Rock", "Remix", "Cover", or a text of the frame ("Eurodisco")
@@ -29,5 +32,7 @@ KESTREL_API std::vector<Genre> GenresOf(std::string_view FrameText);
 
 /// Their names alone, in order.
 KESTREL_API std::vector<std::string> GenreNamesOf(std::string_view FrameText);
+
+/// @}
 
 } // namespace kestrel

@@ -20,6 +20,9 @@
 
 namespace kestrel {
 
+/// \addtogroup reading
+/// @{
+
 /// The tags of one MP3 file: its ID3v1 trailer, its ID3v2 tag and the
 /// properties of its MPEG audio stream. Every operation takes a file name,
 /// opens, works and closes; pending changes are kept until an update.
@@ -35,31 +38,127 @@ namespace kestrel {
 /// owner could have written the one read: the same owner, the caller (for a
 /// file of one link), or a member of the read file's group where that group
 /// could write it; else error 75, the file changed.
+///
+/// An update locks the file (flock) from the read of its current tag to the
+/// end of the write, so that two updates of one file, by two objects or two
+/// processes, apply one after the other. A file is never left half-written:
+/// see the manual's design page for what each way of writing promises.
+///
+/// Thread safety: an object, with its collections, belongs to one thread at
+/// a time; separate objects may work in parallel, on the same file too. What
+/// the object hands out by shared pointer as read-only (FramesV2, FrameV2, a
+/// ByteView) may be shared between threads.
+///
+/// \code
+/// kestrel::ID3Tag tag;
+/// if (tag.GetID3v1v2Tag("song.mp3") == 2)           // 2: an ID3v2 tag was found
+///     std::cout << tag.GetFrameV2("TIT2").text() << '\n';
+/// tag.SetFrameV2("TIT2", kestrel::Value("New title")); // a pending change
+/// const std::int32_t r = tag.UpdateID3v2Tag("song.mp3"); // 0: written
+/// if (r != 0)
+///     std::cerr << kestrel::ErrorMessage(r) << '\n';
+/// \endcode
 class KESTREL_API ID3Tag {
 public:
+    /// A new object: no tags read, no changes pending.
     ID3Tag();
     ~ID3Tag();
     ID3Tag(const ID3Tag&) = delete;
     ID3Tag& operator=(const ID3Tag&) = delete;
     /// A tag moved from is as a new one.
+    ///@{
     ID3Tag(ID3Tag&&) noexcept;
     ID3Tag& operator=(ID3Tag&&) noexcept;
+    ///@}
 
+    /// The value of a frame by name: a frame id of any version that the
+    /// catalogue reaches by name ("TIT2", "TT2", "TDRC", "WOAR", "USLT",
+    /// "PCNT"; any case, spaces around it passed over), a frame number of the
+    /// automation layer (Catalogue::Number: "36" is TIT2), or the id of a
+    /// text or URL frame outside the catalogue. The first frame of that kind
+    /// without a description, as the last read or update found it: a text
+    /// (the strings of a list joined by NUL characters), a number (PCNT),
+    /// or Empty for a frame the tag lacks and for "COMM" and "APIC" (see
+    /// CommentsV2, PicturesV2). Throws kestrel::Error 6 for a frame number
+    /// out of range.
     kestrel::Value GetFrameV2(std::string FrameName) const;
+    /// Sets the frame of that name (as GetFrameV2 takes it) to the value at
+    /// the next update, adding it where the tag lacks it; an empty value
+    /// removes it. Returns 0; a name that reaches no frame changes nothing
+    /// (and returns 0 too).
     std::int32_t SetFrameV2(const std::string& FrameName, const kestrel::Value& Value);
+    /// Writes the ID3v2 tag with the pending changes into the file: every
+    /// frame that was not changed byte for byte as the file holds it, the
+    /// changed and new ones rendered, in the version UpdateVersionV2 says.
+    /// A file whose bytes would not change is not written. Returns 0 when
+    /// written (LastWriteV2 says how); else the error number, the file as it
+    /// was: 5 for a tag that cannot be written (a header of an unknown
+    /// version or a size that is not syncsafe), 6 for a tag of more than
+    /// 32767 frames, 13 for a file that is no MP3 with MP3FilesOnly, 57 for
+    /// a tag that runs past the end of the file or a disk that is full,
+    /// 70 for permission denied or a link that is not followed, 75 for a
+    /// file that changed since the read or a record beside it that is not
+    /// followed (PendingCopy).
     std::int32_t UpdateID3v2Tag(const std::string& FileName);
+    /// Writes the ID3v1 trailer with the pending changes (TitleV1 ...
+    /// GenreV1), in place of the file's trailer or appended; text that is no
+    /// ISO-8859-1 is stored with "?" and cut to the field's size. Returns 0
+    /// when written; 10000 for a file shorter than kShortestFileWithTrailer,
+    /// else an error number as UpdateID3v2Tag gives them.
     std::int32_t UpdateID3v1Tag(const std::string& FileName);
+    /// Reads the ID3v1 trailer: 2 when the file has one, 1 when it has none,
+    /// 10000 for a file too short for one, else the error number (53 no such
+    /// file, 70 permission denied, 75 no regular file). With IncludeMP3Info
+    /// the MPEG analysis runs on the same open too and the result is its
+    /// code (as GetMP3Info gives it).
     std::int32_t GetID3v1Tag(const std::string& FileName, bool IncludeMP3Info = false);
+    /// Removes the ID3v1 trailer from the file: 0 when done, also for a file
+    /// without one; 10000 for
+    /// a file too short for one; else an error number as UpdateID3v2Tag
+    /// gives them.
     std::int32_t RemoveID3v1Tag(const std::string& FileName);
+    /// Removes the ID3v2 tag at the start of the file, the audio moved to
+    /// the start: 0 when removed (and for a name where no file is), 1 when
+    /// the file has none, else an error
+
+    /// number as UpdateID3v2Tag gives them (57 for a tag that runs past the
+    /// end of the file, which is left as it is).
     std::int32_t RemoveID3v2Tag(const std::string& FileName);
+    /// RemoveID3v1Tag, then, when that gave 0, RemoveID3v2Tag; the code of
+    /// the last one run.
     std::int32_t RemoveID3v1v2Tag(const std::string& FileName);
+    /// Reads the ID3v2 tag at the start of the file (frames, pictures,
+    /// comments, MusicMatch fields), dropping the pending ID3v2 changes: 2
+    /// when the file has a tag, 1 when it has none (or an unreadable header:
+    /// updates then refuse it), else the error number. With IncludeMP3Info
+    /// the MPEG analysis runs on the same open and the result is its code.
     std::int32_t GetID3v2Tag(const std::string& FileName, bool IncludeMP3Info = false);
+    /// GetID3v1Tag, then, when that found a trailer or none, GetID3v2Tag,
+    /// through one open: the code of the ID3v2 read (or of the MPEG analysis
+    /// with IncludeMP3Info).
     std::int32_t GetID3v1v2Tag(const std::string& FileName, bool IncludeMP3Info = false);
+    /// Measures the MPEG audio stream into FileSize ... Encoder and MP3Info:
+    /// 0 when a frame header was found; 13 when the file holds no MPEG audio
+    /// frame, 11 for a VBR header that counts no frames, 6 for a file of
+    /// 2 GiB or more, else the error number of a file that cannot be read;
+    /// the members are cleared then.
     std::int32_t GetMP3Info(const std::string& FileName);
+    /// UpdateID3v1Tag, then, when that gave 0, UpdateID3v2Tag; the code of
+    /// the last one run.
     std::int32_t UpdateID3v1v2Tag(const std::string& FileName);
+    /// The name of an ID3v1 genre number ("Rock" for 17), Winamp's extensions
+    /// included (GenreList); empty for a number without a name.
     std::string GetGenreFromByte(std::uint8_t GenreIndex) const;
 
+    /// True when the last GetID3v1Tag (or GetID3v1v2Tag) found a trailer.
     bool TagPresentV1() const;
+    /// The trailer's fields, as the last read found them or as set since: the
+    /// text fields UTF-8 (the trailer's ISO-8859-1 converted), spaces at the
+    /// ends trimmed; an update writes what the fields hold (30 characters, 4
+    /// for the year, 29 for the comment). A set is pending until
+    /// UpdateID3v1Tag.
+
+    ///@{
     std::string TitleV1() const;
     void TitleV1(std::string NewTitleV1);
     std::string ArtistV1() const;
@@ -70,26 +169,53 @@ public:
     void YearV1(std::string NewYearV1);
     std::string CommentsV1() const;
     void CommentsV1(std::string NewCommentsV1);
+    ///@}
+    /// The ID3v1.1 track number, 0 for none; a track set to 255 keeps the
+    /// byte that an existing trailer holds. A set is pending until
+    /// UpdateID3v1Tag.
+    ///@{
     std::uint8_t TrackV1() const;
     void TrackV1(std::uint8_t NewTrackV1);
+    ///@}
+    /// The genre byte of the trailer (GetGenreFromByte names it); 255 for
+    /// none.
     std::uint8_t GenreV1() const;
-    /// A genre of 255 keeps the genre byte that an existing trailer holds.
+    /// Sets the genre byte, pending until UpdateID3v1Tag. A genre of 255
+    /// keeps the genre byte that an existing trailer holds.
     void GenreV1(std::uint8_t NewGenreV1);
     /// Sets GenreV1 to 255 and has the next UpdateID3v1Tag write 255 (no
     /// genre) into the trailer, over the genre of an existing one too. A
     /// GenreV1 let or a read of the trailer afterwards undoes it.
     void ClearGenreV1();
 
+    /// The MPEG members, as the last GetMP3Info (or read with
+    /// IncludeMP3Info) that gave 0 measured the stream; empty, 0 or false
+    /// otherwise. MP3Info() gives the same in numbers.
+    ///@{
+    /// The file's size in bytes.
     std::int32_t FileSize() const;
+    /// The play length in whole seconds, rounded down, the encoder's gap
+    /// included (MP3Info::seconds).
     double Length() const;
+    /// The layer: "1", "2" or "3".
     std::string Layer() const;
+    /// The MPEG version: "1.0", "2.0" or "2.5".
     std::string Version() const;
+    /// The bit rate in kbit/s as words: "128", or the average "190 Kbit
+    /// (VBR)" for a stream of varying rate.
     std::string Encoding() const;
+    /// The sampling rate in Hz.
     double Audio() const;
+    /// A CRC follows each frame header.
     bool CRCProtection() const;
+    /// The frame header's copyright bit.
     bool Copyrighted() const;
+    /// The frame header's original bit.
     bool Original() const;
+    /// The emphasis: "None", "50/15 microsec", "invalid" (the reserved
+    /// value) or "CITT j. 17".
     std::string Emphasis() const;
+    /// The channel mode: "Stereo", "Joint Stereo", "2 Channel" or "Mono".
     std::string ChannelMode() const;
     /// The play length in whole milliseconds, as a gapless player gives it:
     /// without the encoder delay and padding that a LAME tag records.
@@ -97,15 +223,26 @@ public:
     /// The encoder string of the LAME tag in the first frame ("LAME3.100");
     /// empty when there is none.
     std::string Encoder() const;
+    ///@}
     /// The stream as the last MPEG analysis that gave 0 measured it, in
     /// numbers: the properties above and the exact length with its
     /// fraction, the frame count, where the audio starts and ends. Every
     /// read of a tag and every analysis that gives another code leave the
     /// default record (version None).
     kestrel::MP3Info MP3Info() const;
+    /// Every ID3v1 genre name in number order, separated by "|"
+    /// ("Blues|Classic Rock|Country|..."): GetGenreFromByte of 0, 1, 2 ...
     std::string GenreList() const;
+    /// True when the last GetID3v2Tag (or GetID3v1v2Tag) found an ID3v2 tag.
     bool TagPresentV2() const;
 
+    /// The custom fields of the MusicMatch jukebox, which it keeps in
+    /// comments of the descriptions "MusicMatch_Tempo", "MusicMatch_Mood",
+    /// "MusicMatch_Situation" and "MusicMatch_Preference" (CommentsV2 leaves
+    /// them out). A get gives the field as the last read or update found it;
+    /// a set is pending until UpdateID3v2Tag, an empty text removing the
+    /// comment.
+    ///@{
     std::string TempoV2() const;
     void TempoV2(std::string newTempoV2);
     std::string MoodV2() const;
@@ -114,10 +251,22 @@ public:
     void SituationV2(std::string newSituationV2);
     std::string PreferenceV2() const;
     void PreferenceV2(std::string newPreferenceV2);
+    ///@}
 
+    /// The attached pictures (APIC) of the tag as the last read found them,
+    /// with the changes made since; the collection belongs to this object and
+    /// changes through it are pending until UpdateID3v2Tag.
     std::shared_ptr<kestrel::PicturesV2> PicturesV2();
+    /// Replaces the pictures with copies of those of another collection (of
+    /// another tag object, say), pending until UpdateID3v2Tag; nullptr
+    /// removes them all.
     void PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2);
+    /// The comments (COMM) of the tag, but the MusicMatch fields, as the last
+    /// read found them, with the changes made since; the collection belongs to
+    /// this object and changes through it are pending until UpdateID3v2Tag.
     std::shared_ptr<kestrel::CommentsV2> CommentsV2();
+    /// Replaces the comments with copies of those of another collection,
+    /// pending until UpdateID3v2Tag; nullptr removes them all.
     void CommentsV2(std::shared_ptr<kestrel::CommentsV2> newCommentsV2);
     /// The chapters (CHAP) and their table of contents (CTOC) as the last
     /// read or update found them, with the changes made since; the same
@@ -135,19 +284,23 @@ public:
     /// description: a set leaves the first and removes the others. The
     /// strings of a multi-string TXXX are joined by NUL characters. Sets
     /// return 0.
+    ///@{
     std::string GetUserTextV2(const std::string& Description) const;
     std::int32_t SetUserTextV2(const std::string& Description, const std::string& Text);
     std::string GetUserURLV2(const std::string& Description) const;
     std::int32_t SetUserURLV2(const std::string& Description, const std::string& URL);
+    ///@}
 
     /// Unsynchronised lyrics (USLT) by description and three-letter language.
     /// An empty Language finds the first frame of the description in any
     /// language; a new frame without one gets "XXX", the code of an unknown
     /// language. An empty text removes the frame; one frame stays for a
     /// description and language. SetLyricsV2 returns 0.
+    ///@{
     std::string GetLyricsV2(const std::string& Description = "", const std::string& Language = "") const;
     std::int32_t SetLyricsV2(const std::string& Lyrics, const std::string& Description = "",
                              const std::string& Language = "");
+    ///@}
 
     /// Marks every frame of that id for removal at the next update: the id
     /// as the tag holds it ("TDRC", "PRIV", an id Kestrel keeps as raw
@@ -168,15 +321,18 @@ public:
     /// Sets a text frame to these values at the next update: a list in an
     /// ID3v2.4 tag; in a 2.3 tag one text, the values joined with "/" for
     /// TPE1, TCOM, TEXT, TOLY and TOPE (the format's own rule) and with
-    /// Separator for the others. No values removes the frame. Error 5 for a
+    /// Separator for the others. No values removes the frame. Returns 0, or 5 for a
     /// name SetFrameV2 does not take as text, a value holding a NUL
     /// character, or an empty separator with more than one value in 2.3.
     std::int32_t SetTextsV2(const std::string& FrameName, const std::vector<std::string>& Values,
                             const std::string& Separator = "/");
-    /// The same for the TXXX frame of a description.
+    /// GetTextsV2 and SetTextsV2 for the TXXX frame of a description (exact,
+    /// case-sensitive), its values joined with Separator in a 2.3 tag.
+    ///@{
     std::vector<std::string> GetUserTextsV2(const std::string& Description, const std::string& Separator = "") const;
     std::int32_t SetUserTextsV2(const std::string& Description, const std::vector<std::string>& Values,
                                 const std::string& Separator = "/");
+    ///@}
 
     /// The rating (POPM) under an e-mail, as the last read or update found
     /// it or as SetRatingV2 set it since: 1 to 255, 0 for unknown or none.
@@ -188,15 +344,17 @@ public:
     /// Sets the POPM of that e-mail at the next update, in place of the one
     /// the tag holds: Rating 0 to 255 (0 unknown), Count the play count it
     /// keeps (four bytes, more when the count needs them; a negative Count
-    /// writes none). Error 5 for a rating out of range or an empty e-mail;
+    /// writes none). Returns 0, or 5 for a rating out of range or an empty e-mail;
     /// nothing changes then.
     std::int32_t SetRatingV2(const std::string& Email = kDefaultRatingEmail, std::int32_t Rating = 0,
                              double Count = -1);
     /// The play counter (PCNT): its count, 0 without one; a count of 0 or
     /// more is written at the next update (GetFrameV2 and SetFrameV2 "PCNT"
-    /// do the same). Error 5 for a negative count.
+    /// do the same). SetPlayCountV2 returns 0, or 5 for a negative count.
+    ///@{
     double GetPlayCountV2() const;
     std::int32_t SetPlayCountV2(double Count);
+    ///@}
 
     /// Synchronised lyrics (SYLT) by description (exact, case-sensitive)
     /// and three-letter language, as the last read or update found them or
@@ -241,7 +399,7 @@ public:
     /// writes for its fields: the owner or email ends in a zero byte, a play
     /// count has no leading zero bytes beyond four. A tag holds one UFID of
     /// an owner and one POPM of an email: remove the old one first
-    /// (RemoveFramesV2). Error 5 for any other id or body, for such a second
+    /// (RemoveFramesV2). Returns 0, or 5 for any other id or body, for such a second
     /// frame or a PRIV added twice with the same bytes; nothing is added then.
     std::int32_t AddFrameV2(const std::string& ID, const ByteString& Body);
 
@@ -278,10 +436,12 @@ public:
     /// the other (2.3 to 2.4: TYER, TDAT and TIME become TDRC, TORY TDOR,
     /// IPLS TIPL; 2.4 to 2.3 the reverse, TIPL and TMCL making IPLS, UTF-8
     /// texts becoming UTF-16). 0, as a new object has it, keeps the tag's own
-    /// version (2.4 stays 2.4, the others become 2.3). Another number is
-    /// error 5. Reads leave it as it is.
+    /// version (2.4 stays 2.4, the others become 2.3). A set of another number
+    /// throws kestrel::Error 5. Reads leave it as it is.
+    ///@{
     std::int32_t UpdateVersionV2() const;
     void UpdateVersionV2(std::int32_t NewVersion);
+    ///@}
     /// The ids of the frames that the last update left out because the
     /// version written has no form for them, separated by spaces ("RVAD
     /// TSIZ"); empty when none were.
@@ -356,12 +516,16 @@ public:
     /// locked for the write (not as an earlier read found it); another file
     /// is left as it is and the operation gives error 13. False, as a new
     /// object has it: any regular file is written.
+    ///@{
     bool MP3FilesOnly() const;
     void MP3FilesOnly(bool NewMP3FilesOnly);
+    ///@}
 
 private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+/// @}
 
 } // namespace kestrel

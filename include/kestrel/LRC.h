@@ -9,11 +9,14 @@
 
 namespace kestrel {
 
+/// \addtogroup frames
+/// @{
+
 /// One line of synchronised lyrics: a time from the start of the audio, in
 /// milliseconds, and its text (UTF-8).
 struct TimedText {
-    std::int64_t milliseconds = 0;
-    std::string text;
+    std::int64_t milliseconds = 0; ///< from the start of the audio
+    std::string text;              ///< UTF-8
 
     friend bool operator==(const TimedText&, const TimedText&) = default;
 };
@@ -39,5 +42,7 @@ KESTREL_API LRCLyrics ParseLRC(std::string_view text);
 /// Writes the lines as LRC, one "[mm:ss.xx]text" line each (centiseconds,
 /// rounded down; minutes take more digits past 99), in the order given.
 KESTREL_API std::string FormatLRC(const std::vector<TimedText>& lines);
+
+/// @}
 
 } // namespace kestrel

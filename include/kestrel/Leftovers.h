@@ -7,11 +7,15 @@
 
 namespace kestrel {
 
+/// \addtogroup writing
+/// @{
+
 /// What a write that was killed can leave behind. Kestrel's writes make
 /// their new files locked and beside the song, so a kill leaves them there;
 /// a write cut short in the middle of changing a file in place leaves the
 /// record that finishes it (the next write of the file does, too).
 struct Leftover {
+    /// What the leftover is.
     enum class Kind {
         NewFile,       ///< ".NAME.kestrel-XXXXXX" beside a song: a new file never renamed
         PrivateFolder, ///< a folder of that name, mode 0700, in which a write in a folder that others can write
@@ -19,8 +23,8 @@ struct Leftover {
         TagCopy,       ///< "ID3XXXXXX" in the temporary folder: the tag copy of an older Kestrel
         Record,        ///< ".kestrel-redo-INODE": the record of a write cut short, still to be finished
     };
-    std::string path;
-    Kind kind;
+    std::string path; ///< its path, the folder named joined with its name
+    Kind kind;        ///< what it is
 };
 
 /// The leftovers in the folders (and, when recursive, the folders below
@@ -29,6 +33,7 @@ struct Leftover {
 /// Never fails: a folder that cannot be read lists nothing.
 KESTREL_API std::vector<Leftover> FindLeftovers(const std::vector<std::string>& folders, bool recursive);
 
+/// What CleanLeftover did (or, in a dry run, would do).
 enum class CleanOutcome {
     Removed,  ///< deleted (a private folder with the new files in it)
     Finished, ///< the write that the record describes was carried out, and the record is gone
@@ -46,5 +51,7 @@ enum class CleanOutcome {
 /// another is left, and the message says why. With `dryRun` nothing is
 /// changed, and the outcome is the one the call would have.
 KESTREL_API CleanOutcome CleanLeftover(const Leftover& leftover, bool dryRun, std::string& message);
+
+/// @}
 
 } // namespace kestrel

@@ -8,6 +8,9 @@
 
 namespace kestrel {
 
+/// \addtogroup othertags
+/// @{
+
 /// A Lyrics3 block at the end of an MP3 file, before its ID3v1 trailer.
 struct Lyrics3 {
     /// One field of a Lyrics3v2 block: a three-letter id (LYR lyrics, IND
@@ -15,13 +18,17 @@ struct Lyrics3 {
     /// ETT title, IMG images, or one Kestrel does not know) and its text,
     /// ISO-8859-1 in the file, UTF-8 here.
     struct Field {
-        std::string id;
-        std::string text;
+        std::string id;   ///< "LYR", "IND", "INF", "AUT", "EAL", "EAR", "ETT", "IMG" or another
+        std::string text; ///< UTF-8
     };
     /// One line of the IMG field: a picture's file name or address, its
     /// description and time stamp. Listed only, never opened.
     struct Image {
+        /// The picture's file name or address, its description and its
+        /// time stamp ("[mm:ss]"), as the line holds them.
+        ///@{
         std::string location, description, timestamp;
+        ///@}
     };
 
     std::int32_t version = 2;  ///< 1 for "LYRICSBEGIN"..."LYRICSEND", 2 for "LYRICS200"
@@ -44,5 +51,7 @@ KESTREL_API std::int32_t ReadLyrics3(const std::string& FileName, Lyrics3& out);
 /// end of the file; what follows it stays. 0 when removed, 1 when there is
 /// none, otherwise the error number of a file that cannot be written.
 KESTREL_API std::int32_t RemoveLyrics3(const std::string& FileName);
+
+/// @}
 
 } // namespace kestrel

@@ -6,6 +6,9 @@
 
 namespace kestrel {
 
+/// \addtogroup writing
+/// @{
+
 /// Moves the file `from` to the name `to`, never over a file that is there,
 /// so that a kill at any moment leaves the file under one name or the other,
 /// whole. Within one file system that is a rename. Across file systems the
@@ -17,5 +20,7 @@ namespace kestrel {
 /// within a file system. Throws kestrel::Error, whose text names the file
 /// and says why (75 for a name that is taken).
 KESTREL_API void MoveFile(const std::string& from, const std::string& to);
+
+/// @}
 
 } // namespace kestrel

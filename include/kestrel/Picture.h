@@ -10,10 +10,13 @@
 
 namespace kestrel {
 
+/// \addtogroup pictures
+/// @{
+
 /// A decoded image: what the picture service makes of an image file.
 struct KESTREL_API Picture {
-    int width = 0;
-    int height = 0;
+    int width = 0;                    ///< in pixels
+    int height = 0;                   ///< in pixels
     int channels = 0;                 ///< as stored in the image: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
     std::vector<std::uint8_t> pixels; ///< width * height * channels, rows top to bottom
 
@@ -21,7 +24,11 @@ struct KESTREL_API Picture {
     /// a name that is no regular file (a FIFO, a device, a folder) is error
     /// 75, one that cannot be read its error (70 permission denied, ...).
     static std::shared_ptr<const Picture> FromFile(const std::string& fileName);
+    /// The image that the bytes hold;
+    /// nullptr when they hold none that can be decoded.
     static std::shared_ptr<const Picture> FromBytes(const ByteString& data);
 };
+
+/// @}
 
 } // namespace kestrel

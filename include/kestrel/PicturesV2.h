@@ -12,7 +12,12 @@
 
 namespace kestrel {
 
-/// One attached picture (APIC frame): image data, MIME type, description.
+/// \addtogroup pictures
+/// @{
+
+/// One attached picture (APIC frame): image data, MIME type, description,
+/// picture type. A change is pending until the tag object's next
+/// UpdateID3v2Tag.
 class KESTREL_API PictureV2 : public std::enable_shared_from_this<PictureV2> {
 public:
     ~PictureV2();
@@ -33,8 +38,11 @@ public:
     /// tag's bytes as read, which it keeps alive (see ByteView.h); it stays
     /// what it is when the picture is changed later.
     ByteView BytesView() const;
+    /// The size of the image data in bytes, without copying it.
     std::int32_t Size() const;
+    /// Sets the description and marks the picture changed.
     void Description(std::string sDescription);
+    /// The description, UTF-8; empty for a picture without one.
     std::string Description() const;
     /// For a picture added or changed from a file: from the data's signature
     /// (JPEG, PNG, GIF, BMP, WebP), else "image/" and the file's extension.
@@ -42,6 +50,7 @@ public:
     /// The picture type of APIC: 0 other, 3 front cover, 4 back cover, ...
     /// A let marks the picture changed.
     std::uint8_t PictureType() const;
+    /// Sets the picture type and marks the picture changed.
     void PictureType(std::uint8_t NewPictureType);
 
 private:
@@ -53,9 +62,19 @@ private:
     std::unique_ptr<State> state_;
 };
 
-/// The attached pictures of one tag object, in the order they were added (1-based).
+/// The attached pictures of one tag object, in the order they were added
+/// (1-based): those the last read found, then those added since. Adds and
+/// removals are pending until the tag object's next UpdateID3v2Tag. The
+/// collection belongs to its tag object (ID3Tag::PicturesV2) and, like it,
+/// to one thread at a time.
+///
+/// \code
+/// tag.PicturesV2()->Add("cover.jpg", "Front", 3); // 3: the front cover
+/// tag.UpdateID3v2Tag("song.mp3");
+/// \endcode
 class KESTREL_API PicturesV2 {
 public:
+    /// The pictures, shared with whoever holds them.
     using Items = std::vector<std::shared_ptr<PictureV2>>;
 
     ~PicturesV2();
@@ -75,13 +94,21 @@ public:
     /// argument"; nothing is added then.
     std::shared_ptr<PictureV2> AddBytes(const ByteString& Data, const std::string& MIMEType = "",
                                         const std::string& Description = "", std::uint8_t PictureType = 0);
-    /// The picture at a 1-based position: a text is error 5, out of range error 9.
+    /// The picture at a 1-based position: a text is error 5, out of range error 9 (thrown as kestrel::Error).
     std::shared_ptr<PictureV2> Item(const Value& vntIndexKey) const;
+    /// How many pictures the collection holds.
     std::int32_t Count() const;
+    /// Removes the picture at a 1-based position: a text is error 5, out of
+    /// range error 9 (thrown as kestrel::Error).
     void Remove(const Value& vntIndexKey);
+    /// Removes every picture: the next update writes none. Throws
+    /// kestrel::Error 6, removing nothing, for more than 32767 pictures.
+
     void Clear();
 
+    /// The first picture, for range-for.
     Items::const_iterator begin() const;
+    /// Past the last picture.
     Items::const_iterator end() const;
 
 private:
@@ -91,5 +118,7 @@ private:
 
     std::unique_ptr<State> state_;
 };
+
+/// @}
 
 } // namespace kestrel

@@ -6,6 +6,9 @@
 
 namespace kestrel {
 
+/// \addtogroup writing
+/// @{
+
 /// Every write follows a symbolic link on the way to its file (the file's own
 /// name and every folder of the path) only when the link is owned by the
 /// caller or by root, or when nobody but those two can write the folder that
@@ -18,5 +21,7 @@ namespace kestrel {
 /// naming the first link that would not be followed. A name that leads
 /// nowhere is left to the operation on it to report.
 KESTREL_API void CheckSymbolicLinks(const std::string& FileName);
+
+/// @}
 
 } // namespace kestrel

@@ -6,11 +6,16 @@
 
 #include <kestrel/Export.h>
 
-namespace kestrel {
-
+/// \file
+/// \ingroup mpeg
 /// Where the tags of an MP3 file lie, from bytes that a client read itself
 /// (to compare a file before and after a write, say), as Kestrel's own reads
 /// and writes take them.
+
+namespace kestrel {
+
+/// \addtogroup mpeg
+/// @{
 
 /// The header that opens an ID3v2 tag, and the footer that may close an
 /// ID3v2.4 one.
@@ -25,6 +30,7 @@ inline constexpr std::int64_t kShortestFileWithTrailer = 258;
 
 /// An ID3v2 tag at the start of a file, as its header declares it.
 struct ID3v2Extent {
+    /// What the first bytes of the file open.
     enum class Form : std::uint8_t {
         None,       ///< the bytes do not start with "ID3" (or are fewer than ten)
         Tag,        ///< a tag of version 2.2, 2.3 or 2.4 with a syncsafe size
@@ -32,9 +38,9 @@ struct ID3v2Extent {
                     /// there and neither writes over nor removes it
     };
 
-    Form form = Form::None;
-    int version = 0;     ///< the major version as the header holds it: 2, 3 or 4 for a tag
-    bool footer = false; ///< a tag of version 2.4 whose header sets the footer flag
+    Form form = Form::None; ///< what the bytes open
+    int version = 0;        ///< the major version as the header holds it: 2, 3 or 4 for a tag
+    bool footer = false;    ///< a tag of version 2.4 whose header sets the footer flag
     /// The bytes of header, frames, padding and footer: the end that the
     /// header declares, which lies past the end of a file cut short. The ten
     /// bytes of the header alone for an unreadable one, 0 for none.
@@ -48,5 +54,7 @@ KESTREL_API ID3v2Extent ID3v2ExtentOf(std::span<const std::uint8_t> header);
 /// ID3v1 trailer as ID3Tag::GetID3v1Tag reads one: "TAG" in a file of at
 /// least kShortestFileWithTrailer bytes.
 KESTREL_API bool IsID3v1Trailer(std::span<const std::uint8_t> last, std::int64_t fileSize);
+
+/// @}
 
 } // namespace kestrel

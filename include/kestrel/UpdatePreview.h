@@ -6,6 +6,9 @@
 
 namespace kestrel {
 
+/// \addtogroup writing
+/// @{
+
 /// The ID3v2 tag that an update of a tag object would write into a file,
 /// rendered in memory (ID3Tag::PreviewUpdateV2): plain data, nothing written.
 struct UpdatePreview {
@@ -31,5 +34,7 @@ struct UpdatePreview {
     /// True when the update would leave the file's tag as it is, byte for byte.
     bool unchanged = false;
 };
+
+/// @}
 
 } // namespace kestrel

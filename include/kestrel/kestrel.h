@@ -31,3 +31,4 @@
 #include <kestrel/TextValues.h>
 #include <kestrel/UpdatePreview.h>
 #include <kestrel/Value.h>
+#include <kestrel/Version.h>

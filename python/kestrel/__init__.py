@@ -17,6 +17,7 @@ Failures raise ``kestrel.Error`` (``number``, ``message``); those of file
 operations are ``kestrel.FileError``, also an ``OSError``.
 """
 
+from ._kestrel import __version__ as __version__
 from ._kestrel import (
     Catalogue,
     CatalogueRow,

@@ -12,6 +12,9 @@ Position = Union[int, float, str, bytes, None]
 # What takes a file's content: an object of the buffer protocol.
 Buffer = Union[bytes, bytearray, memoryview]
 
+__version__: str
+"""The version of the Kestrel library that the extension runs with (kestrel::Version())."""
+
 def ErrorNumberFromErrno(err: int) -> int:
     """The library's error number for an errno value of a failed file operation."""
 

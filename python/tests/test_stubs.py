@@ -41,7 +41,8 @@ def public(names) -> set:
 
 def test_stubs_match_the_extension():
     stubs = stub_members()
-    assert public(dir(_kestrel)) == stubs[""]
+    # Dunder names of the stubs (__version__) are checked by the loop below.
+    assert public(dir(_kestrel)) == public(stubs[""])
     for name in stubs[""]:
         runtime = getattr(_kestrel, name)
         if inspect.isclass(runtime):

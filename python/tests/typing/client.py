@@ -10,6 +10,11 @@ from typing import Any, Dict, Iterator, List, Optional, Tuple, Union
 import kestrel
 
 
+def use_version() -> str:
+    version: str = kestrel.__version__
+    return version
+
+
 def use_file(path: str) -> None:
     f = kestrel.File(path, force=False)
     title: Optional[str] = f.title
