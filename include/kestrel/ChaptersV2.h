@@ -10,6 +10,9 @@
 
 namespace kestrel {
 
+/// \addtogroup frames
+/// @{
+
 /// The byte offset of a chapter that gives none (CHAP's 0xFFFFFFFF).
 inline constexpr std::uint32_t kNoChapterOffset = 0xFFFFFFFF;
 
@@ -31,26 +34,36 @@ public:
     /// four numbers of a chapter are whole numbers from 0 to 4294967295
     /// (32 bits): any other is error 5 "invalid argument", and nothing
     /// changes then.
+    ///@{
     double StartTime() const;
     void StartTime(double NewStartTime);
     double EndTime() const;
     void EndTime(double NewEndTime);
+    ///@}
     /// Start and end as byte offsets from the end of the tag:
     /// kNoChapterOffset (4294967295) when the chapter gives none, as most
     /// writers do.
+    ///@{
     double StartOffset() const;
     void StartOffset(double NewStartOffset);
     double EndOffset() const;
     void EndOffset(double NewEndOffset);
+    ///@}
     /// The embedded title (TIT2); an empty text writes none.
+    ///@{
     std::string Title() const;
     void Title(const std::string& NewTitle);
+    ///@}
     /// The embedded subtitle or description (TIT3); empty: none.
+    ///@{
     std::string Subtitle() const;
     void Subtitle(const std::string& NewSubtitle);
+    ///@}
     /// The embedded link (URL of a WXXX); empty: none.
+    ///@{
     std::string URL() const;
     void URL(const std::string& NewURL);
+    ///@}
     /// The embedded image's data (APIC); empty when the chapter has none.
     ByteString PictureBytes() const;
     /// The embedded image's MIME type; empty without one.
@@ -82,11 +95,15 @@ public:
     /// Its element id ("toc" for one that an update made).
     std::string ElementID() const;
     /// Whether it is the root of the tag's tables of contents.
+    ///@{
     bool TopLevel() const;
     void TopLevel(bool NewTopLevel);
+    ///@}
     /// Whether its entries are in playing order.
+    ///@{
     bool Ordered() const;
     void Ordered(bool NewOrdered);
+    ///@}
     /// The element ids of its entries in order, as the last read or update
     /// found them. An update that changes the chapters writes the chapters'
     /// ids in the collection's order here (followed by the tables of
@@ -111,6 +128,7 @@ private:
 /// them leaves every CHAP and CTOC frame as the file holds it.
 class KESTREL_API ChaptersV2 {
 public:
+    /// The chapters in order, as begin() and end() walk them.
     using Items = std::vector<std::shared_ptr<ChapterV2>>;
 
     ~ChaptersV2();
@@ -128,8 +146,13 @@ public:
                                    const std::string& ElementID = "");
     /// The chapter at a 1-based position: a text is error 5, out of range error 9.
     std::shared_ptr<ChapterV2> Item(const Value& vntIndexKey) const;
+    /// How many chapters the collection holds.
     std::int32_t Count() const;
+    /// Removes the chapter at a 1-based position (and its entry in the
+    /// table of contents at the update): errors as Item.
     void Remove(const Value& vntIndexKey);
+    /// Removes every chapter: the next update writes none, and no table of
+    /// contents that lists only chapters.
     void Clear();
     /// Moves the chapter at position From to position To (both 1-based):
     /// errors as Item.
@@ -138,7 +161,9 @@ public:
     /// writes chapters makes one).
     std::shared_ptr<TableOfContentsV2> TableOfContents() const;
 
+    /// The first chapter, for range-for.
     Items::const_iterator begin() const;
+    /// Past the last chapter.
     Items::const_iterator end() const;
 
 private:
@@ -148,5 +173,7 @@ private:
 
     std::unique_ptr<State> state_;
 };
+
+/// @}
 
 } // namespace kestrel

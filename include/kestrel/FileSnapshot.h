@@ -101,12 +101,21 @@ struct FileSnapshot {
 
     /// One chapter (CHAP) as ChaptersV2 orders them.
     struct Chapter {
-        std::string elementId;
-        double start = 0, end = 0;             ///< in ms
-        double startOffset = 0, endOffset = 0; ///< bytes; kNoChapterOffset for none
+        std::string elementId; ///< the id that tables of contents name it by
+        /// Start and end in ms.
+        ///@{
+        double start = 0, end = 0;
+        ///@}
+        /// Start and end as byte offsets; kNoChapterOffset for none.
+        ///@{
+        double startOffset = 0, endOffset = 0;
+        ///@}
+        /// The embedded title (TIT2), subtitle (TIT3) and link (WXXX); empty for none.
+        ///@{
         std::string title, subtitle, url;
-        std::string pictureMIMEType; ///< of its image; empty without one
-        std::int32_t pictureSize = 0;
+        ///@}
+        std::string pictureMIMEType;  ///< of its image; empty without one
+        std::int32_t pictureSize = 0; ///< the bytes of its image; 0 without one
     };
 
     /// The ID3v2 tag.

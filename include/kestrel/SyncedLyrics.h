@@ -8,6 +8,9 @@
 
 namespace kestrel {
 
+/// \addtogroup frames
+/// @{
+
 /// The timed texts of one synchronised lyrics frame (SYLT), as
 /// ID3Tag::GetSyncedLyricsV2 gives them and SetSyncedLyricsV2 takes them.
 /// Plain data.
@@ -26,5 +29,7 @@ struct SyncedLyrics {
     /// frame's order.
     std::vector<FrameV2::TimedText> lines;
 };
+
+/// @}
 
 } // namespace kestrel
