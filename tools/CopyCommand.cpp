@@ -142,7 +142,7 @@ int CopyCommand::Run()
             if (!frame->Parsed())
                 continue;
             if (AddedWhole(kind))
-                added.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
+                added.emplace_back(ListedFrameField(*frame), ListedFrameText(*frame));
             else if (kind == FrameKind::UserText)
                 described.userTexts.push_back(frame->Description());
             else if (kind == FrameKind::UserLink)

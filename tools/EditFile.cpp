@@ -85,7 +85,16 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         if (edit.changes) {
             changes = edit.changes();
         } else {
-            TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
+            // Pending ratings show in the update's rendering alone.
+            std::optional<UpdatePreview> preview;
+            if (edit.id3v2 && !edit.described.ratings.empty()) {
+                try {
+                    preview = tag.PreviewUpdateV2(file);
+                } catch (const Error& e) {
+                    return WriteFailed(file, e.number(), options);
+                }
+            }
+            TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described, preview ? &*preview : nullptr);
             std::erase_if(now, [&](const auto& field) {
                 return std::find(removed.begin(), removed.end(), field.first) != removed.end();
             });

@@ -2,6 +2,7 @@
 
 #include <kestrel/Value.h>
 
+#include "RatingOptions.h"
 #include "TagFields.h"
 
 #include <cstdint>
@@ -40,10 +41,17 @@ struct SetPlan {
         std::optional<std::string> lyrics;           // USLT; empty removes
         std::string lyricsDescription;
         std::vector<Described> deletions; // frame id and description, owner or e-mail (empty: every frame)
+        // Text frames of several values, by frame name: an ID3v2.4 list, in
+        // 2.3 joined as SetTextsV2 joins them, with v23Separator where the
+        // format has no separator of its own.
+        std::vector<std::pair<std::string, std::vector<std::string>>> texts;
+        std::string v23Separator = "/";
+        std::vector<RatingChange> ratings; // POPM by e-mail
         bool any() const
         {
             return !frames.empty() || date || comment || tempo || mood || situation || preference ||
-                   !userTexts.empty() || !userLinks.empty() || lyrics || !deletions.empty();
+                   !userTexts.empty() || !userLinks.empty() || lyrics || !deletions.empty() || !texts.empty() ||
+                   !ratings.empty();
         }
     };
 

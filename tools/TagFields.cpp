@@ -4,6 +4,9 @@
 
 #include <kestrel/Catalogue.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/Ratings.h>
+#include <kestrel/TextValues.h>
+#include <kestrel/UpdatePreview.h>
 
 #include <algorithm>
 #include <functional>
@@ -21,8 +24,40 @@ std::string ValueText(const Value& value)
     case Value::Kind::Number:
         return value.text();
     default:
-        return Quoted(value.text());
+        break;
     }
+    // The values of a list apart, as show joins them.
+    std::vector<std::string> values = SplitValues(value.text());
+    for (std::string& text : values)
+        text = Quoted(text);
+    return DisplayJoin(values);
+}
+
+bool IsRating(const std::string& id)
+{
+    return id == "POPM" || id == "POP";
+}
+
+// The body of a POPM is the e-mail, its end, the rating byte and perhaps a
+// play count: a body longer than that keeps one.
+std::string RatingText(std::size_t size, const std::string& email, std::int32_t rating, double count)
+{
+    const std::int32_t stars = StarsFromRating(rating);
+    std::string text = "<" + std::to_string(size) + " bytes (rating " + std::to_string(rating) + ", " +
+                       std::to_string(stars) + (stars == 1 ? " star" : " stars");
+    if (size > email.size() + 2)
+        text += ", count " + Value(count).text();
+    return text + ")>";
+}
+
+// The size of the POPM body of that e-mail in the update's rendering; 0
+// where it writes none.
+std::size_t PreviewedSize(const UpdatePreview& preview, const std::string& email)
+{
+    for (const UpdatePreview::Frame& frame : preview.frames)
+        if (IsRating(frame.id) && frame.key == "POPM:" + email)
+            return static_cast<std::size_t>(frame.size);
+    return 0;
 }
 
 // Pictures of one size but other bytes must differ too.
@@ -153,6 +188,11 @@ std::string CommentField(const std::string& description, const std::string& lang
     return "COMM " + Quoted(description) + " " + (language.empty() ? "XXX" : Shown(language));
 }
 
+std::string RatingField(const std::string& email)
+{
+    return "POPM " + Quoted(email);
+}
+
 std::string ListedFrameField(const FrameV2& frame)
 {
     const std::string id = V23ID(frame.ID());
@@ -177,7 +217,16 @@ std::string ListedFrameText(const ByteString& body)
     return "<" + std::to_string(body.size()) + " bytes (" + Digest(body) + ")>";
 }
 
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described)
+std::string ListedFrameText(const FrameV2& frame)
+{
+    const ByteString body = frame.Body();
+    if (IsRating(frame.ID()) && frame.Parsed())
+        return RatingText(body.size(), frame.Email(), frame.Rating(), frame.Counter());
+    return ListedFrameText(body);
+}
+
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described,
+                        const UpdatePreview* preview)
 {
     TagFields fields;
     if (trailer) {
@@ -216,9 +265,17 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
             AddOnce(all.userLinks, frame->Description());
         else if (kind == FrameKind::Lyrics)
             AddOnce(all.lyrics, {frame->Language(), frame->Description()});
+        else if (preview && IsRating(id) && frame->Parsed())
+            AddOnce(all.ratings, frame->Email());
         else if (OnlyListed(id, *frame))
-            fields.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
+            fields.emplace_back(ListedFrameField(*frame), ListedFrameText(*frame));
     }
+    // The ratings as the update writes them: the listing keeps those read.
+    if (preview)
+        for (const std::string& email : all.ratings)
+            if (const std::size_t size = PreviewedSize(*preview, email); size != 0)
+                fields.emplace_back(RatingField(email),
+                                    RatingText(size, email, tag.GetRatingV2(email), tag.GetRatingCountV2(email)));
     for (const std::string& description : all.userTexts)
         if (const std::string text = tag.GetUserTextV2(description); !text.empty())
             fields.emplace_back(UserTextField(description), Quoted(text));
