@@ -73,15 +73,17 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         return NotWritten(file, kDeviceIOError, kTruncatedTag);
     const bool removeTrailer = edit.removeTrailer && before.hasTrailer();
 
+    // A report in JSON gives the changes of the run as a dry run finds them.
+    const bool report = options.reports();
     TagFields old;
-    if (options.dryRun && !edit.changes)
+    if (report && !edit.changes)
         old = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
     const TagFields oldTrailer = trailer && before.hasTrailer() ? ReadTagFields(tag, true, false) : TagFields();
     std::vector<std::string> removed = edit.removedFrames;
     if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
         return std::move(*stop);
-    if (options.dryRun) {
-        std::string changes;
+    ChangeList changes;
+    if (report) {
         if (edit.changes) {
             changes = edit.changes();
         } else {
@@ -104,9 +106,11 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             changes = FieldChanges(old, now);
         }
         if (removeID3v2)
-            changes += "  ID3v2 tag: " + std::to_string(before.id3v2.size()) + " bytes -> (none)\n";
+            changes.push_back({"ID3v2 tag", std::to_string(before.id3v2.size()) + " bytes", std::nullopt});
         if (removeTrailer)
-            changes += "  ID3v1 trailer: 128 bytes -> (none)\n";
+            changes.push_back({"ID3v1 trailer", "128 bytes", std::nullopt});
+    }
+    if (options.dryRun) {
         if (changes.empty())
             return FileOutcome{};
         // The update's own rendering, nothing written: a tag that the run
@@ -119,7 +123,9 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
                 return WriteFailed(file, e.number(), options);
             }
         }
-        return FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + changes, {}};
+        FileOutcome outcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + ChangeLines(changes), {}};
+        outcome.changes = std::move(changes);
+        return outcome;
     }
 
     if (edit.id3v2) {
@@ -145,7 +151,11 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     // A write of the bytes that were there changed nothing, its times neither.
     if ((options.preserveTimes || !changed) && TimesMoved(before.status, after.status))
         KeepTimes(file, before.status);
-    return changed ? FileOutcome{FileOutcome::Kind::Changed, {}, {}} : FileOutcome{};
+    if (!changed)
+        return FileOutcome{};
+    FileOutcome outcome{FileOutcome::Kind::Changed, {}, {}};
+    outcome.changes = std::move(changes);
+    return outcome;
 }
 
 } // namespace kestrel::tool

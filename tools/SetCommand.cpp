@@ -420,10 +420,10 @@ int SetCommand::Run()
         if (plan.v2->date && plan.v2->date->dayMonth.empty())
             edit.removedFrames.push_back("TDAT");
     }
-    const bool dryRun = write_.dryRun;
-    edit.apply = [plan, dryRun](ID3Tag& tag, const TagRegions& regions,
-                                std::vector<std::string>& removed) -> std::optional<FileOutcome> {
-        if (plan.v2 && dryRun) {
+    const bool reports = write_.reports();
+    edit.apply = [plan, reports](ID3Tag& tag, const TagRegions& regions,
+                                 std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+        if (plan.v2 && reports) {
             const std::vector<std::string> fields = SetPlan::RemovedFields(*plan.v2, tag);
             removed.insert(removed.end(), fields.begin(), fields.end());
             // The year of an ID3v2.4 tag is its recording time.
@@ -437,6 +437,7 @@ int SetCommand::Run()
         return std::nullopt;
     };
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     batch_.writes = true;
     const bool convertOnly = !plan.v1 && !plan.v2 && !perFileTrack;
     const bool autoNumber = autoNumber_;

@@ -303,7 +303,7 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
     return fields;
 }
 
-std::string FieldChanges(const TagFields& before, const TagFields& after)
+ChangeList FieldChanges(const TagFields& before, const TagFields& after)
 {
     // Fields of one name (frames a tag holds twice) pair up in their order:
     // the n-th before with the n-th after.
@@ -321,27 +321,24 @@ std::string FieldChanges(const TagFields& before, const TagFields& after)
     };
     // A note goes with the value shown, and no note makes a change.
     const auto value = [](const std::string& text) { return text.substr(0, text.find(kNoteMark)); };
-    const auto shown = [](const std::string* text) {
+    const auto shown = [](const std::string* text) -> std::optional<std::string> {
         if (!text)
-            return std::string("(none)");
+            return std::nullopt;
         std::string s = *text;
         s.erase(std::remove(s.begin(), s.end(), kNoteMark), s.end());
         return s;
     };
-    std::string out;
-    const auto line = [&](const std::string& name, const std::string* old, const std::string* now) {
-        out += "  " + name + ": " + shown(old) + " -> " + shown(now) + "\n";
-    };
+    ChangeList changes;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const std::string* now = find(after, before[i].first, occurrence(before, i));
         if (!now || value(*now) != value(before[i].second))
-            line(before[i].first, &before[i].second, now);
+            changes.push_back({before[i].first, shown(&before[i].second), shown(now)});
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (!find(before, after[i].first, occurrence(after, i)))
-            line(after[i].first, nullptr, &after[i].second);
+            changes.push_back({after[i].first, std::nullopt, shown(&after[i].second)});
     }
-    return out;
+    return changes;
 }
 
 } // namespace kestrel::tool

@@ -2,6 +2,8 @@
 
 #include <kestrel/Value.h>
 
+#include "FieldChange.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,9 +61,9 @@ std::string ListedFrameText(const ByteString& body);
 // what it holds: "<33 bytes (rating 196, 4 stars, count 3)>".
 std::string ListedFrameText(const FrameV2& frame);
 
-// "  FIELD: OLD -> NEW" for every field that differs, one line each, with
-// "(none)" for a field that is not there; empty when nothing differs.
-// Fields of one name pair up in their order.
-std::string FieldChanges(const TagFields& before, const TagFields& after);
+// Every field that differs, in the order of `before` and then of the
+// fields added; empty when nothing differs. Fields of one name pair up in
+// their order. ChangeLines gives them as a dry run prints them.
+ChangeList FieldChanges(const TagFields& before, const TagFields& after);
 
 } // namespace kestrel::tool

@@ -11,6 +11,10 @@ struct WriteOptions {
     bool dryRun = false;        // tell what would change, write nothing
     bool preserveTimes = false; // a written file keeps its access and modification times
     bool force = false;         // write into a file without MPEG audio and without tags too
+    bool json = false;          // one JSON line per file: what changed, or the error
+
+    // The changes are worked out, for -n or --json.
+    bool reports() const { return dryRun || json; }
 
     // --force only where a write can add a tag.
     void AddTo(CLI::App& command, bool addsTags = true);

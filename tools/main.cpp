@@ -3,6 +3,7 @@
 #include "ApplyCommand.h"
 #include "CleanCommand.h"
 #include "Command.h"
+#include "CommandHelp.h"
 #include "CommentCommand.h"
 #include "ConvertCommand.h"
 #include "CopyCommand.h"
@@ -63,7 +64,8 @@ int main(int argc, char** argv)
     // The tool is built with the library's objects: one version for both.
     app.set_version_flag("--version", "kestrel " KESTREL_VERSION " (Kestrel library " KESTREL_VERSION ")");
     app.set_help_all_flag("--help-all", "Print the help of every command");
-    app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
+    app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments; each command's help "
+               "says what 1 means for it, and how the lines of --json of the writing commands are made.");
 
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<kestrel::tool::ShowCommand>(app));
@@ -81,6 +83,7 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));
+    kestrel::tool::AddHelpFooters(app);
 
     try {
         app.parse(argc, argv);
