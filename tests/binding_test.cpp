@@ -375,7 +375,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 35 + 2 + 2 + 2 + 6 + 3 + 4);
+    EXPECT_EQ(checked, 36 + 2 + 2 + 2 + 6 + 3 + 4);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -849,6 +849,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {78, "SetRatingV2", kMethod, "&?Email:Text, &?Rating:Long, &?Count:Double", L},
                               {79, "GetPlayCountV2", kMethod, "", VarType::Double},
                               {80, "SetPlayCountV2", kMethod, "Count:Double", L},
+                              {81, "InPlaceWritesV2", kGet, "", F},
+                              {82, "InPlaceWritesV2", kLet, "NewInPlaceWritesV2:Flag", VarType::Empty},
                           });
 }
 
@@ -1004,6 +1006,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); }, [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },    [](ID3Tag& t) { return Variant(t.PendingCopy()); },
         [](ID3Tag& t) { return Variant(t.LastWriteV2()); },     [](ID3Tag& t) { return Variant(t.TruncatedV2()); },
+        [](ID3Tag& t) { return Variant(t.InPlaceWritesV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

@@ -12,6 +12,7 @@
 #include <kestrel/SymbolicLinks.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace kestrel::tool {
 
@@ -47,12 +48,22 @@ FileOutcome WriteFailed(const std::string& file, std::int32_t r, const WriteOpti
 
 } // namespace
 
+std::string WithInPlaceHint(const Error& e, const WriteOptions& options)
+{
+    // The safe write's refusal of a folder that takes no new file.
+    const bool noNewFile = std::string_view(e.what()).find("no new file can be made") != std::string_view::npos;
+    if (e.number() != kPermissionDenied || !noNewFile || options.inPlace)
+        return e.what();
+    return std::string(e.what()) + "; --in-place rewrites such a file in place, without a recovery record";
+}
+
 FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit)
 {
     const TagRegions before = TagRegions::Read(file);
     if (!before.hasID3v2() && !before.hasTrailer() && !options.force && !HoldsMpegAudio(tag, file))
         return NotWritten(file, kTypeMismatch, kNoAudio);
     tag.MP3FilesOnly(!options.force);
+    tag.InPlaceWritesV2(options.inPlace);
 
     const bool trailer =
         edit.trailer == TrailerWrite::Everywhere || (edit.trailer == TrailerWrite::WhereThere && before.hasTrailer());
@@ -129,8 +140,12 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     }
 
     if (edit.id3v2) {
-        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return WriteFailed(file, r, options);
+        try {
+            if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
+                return WriteFailed(file, r, options);
+        } catch (const Error& e) {
+            return NotWritten(file, e.number(), WithInPlaceHint(e, options));
+        }
     } else if (removeID3v2) {
         if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
             return WriteFailed(file, r, options);
@@ -155,6 +170,10 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         return FileOutcome{};
     FileOutcome outcome{FileOutcome::Kind::Changed, {}, {}};
     outcome.changes = std::move(changes);
+    if (tag.LastWriteV2() == kMovedInFile) {
+        outcome.out = Shown(file) + ": " + kMovedInFileNote + "\n";
+        outcome.notes.push_back(kMovedInFileNote);
+    }
     return outcome;
 }
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace kestrel {
+class Error;
 class ID3Tag;
-}
+} // namespace kestrel
 
 namespace kestrel::tool {
 
@@ -56,6 +57,15 @@ struct FileEdit {
     // and of a report in JSON, asked after apply.
     std::function<ChangeList()> changes;
 };
+
+// What LastWriteV2 gives for a file rewritten in place (--in-place), and
+// what the output says of it.
+inline constexpr const char* kMovedInFile = "rewritten in place";
+inline constexpr const char* kMovedInFileNote = "rewritten in place, without a recovery record (--in-place)";
+
+// The message of a failed write; where the folder took no new file, it
+// names --in-place.
+std::string WithInPlaceHint(const Error& e, const WriteOptions& options);
 
 // Reads the tags that the edit touches, applies it and writes them back,
 // the ID3v2 tag first (the one that a damaged file can refuse, and then the

@@ -1,5 +1,7 @@
 #include "RemoveCommand.h"
 
+#include "EditFile.h"
+
 #include "Batch.h"
 #include "ErrorText.h"
 #include "FileTimes.h"
@@ -26,14 +28,16 @@ namespace {
 // A removed ID3v2 tag means a new file without it, made in the file's
 // folder: where the folder refuses it, say so rather than that the file
 // is not writable.
-FileOutcome RemovalFailed(const std::string& file, std::int32_t number)
+FileOutcome RemovalFailed(const std::string& file, std::int32_t number, const WriteOptions& options)
 {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::canonical(file, ec).parent_path();
     if (number == kPermissionDenied && !ec && ::access(folder.c_str(), W_OK) != 0)
         return NotWritten(file, number,
-                          folder.string() + ": the file is made anew without its ID3v2 tag, and no new file can be "
-                                            "made in this folder");
+                          WithInPlaceHint(Error(number, folder.string() + ": the file is made anew without its ID3v2 "
+                                                                          "tag, and no new file can be made in this "
+                                                                          "folder"),
+                                          options));
     return NotWritten(file, number);
 }
 
@@ -167,8 +171,9 @@ int RemoveCommand::Run()
         if (write_.dryRun)
             return done;
         if (hasV2) {
+            tag.InPlaceWritesV2(write_.inPlace);
             if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
-                return RemovalFailed(file, r);
+                return RemovalFailed(file, r, write_);
         }
         // The blocks before the trailer go first: the trailer marks where they end.
         if (const std::int32_t r = blocks.Remove(file); r != 0)
@@ -179,6 +184,10 @@ int RemoveCommand::Run()
         }
         if (write_.preserveTimes)
             KeepTimes(file, before.status);
+        if (hasV2 && tag.LastWriteV2() == kMovedInFile) {
+            done.out = Shown(file) + ": " + kMovedInFileNote + "\n";
+            done.notes.push_back(kMovedInFileNote);
+        }
         return done;
     });
 }

@@ -65,7 +65,7 @@ ReplayGainCommand::ReplayGainCommand(CLI::App& parent)
     app_->add_flag("--remove-ape", removeAPE_,
                    "With --to-id3: take the ReplayGain and MP3Gain items out of the APEv2 tag (the tag goes when "
                    "nothing else is left in it)");
-    write_.AddTo(*app_, false);
+    write_.AddTo(*app_, false, false);
 }
 
 int ReplayGainCommand::Run()

@@ -83,7 +83,8 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     const ByteString& written = container.RenderedTag();
     if (!written.empty() && written != *region && !id3v2::IsWellFormedTag(written))
         throw Error(kDeviceIOError, FileName + ": the new ID3v2 tag does not parse back as it was rendered");
-    s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, written));
+    s.sLastWriteV2 =
+        modID3::TagWriteName(modID3::WriteTag(target, *region, written, s.MovesInFile(conditions, target.status())));
     undo.Commit();
     s.MirrorWrittenTag(pictures, comments, container);
     return 0;

@@ -98,6 +98,8 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                     OptionalByRef("Count", -1.0)}),
             Method("GetPlayCountV2", 79, &T::GetPlayCountV2),
             Method("SetPlayCountV2", 80, &T::SetPlayCountV2, {ByVal("Count")}),
+            Get("InPlaceWritesV2", 81, &T::InPlaceWritesV2),
+            Let("InPlaceWritesV2", 82, &T::InPlaceWritesV2, ByVal("NewInPlaceWritesV2")),
         });
     return binding;
 }
