@@ -310,6 +310,7 @@ public:
     /// through a link that the link rule refuses, never on a file put in the
     /// place of the one read; otherwise the update fails as it would without.
     bool InPlaceWritesV2() const;
+    /// Sets InPlaceWritesV2 for the updates and removals that follow.
     void InPlaceWritesV2(bool NewInPlaceWritesV2);
 
 private:
