@@ -116,6 +116,10 @@ TEST(CliRatings, ReplacesItsOwnPopmAndKeepsTheCount)
                                "(rating 10, 1 star, count 1000)>\n");
     ASSERT_EQ(RunTool({"set", "-q", "--popm", "fan@example.org:10:1000", file}).status, 0);
     EXPECT_EQ(Ratings(file), json({{kWmp, 255, 9}, {"fan@example.org", 10, 1000}}));
+    // One removed first keeps no count.
+    const ToolResult fresh = RunTool({"set", "-n", "--delete-frame", "POPM", "--rating", "5", file});
+    EXPECT_TRUE(Contains(fresh.out, "<35 bytes (rating 255, 5 stars, count 9)> -> <31 bytes (rating 255, 5 stars)>"))
+        << fresh.out;
     // The same rating again changes nothing.
     EXPECT_EQ(RunTool({"set", "-n", "--rating", "5", file}).out, "");
     const ToolResult shown = RunTool({"show", file});

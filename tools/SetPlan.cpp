@@ -65,8 +65,14 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         tag.SetFrameV2(name, value);
     for (const auto& [name, values] : v2.texts)
         tag.SetTextsV2(name, values, v2.v23Separator);
-    for (const RatingChange& rating : v2.ratings)
-        tag.SetRatingV2(rating.email, rating.rating, rating.count ? *rating.count : KeptCount(tag, rating.email));
+    for (const RatingChange& rating : v2.ratings) {
+        // A POPM removed first keeps no count for the new one.
+        const bool removed = std::any_of(v2.deletions.begin(), v2.deletions.end(), [&](const Described& d) {
+            return d.first == "POPM" && (d.second.empty() || d.second == rating.email);
+        });
+        const double kept = removed ? -1 : KeptCount(tag, rating.email);
+        tag.SetRatingV2(rating.email, rating.rating, rating.count ? *rating.count : kept);
+    }
     if (v2.date) {
         // ID3v2.3 holds the year in TYER, four digits, and the day in TDAT;
         // in 2.4 TYER stands for TDRC, which takes the whole date. A day
