@@ -378,7 +378,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 36 + 2 + 2 + 2 + 6 + 3 + 4 + 3 + 10);
+    EXPECT_EQ(checked, 37 + 2 + 2 + 2 + 6 + 3 + 4 + 3 + 10);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -859,6 +859,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {83, "SetSyncedLyricsLRCV2", kMethod, lrcAndKey, L},
                               {84, "GetID3v1v2TagFromBytes", kMethod, "&FileBytes:Bytes, &?IncludeMP3Info:Flag", L},
                               {85, "UpdatedFileBytes", kMethod, "&FileBytes:Bytes, &?UpdateV1:Flag", VarType::Bytes},
+                              {86, "InPlaceWritesV2", kGet, "", F},
+                              {87, "InPlaceWritesV2", kLet, "NewInPlaceWritesV2:Flag", VarType::Empty},
                           });
 }
 
@@ -1081,6 +1083,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.UpdateVersionV2()); }, [](ID3Tag& t) { return Variant(t.DroppedFramesV2()); },
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },    [](ID3Tag& t) { return Variant(t.PendingCopy()); },
         [](ID3Tag& t) { return Variant(t.LastWriteV2()); },     [](ID3Tag& t) { return Variant(t.TruncatedV2()); },
+        [](ID3Tag& t) { return Variant(t.InPlaceWritesV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

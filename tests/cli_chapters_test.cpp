@@ -129,18 +129,17 @@ TEST(CliChapters, DryRunSortedStartsAndRemove)
     const std::string list = PutText(dir, "b.txt", "0:03 Second\n0:00 First\n");
     ToolResult r = RunTool({"chapters", "import", "-n", "-q", song, list});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, song + "\n  Chapters:\n      1. 00:00:00.000\xe2\x80\x93"
-                            "00:00:06.000 \"Old\"\n    ->\n"
-                            "      1. 00:00:00.000\xe2\x80\x93"
+    EXPECT_EQ(r.out, song + "\n  Chapter 1: 00:00:00.000\xe2\x80\x93"
+                            "00:00:06.000 \"Old\" -> 00:00:00.000\xe2\x80\x93"
                             "00:00:03.000 \"First\"\n"
-                            "      2. 00:00:03.000\xe2\x80\x93"
+                            "  Chapter 2: (none) -> 00:00:03.000\xe2\x80\x93"
                             "00:00:06.000 \"Second\"\n");
     EXPECT_NE(r.err.find(list + ": the chapters' starts were not in time order: they are sorted"), std::string::npos);
     EXPECT_EQ(ReadFile(song), before);
 
     r = RunTool({"chapters", "remove", "-n", "-q", song});
-    EXPECT_EQ(r.out, song + "\n  Chapters:\n      1. 00:00:00.000\xe2\x80\x93"
-                            "00:00:06.000 \"Old\"\n    ->\n      (none)\n");
+    EXPECT_EQ(r.out, song + "\n  Chapter 1: 00:00:00.000\xe2\x80\x93"
+                            "00:00:06.000 \"Old\" -> (none)\n");
     EXPECT_EQ(ReadFile(song), before);
     ASSERT_EQ(RunTool({"chapters", "remove", "-q", song}).status, 0);
     EXPECT_EQ(FFprobeChapters(song), json::array());

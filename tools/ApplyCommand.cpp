@@ -58,6 +58,7 @@ int ApplyCommand::Run()
         planOf[plan.file] = &plan;
     }
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     batch_.writes = true;
     const int status = RunBatch(batch_, [this, &planOf](ID3Tag& tag, const std::string& file) {
         return ApplyFile(tag, *planOf.at(file), write_);

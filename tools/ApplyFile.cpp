@@ -47,6 +47,7 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
     bool id3v2 = false;
     bool removeID3v2 = false;
     std::string notes;
+    std::vector<std::string> noted; // the same, for a report in JSON
     if (plan.v2Section != Section::Keep) {
         if (const std::int32_t r = ReadID3v2Tag(tag, file); r != 0)
             return NotWritten(file, r);
@@ -57,11 +58,15 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
             id3v2 = changes.any();
             for (const std::string& note : changes.notes)
                 notes += "kestrel: " + Shown(file) + ": " + note + "\n";
+            noted = changes.notes;
         }
     }
     const bool removeTrailer = plan.v1Section == Section::Remove && regions.hasTrailer();
-    if (!trailer && !id3v2 && !removeID3v2 && !removeTrailer)
-        return FileOutcome{FileOutcome::Kind::Read, {}, notes};
+    if (!trailer && !id3v2 && !removeID3v2 && !removeTrailer) {
+        FileOutcome unchanged{FileOutcome::Kind::Read, {}, notes};
+        unchanged.notes = noted;
+        return unchanged;
+    }
 
     FileEdit edit;
     edit.trailer = trailer ? TrailerWrite::Everywhere : TrailerWrite::None;
@@ -80,6 +85,7 @@ FileOutcome ApplyFile(ID3Tag& tag, const ApplyPlan& plan, const WriteOptions& op
     edit.changes = [&] { return FieldChanges(changes.before, changes.after); };
     FileOutcome outcome = EditFile(tag, file, options, edit);
     outcome.err = notes + outcome.err;
+    outcome.notes.insert(outcome.notes.begin(), noted.begin(), noted.end());
     return outcome;
 }
 

@@ -2,6 +2,7 @@
 
 #include "Command.h"
 #include "ErrorText.h"
+#include "JsonReport.h"
 #include "ProgressBar.h"
 
 #include <kestrel/Error.h>
@@ -169,6 +170,8 @@ int RunBatch(const BatchOptions& options, const BatchPlan& plan)
         if (outcome) {
             if (outcome->kind == FileOutcome::Kind::Failed && options.failedLine)
                 outcome->out += options.failedLine(*outcome);
+            if (options.json)
+                outcome->out = JsonWriteReport(files[printed].path, *outcome, options.dryRun);
             // The bar shares the terminal only with what is printed on it.
             if (!outcome->err.empty() || (stdoutIsTerminal && !outcome->out.empty()))
                 bar.Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BatchOptions.h"
+#include "FieldChange.h"
 
 #include <kestrel/SongFiles.h>
 
@@ -31,6 +32,10 @@ struct FileOutcome {
     std::string out;
     std::string err;
     bool noAudio = false; // read, but no MPEG audio frame in it: counted apart
+    // What a write changed or a dry run would, for a report in JSON; notes
+    // tell what else a script should know ("converted to ID3v2.3").
+    ChangeList changes;
+    std::vector<std::string> notes;
     // A failed file: which, the error number and why, for a report in JSON.
     std::string file;
     std::int32_t number = 0;

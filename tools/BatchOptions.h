@@ -20,6 +20,9 @@ struct BatchOptions {
     bool quiet = false;
     bool dryRun = false; // the summary counts the files that would change
     bool writes = false; // a failed file is "not written" rather than "not read"
+    // A writing command's --json: each file's output is its line of
+    // JsonWriteReport instead of the text (errors still go to standard error).
+    bool json = false;
     // What goes to standard output for a failed file, beside its error line
     // on standard error; none when empty.
     std::function<std::string(const FileOutcome& failed)> failedLine;

@@ -10,13 +10,20 @@ std::string ChapterSpan(double startMs, double endMs)
            FormatChapterTime(static_cast<std::int64_t>(endMs));
 }
 
+std::vector<std::string> ChapterEntries(const ChaptersV2& chapters)
+{
+    std::vector<std::string> entries;
+    for (const auto& chapter : chapters)
+        entries.push_back(ChapterSpan(chapter->StartTime(), chapter->EndTime()) + " " + Quoted(chapter->Title()));
+    return entries;
+}
+
 std::string ChapterLines(const ChaptersV2& chapters)
 {
     std::string lines;
     std::size_t n = 0;
-    for (const auto& chapter : chapters)
-        lines += "  " + std::to_string(++n) + ". " + ChapterSpan(chapter->StartTime(), chapter->EndTime()) + " " +
-                 Quoted(chapter->Title()) + "\n";
+    for (const std::string& entry : ChapterEntries(chapters))
+        lines += "  " + std::to_string(++n) + ". " + entry + "\n";
     return lines;
 }
 

@@ -13,32 +13,29 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <optional>
 
 namespace kestrel::tool {
 
 namespace {
 
-// Lines of a dry run: the chapters before and after, each block indented
-// under "Chapters:".
-std::string ChapterChanges(const std::string& before, const std::string& after)
+// The changes of a dry run, chapter by chapter in order: "Chapter 2"
+// with its span and title before and after, (none) where it is no more or
+// is new.
+ChangeList ChapterChanges(const std::vector<std::string>& before, const std::vector<std::string>& after)
 {
-    if (before == after)
-        return {};
-    const auto block = [](const std::string& lines) {
-        if (lines.empty())
-            return std::string("      (none)\n");
-        std::string out;
-        for (std::size_t at = 0; at < lines.size();) {
-            const std::size_t end = lines.find('\n', at);
-            out += "    " + lines.substr(at, end + 1 - at);
-            at = end + 1;
-        }
-        return out;
-    };
-    return "  Chapters:\n" + block(before) + "    ->\n" + block(after);
+    ChangeList changes;
+    for (std::size_t i = 0; i < std::max(before.size(), after.size()); ++i) {
+        std::optional<std::string> old = i < before.size() ? std::optional(before[i]) : std::nullopt;
+        std::optional<std::string> now = i < after.size() ? std::optional(after[i]) : std::nullopt;
+        if (old != now)
+            changes.push_back({"Chapter " + std::to_string(i + 1), std::move(old), std::move(now)});
+    }
+    return changes;
 }
 
 // Reads the chapters of the tag object, changes them and writes the tag;
@@ -46,14 +43,14 @@ std::string ChapterChanges(const std::string& before, const std::string& after)
 FileOutcome EditChapters(ID3Tag& tag, const std::string& file, const WriteOptions& options,
                          const std::function<void(ChaptersV2&)>& change)
 {
-    std::string before, after;
+    std::vector<std::string> before, after;
     FileEdit edit;
     edit.id3v2 = true;
     edit.apply = [&](ID3Tag& t, const TagRegions&, std::vector<std::string>&) -> std::optional<FileOutcome> {
         const std::shared_ptr<ChaptersV2> chapters = t.ChaptersV2();
-        before = ChapterLines(*chapters);
+        before = ChapterEntries(*chapters);
         change(*chapters);
-        after = ChapterLines(*chapters);
+        after = ChapterEntries(*chapters);
         return std::nullopt;
     };
     edit.changes = [&] { return ChapterChanges(before, after); };

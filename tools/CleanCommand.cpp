@@ -1,5 +1,7 @@
 #include "CleanCommand.h"
 
+#include "Batch.h"
+#include "JsonReport.h"
 #include "ShownText.h"
 
 #include <kestrel/Leftovers.h>
@@ -18,6 +20,9 @@ CleanCommand::CleanCommand(CLI::App& parent)
         ->check(CLI::ExistingDirectory);
     app_->add_flag("-r,--recursive", recursive_, "Look in the folders below them too");
     app_->add_flag("-n,--dry-run", dryRun_, "Only list what would be done");
+    app_->add_flag("--json", json_,
+                   "One JSON line per leftover, as the writing commands give them: \"file\" the leftover, a change "
+                   "of field \"leftover\" to null where it goes, the note removed, finished or kept");
 }
 
 int CleanCommand::Run()
@@ -27,20 +32,31 @@ int CleanCommand::Run()
     const char* finished = dryRun_ ? "would finish" : "finished";
     for (const Leftover& leftover : FindLeftovers(folders_, recursive_)) {
         std::string message;
-        switch (CleanLeftover(leftover, dryRun_, message)) {
-        case CleanOutcome::Removed:
-            std::printf("%s %s\n", removed, Shown(leftover.path).c_str());
-            break;
-        case CleanOutcome::Finished:
-            std::printf("%s %s\n", finished, Shown(leftover.path).c_str());
-            break;
-        case CleanOutcome::InUse:
-            std::printf("kept %s (in use or too recent)\n", Shown(leftover.path).c_str());
-            break;
-        case CleanOutcome::Failed:
+        const CleanOutcome outcome = CleanLeftover(leftover, dryRun_, message);
+        const char* done = outcome == CleanOutcome::Removed    ? removed
+                           : outcome == CleanOutcome::Finished ? finished
+                                                               : nullptr;
+        if (outcome == CleanOutcome::Failed) {
             std::fprintf(stderr, "kestrel: %s: %s\n", Shown(leftover.path).c_str(), Shown(message).c_str());
             status = kExitFileFailed;
-            break;
+        }
+        if (json_) {
+            FileOutcome line;
+            if (done) {
+                line.kind = FileOutcome::Kind::Changed;
+                line.changes.push_back({"leftover", Shown(leftover.path), std::nullopt});
+                line.notes.push_back(outcome == CleanOutcome::Removed ? "removed" : "finished");
+            } else if (outcome == CleanOutcome::InUse) {
+                line.notes.push_back("kept: in use or too recent");
+            } else {
+                line.kind = FileOutcome::Kind::Failed;
+                line.message = message;
+            }
+            std::fputs(JsonWriteReport(leftover.path, line, dryRun_).c_str(), stdout);
+        } else if (done) {
+            std::printf("%s %s\n", done, Shown(leftover.path).c_str());
+        } else if (outcome == CleanOutcome::InUse) {
+            std::printf("kept %s (in use or too recent)\n", Shown(leftover.path).c_str());
         }
     }
     return status;

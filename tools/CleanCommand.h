@@ -21,6 +21,7 @@ private:
     std::vector<std::string> folders_;
     bool recursive_ = false;
     bool dryRun_ = false;
+    bool json_ = false;
 };
 
 } // namespace kestrel::tool

@@ -152,6 +152,13 @@ order with -r), TRCK n/total and the trailer's track. The trailer keeps Latin-1
 text: other characters become ?, and -n says so ("(not Latin-1: ?)", "(cut to
 30)").
 
+--rating N (0-5 stars; 0-255 with --rating-raw) writes the POPM of Windows
+Media Player's e-mail ("Windows Media Player 9 Series") unless --email names
+another, keeping the play count the file has for it; --popm
+EMAIL:RATING[:COUNT] writes one as stored. -a, -b, -g and --frame given again
+(or one value split on --sep) write several values: a list in ID3v2.4, joined
+in 2.3 by "/" (or --v23-sep); show joins them as "A / B".
+
 -y takes a year (2026) or a date (2026-05-01, whose day and month go into
 TDAT). An ID3v2.4 tag keeps its version, and its year is the recording time
 TDRC: show lists it by that id, and -y writes the whole date there and removes

@@ -48,6 +48,7 @@ int CommentCommand::Add()
     if (text.empty())
         throw CLI::ValidationError("TEXT", "a comment needs a text");
     addBatch_.dryRun = addWrite_.dryRun;
+    addBatch_.json = addWrite_.json;
     addBatch_.writes = true;
     return RunBatch(addBatch_, [this, text](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {

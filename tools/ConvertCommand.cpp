@@ -29,6 +29,7 @@ int ConvertCommand::Run()
     edit.id3v2 = true;
     batch_.writes = true;
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     return RunBatch(batch_, [this, edit, version](ID3Tag& tag, const std::string& file) {
         return EditAndConvert(tag, file, write_, edit, version, true);
     });

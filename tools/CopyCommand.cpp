@@ -142,7 +142,7 @@ int CopyCommand::Run()
             if (!frame->Parsed())
                 continue;
             if (AddedWhole(kind))
-                added.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
+                added.emplace_back(ListedFrameField(*frame), ListedFrameText(*frame));
             else if (kind == FrameKind::UserText)
                 described.userTexts.push_back(frame->Description());
             else if (kind == FrameKind::UserLink)
@@ -157,10 +157,11 @@ int CopyCommand::Run()
     edit.id3v2 = true;
     edit.described = described;
     edit.addedFields = added;
-    const bool dryRun = write_.dryRun;
-    batch_.dryRun = dryRun;
+    batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     batch_.writes = true;
-    return RunBatch(batch_, [this, edit, source, sourceTrailer, dryRun](ID3Tag& tag, const std::string& file) {
+    const bool reports = write_.reports();
+    return RunBatch(batch_, [this, edit, source, sourceTrailer, reports](ID3Tag& tag, const std::string& file) {
         FileEdit copying = edit;
         copying.apply = [&](ID3Tag& dest, const TagRegions&,
                             std::vector<std::string>& removed) -> std::optional<FileOutcome> {
@@ -185,7 +186,7 @@ int CopyCommand::Run()
             dest.MoodV2(from.MoodV2());
             dest.SituationV2(from.SituationV2());
             dest.PreferenceV2(from.PreferenceV2());
-            if (dryRun)
+            if (reports)
                 NoteRemoved(dest, file, removed);
             return std::nullopt;
         };

@@ -63,22 +63,31 @@ FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOpti
         return outcome;
 
     const std::string target = "ID3v2." + std::to_string(version);
+    const FieldChange conversion{"ID3v2 version", "ID3v2." + std::to_string(before), target};
     if (!options.dryRun) {
         if (outcome.kind == FileOutcome::Kind::Changed && tag.TagVersionV2() == version) {
             const std::string dropped = tag.DroppedFramesV2();
             outcome.out += Shown(file) + ": converted to " + target +
                            (dropped.empty() ? "" : ", dropped " + Listed(dropped)) + "\n";
+            outcome.changes.push_back(conversion);
+            if (!dropped.empty())
+                outcome.notes.push_back("dropped " + dropped);
         }
         return outcome;
     }
     std::string line = "  ID3v2 version: ID3v2." + std::to_string(before) + " -> " + target;
+    std::string note;
     if (const std::optional<std::string> dropped = DroppedByUpdate(tag, file))
-        line += dropped->empty() ? "" : " (drops " + Listed(*dropped) + ")";
+        note = dropped->empty() ? "" : "drops " + Listed(*dropped);
     else
-        line += " (what it drops is known after the write)";
+        note = "what it drops is known after the write";
+    line += note.empty() ? "" : " (" + note + ")";
     if (outcome.kind != FileOutcome::Kind::Changed)
         outcome = FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n", {}};
     outcome.out += line + "\n";
+    outcome.changes.push_back(conversion);
+    if (!note.empty())
+        outcome.notes.push_back(note);
     return outcome;
 }
 

@@ -12,6 +12,7 @@
 #include <kestrel/SymbolicLinks.h>
 
 #include <algorithm>
+#include <string_view>
 
 namespace kestrel::tool {
 
@@ -47,12 +48,22 @@ FileOutcome WriteFailed(const std::string& file, std::int32_t r, const WriteOpti
 
 } // namespace
 
+std::string WithInPlaceHint(const Error& e, const WriteOptions& options)
+{
+    // The safe write's refusal of a folder that takes no new file.
+    const bool noNewFile = std::string_view(e.what()).find("no new file can be made") != std::string_view::npos;
+    if (e.number() != kPermissionDenied || !noNewFile || options.inPlace)
+        return e.what();
+    return std::string(e.what()) + "; --in-place rewrites such a file in place, without a recovery record";
+}
+
 FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit)
 {
     const TagRegions before = TagRegions::Read(file);
     if (!before.hasID3v2() && !before.hasTrailer() && !options.force && !HoldsMpegAudio(tag, file))
         return NotWritten(file, kTypeMismatch, kNoAudio);
     tag.MP3FilesOnly(!options.force);
+    tag.InPlaceWritesV2(options.inPlace);
 
     const bool trailer =
         edit.trailer == TrailerWrite::Everywhere || (edit.trailer == TrailerWrite::WhereThere && before.hasTrailer());
@@ -73,19 +84,30 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         return NotWritten(file, kDeviceIOError, kTruncatedTag);
     const bool removeTrailer = edit.removeTrailer && before.hasTrailer();
 
+    // A report in JSON gives the changes of the run as a dry run finds them.
+    const bool report = options.reports();
     TagFields old;
-    if (options.dryRun && !edit.changes)
+    if (report && !edit.changes)
         old = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
     const TagFields oldTrailer = trailer && before.hasTrailer() ? ReadTagFields(tag, true, false) : TagFields();
     std::vector<std::string> removed = edit.removedFrames;
     if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
         return std::move(*stop);
-    if (options.dryRun) {
-        std::string changes;
+    ChangeList changes;
+    if (report) {
         if (edit.changes) {
             changes = edit.changes();
         } else {
-            TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described);
+            // Pending ratings show in the update's rendering alone.
+            std::optional<UpdatePreview> preview;
+            if (edit.id3v2 && !edit.described.ratings.empty()) {
+                try {
+                    preview = tag.PreviewUpdateV2(file);
+                } catch (const Error& e) {
+                    return WriteFailed(file, e.number(), options);
+                }
+            }
+            TagFields now = ReadTagFields(tag, trailer, edit.id3v2, edit.described, preview ? &*preview : nullptr);
             std::erase_if(now, [&](const auto& field) {
                 return std::find(removed.begin(), removed.end(), field.first) != removed.end();
             });
@@ -95,9 +117,11 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             changes = FieldChanges(old, now);
         }
         if (removeID3v2)
-            changes += "  ID3v2 tag: " + std::to_string(before.id3v2.size()) + " bytes -> (none)\n";
+            changes.push_back({"ID3v2 tag", std::to_string(before.id3v2.size()) + " bytes", std::nullopt});
         if (removeTrailer)
-            changes += "  ID3v1 trailer: 128 bytes -> (none)\n";
+            changes.push_back({"ID3v1 trailer", "128 bytes", std::nullopt});
+    }
+    if (options.dryRun) {
         if (changes.empty())
             return FileOutcome{};
         // The update's own rendering, nothing written: a tag that the run
@@ -110,12 +134,18 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
                 return WriteFailed(file, e.number(), options);
             }
         }
-        return FileOutcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + changes, {}};
+        FileOutcome outcome{FileOutcome::Kind::Changed, Shown(file) + "\n" + ChangeLines(changes), {}};
+        outcome.changes = std::move(changes);
+        return outcome;
     }
 
     if (edit.id3v2) {
-        if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
-            return WriteFailed(file, r, options);
+        try {
+            if (const std::int32_t r = tag.UpdateID3v2Tag(file); r != 0)
+                return WriteFailed(file, r, options);
+        } catch (const Error& e) {
+            return NotWritten(file, e.number(), WithInPlaceHint(e, options));
+        }
     } else if (removeID3v2) {
         if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
             return WriteFailed(file, r, options);
@@ -136,7 +166,15 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     // A write of the bytes that were there changed nothing, its times neither.
     if ((options.preserveTimes || !changed) && TimesMoved(before.status, after.status))
         KeepTimes(file, before.status);
-    return changed ? FileOutcome{FileOutcome::Kind::Changed, {}, {}} : FileOutcome{};
+    if (!changed)
+        return FileOutcome{};
+    FileOutcome outcome{FileOutcome::Kind::Changed, {}, {}};
+    outcome.changes = std::move(changes);
+    if (tag.LastWriteV2() == kMovedInFile) {
+        outcome.out = Shown(file) + ": " + kMovedInFileNote + "\n";
+        outcome.notes.push_back(kMovedInFileNote);
+    }
+    return outcome;
 }
 
 } // namespace kestrel::tool

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace kestrel {
+class Error;
 class ID3Tag;
-}
+} // namespace kestrel
 
 namespace kestrel::tool {
 
@@ -52,17 +53,28 @@ struct FileEdit {
     std::function<std::optional<FileOutcome>(ID3Tag& tag, const TagRegions& regions, std::vector<std::string>& removed)>
         apply;
     // For an edit that tells its changes better than the named fields of
-    // the tag object do (frames by description): the "  FIELD: OLD -> NEW"
-    // lines of a dry run, asked after apply.
-    std::function<std::string()> changes;
+    // the tag object do (frames by description): the changes of a dry run
+    // and of a report in JSON, asked after apply.
+    std::function<ChangeList()> changes;
 };
+
+// What LastWriteV2 gives for a file rewritten in place (--in-place), and
+// what the output says of it.
+inline constexpr const char* kMovedInFile = "rewritten in place";
+inline constexpr const char* kMovedInFileNote = "rewritten in place, without a recovery record (--in-place)";
+
+// The message of a failed write; where the folder took no new file, it
+// names --in-place.
+std::string WithInPlaceHint(const Error& e, const WriteOptions& options);
 
 // Reads the tags that the edit touches, applies it and writes them back,
 // the ID3v2 tag first (the one that a damaged file can refuse, and then the
 // trailer is not touched either). The outcome is Changed only when the
 // file's bytes did change. A file with neither tag nor MPEG audio frame is
 // refused unless forced: tags written there would not make it a song. A
-// dry run reports the fields that would change and writes nothing.
+// dry run reports the fields that would change and writes nothing; with
+// options.json a run that changed the file gives the same changes in the
+// outcome (FileOutcome::changes), for the report.
 FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& options, const FileEdit& edit);
 
 } // namespace kestrel::tool

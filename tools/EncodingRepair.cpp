@@ -129,6 +129,7 @@ void RepairFrames(ID3Tag& tag, std::optional<CodePage> from, EncodingRepair& out
             if (!read.readable)
                 unread.kind = Verdict::Kind::Unreadable;
             out.report += LeftAlone(label, stored, readText, unread);
+            out.notes.push_back(LeftAlone(label, stored, readText, unread).substr(2));
             continue;
         }
         std::string shownStored = stored, shownRead = readText;
@@ -140,12 +141,16 @@ void RepairFrames(ID3Tag& tag, std::optional<CodePage> from, EncodingRepair& out
             shownRead = with(read.description, readText);
         }
         if (!Rewrite(tag, *frame, kind, read)) {
-            out.report += "  " + label + ": " + Quoted(shownStored) + " left alone: " + CodePageName(verdict.page) +
-                          " would read " + Quoted(shownRead) + ", but fix-encoding does not write " +
-                          Shown(frame->ID()) + " frames\n";
+            const std::string note = label + ": " + Quoted(shownStored) + " left alone: " + CodePageName(verdict.page) +
+                                     " would read " + Quoted(shownRead) + ", but fix-encoding does not write " +
+                                     Shown(frame->ID()) + " frames";
+            out.report += "  " + note + "\n";
+            out.notes.push_back(note);
             continue;
         }
         out.report += Repaired(label, shownStored, shownRead, verdict.page);
+        out.repaired.push_back({label, Quoted(shownStored), Quoted(shownRead)});
+        out.notes.push_back(label + ": read as " + CodePageName(verdict.page));
         out.changes = true;
     }
 }
@@ -181,6 +186,7 @@ void RepairTrailer(ID3Tag& tag, std::optional<CodePage> from, const TrailerTexts
         const std::optional<std::string> read = ReadLatin1TextInCodePage(field.text, verdict.page);
         if (verdict.kind != Verdict::Kind::Repair || !read) {
             out.report += LeftAlone(label, field.text, read.value_or(field.text), verdict);
+            out.notes.push_back(LeftAlone(label, field.text, read.value_or(field.text), verdict).substr(2));
             continue;
         }
         // A frame that holds the same bytes is repaired with the frames;
@@ -193,6 +199,8 @@ void RepairTrailer(ID3Tag& tag, std::optional<CodePage> from, const TrailerTexts
             continue;
         out.report += "  " + label + " -> " + field.id + ": " + Quoted(field.text) + " -> " + Quoted(*read) + " (" +
                       CodePageName(verdict.page) + ")\n";
+        out.repaired.push_back({label + " -> " + field.id, Quoted(field.text), Quoted(*read)});
+        out.notes.push_back(label + ": read as " + CodePageName(verdict.page));
         out.changes = true;
     }
 }

@@ -2,8 +2,11 @@
 
 #include <kestrel/CodePage.h>
 
+#include "FieldChange.h"
+
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestrel {
 class ID3Tag;
@@ -17,8 +20,10 @@ namespace kestrel::tool {
 // the repaired text of the ID3v1 trailer's fields too, where their frame is
 // missing or holds the trailer's bytes as ISO-8859-1.
 struct EncodingRepair {
-    std::string report;   // "  TIT2: OLD -> NEW (CP1251)" lines, the unsure ones too
-    bool changes = false; // pending changes were made
+    std::string report;             // "  TIT2: OLD -> NEW (CP1251)" lines, the unsure ones too
+    bool changes = false;           // pending changes were made
+    ChangeList repaired;            // the changes alone, for a report in JSON
+    std::vector<std::string> notes; // the code page of each, and what was left alone
 };
 
 // The trailer's fields as the library read them, ISO-8859-1.

@@ -45,6 +45,7 @@ int FixEncodingCommand::Run()
     }
     batch_.writes = true;
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     return RunBatch(batch_, [this, from](ID3Tag& tag, const std::string& file) {
         std::optional<TrailerTexts> trailer;
         if (v1_) {
@@ -57,23 +58,26 @@ int FixEncodingCommand::Run()
             else if (r != 1 && r != kFileTooShort)
                 return NotWritten(file, r);
         }
-        const auto report = std::make_shared<std::string>();
+        const auto repair = std::make_shared<EncodingRepair>();
         FileEdit edit;
         edit.id3v2 = true;
-        edit.apply = [&, report](ID3Tag& t, const TagRegions&,
+        edit.apply = [&, repair](ID3Tag& t, const TagRegions&,
                                  std::vector<std::string>&) -> std::optional<FileOutcome> {
-            const EncodingRepair repair = RepairEncoding(t, from, trailer);
-            *report = repair.report;
-            if (repair.changes)
+            *repair = RepairEncoding(t, from, trailer);
+            if (repair->changes)
                 return std::nullopt;
-            if (repair.report.empty())
+            if (repair->report.empty())
                 return FileOutcome{};
-            return FileOutcome{FileOutcome::Kind::Read, Shown(file) + "\n" + repair.report, {}};
+            FileOutcome alone{FileOutcome::Kind::Read, Shown(file) + "\n" + repair->report, {}};
+            alone.notes = repair->notes;
+            return alone;
         };
-        edit.changes = [report] { return *report; };
+        edit.changes = [repair] { return repair->repaired; };
         FileOutcome outcome = EditFile(tag, file, write_, edit);
-        if (outcome.kind == FileOutcome::Kind::Changed && !write_.dryRun)
-            outcome.out = Shown(file) + "\n" + *report;
+        if (outcome.kind == FileOutcome::Kind::Changed) {
+            outcome.out = Shown(file) + "\n" + repair->report;
+            outcome.notes = repair->notes;
+        }
         return outcome;
     });
 }

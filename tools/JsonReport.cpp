@@ -1,5 +1,7 @@
 #include "JsonReport.h"
 
+#include "Batch.h"
+
 #include "LengthText.h"
 #include "ListedFrame.h"
 #include "PictureTypes.h"
@@ -8,6 +10,7 @@
 #include "TrailingReport.h"
 
 #include <kestrel/FramesV2.h>
+#include <kestrel/TextValues.h>
 
 #include <nlohmann/json.hpp>
 
@@ -303,6 +306,31 @@ std::string Line(Json out, const std::string& file)
     return out.dump(-1, ' ', false, Json::error_handler_t::replace) + '\n';
 }
 
+// A value of a change as the dry run shows it, with a text "Song" as the
+// string Song and a list "A" / "B" as ["A", "B"] where no part holds a
+// quote that would make that reading ambiguous; other values as shown.
+Json ChangedValue(const std::optional<std::string>& shown)
+{
+    if (!shown)
+        return Json();
+    const std::string& text = *shown;
+    const std::string between = std::string("\"") + std::string(kDisplaySeparator) + "\"";
+    if (text.size() < 2 || text.front() != '"' || text.back() != '"')
+        return text;
+    std::vector<std::string> parts;
+    for (std::size_t at = 1;;) {
+        const std::size_t end = text.find(between, at);
+        parts.push_back(text.substr(at, (end == std::string::npos ? text.size() - 1 : end) - at));
+        if (end == std::string::npos)
+            break;
+        at = end + between.size();
+    }
+    for (const std::string& part : parts)
+        if (part.find('"') != std::string::npos)
+            return text;
+    return parts.size() == 1 ? Json(parts.front()) : Json(parts);
+}
+
 } // namespace
 
 std::string JsonReport(const FileSnapshot& tags)
@@ -319,6 +347,21 @@ std::string JsonReport(const FileSnapshot& tags)
 std::string JsonErrorReport(const std::string& file, std::int32_t number, const std::string& message)
 {
     return Line({{"file", file}, {"error", {{"number", number}, {"message", message}}}}, file);
+}
+
+std::string JsonWriteReport(const std::string& file, const FileOutcome& outcome, bool dryRun)
+{
+    Json changes = Json::array();
+    for (const FieldChange& change : outcome.changes)
+        changes.push_back(
+            {{"field", change.field}, {"old", ChangedValue(change.old)}, {"new", ChangedValue(change.now)}});
+    const char* status = outcome.kind == FileOutcome::Kind::Failed    ? "failed"
+                         : outcome.kind == FileOutcome::Kind::Changed ? (dryRun ? "would change" : "changed")
+                                                                      : "unchanged";
+    Json out = {{"file", file}, {"status", status}, {"changes", changes}, {"notes", outcome.notes}};
+    if (outcome.kind == FileOutcome::Kind::Failed)
+        out["error"] = {{"number", outcome.number}, {"message", outcome.message}};
+    return Line(out, file);
 }
 
 } // namespace kestrel::tool

@@ -233,6 +233,7 @@ int PictureCommand::Add()
     }
     const std::shared_ptr<PicturesV2> alone = holder.PicturesV2();
     addBatch_.dryRun = addWrite_.dryRun;
+    addBatch_.json = addWrite_.json;
     addBatch_.writes = true;
     return RunBatch(addBatch_, [this, image, alone, type](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, addWrite_, [&](ID3Tag& t) -> std::optional<FileOutcome> {

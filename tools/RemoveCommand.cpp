@@ -1,5 +1,7 @@
 #include "RemoveCommand.h"
 
+#include "EditFile.h"
+
 #include "Batch.h"
 #include "ErrorText.h"
 #include "FileTimes.h"
@@ -26,14 +28,16 @@ namespace {
 // A removed ID3v2 tag means a new file without it, made in the file's
 // folder: where the folder refuses it, say so rather than that the file
 // is not writable.
-FileOutcome RemovalFailed(const std::string& file, std::int32_t number)
+FileOutcome RemovalFailed(const std::string& file, std::int32_t number, const WriteOptions& options)
 {
     std::error_code ec;
     const std::filesystem::path folder = std::filesystem::canonical(file, ec).parent_path();
     if (number == kPermissionDenied && !ec && ::access(folder.c_str(), W_OK) != 0)
         return NotWritten(file, number,
-                          folder.string() + ": the file is made anew without its ID3v2 tag, and no new file can be "
-                                            "made in this folder");
+                          WithInPlaceHint(Error(number, folder.string() + ": the file is made anew without its ID3v2 "
+                                                                          "tag, and no new file can be made in this "
+                                                                          "folder"),
+                                          options));
     return NotWritten(file, number);
 }
 
@@ -81,18 +85,18 @@ struct TrailingBlocks {
 
     bool any() const { return ape || apeMalformed || lyrics3 || appended; }
 
-    std::string Changes() const
+    ChangeList Changes() const
     {
-        std::string changes;
+        ChangeList changes;
+        const auto gone = [&](std::string field, std::string old) { changes.push_back({field, old, std::nullopt}); };
         if (appended)
-            changes += "  appended ID3v2 tag: " + std::to_string(appended->size) + " bytes -> (none)\n";
+            gone("appended ID3v2 tag", std::to_string(appended->size) + " bytes");
         if (ape)
-            changes += "  APEv2 tag: " + std::to_string(apeSize) + " bytes -> (none)\n";
+            gone("APEv2 tag", std::to_string(apeSize) + " bytes");
         if (apeMalformed)
-            changes += "  APEv2 tag: " + std::to_string(apeSize) + " bytes, malformed -> (none)\n";
+            gone("APEv2 tag", std::to_string(apeSize) + " bytes, malformed");
         if (lyrics3)
-            changes += "  Lyrics3v" + std::to_string(lyrics3->version) + " block: " + std::to_string(lyrics3->size) +
-                       " bytes -> (none)\n";
+            gone("Lyrics3v" + std::to_string(lyrics3->version) + " block", std::to_string(lyrics3->size) + " bytes");
         return changes;
     }
 
@@ -133,6 +137,7 @@ int RemoveCommand::Run()
     const bool v2 = !onlyOthers && (v2_ || !v1_);
     batch_.writes = true;
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     return RunBatch(batch_, [this, v1, v2](ID3Tag& tag, const std::string& file) {
         const TagRegions before = TagRegions::Read(file);
         // Both reads come first, so that a file that cannot be read is left whole.
@@ -155,17 +160,20 @@ int RemoveCommand::Run()
         // does a dry run, with the same words, and the trailer stays too.
         if (hasV2 && tag.TruncatedV2())
             return NotWritten(file, kDeviceIOError, kTruncatedTag);
-        if (write_.dryRun) {
-            std::string changes = Shown(file) + "\n" + blocks.Changes();
-            if (hasV2)
-                changes += "  ID3v2 tag: " + std::to_string(before.id3v2.size()) + " bytes -> (none)\n";
-            if (hasV1)
-                changes += "  ID3v1 trailer: 128 bytes -> (none)\n";
-            return FileOutcome{FileOutcome::Kind::Changed, changes, {}};
-        }
+        ChangeList changes = blocks.Changes();
+        if (hasV2)
+            changes.push_back({"ID3v2 tag", std::to_string(before.id3v2.size()) + " bytes", std::nullopt});
+        if (hasV1)
+            changes.push_back({"ID3v1 trailer", "128 bytes", std::nullopt});
+        FileOutcome done{
+            FileOutcome::Kind::Changed, write_.dryRun ? Shown(file) + "\n" + ChangeLines(changes) : "", {}};
+        done.changes = std::move(changes);
+        if (write_.dryRun)
+            return done;
         if (hasV2) {
+            tag.InPlaceWritesV2(write_.inPlace);
             if (const std::int32_t r = tag.RemoveID3v2Tag(file); r != 0)
-                return RemovalFailed(file, r);
+                return RemovalFailed(file, r, write_);
         }
         // The blocks before the trailer go first: the trailer marks where they end.
         if (const std::int32_t r = blocks.Remove(file); r != 0)
@@ -176,7 +184,11 @@ int RemoveCommand::Run()
         }
         if (write_.preserveTimes)
             KeepTimes(file, before.status);
-        return FileOutcome{FileOutcome::Kind::Changed, {}, {}};
+        if (hasV2 && tag.LastWriteV2() == kMovedInFile) {
+            done.out = Shown(file) + ": " + kMovedInFileNote + "\n";
+            done.notes.push_back(kMovedInFileNote);
+        }
+        return done;
     });
 }
 

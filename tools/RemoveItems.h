@@ -23,6 +23,7 @@ int RemoveItems(BatchOptions& batch, const WriteOptions& write, ItemSelection& s
     selection.TakePosition(batch.paths);
     selection.Check();
     batch.dryRun = write.dryRun;
+    batch.json = write.json;
     batch.writes = true;
     return RunBatch(batch, [&](ID3Tag& tag, const std::string& file) {
         return EditID3v2(tag, file, write,

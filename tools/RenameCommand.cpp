@@ -41,12 +41,14 @@ RenameCommand::RenameCommand(CLI::App& parent)
         ->required();
     app_->add_option("--to", to_, "The folder below which the names are made (default: each file's own folder)");
     app_->add_flag("-n,--dry-run", dryRun_, "Tell what would move where, and what would be refused; move nothing");
+    app_->add_flag("--json", json_, "One JSON line per file: its name before and after (field \"name\"), or the error");
 }
 
 int RenameCommand::Run()
 {
     const NamePattern pattern(pattern_);
     batch_.dryRun = dryRun_;
+    batch_.json = json_;
     batch_.writes = true;
     return RunBatch(batch_, [this, pattern](const std::vector<SongFile>& files) -> PositionedFileJob {
         auto claims = std::make_shared<NameClaims>(files);
@@ -84,9 +86,10 @@ int RenameCommand::Run()
             if (claims->NamesFileOfBatch(claimed) || fs::exists(fs::symlink_status(target, ec)))
                 return Failed(file, kPathFileAccessError, target.string() + ": a file of that name is there",
                               "not renamed");
-            const std::string line = Shown(file) + " -> " + Shown(target.string()) + "\n";
+            FileOutcome moved{FileOutcome::Kind::Changed, Shown(file) + " -> " + Shown(target.string()) + "\n", {}};
+            moved.changes.push_back({"name", file, target.string()});
             if (dryRun_)
-                return FileOutcome{FileOutcome::Kind::Changed, line, {}};
+                return moved;
             std::string message;
             if (const std::int32_t r = MakeFoldersOf(target.string(), message); r != 0)
                 return Failed(file, r, message, "not renamed");
@@ -95,7 +98,7 @@ int RenameCommand::Run()
             } catch (const Error& e) {
                 return Failed(file, e.number(), e.what(), "not renamed");
             }
-            return FileOutcome{FileOutcome::Kind::Changed, line, {}};
+            return moved;
         };
     });
 }

@@ -24,6 +24,7 @@ private:
     std::string pattern_;
     std::string to_;
     bool dryRun_ = false;
+    bool json_ = false;
 };
 
 } // namespace kestrel::tool

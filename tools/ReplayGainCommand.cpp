@@ -42,13 +42,15 @@ std::string ViewText(const std::string& file, const ReplayGain& gain)
     return out;
 }
 
-std::string ChangesText(const std::string& file, const std::vector<ReplayGainChange>& changes)
+ChangeList Changes(const std::vector<ReplayGainChange>& changes)
 {
-    std::string out = Shown(file) + "\n";
+    const auto value = [](const std::string& text) {
+        return text.empty() ? std::nullopt : std::optional<std::string>(Shown(text));
+    };
+    ChangeList list;
     for (const ReplayGainChange& c : changes)
-        out += "  " + Shown(c.frame) + ": " + (c.before.empty() ? "(none)" : Shown(c.before)) + " -> " +
-               (c.after.empty() ? "(none)" : Shown(c.after)) + "\n";
-    return out;
+        list.push_back({Shown(c.frame), value(c.before), value(c.after)});
+    return list;
 }
 
 } // namespace
@@ -63,7 +65,7 @@ ReplayGainCommand::ReplayGainCommand(CLI::App& parent)
     app_->add_flag("--remove-ape", removeAPE_,
                    "With --to-id3: take the ReplayGain and MP3Gain items out of the APEv2 tag (the tag goes when "
                    "nothing else is left in it)");
-    write_.AddTo(*app_, false);
+    write_.AddTo(*app_, false, false);
 }
 
 int ReplayGainCommand::Run()
@@ -81,6 +83,7 @@ int ReplayGainCommand::Run()
         });
     batch_.writes = true;
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     return RunBatch(batch_, [this](ID3Tag&, const std::string& file) {
         struct stat before {};
         const bool stated = ::stat(file.c_str(), &before) == 0;
@@ -91,7 +94,11 @@ int ReplayGainCommand::Run()
             return FileOutcome{};
         if (write_.preserveTimes && !write_.dryRun && stated)
             KeepTimes(file, before);
-        return FileOutcome{FileOutcome::Kind::Changed, write_.dryRun ? ChangesText(file, changes) : "", {}};
+        FileOutcome outcome{FileOutcome::Kind::Changed, {}, {}};
+        outcome.changes = Changes(changes);
+        if (write_.dryRun)
+            outcome.out = Shown(file) + "\n" + ChangeLines(outcome.changes);
+        return outcome;
     });
 }
 

@@ -18,6 +18,7 @@
 #include <kestrel/ID3Tag.h>
 #include <kestrel/LRC.h>
 #include <kestrel/Latin1.h>
+#include <kestrel/TextValues.h>
 
 #include <CLI/CLI.hpp>
 
@@ -204,6 +205,11 @@ bool SetCommand::Text::given() const
     return option->count() > 0;
 }
 
+bool SetCommand::Texts::given() const
+{
+    return option->count() > 0;
+}
+
 SetCommand::SetCommand(CLI::App& parent)
 {
     app_ = parent.add_subcommand("set", "Write tag fields into the ID3v1 trailer, the ID3v2 tag, or both");
@@ -216,7 +222,10 @@ SetCommand::SetCommand(CLI::App& parent)
         field.option = app_->add_option(names, field.value, help);
     };
     text(title_, "-t,--title", "Title (TIT2)");
-    text(artist_, "-a,--artist", "Artist (TPE1)");
+    const auto texts = [this](Texts& field, const char* names, const char* help) {
+        field.option = app_->add_option(names, field.values, help)->allow_extra_args(false);
+    };
+    texts(artist_, "-a,--artist", "Artist (TPE1); repeatable for several artists (see --sep)");
     text(album_, "-A,--album", "Album (TALB)");
     text(year_, "-y,--year", "Year, e.g. 2026, or date, e.g. 2026-05-01 (TYER and TDAT; TDRC in an ID3v2.4 tag)");
     text(comment_, "-c,--comment", "Comment (the ID3v2 comment without description)");
@@ -227,8 +236,8 @@ SetCommand::SetCommand(CLI::App& parent)
                      "the lyrics of that description in whatever language they are")
         ->check(LanguageCode());
     text(track_, "-T,--track", "Track number, e.g. 7 or 7/12 (TRCK)");
-    text(genre_, "-g,--genre", "Genre by number or name (TCON); see 'kestrel genres'");
-    text(albumArtist_, "-b,--album-artist", "Album artist (TPE2, ID3v2 only)");
+    texts(genre_, "-g,--genre", "Genre by number or name (TCON); repeatable for several; see 'kestrel genres'");
+    texts(albumArtist_, "-b,--album-artist", "Album artist (TPE2, ID3v2 only); repeatable for several");
     text(disc_, "-d,--disc", "Disc number, e.g. 1 or 1/2 (TPOS, ID3v2 only)");
     app_->add_flag("--compilation", compilation_, "Mark the album as a compilation (TCMP 1, ID3v2 only)");
     text(playCount_, "--play-count", "The play counter, a whole number (PCNT, ID3v2 only)");
@@ -240,10 +249,12 @@ SetCommand::SetCommand(CLI::App& parent)
     text(mood_, "--mood", "MusicMatch mood (ID3v2 only)");
     text(situation_, "--situation", "MusicMatch situation (ID3v2 only)");
     text(preference_, "--preference", "MusicMatch preference (ID3v2 only)");
-    app_->add_option("--frame", frames_,
-                     "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE, the ids of ID3v2.4 and of "
-                     "iTunes included (TDRC, TSOP, TMOO, TCMP, WFED ...); repeatable; empty VALUE removes the frame, "
-                     "but not one of those told apart by owner (PRIV, UFID, POPM, GEOB ...: see --delete-frame)")
+    app_->add_option(
+            "--frame", frames_,
+            "An ID3v2 text (not TXXX) or URL frame, USLT or PCNT, NAME=VALUE, the ids of ID3v2.4 and of "
+            "iTunes included (TDRC, TSOP, TMOO, TCMP, WFED ...); repeatable; empty VALUE removes the frame, "
+            "but not one of those told apart by owner (PRIV, UFID, POPM, GEOB ...: see --delete-frame); a text "
+            "frame named again takes several values")
         ->allow_extra_args(false)
         ->type_name("NAME=VALUE");
     app_->add_option("--txxx", userTexts_,
@@ -302,6 +313,8 @@ SetCommand::SetCommand(CLI::App& parent)
                      "--replace; Latin, Greek and Cyrillic letters, whatever the locale. Repeatable, in order")
         ->allow_extra_args(false)
         ->type_name("FIELD:CASE");
+    lists_.AddTo(*app_);
+    ratings_.AddTo(*app_);
     trackTotal_.option->excludes(track_.option);
     app_->get_option("--auto-number")->excludes(track_.option)->excludes(trackTotal_.option);
 }
@@ -313,8 +326,35 @@ int SetCommand::Run()
 
     SetPlan::V1 v1;
     SetPlan::V2 v2;
-    for (const std::string& frame : frames_)
-        v2.frames.push_back(FrameArgument(frame));
+    v2.v23Separator = lists_.v23Separator;
+    // One value goes through SetFrameV2, as it always did; several make a list.
+    const auto put = [&](const std::string& name, const std::vector<std::string>& values) {
+        if (values.size() > 1)
+            v2.texts.emplace_back(name, values);
+        else
+            v2.frames.emplace_back(name, Value(values.front()));
+    };
+    // A text frame named twice by --frame takes both values.
+    std::vector<std::pair<std::string, std::vector<std::string>>> frameTexts;
+    for (const std::string& frame : frames_) {
+        auto [name, value] = FrameArgument(frame);
+        if (name[0] != 'T' || value.kind() == Value::Kind::Number) {
+            v2.frames.emplace_back(name, value);
+            continue;
+        }
+        auto same = std::find_if(frameTexts.begin(), frameTexts.end(), [&](const auto& f) { return f.first == name; });
+        if (same == frameTexts.end())
+            same = frameTexts.insert(frameTexts.end(), {name, {}});
+        same->second.push_back(value.text());
+    }
+    for (const auto& [name, arguments] : frameTexts)
+        put(name, lists_.Values(arguments));
+    if (artist_.given()) {
+        const std::vector<std::string> artists = lists_.Values(artist_.values);
+        // The trailer has room for one text: the artists as show joins them.
+        v1.artist = artists.size() > 1 ? DisplayJoin(artists) : artists.front();
+        put("TPE1", artists);
+    }
     const auto both = [&](const Text& field, std::optional<std::string>& v1Field, const char* frameName) {
         if (!field.given())
             return;
@@ -322,7 +362,6 @@ int SetCommand::Run()
         v2.frames.emplace_back(frameName, Value(field.value));
     };
     both(title_, v1.title, "TIT2");
-    both(artist_, v1.artist, "TPE1");
     both(album_, v1.album, "TALB");
     if (year_.given()) {
         v2.date = DateArgument(year_.value);
@@ -357,7 +396,7 @@ int SetCommand::Run()
         v2.frames.emplace_back("TRCK", Value(track_.value));
     }
     if (albumArtist_.given())
-        v2.frames.emplace_back("TPE2", Value(albumArtist_.value));
+        put("TPE2", lists_.Values(albumArtist_.values));
     if (disc_.given()) {
         CheckTrack(disc_.value, "--disc");
         v2.frames.emplace_back("TPOS", Value(disc_.value));
@@ -380,16 +419,24 @@ int SetCommand::Run()
     if (autoNumber_ && v1Wanted)
         v1.track = 0;
     if (genre_.given()) {
-        const Genre genre = ParseGenre(genre_.value);
-        // An empty genre clears the ID3v2 genre and leaves the trailer's.
-        if (!genre_.value.empty())
-            v1.genre = genre.byte;
-        if (genre.byte == kNoGenre && !genre.text.empty() && v1Wanted && !batch_.quiet)
-            std::fprintf(stderr,
-                         "kestrel: '%s' is no ID3v1 genre: the ID3v2 genre is the text, the ID3v1 genre 255 (none)\n",
-                         Shown(genre.text).c_str());
-        v2.frames.emplace_back("TCON", Value(genre.text));
+        std::vector<std::string> genres;
+        for (const std::string& value : lists_.Values(genre_.values)) {
+            const Genre genre = ParseGenre(value);
+            // An empty genre clears the ID3v2 genre and leaves the
+            // trailer's, which takes the first genre.
+            if (!value.empty() && !v1.genre)
+                v1.genre = genre.byte;
+            if (genres.empty() && genre.byte == kNoGenre && !genre.text.empty() && v1Wanted && !batch_.quiet)
+                std::fprintf(
+                    stderr,
+                    "kestrel: '%s' is no ID3v1 genre: the ID3v2 genre is the text, the ID3v1 genre 255 (none)\n",
+                    Shown(genre.text).c_str());
+            genres.push_back(genre.text);
+        }
+        put("TCON", genres);
     }
+    if (ratings_.given())
+        v2.ratings = ratings_.Changes();
     const auto only2 = [](const Text& field, std::optional<std::string>& v2Field) {
         if (field.given())
             v2Field = field.value;
@@ -410,10 +457,10 @@ int SetCommand::Run()
     if (!v2Wanted &&
         (v2.tempo || v2.mood || v2.situation || v2.preference || !frames_.empty() || !v2.userTexts.empty() ||
          !v2.userLinks.empty() || v2.lyrics || v2.syncedLyrics || !v2.deletions.empty() || version != 0 ||
-         albumArtist_.given() || disc_.given() || compilation_ || trackTotal || playCount_.given()))
+         albumArtist_.given() || disc_.given() || compilation_ || trackTotal || playCount_.given() || ratings_.given()))
         throw CLI::ValidationError(
             "--frame, --txxx, --url, --lyrics, --synced-lyrics, --delete-frame, --to-v2.3/2.4, -b, -d, "
-            "--compilation, -N, --play-count and the MusicMatch fields exist only in ID3v2: "
+            "--compilation, -N, --play-count, --rating, --popm and the MusicMatch fields exist only in ID3v2: "
             "drop --v1 or add --v2");
 
     SetPlan plan;
@@ -444,10 +491,10 @@ int SetCommand::Run()
         if (plan.v2->date && plan.v2->date->dayMonth.empty())
             edit.removedFrames.push_back("TDAT");
     }
-    const bool dryRun = write_.dryRun;
-    edit.apply = [plan, dryRun](ID3Tag& tag, const TagRegions& regions,
-                                std::vector<std::string>& removed) -> std::optional<FileOutcome> {
-        if (plan.v2 && dryRun) {
+    const bool reports = write_.reports();
+    edit.apply = [plan, reports](ID3Tag& tag, const TagRegions& regions,
+                                 std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+        if (plan.v2 && reports) {
             const std::vector<std::string> fields = SetPlan::RemovedFields(*plan.v2, tag);
             removed.insert(removed.end(), fields.begin(), fields.end());
             // The year of an ID3v2.4 tag is its recording time.
@@ -461,6 +508,7 @@ int SetCommand::Run()
         return std::nullopt;
     };
     batch_.dryRun = write_.dryRun;
+    batch_.json = write_.json;
     batch_.writes = true;
     const bool convertOnly = !plan.v1 && !plan.v2 && !perFileTrack;
     const bool autoNumber = autoNumber_;

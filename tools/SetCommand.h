@@ -2,6 +2,8 @@
 
 #include "BatchOptions.h"
 #include "Command.h"
+#include "RatingOptions.h"
+#include "ValueLists.h"
 #include "WriteOptions.h"
 
 #include <string>
@@ -28,14 +30,20 @@ private:
         std::string value;
         bool given() const;
     };
+    // A field of several values: the option given again.
+    struct Texts {
+        CLI::Option* option = nullptr;
+        std::vector<std::string> values;
+        bool given() const;
+    };
 
     BatchOptions batch_;
     WriteOptions write_;
     bool v1_ = false;
     bool v2_ = false;
-    Text title_, artist_, album_, year_, comment_, track_, genre_;
+    Text title_, album_, year_, comment_, track_;
     Text tempo_, mood_, situation_, preference_;
-    Text albumArtist_, disc_, trackTotal_;
+    Text disc_, trackTotal_;
     bool compilation_ = false;
     Text playCount_;
     bool autoNumber_ = false;
@@ -50,6 +58,10 @@ private:
     bool toV24_ = false;
     // Rewrites of the text that a file holds: --replace, then --case.
     std::vector<std::string> replacements_, cases_;
+    // Many values and ratings.
+    Texts artist_, genre_, albumArtist_;
+    ValueLists lists_;
+    RatingOptions ratings_;
 };
 
 } // namespace kestrel::tool

@@ -19,6 +19,17 @@ bool Taken(const FrameV2& frame, const std::string& id, const std::string& key)
     return ofId && (key.empty() || frame.Description() == key || frame.Owner() == key || frame.Email() == key);
 }
 
+// The play count that the file's POPM of that e-mail keeps, so that a new
+// rating keeps it; -1 where it keeps none (its body ends with the rating).
+double KeptCount(ID3Tag& tag, const std::string& email)
+{
+    for (const auto& frame : *tag.FramesV2())
+        if ((frame->ID() == "POPM" || frame->ID() == "POP") && frame->Email() == email &&
+            frame->Body().size() > email.size() + 2)
+            return frame->Counter();
+    return -1;
+}
+
 } // namespace
 
 void SetPlan::Apply(const V1& v1, ID3Tag& tag)
@@ -54,6 +65,16 @@ void SetPlan::Apply(const V2& v2, ID3Tag& tag, bool v24)
         tag.SetSyncedLyricsV2(*v2.syncedLyrics, v2.syncedDescription, v2.language);
     for (const auto& [name, value] : v2.frames)
         tag.SetFrameV2(name, value);
+    for (const auto& [name, values] : v2.texts)
+        tag.SetTextsV2(name, values, v2.v23Separator);
+    for (const RatingChange& rating : v2.ratings) {
+        // A POPM removed first keeps no count for the new one.
+        const bool removed = std::any_of(v2.deletions.begin(), v2.deletions.end(), [&](const Described& d) {
+            return d.first == "POPM" && (d.second.empty() || d.second == rating.email);
+        });
+        const double kept = removed ? -1 : KeptCount(tag, rating.email);
+        tag.SetRatingV2(rating.email, rating.rating, rating.count ? *rating.count : kept);
+    }
     if (v2.date) {
         // ID3v2.3 holds the year in TYER, four digits, and the day in TDAT;
         // in 2.4 TYER stands for TDRC, which takes the whole date. A day
@@ -85,6 +106,8 @@ DescribedFields SetPlan::SetFrames(const V2& v2)
         set.lyrics.emplace_back(v2.language.empty() ? "XXX" : v2.language, v2.lyricsDescription);
     if (v2.syncedLyrics)
         set.syncedLyrics.emplace_back(v2.language.empty() ? "XXX" : v2.language, v2.syncedDescription);
+    for (const RatingChange& rating : v2.ratings)
+        set.ratings.push_back(rating.email);
     return set;
 }
 
@@ -121,6 +144,10 @@ std::vector<std::string> SetPlan::RemovedFields(const V2& v2, ID3Tag& tag)
     for (const auto& [name, value] : v2.frames)
         if (!value.empty())
             set.push_back(name);
+    for (const auto& [name, values] : v2.texts)
+        set.push_back(name);
+    for (const RatingChange& rating : v2.ratings)
+        set.push_back(RatingField(rating.email));
     if (v2.lyrics && !v2.lyrics->empty())
         for (const auto& frame : *listing)
             if (Taken(*frame, "USLT", v2.lyricsDescription) && frame->Description() == v2.lyricsDescription)

@@ -3,6 +3,7 @@
 #include <kestrel/SyncedLyrics.h>
 #include <kestrel/Value.h>
 
+#include "RatingOptions.h"
 #include "TagFields.h"
 
 #include <cstdint>
@@ -43,10 +44,17 @@ struct SetPlan {
         std::optional<SyncedLyrics> syncedLyrics; // SYLT; no lines removes
         std::string syncedDescription;
         std::vector<Described> deletions; // frame id and description, owner or e-mail (empty: every frame)
+        // Text frames of several values, by frame name: an ID3v2.4 list, in
+        // 2.3 joined as SetTextsV2 joins them, with v23Separator where the
+        // format has no separator of its own.
+        std::vector<std::pair<std::string, std::vector<std::string>>> texts;
+        std::string v23Separator = "/";
+        std::vector<RatingChange> ratings; // POPM by e-mail
         bool any() const
         {
             return !frames.empty() || date || comment || tempo || mood || situation || preference ||
-                   !userTexts.empty() || !userLinks.empty() || lyrics || syncedLyrics || !deletions.empty();
+                   !userTexts.empty() || !userLinks.empty() || lyrics || syncedLyrics || !deletions.empty() ||
+                   !texts.empty() || !ratings.empty();
         }
     };
 

@@ -5,6 +5,9 @@
 
 #include <kestrel/Catalogue.h>
 #include <kestrel/ID3Tag.h>
+#include <kestrel/Ratings.h>
+#include <kestrel/TextValues.h>
+#include <kestrel/UpdatePreview.h>
 
 #include <algorithm>
 #include <functional>
@@ -22,8 +25,40 @@ std::string ValueText(const Value& value)
     case Value::Kind::Number:
         return value.text();
     default:
-        return Quoted(value.text());
+        break;
     }
+    // The values of a list apart, as show joins them.
+    std::vector<std::string> values = SplitValues(value.text());
+    for (std::string& text : values)
+        text = Quoted(text);
+    return DisplayJoin(values);
+}
+
+bool IsRating(const std::string& id)
+{
+    return id == "POPM" || id == "POP";
+}
+
+// The body of a POPM is the e-mail, its end, the rating byte and perhaps a
+// play count: a body longer than that keeps one.
+std::string RatingText(std::size_t size, const std::string& email, std::int32_t rating, double count)
+{
+    const std::int32_t stars = StarsFromRating(rating);
+    std::string text = "<" + std::to_string(size) + " bytes (rating " + std::to_string(rating) + ", " +
+                       std::to_string(stars) + (stars == 1 ? " star" : " stars");
+    if (size > email.size() + 2)
+        text += ", count " + Value(count).text();
+    return text + ")>";
+}
+
+// The size of the POPM body of that e-mail in the update's rendering; 0
+// where it writes none.
+std::size_t PreviewedSize(const UpdatePreview& preview, const std::string& email)
+{
+    for (const UpdatePreview::Frame& frame : preview.frames)
+        if (IsRating(frame.id) && frame.key == "POPM:" + email)
+            return static_cast<std::size_t>(frame.size);
+    return 0;
 }
 
 // Pictures of one size but other bytes must differ too.
@@ -180,6 +215,11 @@ std::string CommentField(const std::string& description, const std::string& lang
     return "COMM " + Quoted(description) + " " + (language.empty() ? "XXX" : Shown(language));
 }
 
+std::string RatingField(const std::string& email)
+{
+    return "POPM " + Quoted(email);
+}
+
 std::string ListedFrameField(const FrameV2& frame)
 {
     const std::string id = V23ID(frame.ID());
@@ -204,7 +244,16 @@ std::string ListedFrameText(const ByteString& body)
     return "<" + std::to_string(body.size()) + " bytes (" + Digest(body) + ")>";
 }
 
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described)
+std::string ListedFrameText(const FrameV2& frame)
+{
+    const ByteString body = frame.Body();
+    if (IsRating(frame.ID()) && frame.Parsed())
+        return RatingText(body.size(), frame.Email(), frame.Rating(), frame.Counter());
+    return ListedFrameText(body);
+}
+
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described,
+                        const UpdatePreview* preview)
 {
     TagFields fields;
     if (trailer) {
@@ -245,9 +294,17 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
             AddOnce(all.lyrics, {frame->Language(), frame->Description()});
         else if (kind == FrameKind::SyncedLyrics && frame->Parsed())
             AddOnce(all.syncedLyrics, {frame->Language(), frame->Description()});
+        else if (preview && IsRating(id) && frame->Parsed())
+            AddOnce(all.ratings, frame->Email());
         else if (OnlyListed(id, *frame))
-            fields.emplace_back(ListedFrameField(*frame), ListedFrameText(frame->Body()));
+            fields.emplace_back(ListedFrameField(*frame), ListedFrameText(*frame));
     }
+    // The ratings as the update writes them: the listing keeps those read.
+    if (preview)
+        for (const std::string& email : all.ratings)
+            if (const std::size_t size = PreviewedSize(*preview, email); size != 0)
+                fields.emplace_back(RatingField(email),
+                                    RatingText(size, email, tag.GetRatingV2(email), tag.GetRatingCountV2(email)));
     for (const std::string& description : all.userTexts)
         if (const std::string text = tag.GetUserTextV2(description); !text.empty())
             fields.emplace_back(UserTextField(description), Quoted(text));
@@ -278,7 +335,7 @@ TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFi
     return fields;
 }
 
-std::string FieldChanges(const TagFields& before, const TagFields& after)
+ChangeList FieldChanges(const TagFields& before, const TagFields& after)
 {
     // Fields of one name (frames a tag holds twice) pair up in their order:
     // the n-th before with the n-th after.
@@ -296,27 +353,24 @@ std::string FieldChanges(const TagFields& before, const TagFields& after)
     };
     // A note goes with the value shown, and no note makes a change.
     const auto value = [](const std::string& text) { return text.substr(0, text.find(kNoteMark)); };
-    const auto shown = [](const std::string* text) {
+    const auto shown = [](const std::string* text) -> std::optional<std::string> {
         if (!text)
-            return std::string("(none)");
+            return std::nullopt;
         std::string s = *text;
         s.erase(std::remove(s.begin(), s.end(), kNoteMark), s.end());
         return s;
     };
-    std::string out;
-    const auto line = [&](const std::string& name, const std::string* old, const std::string* now) {
-        out += "  " + name + ": " + shown(old) + " -> " + shown(now) + "\n";
-    };
+    ChangeList changes;
     for (std::size_t i = 0; i < before.size(); ++i) {
         const std::string* now = find(after, before[i].first, occurrence(before, i));
         if (!now || value(*now) != value(before[i].second))
-            line(before[i].first, &before[i].second, now);
+            changes.push_back({before[i].first, shown(&before[i].second), shown(now)});
     }
     for (std::size_t i = 0; i < after.size(); ++i) {
         if (!find(before, after[i].first, occurrence(after, i)))
-            line(after[i].first, nullptr, &after[i].second);
+            changes.push_back({after[i].first, std::nullopt, shown(&after[i].second)});
     }
-    return out;
+    return changes;
 }
 
 } // namespace kestrel::tool

@@ -2,6 +2,8 @@
 
 #include <kestrel/Value.h>
 
+#include "FieldChange.h"
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 namespace kestrel {
 class FrameV2;
 class ID3Tag;
+struct UpdatePreview;
 } // namespace kestrel
 
 namespace kestrel::tool {
@@ -28,13 +31,17 @@ struct DescribedFields {
     std::vector<std::string> userLinks;                            // WXXX, by description
     std::vector<std::pair<std::string, std::string>> lyrics;       // USLT, by language and description
     std::vector<std::pair<std::string, std::string>> syncedLyrics; // SYLT, by language and description
+    std::vector<std::string> ratings;                              // POPM, by e-mail
 };
 
 // The ID3v2 fields are the frames reached by name and by their own ID3v2.4
 // ids, TXXX, WXXX, USLT and SYLT by description, pictures, comments, the
 // MusicMatch fields, and the frames of the tag as read that none of these
-// reaches (PRIV by owner, raw frames ...).
-TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described = {});
+// reaches (PRIV by owner, raw frames ...). With the preview of the update
+// (ID3Tag::PreviewUpdateV2) the ratings (POPM) are those it would write,
+// pending ones included; without, those of the tag as read.
+TagFields ReadTagFields(ID3Tag& tag, bool trailer, bool id3v2, const DescribedFields& described = {},
+                        const UpdatePreview* preview = nullptr);
 
 // The names of those fields: TXXX "desc", WXXX "desc", USLT eng "desc",
 // and the one that stands for a frame of the tag's listing (its ID3v2.3
@@ -45,15 +52,20 @@ std::string LyricsField(const std::string& language, const std::string& descript
 std::string SyncedLyricsField(const std::string& language, const std::string& description);
 // COMM "desc" eng: a comment by its description and language.
 std::string CommentField(const std::string& description, const std::string& language);
+// POPM "e-mail": a rating by its e-mail.
+std::string RatingField(const std::string& email);
 std::string ListedFrameField(const FrameV2& frame);
 // What such a field shows: the size of the body (as FrameV2::Body gives it)
 // and a digest of its bytes, so that other bytes of the same size show as a
 // change.
 std::string ListedFrameText(const ByteString& body);
+// The same for a frame of a listing; a POPM shows the size of its body with
+// what it holds: "<33 bytes (rating 196, 4 stars, count 3)>".
+std::string ListedFrameText(const FrameV2& frame);
 
-// "  FIELD: OLD -> NEW" for every field that differs, one line each, with
-// "(none)" for a field that is not there; empty when nothing differs.
-// Fields of one name pair up in their order.
-std::string FieldChanges(const TagFields& before, const TagFields& after);
+// Every field that differs, in the order of `before` and then of the
+// fields added; empty when nothing differs. Fields of one name pair up in
+// their order. ChangeLines gives them as a dry run prints them.
+ChangeList FieldChanges(const TagFields& before, const TagFields& after);
 
 } // namespace kestrel::tool

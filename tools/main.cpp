@@ -5,6 +5,7 @@
 #include "CleanCommand.h"
 #include "CommandManual.h"
 #include "Command.h"
+#include "CommandHelp.h"
 #include "CommentCommand.h"
 #include "ConvertCommand.h"
 #include "CopyCommand.h"
@@ -70,7 +71,8 @@ int main(int argc, char** argv)
     app.set_version_flag("--version",
                          "kestrel " KESTREL_VERSION_STRING " (Kestrel library " + kestrel::Version() + ")");
     app.set_help_all_flag("--help-all", "Print the help of every command");
-    app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments.");
+    app.footer("Exit status: 0 done, 1 a file could not be read or written, 2 bad arguments; each command's help "
+               "says what 1 means for it, and how the lines of --json of the writing commands are made.");
 
     std::vector<std::unique_ptr<Command>> commands;
     commands.push_back(std::make_unique<kestrel::tool::ShowCommand>(app));
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
     commands.push_back(std::make_unique<kestrel::tool::GenresCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::TypelibCommand>(app));
     commands.push_back(std::make_unique<kestrel::tool::HelpCommand>(app));
+    // The exit statuses end each command's help; its manual comes first.
+    kestrel::tool::AddHelpFooters(app);
     kestrel::tool::AddManual(app);
 
     try {

@@ -451,10 +451,12 @@ public:
     /// nothing written, its times stay), "in place" (the tag's region written
     /// over; through a record beside the file where the bytes span pages),
     /// "rewritten" (a new file with the new tag and the audio renamed over
-    /// the old one) or "copied back" (that new content copied back into the
+    /// the old one), "copied back" (that new content copied back into the
     /// file, which keeps its identity: another hard link, or attributes that
-    /// cannot be copied). Empty before either, and after one that wrote
-    /// nothing because it failed or had nothing to remove.
+    /// cannot be copied) or "rewritten in place" (the audio moved within the
+    /// file, without a record: InPlaceWritesV2). Empty before either, and
+    /// after one that wrote nothing because it failed or had nothing to
+    /// remove.
     std::string LastWriteV2() const;
     /// What UpdateID3v2Tag(FileName) would drop now, as DroppedFramesV2
     /// gives it after that update, found by rendering the tag in memory:
@@ -520,6 +522,26 @@ public:
     bool MP3FilesOnly() const;
     void MP3FilesOnly(bool NewMP3FilesOnly);
     ///@}
+
+    /// False, as a new object has it: an update or removal that changes the
+    /// size of the ID3v2 tag writes a complete new file beside the old one
+    /// and renames it over (or copies it back), so that a kill never leaves
+    /// the file torn; where the folder takes no new file (a folder that the
+    /// caller cannot write) it fails with error 70 and the file stays as it
+    /// was. True: there, and only there, the file itself is rewritten in
+    /// place, as other taggers do: the room a grown tag needs is reserved
+    /// first (a full disk fails before a byte moves), then the audio is moved
+    /// within the file and the new tag written in front of it. No recovery
+    /// record is made (none can be made in that folder), so a kill or a
+    /// failing disk during the move leaves the file torn for good.
+    /// LastWriteV2 then gives "rewritten in place". It is done only on the
+    /// file that the object last read by that name, opened once for the
+    /// write and found to be that same file (device and inode): never
+    /// through a link that the link rule refuses, never on a file put in the
+    /// place of the one read; otherwise the update fails as it would without.
+    bool InPlaceWritesV2() const;
+    /// Sets InPlaceWritesV2 for the updates and removals that follow.
+    void InPlaceWritesV2(bool NewInPlaceWritesV2);
 
 private:
     struct State;

@@ -244,6 +244,10 @@ class ID3Tag:
     MP3FilesOnly: bool
     """True: updates and removals write only a file that holds MPEG audio or
     an ID3 tag as it is once locked; another gives 13."""
+    InPlaceWritesV2: bool
+    """True: a tag that changes size in a folder that takes no new file is
+    written by moving the audio within the file read, without a recovery
+    record; False (the default): that update fails with 70."""
     @property
     def PendingCopy(self) -> str:
         """What the last tag read found beside the file: "" when nothing,

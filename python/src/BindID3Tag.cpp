@@ -379,6 +379,10 @@ void BindID3Tag(py::module_& module)
                     "True: updates and removals write only a file that holds MPEG audio, an ID3v2 tag or an ID3v1 "
                     "trailer, judged on the file as it is once locked for the write; another file is left as it is "
                     "and the operation gives 13. False (the default): any regular file.");
+    ReadWrite<bool>(tag, "InPlaceWritesV2", &kestrel::ID3Tag::InPlaceWritesV2, &kestrel::ID3Tag::InPlaceWritesV2,
+                    "False (the default): a tag that changes size in a folder that takes no new file fails with 70. "
+                    "True: such a file is rewritten in place, its audio moved within it, without a recovery record "
+                    "(a kill during the move leaves it torn); only the file read, never another put in its place.");
     ReadOnly<std::string>(tag, "PendingCopy", &kestrel::ID3Tag::PendingCopy,
                           "What the last tag read found beside the file: \"\" when nothing; else the path of a "
                           "record of a write that a kill cut short (the file was read as it is; the next update, "

@@ -431,6 +431,16 @@ class TestTagVersion:
         path = mp3("plain")
         assert tag.UpdateID3v2Tag(path) == 0 and mutagen_tags(path)["TIT2"].text == ["t"]
 
+    def test_in_place_writes_keep_the_safe_write_where_the_folder_takes_a_file(self, mp3):
+        path = mp3("plain")
+        tag = read(path)
+        assert tag.InPlaceWritesV2 is False
+        tag.InPlaceWritesV2 = True
+        assert tag.InPlaceWritesV2 is True
+        tag.SetFrameV2("TIT2", "t" * 5000)
+        assert tag.UpdateID3v2Tag(path) == 0 and tag.LastWriteV2 == "rewritten"
+        assert mutagen_tags(path)["TIT2"].text == ["t" * 5000]
+
     def test_dropped_by_update_writes_nothing(self, mp3):
         path = mp3("plain")
         tags = mutagen.id3.ID3()

@@ -60,6 +60,9 @@ struct KESTREL_LOCAL ID3Tag::State {
     // and notes a record of a cut-short write beside it (NotePendingCopy).
     void RememberRead(const PosixFile* file, const std::string& FileName);
     modID3::WriteConditions WriteConditionsFor(const std::string& FileName) const;
+    // Whether a tag that changes size may be written by moving the audio
+    // within the locked file (InPlaceWritesV2): the file read, no other.
+    bool MovesInFile(const modID3::WriteConditions& conditions, const struct stat& locked) const;
 
     // The collections, made empty when the object has none yet.
     const std::shared_ptr<kestrel::PicturesV2>& Pictures();
@@ -203,6 +206,7 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::string sDroppedFramesV2;
     std::string sLastWriteV2;
     bool bMP3FilesOnly = false;
+    bool bInPlaceWritesV2 = false;
     std::string sReadFileName;
     std::optional<modID3::ReadFile> oReadFile;
     std::string sPendingCopy;

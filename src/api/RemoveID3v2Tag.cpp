@@ -34,7 +34,8 @@ std::int32_t ID3Tag::RemoveID3v2Tag(const std::string& FileName)
         const modID3::LockedFile target(FileName, conditions);
         if (!target.Allows(conditions))
             return kTypeMismatch;
-        s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {}));
+        s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, modID3::ID3v2TagSize(target.file()), {},
+                                                               s.MovesInFile(conditions, target.status())));
         return 0;
     } catch (const Error& e) {
         return e.number();

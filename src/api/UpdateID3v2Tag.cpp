@@ -75,7 +75,8 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
     if (!region)
         return kInvalidArgument;
     return s.UpdateOver(region, FileName, [&](const ByteString& written) {
-        s.sLastWriteV2 = modID3::TagWriteName(modID3::WriteTag(target, *region, written));
+        s.sLastWriteV2 = modID3::TagWriteName(
+            modID3::WriteTag(target, *region, written, s.MovesInFile(conditions, target.status())));
     });
 }
 

@@ -19,6 +19,23 @@ void ID3Tag::MP3FilesOnly(bool NewMP3FilesOnly)
     state_->bMP3FilesOnly = NewMP3FilesOnly;
 }
 
+bool ID3Tag::InPlaceWritesV2() const
+{
+    return state_->bInPlaceWritesV2;
+}
+
+void ID3Tag::InPlaceWritesV2(bool NewInPlaceWritesV2)
+{
+    state_->bInPlaceWritesV2 = NewInPlaceWritesV2;
+}
+
+bool ID3Tag::State::MovesInFile(const modID3::WriteConditions& conditions, const struct stat& locked) const
+{
+    // Only the file read, itself: not another that its owner put in its place.
+    return bInPlaceWritesV2 && conditions.read && conditions.read->device == locked.st_dev &&
+           conditions.read->inode == locked.st_ino;
+}
+
 void ID3Tag::State::RememberRead(const PosixFile* file, const std::string& FileName)
 {
     struct stat st {};

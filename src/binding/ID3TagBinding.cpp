@@ -108,6 +108,8 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                    {ByRef("FileBytes"), OptionalByRef("IncludeMP3Info", false)}),
             Method("UpdatedFileBytes", 85, &T::UpdatedFileBytes,
                    {ByRef("FileBytes"), OptionalByRef("UpdateV1", false)}),
+            Get("InPlaceWritesV2", 86, &T::InPlaceWritesV2),
+            Let("InPlaceWritesV2", 87, &T::InPlaceWritesV2, ByVal("NewInPlaceWritesV2")),
         });
     return binding;
 }

@@ -7,12 +7,14 @@
 #include <cstring>
 #include <span>
 #include <unistd.h>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "io/CopyAttributes.h"
 #include "io/CopyBack.h"
 #include "io/CopyFileData.h"
+#include "io/MoveInFile.h"
 #include "io/NewFileBeside.h"
 
 namespace kestrel::modID3 {
@@ -92,19 +94,19 @@ std::string WhyNotInPlace(std::int64_t oldTagSize, std::size_t newTagSize)
     return "the ID3v2 tag shrank from " + std::to_string(oldTagSize) + " bytes, which moves the audio";
 }
 
-NewFileBeside MakeNewFile(const LockedFile& target, std::int64_t oldTagSize, std::size_t newTagSize)
+TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteString& newTag, bool moveInFile)
 {
+    std::optional<NewFileBeside> made;
     try {
-        return NewFileBeside(target);
+        made.emplace(target);
     } catch (const Error& e) {
-        throw Error(e.number(), target.folderPath() + ": " + WhyNotInPlace(oldTagSize, newTagSize) +
-                                    ", and no new file can be made in this folder (" + e.what() + ")");
+        if (!moveInFile)
+            throw Error(e.number(), target.folderPath() + ": " + WhyNotInPlace(oldTagSize, newTag.size()) +
+                                        ", and no new file can be made in this folder (" + e.what() + ")");
+        MoveInFile(target, oldTagSize, newTag);
+        return TagWrite::MovedInFile;
     }
-}
-
-TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteString& newTag)
-{
-    NewFileBeside out = MakeNewFile(target, oldTagSize, newTag.size());
+    NewFileBeside& out = *made;
     TakeOwnerAndMode(target, out.file());
     const auto newTagSize = static_cast<std::int64_t>(newTag.size());
     const std::int64_t newLength = newTagSize + (target.length() - oldTagSize);
@@ -118,7 +120,7 @@ TagWrite Rewrite(const LockedFile& target, std::int64_t oldTagSize, const ByteSt
 }
 
 TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag,
-                   const ByteString* OldTag)
+                   const ByteString* OldTag, bool moveInFile)
 {
     if (OldTagSize < 0 || OldTagSize > target.length())
         throw Error(kDeviceIOError, target.path() + ": the ID3v2 tag runs past the end of the file");
@@ -140,7 +142,7 @@ TagWrite WriteOver(const LockedFile& target, std::int64_t OldTagSize, const Byte
         target.file().writeAt(static_cast<std::int64_t>(first), NewTag.data() + first, last - first);
         return TagWrite::InPlace;
     }
-    return Rewrite(target, OldTagSize, NewTag);
+    return Rewrite(target, OldTagSize, NewTag, moveInFile);
 }
 
 } // namespace
@@ -178,18 +180,20 @@ const char* TagWriteName(TagWrite write)
         return "rewritten";
     case TagWrite::CopiedBack:
         return "copied back";
+    case TagWrite::MovedInFile:
+        return "rewritten in place";
     }
     return "";
 }
 
-TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag)
+TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag, bool moveInFile)
 {
-    return WriteOver(target, OldTagSize, NewTag, nullptr);
+    return WriteOver(target, OldTagSize, NewTag, nullptr, moveInFile);
 }
 
-TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag)
+TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag, bool moveInFile)
 {
-    return WriteOver(target, static_cast<std::int64_t>(OldTag.size()), NewTag, &OldTag);
+    return WriteOver(target, static_cast<std::int64_t>(OldTag.size()), NewTag, &OldTag, moveInFile);
 }
 
 TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag)

@@ -12,14 +12,16 @@ namespace kestrel::modID3 {
 
 // How WriteTag put the new tag into the file.
 enum class TagWrite {
-    Unchanged,  // the file holds these bytes already: nothing written
-    InPlace,    // the tag's region written over, nothing else
-    Recorded,   // the same, through a record beside the file (more than a page)
-    Rewritten,  // a complete new file renamed over the old one
-    CopiedBack, // a complete new file copied back into the old one
+    Unchanged,   // the file holds these bytes already: nothing written
+    InPlace,     // the tag's region written over, nothing else
+    Recorded,    // the same, through a record beside the file (more than a page)
+    Rewritten,   // a complete new file renamed over the old one
+    CopiedBack,  // a complete new file copied back into the old one
+    MovedInFile, // the audio moved within the file, without a record (MoveInFile)
 };
 
-// "unchanged", "in place" (Recorded too), "rewritten", "copied back".
+// "unchanged", "in place" (Recorded too), "rewritten", "copied back",
+// "rewritten in place".
 const char* TagWriteName(TagWrite write);
 
 // Puts NewTag (complete: header, frames, padding; empty for no tag) in
@@ -45,11 +47,14 @@ const char* TagWriteName(TagWrite write);
 // write through a record that stopped half way, which the next Kestrel
 // write of the file finishes) and no new file is left. A folder in which
 // no file can be made still takes a tag that fits; otherwise the error
-// names the folder.
-TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag);
+// names the folder. With moveInFile, a tag that changes size in such a
+// folder is written by moving the audio within the file (MoveInFile),
+// without a record; the caller asks for that only for the file it read.
+TagWrite WriteTag(const LockedFile& target, std::int64_t OldTagSize, const ByteString& NewTag, bool moveInFile = false);
 // The same, with the old tag's bytes that the caller read under the lock:
 // they are compared in memory rather than read again.
-TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag);
+TagWrite WriteTag(const LockedFile& target, const ByteString& OldTag, const ByteString& NewTag,
+                  bool moveInFile = false);
 // The same on a file that it opens and locks for the call.
 TagWrite WriteTag(const std::string& FileName, std::int64_t OldTagSize, const ByteString& NewTag);
 
