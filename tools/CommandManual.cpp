@@ -159,6 +159,15 @@ EMAIL:RATING[:COUNT] writes one as stored. -a, -b, -g and --frame given again
 (or one value split on --sep) write several values: a list in ID3v2.4, joined
 in 2.3 by "/" (or --v23-sep); show joins them as "A / B".
 
+--replace 'FIELD/REGEX/REPLACEMENT/' rewrites a field's text by a regular
+expression (PCRE2, UTF-8; an i after the last slash ignores case): every match
+is replaced, $1 is a capture, a value that becomes empty is removed, and each
+value of a list is rewritten apart. --case FIELD:upper|lower|title|sentence
+changes the letter case of Latin, Greek and Cyrillic text whatever the locale.
+Both run after the fields given, --replace first; -n shows the result:
+  kestrel set -n --replace 'title/ *\(Remaster(ed)?\)//' -r ~/Music
+  kestrel set --replace 'artist/^(.*), The$/The $1/' --case album:title *.mp3
+
 -y takes a year (2026) or a date (2026-05-01, whose day and month go into
 TDAT). An ID3v2.4 tag keeps its version, and its year is the recording time
 TDRC: show lists it by that id, and -y writes the whole date there and removes
@@ -251,6 +260,12 @@ trailer's bytes is repaired with the frames, one that holds other text stays);
 the trailer keeps its bytes.)manual"},
     Manual{"picture", kPicturesAndComments},
     Manual{"comment", kPicturesAndComments},
+    Manual{"tags-from-name", R"manual(tags-from-name -p PATTERN is rename read backwards: the fields of rename's
+patterns are taken from each file's name (each / of the pattern a folder of
+its path, the extension left out) and written into the ID3v2 tag and into the
+trailer where the file has one. A name that does not match is reported and the
+file left alone (exit status 1); -n shows what would change:
+  kestrel tags-from-name -n -p '%artist%/%album%/%track% - %title%' -r ~/Music)manual"},
     Manual{"chapters", R"manual(chapters FILE... lists the chapters (CHAP) in the order of the table of contents
 (CTOC): 00:00:00.000-00:05:12.340 "Intro". chapters import FILE... LIST
 replaces the chapters (CHAP, with a top-level ordered CTOC) with those of the
