@@ -190,6 +190,70 @@ TEST_P(Chapters, ChangedChapterKeepsItsOtherFramesAndTheRestItsBytes)
     EXPECT_EQ(tag.ChaptersV2()->Item(Value(2)), a);
 }
 
+// A chapter whose link has a description, whose image has a type and a
+// description and whose title is a list: a change of its times writes
+// those frames back as read, a new link or image keeps the description and
+// the type; mutagen reads them so.
+const char* const kMutagenRichChapter = R"(
+import sys, mutagen.id3 as m
+path, v = sys.argv[1], int(sys.argv[2])
+e = 3 if v == 4 else 1
+t = m.ID3()
+t.add(m.CHAP(element_id='c', start_time=0, end_time=4000,
+             sub_frames=[m.TIT2(encoding=e, text=['One', 'Two'] if v == 4 else ['One']),
+                         m.WXXX(encoding=e, desc='Homepage', url='http://x.example/old'),
+                         m.APIC(encoding=e, mime='image/png', type=3, desc='Cover', data=open(sys.argv[3], 'rb').read())]))
+t.save(path, v2_version=v)
+)";
+
+const char* const kMutagenReadRichChapter = R"(
+import sys, json, mutagen.id3 as m
+c = m.ID3(sys.argv[1]).getall('CHAP')[0]
+w, p = c.sub_frames.getall('WXXX')[0], c.sub_frames.getall('APIC')[0]
+print(json.dumps({'title': c.sub_frames['TIT2'].text, 'end': c.end_time, 'link': [w.desc, w.url],
+                  'image': [p.type, p.desc, p.mime, len(p.data)]}))
+)";
+
+TEST_P(Chapters, ChangedChapterKeepsWhatItsFieldsDoNotShow)
+{
+    const std::string image = dir.file("c.png");
+    MakeImage(image, 2, 2);
+    const std::string path = MutagenTaggedFile(dir, kMutagenRichChapter, {std::to_string(GetParam()), image});
+    const auto subFrames = [](const Bytes& chap) {
+        // After the header, "c\0" and the four numbers.
+        return Bytes(chap.begin() + 10 + 2 + 16, chap.end());
+    };
+    const Bytes before = subFrames(FrameBytesOf(path, "CHAP").at(0));
+    const auto mutagenRead = [&] {
+        const CommandResult r = RunPython(kMutagenReadRichChapter, {path});
+        EXPECT_EQ(r.status, 0);
+        return json::parse(r.output);
+    };
+    const json title = GetParam() == 4 ? json{"One", "Two"} : json{"One"};
+    {
+        ID3Tag tag;
+        ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+        tag.ChaptersV2()->Item(Value(1))->EndTime(4500);
+        ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
+    }
+    EXPECT_EQ(subFrames(FrameBytesOf(path, "CHAP").at(0)), before);
+    EXPECT_EQ(mutagenRead()["title"], title);
+
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(path), 2);
+    const auto chapter = tag.ChaptersV2()->Item(Value(1));
+    chapter->URL("http://x.example/new");
+    MakeImage(image, 3, 3);
+    const Bytes png = ReadFile(image);
+    chapter->SetPicture(ByteString(png.begin(), png.end()));
+    ASSERT_EQ(tag.UpdateID3v2Tag(path), 0);
+    const json read = mutagenRead();
+    EXPECT_EQ(read["end"], 4500);
+    EXPECT_EQ(read["title"], title);
+    EXPECT_EQ(read["link"], (json{"Homepage", "http://x.example/new"}));
+    EXPECT_EQ(read["image"], (json{3, "Cover", "image/png", png.size()}));
+}
+
 // Chapters added to a file without any get a top-level, ordered table of
 // contents; a move reorders its entries; mutagen reads times, titles, the
 // link, the image and the order.

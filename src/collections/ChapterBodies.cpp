@@ -8,8 +8,9 @@
 #include "id3v2/TextEncoding.h"
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
+#include <optional>
 #include <string_view>
 
 namespace kestrel::chapters {
@@ -49,54 +50,53 @@ void AppendFrame(ByteString& out, const std::string& id, const FrameBody& body, 
     out.insert(out.end(), content.begin(), content.end());
 }
 
-// The fields' own frames, for those that hold something.
-ByteString ShownFrames(const ChapterFields& fields, std::uint8_t major)
+// A shown kind's frame anew from the fields; nothing where its field is empty.
+void AppendShownFrame(ByteString& out, const std::string& id, const ChapterFields& fields, std::uint8_t major)
 {
-    ByteString out;
-    const auto text = [&](const std::string& id, const std::string& value) {
+    FrameBody body;
+    if (id == "TIT2" || id == "TIT3") {
+        const std::string& value = id == "TIT2" ? fields.title : fields.subtitle;
         if (value.empty())
             return;
-        FrameBody body;
         body.encoding = EncodingFor(value, major);
         body.texts = {value};
-        AppendFrame(out, id, body, major);
-    };
-    text("TIT2", fields.title);
-    text("TIT3", fields.subtitle);
-    if (!fields.url.empty()) {
-        FrameBody body;
+    } else if (id == "WXXX") {
+        if (fields.url.empty())
+            return;
+        body.encoding = EncodingFor(fields.urlDescription, major);
+        body.description = fields.urlDescription;
         body.url = fields.url;
-        AppendFrame(out, "WXXX", body, major);
-    }
-    if (!fields.picture.empty()) {
-        FrameBody body;
+    } else {
+        if (fields.picture.empty())
+            return;
+        body.encoding = EncodingFor(fields.pictureDescription, major);
         body.mimeType = fields.pictureMIMEType;
+        body.pictureType = fields.pictureType;
+        body.description = fields.pictureDescription;
         body.data = fields.picture;
-        AppendFrame(out, "APIC", body, major);
     }
-    return out;
+    AppendFrame(out, id, body, major);
 }
 
-// The embedded frames read that the fields do not stand for, made fit for
-// the version: a chapter's own notes (TXXX, a second link) survive a change.
-ByteString OtherFrames(const ByteString& embedded, std::uint8_t from, std::uint8_t to)
+// Whether the field of a shown kind still holds what the frame read gave.
+bool SameField(const std::string& id, const ChapterFields& now, const ChapterFields& read)
 {
-    ByteString out;
-    std::vector<std::string> seen;
-    for (const id3v2::EmbeddedFrame& frame : id3v2::ParseEmbeddedFrames(embedded, from)) {
-        const std::string id = id3v2::TrimmedFrameID(frame.header.id);
-        // The first frame of a shown kind is the field; later ones are extra.
-        if (IsShown(id) && std::find(seen.begin(), seen.end(), id) == seen.end()) {
-            seen.push_back(id);
-            continue;
-        }
-        const std::size_t headerSize = id3v2::FrameHeaderSize(from);
-        const auto begin = static_cast<std::size_t>(frame.content.data() - embedded.data()) - headerSize;
-        const ByteString converted =
-            id3v2::EmbeddedFramesFor(std::span(embedded).subspan(begin, headerSize + frame.content.size()), from, to);
-        out.insert(out.end(), converted.begin(), converted.end());
-    }
-    return out;
+    if (id == "TIT2")
+        return now.title == read.title;
+    if (id == "TIT3")
+        return now.subtitle == read.subtitle;
+    if (id == "WXXX")
+        return now.url == read.url;
+    return now.picture == read.picture && now.pictureMIMEType == read.pictureMIMEType;
+}
+
+// The frame's bytes as read (header and content), made fit for the version.
+ByteString FrameAsRead(const ByteString& embedded, const id3v2::EmbeddedFrame& frame, std::uint8_t from,
+                       std::uint8_t to)
+{
+    const std::size_t headerSize = id3v2::FrameHeaderSize(from);
+    const auto begin = static_cast<std::size_t>(frame.content.data() - embedded.data()) - headerSize;
+    return id3v2::EmbeddedFramesFor(std::span(embedded).subspan(begin, headerSize + frame.content.size()), from, to);
 }
 
 } // namespace
@@ -112,8 +112,30 @@ std::uint32_t ChapterNumber(double number)
 ByteString EmbeddedChapterFrames(const ChapterFields& fields, const ByteString& read, std::uint8_t from,
                                  std::uint8_t to)
 {
-    ByteString embedded = ShownFrames(fields, to);
-    const ByteString others = OtherFrames(read, from, to);
+    // The first frame read of a shown kind is its field: written back as
+    // read while the field holds what it gave, else anew from the field.
+    // Every other frame read (a chapter's own notes: TXXX, a second link)
+    // follows as read.
+    const ChapterFields readFields = ReadChapterFields(read, from);
+    std::array<std::optional<ByteString>, kShownIDs.size()> asRead;
+    ByteString others;
+    for (const id3v2::EmbeddedFrame& frame : id3v2::ParseEmbeddedFrames(read, from)) {
+        const std::string id = id3v2::TrimmedFrameID(frame.header.id);
+        const auto kind = std::find(kShownIDs.begin(), kShownIDs.end(), id);
+        ByteString bytes = FrameAsRead(read, frame, from, to);
+        if (kind != kShownIDs.end() && !asRead[static_cast<std::size_t>(kind - kShownIDs.begin())])
+            asRead[static_cast<std::size_t>(kind - kShownIDs.begin())] = std::move(bytes);
+        else
+            others.insert(others.end(), bytes.begin(), bytes.end());
+    }
+    ByteString embedded;
+    for (std::size_t i = 0; i < kShownIDs.size(); ++i) {
+        const std::string id(kShownIDs[i]);
+        if (asRead[i] && SameField(id, fields, readFields))
+            embedded.insert(embedded.end(), asRead[i]->begin(), asRead[i]->end());
+        else
+            AppendShownFrame(embedded, id, fields, to);
+    }
     embedded.insert(embedded.end(), others.begin(), others.end());
     return embedded;
 }
@@ -138,11 +160,14 @@ ChapterFields ReadChapterFields(const ByteString& embedded, std::uint8_t major)
             fields.title = joined;
         else if (id == "TIT3")
             fields.subtitle = joined;
-        else if (id == "WXXX")
+        else if (id == "WXXX") {
             fields.url = body.url;
-        else {
+            fields.urlDescription = body.description;
+        } else {
             fields.picture = body.data;
             fields.pictureMIMEType = body.mimeType;
+            fields.pictureDescription = body.description;
+            fields.pictureType = body.pictureType;
         }
     }
     return fields;

@@ -21,6 +21,11 @@ struct ChapterFields {
     std::string url;      // WXXX
     ByteString picture;   // APIC data
     std::string pictureMIMEType;
+    // Kept from the frames read, for a link or image that the client
+    // changes: the fields have no member for them.
+    std::string urlDescription;
+    std::string pictureDescription;
+    std::uint8_t pictureType = 0;
 };
 
 struct KESTREL_LOCAL ChapterV2::State {
