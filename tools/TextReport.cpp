@@ -131,13 +131,13 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
         case Field::SyncedTexts: {
             // The first lines with their times, each under the first.
             const std::vector<FrameV2::TimedText> lines = frame.SyncedTexts();
-            add(std::to_string(lines.size()) + " timed texts");
+            add(std::to_string(lines.size()) + (lines.size() == 1 ? " timed text" : " timed texts"));
             if (!lines.empty())
                 out += "\n" + std::string(indent, ' ') + SyncedLines(lines, frame.TimeFormat(), 5, indent);
             break;
         }
         case Field::Channels:
-            add(std::to_string(frame.Channels().size()) + " channels");
+            add(std::to_string(frame.Channels().size()) + (frame.Channels().size() == 1 ? " channel" : " channels"));
             break;
         case Field::LinkedID:
             add("links " + Shown(frame.LinkedID()));
