@@ -22,14 +22,16 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # unchanged frames, the loading and saving of frames through files, and a
 # client's whole path (read, set the title, update, read again), the MPEG
 # analysis alone and with the tags, the APEv2 and Lyrics3 readers with an
-# APEv2 edit, and the code page detector.
+# APEv2 edit, the code page detector, and the chapters and synced lyrics of
+# a tag in memory with an update rendered, beside the chapter list and LRC
+# parsers.
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTREL_FUZZ=ON \
   -DBUILD_TESTING=OFF -DKESTREL_BENCH=OFF
 fuzzers=(parse_tag_fuzz round_trip_fuzz load_frames_fuzz update_path_fuzz mpeg_info_fuzz trailing_tags_fuzz
-  detect_code_page_fuzz)
+  detect_code_page_fuzz chapters_lyrics_fuzz)
 cmake --build build-fuzz -j"$jobs" --target "${fuzzers[@]}"
 rm -rf build-fuzz/seeds && mkdir -p build-fuzz/seeds
-KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*:MpegFuzzSeeds.*'
+KESTREL_FUZZ_SEED_DIR=build-fuzz/seeds build/tests/kestrel_tests --gtest_filter='FramesTest.FuzzSeedsLoad:ByteBuiltTagSeeds.*:MpegFuzzSeeds.*:ChaptersFuzzSeeds.*'
 if [ -d ../shared/peer-files ]; then
   n=0
   find ../shared/peer-files -type f -size -4M | while read -r f; do

@@ -1040,6 +1040,7 @@ TEST(AutomationTypeLibrary, FrameListingMembersFollowTheirSlotTables)
                                {37, "TopLevel", kGet, "", F},
                                {38, "Ordered", kGet, "", F},
                                {39, "Remark", kGet, "", T},
+                               {40, "Identifier", kGet, "", T},
                            });
 }
 

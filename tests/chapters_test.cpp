@@ -5,6 +5,9 @@
 
 #include <kestrel/kestrel.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include <nlohmann/json.hpp>
 
 #include "support/Fixtures.h"
@@ -429,6 +432,66 @@ TEST(ChapterNesting, DeepNestingReadsOneLevel)
     ID3Tag again;
     ASSERT_EQ(again.GetID3v2Tag(path), 2);
     EXPECT_EQ(again.ChaptersV2()->Item(Value(1))->Title(), "Top");
+}
+
+// Seeds for the chapters and lyrics fuzzer (into KESTREL_FUZZ_SEED_DIR
+// when set): tags with chapters, tables of contents and their embedded
+// frames, synced lyrics, and texts in the chapter list's and LRC's forms.
+// Each tag reads with the chapters or lyrics it was made with.
+TEST(ChaptersFuzzSeeds, TagsAndTextsOfEveryForm)
+{
+    TempDir dir;
+    const char* seedDir = std::getenv("KESTREL_FUZZ_SEED_DIR");
+    const std::string folder = seedDir ? std::string(seedDir) : dir.path();
+    std::filesystem::create_directories(folder);
+    struct Seed {
+        std::string name;
+        Bytes bytes;
+        std::int32_t chapters = -1; // in the tag; -1 for a text
+    };
+    std::vector<Seed> seeds;
+    for (const int version : {3, 4}) {
+        const Bytes embedded = Concat({FrameBytes(version, "TIT2", 0, TextBody(kUtf16, "Eins")),
+                                       FrameBytes(version, "TIT3", 0, TextBody(kLatin1, "sub")),
+                                       FrameBytes(version, "WXXX", 0, UserUrlBody(kLatin1, "", "http://a/")),
+                                       FrameBytes(version, "APIC", 0, PictureBody(kLatin1, "image/png", 0, "", {1}))});
+        const Bytes toc = Concat({FromText("toc"), Bytes{0, 3, 2}, FromText("c1"), Bytes{0}, FromText("c2"), Bytes{0},
+                                  FrameBytes(version, "TIT2", 0, TextBody(kLatin1, "Inhalt"))});
+        seeds.push_back({"chapters-2." + std::to_string(version),
+                         Concat({ID3v2Builder(version)
+                                     .frame("TIT2", TextBody(kLatin1, "Song"))
+                                     .frame("CHAP", ChapterBody("c1", 0, 1000, embedded))
+                                     .frame("CHAP", ChapterBody("c2", 1000, 2000, {}))
+                                     .frame("CTOC", toc)
+                                     .padding(16)
+                                     .build(),
+                                 AudioFrames(2)}),
+                         2});
+        seeds.push_back(
+            {"lyrics-2." + std::to_string(version),
+             Concat({ID3v2Builder(version)
+                         .frame("SYLT", SyncedLyricsBody(kUtf16, "eng", 2, 1, "", {{0, "Eins"}, {1500, "Zwei"}}))
+                         .frame("SYLT", SyncedLyricsBody(kLatin1, "deu", 1, 5, "d", {{10, "x"}}))
+                         .build(),
+                     AudioFrames(2)}),
+             0});
+    }
+    seeds.push_back({"chapter-list", FromText("00:00:00.000 Intro\n00:01:05.5 Zwei\n1:02:03 Drei\n")});
+    seeds.push_back(
+        {"ffmetadata", FromText(";FFMETADATA1\n[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=500\ntitle=A\\=b\\;c\n"
+                                "[CHAPTER]\nTIMEBASE=1/90000\nSTART=90000\nEND=180000\ntitle=Zwei\n")});
+    seeds.push_back({"lrc", FromText("[ar:Someone]\n[offset:+100]\n[00:01.00]Eins\n[00:02.50][00:03.125]Zwei\n")});
+    for (const Seed& seed : seeds) {
+        SCOPED_TRACE(seed.name);
+        const std::string path = folder + "/chapters-" + seed.name;
+        WriteFile(path, seed.bytes);
+        if (seed.chapters < 0)
+            continue;
+        ID3Tag tag;
+        ASSERT_EQ(tag.GetID3v1v2TagFromBytes(seed.bytes), 2);
+        EXPECT_EQ(tag.ChaptersV2()->Count(), seed.chapters);
+        EXPECT_EQ(tag.GetSyncedLyricsV2().has_value(), seed.chapters == 0);
+    }
 }
 
 } // namespace

@@ -3,9 +3,15 @@
 // run.
 #include <gtest/gtest.h>
 
+#include <kestrel/kestrel.h>
+
+#include <cctype>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "support/CliBuilders.h"
 #include "support/Fixtures.h"
@@ -152,6 +158,150 @@ TEST(CliDryRun, TellsTheTrailerAsItKeepsTextsAndEachFrameOnce)
     EXPECT_EQ(copied.out.rfind(dest + "\n  UFID \"http://musicbrainz.org\": (none) -> <30 bytes (", 0), 0u)
         << copied.out;
     EXPECT_EQ(OutputLines(copied.out).size(), 2u) << copied.out;
+}
+
+// Songs whose tags `set` changes in every way it can: fields by name and
+// by description, dates of both versions, frames that a conversion drops,
+// a trailer beside the tag.
+std::vector<std::pair<std::string, Bytes>> SetSongs()
+{
+    const Bytes rva2 = Concat({FromText("track"), Bytes{0, 1, 0xFB, 0x00, 0}});
+    return {
+        {"2.3", Concat({ID3v2Builder(3)
+                            .frame("TIT2", TextBody(kLatin1, "Song"))
+                            .frame("TPE1", TextBody(kUtf16, "Ärtist"))
+                            .frame("TYER", TextBody(kLatin1, "1999"))
+                            .frame("TDAT", TextBody(kLatin1, "0501"))
+                            .frame("TXXX", UserTextBody(kLatin1, "mood", "calm"))
+                            .frame("TXXX", UserTextBody(kLatin1, "other", "x"))
+                            .frame("COMM", CommentBody(kLatin1, "eng", "", "Note"))
+                            .frame("USLT", CommentBody(kLatin1, "eng", "", "Words"))
+                            .padding(64)
+                            .build(),
+                        UntaggedMp3()})},
+        {"2.4", Concat({ID3v2Builder(4)
+                            .frame("TIT2", TextBody(kUtf8, "Lied Ж"))
+                            .frame("TDRC", TextBody(kLatin1, "2001-02-03"))
+                            .frame("TDOR", TextBody(kLatin1, "1970"))
+                            .frame("RVA2", rva2)
+                            .frame("TXXX", UserTextBody(kUtf8, "mood", "wild"))
+                            .padding(64)
+                            .build(),
+                        UntaggedMp3()})},
+        {"2.3 with trailer",
+         TrailerBuilder().title("Old").appendTo(
+             Concat({ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "Song")).padding(16).build(), UntaggedMp3()}))},
+    };
+}
+
+// The file's line of a report in JSON.
+nlohmann::json ReportOf(const ToolResult& result)
+{
+    const std::size_t end = result.out.find('\n');
+    return nlohmann::json::parse(result.out.substr(0, end), nullptr, false);
+}
+
+// The ids of the ID3v2 frames whose fields differ between two files, read
+// by the library: each frame as its id and fields, whatever their
+// encoding (a conversion's TDOR and TORY are two ids).
+std::set<std::string> DifferingFrameIDs(const std::string& before, const std::string& after)
+{
+    const auto frames = [](const std::string& file) {
+        std::multiset<std::pair<std::string, std::string>> listed;
+        ID3Tag tag;
+        tag.GetID3v2Tag(file);
+        for (const auto& f : *tag.FramesV2()) {
+            const std::string id = f->ID();
+            std::string fields = f->Description() + "|" + f->Language() + "|" + f->URL() + "|" + f->Owner() + "|";
+            for (const std::string& text : f->Texts())
+                fields += text + "|";
+            const ByteString data = f->Data();
+            listed.insert({id, fields + std::string(data.begin(), data.end())});
+        }
+        return listed;
+    };
+    const auto was = frames(before);
+    const auto now = frames(after);
+    std::set<std::string> ids;
+    for (const auto& frame : was)
+        if (was.count(frame) != now.count(frame))
+            ids.insert(frame.first);
+    for (const auto& frame : now)
+        if (was.count(frame) != now.count(frame))
+            ids.insert(frame.first);
+    return ids;
+}
+
+// The frame ids that a report's changes name ("TXXX \"mood\"" names TXXX);
+// the trailer's fields and the version's line name none.
+std::set<std::string> ChangedFrameIDs(const nlohmann::json& changes)
+{
+    std::set<std::string> ids;
+    for (const auto& change : changes) {
+        const std::string field = change["field"];
+        const std::string id = field.substr(0, field.find(' '));
+        if (id.size() == 4 &&
+            std::all_of(id.begin(), id.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c); }))
+            ids.insert(id);
+    }
+    return ids;
+}
+
+// The changes that `set -n` tells are those that the run then makes, and
+// after the run the same dry run finds nothing left to change.
+TEST(CliDryRun, SetTellsTheChangesTheRunMakes)
+{
+    const std::vector<std::vector<std::string>> invocations = {
+        {"-t", "New"},
+        {"-t", "Song"},
+        {"-y", "2026-05-01"},
+        {"-y", ""},
+        {"-y", "2026"},
+        {"--to-v2.3"},
+        {"--to-v2.4", "-a", "X"},
+        {"--txxx", "mood="},
+        {"--txxx", "mood=new", "--txxx", "extra=1"},
+        {"--delete-frame", "TXXX"},
+        {"--frame", "TCOM=Composer", "--frame", "TDOR=1968"},
+        {"--frame", "TIT2="},
+        {"-c", "Other", "--lang", "eng"},
+        {"--v1", "-t", "Trailer title"},
+        {"-a", "Both", "--to-v2.3", "--play-count", "7"},
+    };
+    for (const auto& [name, song] : SetSongs()) {
+        for (const std::vector<std::string>& invocation : invocations) {
+            std::string shown;
+            for (const std::string& arg : invocation)
+                shown += arg + " ";
+            SCOPED_TRACE(name + ": set " + shown);
+            const TempDir dir;
+            const std::string file = PutFile(dir, "song.mp3", song);
+            std::vector<std::string> args = {"set", "--json"};
+            args.insert(args.end(), invocation.begin(), invocation.end());
+            args.push_back(file);
+            std::vector<std::string> dry = args;
+            dry.insert(dry.begin() + 1, "-n");
+
+            const ToolResult told = RunTool(dry);
+            EXPECT_TRUE(ReadFile(file) == song) << "a dry run writes nothing";
+            const ToolResult run = RunTool(args);
+            ASSERT_EQ(told.status, run.status) << told.out << run.out;
+            const nlohmann::json toldReport = ReportOf(told);
+            const nlohmann::json runReport = ReportOf(run);
+            ASSERT_FALSE(toldReport.is_discarded()) << told.out;
+            ASSERT_FALSE(runReport.is_discarded()) << run.out;
+            EXPECT_EQ(toldReport["changes"], runReport["changes"]);
+            EXPECT_EQ(toldReport["status"] == "would change", runReport["status"] == "changed");
+            EXPECT_EQ(ReadFile(file) == song, runReport["status"] != "changed");
+            const std::string before = PutFile(dir, "before.mp3", song);
+            EXPECT_EQ(ChangedFrameIDs(toldReport["changes"]), DifferingFrameIDs(before, file));
+
+            if (run.status == 0) {
+                const nlohmann::json again = ReportOf(RunTool(dry));
+                EXPECT_EQ(again["changes"], nlohmann::json::array()) << again.dump();
+            }
+        }
+    }
 }
 
 } // namespace

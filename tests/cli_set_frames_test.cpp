@@ -311,7 +311,9 @@ TEST(CliConvert, ConvertsBothWaysAndNamesWhatEachVersionDrops)
 }
 
 // Dry runs write nothing, leave nothing in the temporary folder, and tell
-// the changes frame by frame, old -> new, the version's with what it drops.
+// the changes frame by frame, old -> new, as the converted tag holds them
+// (the recording time as year and date, the frames it drops), and the
+// version's with what it drops.
 TEST(CliSetFramesDryRun, TellsEachFrameAndTheConversionAndWritesNothing)
 {
     TempDir dir;
@@ -330,9 +332,13 @@ TEST(CliSetFramesDryRun, TellsEachFrameAndTheConversionAndWritesNothing)
     // A frame shown by its size carries a digest of its bytes, left out here.
     EXPECT_EQ(std::regex_replace(r.out, std::regex(" \\([0-9a-f]{16}\\)>"), ">"),
               file + "\n"
+                     "  TDRC: \"2026-05-01\" -> (none)\n"
                      "  PRIV \"x.example\": <12 bytes> -> (none)\n"
+                     "  RVA2 \"track\": <12 bytes> -> (none)\n"
                      "  TXXX \"old\": \"value\" -> (none)\n"
                      "  WXXX \"site\": \"http://old.example/\" -> \"http://new.example/\"\n"
+                     "  TDAT: (none) -> \"0105\"\n"
+                     "  TYER: (none) -> \"2026\"\n"
                      "  TSOP: (none) -> \"Sort\"\n"
                      "  TXXX \"new\": (none) -> \"1\"\n"
                      "  USLT deu \"\": (none) -> \"new words\"\n"

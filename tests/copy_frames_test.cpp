@@ -14,6 +14,7 @@
 #include "support/Fixtures.h"
 #include "support/ID3TagBuilders.h"
 #include "support/ID3v2Builders.h"
+#include "support/MutagenListing.h"
 
 namespace kestrel::test {
 namespace {
@@ -194,6 +195,124 @@ TEST_F(CopyFrames, ErrorsOfTheSourceChangeNothing)
     ASSERT_EQ(tag.UpdateID3v2Tag(dest), 0);
     EXPECT_EQ(tag.LastWriteV2(), "unchanged");
     EXPECT_EQ(ReadFile(dest), before);
+}
+
+// Frames keyed by element id, group symbol and language, as mutagen
+// writes them: two chapters with embedded frames, a table of contents, two
+// GRID of two symbols, USER in two languages, two PRIV of one owner.
+const char* const kKeyedKinds = R"(
+import sys, mutagen.id3 as m
+path, v = sys.argv[1], int(sys.argv[2])
+u = 3 if v == 4 else 1
+t = m.ID3()
+t.add(m.TIT2(encoding=u, text=['Source Ж']))
+t.add(m.CHAP(element_id='ch1', start_time=0, end_time=1000, start_offset=0xFFFFFFFF, end_offset=0xFFFFFFFF,
+             sub_frames=[m.TIT2(encoding=u, text=['Eins Ж']), m.WXXX(encoding=0, desc='', url='http://a.example')]))
+t.add(m.CHAP(element_id='ch2', start_time=1000, end_time=2000, start_offset=0xFFFFFFFF, end_offset=0xFFFFFFFF,
+             sub_frames=[m.TIT2(encoding=u, text=['Zwei'])]))
+t.add(m.CTOC(element_id='toc', flags=3, child_element_ids=['ch1', 'ch2'], sub_frames=[m.TIT2(encoding=u, text=['Inhalt'])]))
+t.add(m.GRID(owner='http://one.example', group=0x81, data=b'one'))
+t.add(m.GRID(owner='http://two.example', group=0x82, data=b'two'))
+t.add(m.USER(encoding=u, lang='eng', text='Terms Ж'))
+t.add(m.USER(encoding=0, lang='deu', text='Bedingungen'))
+t.add(m.PRIV(owner='own', data=b'\x01'))
+t.add(m.PRIV(owner='own', data=b'\x02'))
+t.save(path, v2_version=v)
+)";
+
+// The destination: a chapter of an asked key with other times, one of a
+// key not asked, a GRID of the second symbol with other data.
+const char* const kKeyedDestination = R"(
+import sys, mutagen.id3 as m
+path, v = sys.argv[1], int(sys.argv[2])
+t = m.ID3()
+t.add(m.TIT2(encoding=0, text=['Dest']))
+t.add(m.CHAP(element_id='ch1', start_time=5, end_time=6, sub_frames=[m.TIT2(encoding=0, text=['Old'])]))
+t.add(m.CHAP(element_id='ch9', start_time=7, end_time=8, sub_frames=[]))
+t.add(m.GRID(owner='http://old.example', group=0x82, data=b'old'))
+t.save(path, v2_version=v)
+)";
+
+const std::vector<std::string> kKeyed = {"CHAP:ch1", "CHAP:ch2", "CTOC:toc", "GRID:129",
+                                         "GRID:130", "USER:eng", "USER:deu", "PRIV:own"};
+
+// mutagen's keys of a file's tag, sorted, and the texts of its chapters.
+json MutagenKeys(const std::string& file)
+{
+    const CommandResult read = RunPython(R"(
+import sys, json, mutagen.id3 as m
+t = m.ID3(sys.argv[1], translate=False)
+print(json.dumps({"version": t.version[1], "keys": sorted(t.keys()),
+                  "ch1": [str(s) for s in t["CHAP:ch1"].sub_frames["TIT2"].text] if "CHAP:ch1" in t else []}))
+)",
+                                         {file});
+    EXPECT_EQ(read.status, 0) << read.output;
+    return json::parse(read.output);
+}
+
+TEST(CopyFramesByKey, CopiesEveryKindByItsWholeKeyFromMutagenTagsOfBothVersions)
+{
+    for (const int from : {3, 4}) {
+        for (const int into : {3, 4}) {
+            SCOPED_TRACE("2." + std::to_string(from) + " into 2." + std::to_string(into));
+            const TempDir dir;
+            const std::string source = dir.file("source.mp3");
+            std::filesystem::rename(MutagenTaggedFile(dir, kKeyedKinds, {std::to_string(from)}), source);
+            const std::string dest = dir.file("dest.mp3");
+            std::filesystem::rename(MutagenTaggedFile(dir, kKeyedDestination, {std::to_string(into)}), dest);
+            // The reference: the library's conversion of the source.
+            const std::string converted = dir.file("converted.mp3");
+            WriteFile(converted, ReadFile(source));
+            ID3Tag reference;
+            ASSERT_EQ(reference.GetID3v2Tag(converted), 2);
+            reference.UpdateVersionV2(into);
+            ASSERT_EQ(reference.UpdateID3v2Tag(converted), 0);
+
+            const std::vector<std::string> title = FramesByKey(dest).at("TIT2");
+            for (int round = 0; round < 2; ++round) {
+                ID3Tag tag;
+                ASSERT_EQ(tag.GetID3v2Tag(dest), 2);
+                ASSERT_EQ(tag.CopyFramesV2(source, kKeyed), 0);
+                ASSERT_EQ(tag.UpdateID3v2Tag(dest), 0);
+                if (round == 1) {
+                    EXPECT_EQ(tag.LastWriteV2(), "unchanged") << "a second copy changes nothing";
+                }
+            }
+            std::map<std::string, std::vector<std::string>> expected = FramesByKey(converted);
+            expected.erase("TIT2");
+            std::map<std::string, std::vector<std::string>> got = FramesByKey(dest);
+            EXPECT_EQ(got.at("TIT2"), title) << "a key not asked stays";
+            EXPECT_EQ(got.count("CHAP:ch9"), 1u) << "a key not asked stays";
+            got.erase("TIT2");
+            got.erase("CHAP:ch9");
+            EXPECT_EQ(got, expected);
+            ASSERT_EQ(expected.at("PRIV:own").size(), 2u);
+
+            const json read = MutagenKeys(dest);
+            EXPECT_EQ(read["version"], into);
+            EXPECT_EQ(read["keys"], json::array({"CHAP:ch1", "CHAP:ch2", "CHAP:ch9", "CTOC:toc", "GRID:129", "GRID:130",
+                                                 "PRIV:own:\x01", "PRIV:own:\x02", "TIT2", "USER:deu", "USER:eng"}));
+            EXPECT_EQ(read["ch1"], json::array({"Eins Ж"}));
+        }
+    }
+}
+
+// A key the source lacks takes the destination's frames of it away.
+TEST(CopyFramesByKey, AChapterKeyTheSourceLacksRemovesTheChapter)
+{
+    const TempDir dir;
+    const std::string source = dir.file("source.mp3");
+    std::filesystem::rename(MutagenTaggedFile(dir, kKeyedKinds, {"4"}), source);
+    const std::string dest = dir.file("dest.mp3");
+    std::filesystem::rename(MutagenTaggedFile(dir, kKeyedDestination, {"3"}), dest);
+    ID3Tag tag;
+    ASSERT_EQ(tag.GetID3v2Tag(dest), 2);
+    ASSERT_EQ(tag.CopyFramesV2(source, {"CHAP:ch9"}), 0);
+    ASSERT_EQ(tag.UpdateID3v2Tag(dest), 0);
+    const auto frames = FramesByKey(dest);
+    EXPECT_FALSE(frames.contains("CHAP:ch9"));
+    EXPECT_TRUE(frames.contains("CHAP:ch1"));
+    EXPECT_TRUE(frames.contains("GRID:130"));
 }
 
 } // namespace

@@ -52,12 +52,11 @@ std::vector<std::string> CopiedKeys(const ID3Tag& source, const ID3Tag& dest)
     return keys;
 }
 
-// The kinds that the tag object lists only once they are written: a dry
-// run shows the source's frames of them as added.
+// The kinds that the library copies from their whole body, checking it
+// as AddFrameV2 does.
 bool AddedWhole(FrameKind kind)
 {
-    return kind == FrameKind::Private || kind == FrameKind::UniqueFileIdentifier || kind == FrameKind::Popularimeter ||
-           kind == FrameKind::People;
+    return kind == FrameKind::Private || kind == FrameKind::UniqueFileIdentifier || kind == FrameKind::Popularimeter;
 }
 
 // Which of the source's frames that go whole the library refuses to write
@@ -67,31 +66,11 @@ std::string Unwritable(const ID3Tag& source)
     for (const auto& frame : *source.FramesV2()) {
         ID3Tag check;
         const FrameKind kind = Catalogue::KindOf(frame->ID());
-        if (frame->Parsed() && AddedWhole(kind) && kind != FrameKind::People &&
+        if (frame->Parsed() && AddedWhole(kind) &&
             check.AddFrameV2(Catalogue::LaterID(frame->ID()), frame->Body()) != 0)
             return ListedFrameField(*frame) + " cannot be written as the source holds it";
     }
     return {};
-}
-
-// For a dry run: the destination's frames that the tag the update would
-// write no longer holds by their keys, and those that go whole (PRIV ...)
-// which it holds anew, so that the source's show in their place.
-void NoteRemoved(ID3Tag& dest, const std::string& file, std::vector<std::string>& removed)
-{
-    UpdatePreview preview;
-    try {
-        preview = dest.PreviewUpdateV2(file);
-    } catch (const Error&) {
-        return; // the write tells
-    }
-    for (const auto& frame : *dest.FramesV2()) {
-        const std::string key = Catalogue::IdentityKey(*frame);
-        const bool whole = AddedWhole(Catalogue::KindOf(frame->ID()));
-        if (std::none_of(preview.frames.begin(), preview.frames.end(),
-                         [&](const UpdatePreview::Frame& f) { return f.key == key && (f.kept || !whole); }))
-            removed.push_back(ListedFrameField(*frame));
-    }
 }
 
 } // namespace
@@ -104,7 +83,8 @@ CopyCommand::CopyCommand(CLI::App& parent)
     app_->footer("Copied: the ID3v1 trailer, and of the ID3v2 tag the frames of the catalogue, pictures, comments, "
                  "MusicMatch fields, every TXXX, WXXX and USLT by description (and language), frames such as "
                  "TSOP by their own id, where the destination's ID3v2 version has them, and every PRIV and UFID "
-                 "by owner and POPM by e-mail. What the destination has of those and the source lacks is removed. "
+                 "by owner, POPM by e-mail, CHAP and CTOC by element id, GRID by symbol and USER by language. What the "
+                 "destination has of those and the source lacks is removed. "
                  "Frames kept as raw bytes (encrypted, unreadable) stay as the destination has them.\n\n" +
                  parent.get_footer());
     batch_.AddTo(*app_, "SRC DEST...",
@@ -120,7 +100,6 @@ int CopyCommand::Run()
     batch_.paths.erase(batch_.paths.begin());
     bool sourceTrailer = false;
     DescribedFields described;
-    TagFields added;
     {
         ID3Tag tag;
         std::int32_t r = 0;
@@ -141,9 +120,7 @@ int CopyCommand::Run()
             const FrameKind kind = Catalogue::KindOf(frame->ID());
             if (!frame->Parsed())
                 continue;
-            if (AddedWhole(kind))
-                added.emplace_back(ListedFrameField(*frame), ListedFrameText(*frame));
-            else if (kind == FrameKind::UserText)
+            if (kind == FrameKind::UserText)
                 described.userTexts.push_back(frame->Description());
             else if (kind == FrameKind::UserLink)
                 described.userLinks.push_back(frame->Description());
@@ -153,18 +130,16 @@ int CopyCommand::Run()
     }
 
     FileEdit edit;
+    edit.rendered = true;
     edit.trailer = sourceTrailer ? TrailerWrite::Everywhere : TrailerWrite::None;
     edit.id3v2 = true;
     edit.described = described;
-    edit.addedFields = added;
     batch_.dryRun = write_.dryRun;
     batch_.json = write_.json;
     batch_.writes = true;
-    const bool reports = write_.reports();
-    return RunBatch(batch_, [this, edit, source, sourceTrailer, reports](ID3Tag& tag, const std::string& file) {
+    return RunBatch(batch_, [this, edit, source, sourceTrailer](ID3Tag& tag, const std::string& file) {
         FileEdit copying = edit;
-        copying.apply = [&](ID3Tag& dest, const TagRegions&,
-                            std::vector<std::string>& removed) -> std::optional<FileOutcome> {
+        copying.apply = [&](ID3Tag& dest, const TagRegions&, std::vector<std::string>&) -> std::optional<FileOutcome> {
             // Each worker reads the source itself: tag objects are not shared between threads.
             ID3Tag from;
             if (sourceTrailer && from.GetID3v1Tag(source) != 2)
@@ -186,8 +161,6 @@ int CopyCommand::Run()
             dest.MoodV2(from.MoodV2());
             dest.SituationV2(from.SituationV2());
             dest.PreferenceV2(from.PreferenceV2());
-            if (reports)
-                NoteRemoved(dest, file, removed);
             return std::nullopt;
         };
         return EditFile(tag, file, write_, copying);

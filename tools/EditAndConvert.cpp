@@ -77,7 +77,10 @@ FileOutcome EditAndConvert(ID3Tag& tag, const std::string& file, const WriteOpti
     }
     std::string line = "  ID3v2 version: ID3v2." + std::to_string(before) + " -> " + target;
     std::string note;
-    if (const std::optional<std::string> dropped = DroppedByUpdate(tag, file))
+    // A rendered dry run left the object standing for the converted tag.
+    const std::optional<std::string> dropped =
+        edit.rendered && tag.TagVersionV2() == version ? tag.DroppedFramesV2() : DroppedByUpdate(tag, file);
+    if (dropped)
         note = dropped->empty() ? "" : "drops " + Listed(*dropped);
     else
         note = "what it drops is known after the write";

@@ -94,7 +94,37 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
     if (std::optional<FileOutcome> stop = edit.apply(tag, before, removed))
         return std::move(*stop);
     ChangeList changes;
-    if (report) {
+    // The rendered path: the trailer's fields as pending, the ID3v2 tag's
+    // once rendered.
+    const bool rendered = report && edit.rendered && !edit.changes;
+    TagFields trailerNow;
+    std::optional<UpdatePreview> ratingsPreview;
+    if (rendered) {
+        if (trailer)
+            trailerNow = ReadTagFields(tag, true, false);
+        if (edit.id3v2 && !edit.described.ratings.empty()) {
+            try {
+                ratingsPreview = tag.PreviewUpdateV2(file);
+            } catch (const Error& e) {
+                return WriteFailed(file, e.number(), options);
+            }
+        }
+    }
+    const auto renderedChanges = [&] {
+        TagFields now = trailerNow;
+        if (edit.id3v2) {
+            const TagFields id3v2 =
+                ReadTagFields(tag, false, true, edit.described, ratingsPreview ? &*ratingsPreview : nullptr);
+            now.insert(now.end(), id3v2.begin(), id3v2.end());
+        }
+        ChangeList found = FieldChanges(old, now);
+        if (removeID3v2)
+            found.push_back({"ID3v2 tag", std::to_string(before.id3v2.size()) + " bytes", std::nullopt});
+        if (removeTrailer)
+            found.push_back({"ID3v1 trailer", "128 bytes", std::nullopt});
+        return found;
+    };
+    if (report && !rendered) {
         if (edit.changes) {
             changes = edit.changes();
         } else {
@@ -122,6 +152,20 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
             changes.push_back({"ID3v1 trailer", "128 bytes", std::nullopt});
     }
     if (options.dryRun) {
+        if (rendered && edit.id3v2) {
+            // The update's refusals first, with the run's words; then the
+            // tag as the update renders it, in memory. The write's own
+            // checks of the file are not judged here.
+            try {
+                tag.PreviewUpdateV2(file);
+                tag.MP3FilesOnly(false);
+                tag.UpdatedFileBytes(before.id3v2);
+            } catch (const Error& e) {
+                return WriteFailed(file, e.number(), options);
+            }
+        }
+        if (rendered)
+            changes = renderedChanges();
         if (changes.empty())
             return FileOutcome{};
         // The update's own rendering, nothing written: a tag that the run
@@ -161,6 +205,8 @@ FileOutcome EditFile(ID3Tag& tag, const std::string& file, const WriteOptions& o
         if (const std::int32_t r = tag.RemoveID3v1Tag(file); r != 0)
             return WriteFailed(file, r, options);
     }
+    if (rendered)
+        changes = renderedChanges();
     const TagRegions after = TagRegions::Read(file);
     const bool changed = !after.SameBytes(before);
     // A write of the bytes that were there changed nothing, its times neither.

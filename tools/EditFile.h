@@ -56,6 +56,10 @@ struct FileEdit {
     // the tag object do (frames by description): the changes of a dry run
     // and of a report in JSON, asked after apply.
     std::function<ChangeList()> changes;
+    // The ID3v2 fields after the edit are read from the tag as the library
+    // renders it (in memory for a dry run, as written for a run) rather
+    // than from the pending changes: the dry run and the run cannot differ.
+    bool rendered = false;
 };
 
 // What LastWriteV2 gives for a file rewritten in place (--in-place), and

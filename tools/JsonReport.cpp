@@ -3,7 +3,6 @@
 #include "Batch.h"
 
 #include "LengthText.h"
-#include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "Sha256.h"
 #include "ShownText.h"
@@ -109,8 +108,7 @@ void AddFields(Fields& out, const FileSnapshot::Frame& listed)
         case Field::Data: {
             out.emplace_back("data_size", frame.DataSize());
             // UFID: an identifier in words (MusicBrainz ids are) is shown.
-            const std::string identifier =
-                listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
+            const std::string identifier = frame.Identifier();
             if (!identifier.empty())
                 out.emplace_back("identifier", identifier);
             // GEOB: which object it holds, without the object itself.

@@ -470,6 +470,7 @@ int SetCommand::Run()
         plan.v2 = v2;
 
     FileEdit edit;
+    edit.rendered = true;
     // Without --v1 a trailer is written only where there is one, as mutagen
     // does: a new trailer would hold little more than the fields given.
     if (plan.v1)

@@ -4,7 +4,6 @@
 #include "ErrorText.h"
 #include "GenreNames.h"
 #include "LengthText.h"
-#include "ListedFrame.h"
 #include "PictureTypes.h"
 #include "ShownText.h"
 #include "SyncedText.h"
@@ -119,8 +118,7 @@ std::string FrameContent(const FileSnapshot::Frame& listed, std::size_t indent)
             break;
         case Field::Data: {
             add(std::to_string(frame.DataSize()) + " bytes");
-            const std::string identifier =
-                listed.row && listed.row->Kind() == FrameKind::UniqueFileIdentifier ? Identifier(frame) : "";
+            const std::string identifier = frame.Identifier();
             if (!identifier.empty())
                 add(Quoted(identifier));
             break;

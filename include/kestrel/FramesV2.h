@@ -74,6 +74,10 @@ public:
     ByteView DataView() const;
     /// Its size, without copying a picture to count it.
     std::int32_t DataSize() const;
+    /// UFID: the identifier as text where every byte is printable ASCII, as
+    /// the ids of MusicBrainz and most databases are; empty for an
+    /// identifier of other bytes and for every other frame.
+    std::string Identifier() const;
     /// The whole body, unsynchronisation and compression undone.
     ByteString Body() const;
     /// The same without a copy, as DataView.

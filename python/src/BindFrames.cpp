@@ -98,6 +98,8 @@ void BindFrames(py::module_& module)
     Field(frame, "Remark", &kestrel::FrameV2::Remark,
           "Why a frame reads as it does where the file is not as the format asks (a wrong inflated size); empty "
           "otherwise.");
+    Field(frame, "Identifier", &kestrel::FrameV2::Identifier,
+          "UFID: the identifier as text where every byte is printable ASCII; empty otherwise.");
     frame.def_property_readonly(
         "ChildIDs",
         [](const kestrel::FrameV2& self) {

@@ -65,12 +65,39 @@ std::string RecordKey(const clsID3Frame& record)
     return key;
 }
 
-// UFID, PRIV and POPM are written from their whole body: their records
-// hold only a part of it.
+// Kinds whose records hold only a part of their fields (UFID, PRIV and
+// POPM their owner, CHAP and CTOC nothing of their element ids, GRID and
+// ENCR no symbol, USER no language) are written from their whole body.
 bool WrittenFromBody(const std::string& id)
 {
     const std::optional<CatalogueRow> row = Catalogue::Find(id);
-    return row && (row->KeyRule() == FrameKeyRule::Owner || row->KeyRule() == FrameKeyRule::Email);
+    if (!row)
+        return false;
+    const FrameKeyRule rule = row->KeyRule();
+    return rule != FrameKeyRule::ID && rule != FrameKeyRule::Description &&
+           rule != FrameKeyRule::DescriptionAndLanguage;
+}
+
+// The kinds that AddFrameV2 takes, whose bodies it checks.
+bool AddedAsBody(const std::string& id)
+{
+    return id == "PRIV" || id == "UFID" || id == "POPM";
+}
+
+// The identity key of a record: by the fields of the whole body it is
+// written from, else by the frame it was read as while unchanged, else by
+// the fields the record holds.
+std::string KeyOf(const clsID3Frame& record, const id3v2::DocumentFrame* frame)
+{
+    if (record.oBody) {
+        const std::string id = RecordID(record);
+        if (const id3v2::FrameLayout* layout = id3v2::LayoutFor(id))
+            if (const std::optional<id3v2::FrameBody> body = id3v2::ParseBody(*layout, *record.oBody))
+                return id3v2::IdentityKeyOf(id, layout, &*body);
+    }
+    if (frame && !record.bNew && !record.bChanged)
+        return id3v2::IdentityKeyOf(*frame);
+    return RecordKey(record);
 }
 
 // The key and the key its id takes in a tag of version `major` (TDOR:
@@ -177,24 +204,27 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
     }
     // The frame of the converted tag that a record stands for.
     const auto frameOf = [&](const clsID3Frame& record) -> const id3v2::DocumentFrame* {
-        return converted.Document ? converted.Document->find(record.hFrame) : nullptr;
+        return converted.Document && record.hFrame != 0 ? converted.Document->find(record.hFrame) : nullptr;
     };
 
     struct Copied {
         const clsID3Frame* record;
+        std::string key;
         std::optional<ByteString> body;
     };
     std::vector<Copied> copied;
     const FrameList& from = *converted.ColFrames;
     for (const auto& held : from) {
         const clsID3Frame& record = *held;
-        if (record.eType == kFramePicture || record.eType == kFrameComment || !Asked(keys, RecordKey(record)))
+        if (record.eType == kFramePicture || record.eType == kFrameComment)
             continue;
         const id3v2::DocumentFrame* frame = frameOf(record);
         // A body kept as raw bytes has no fields to convert.
         if (frame && !id3v2::BodyOf(*frame))
             continue;
-        Copied c{&record, std::nullopt};
+        Copied c{&record, KeyOf(record, frame), std::nullopt};
+        if (!Asked(keys, c.key))
+            continue;
         if (WrittenFromBody(RecordID(record))) {
             if (!frame)
                 continue;
@@ -208,36 +238,35 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
     // UFID of at most 64 bytes, ...): else nothing changes.
     for (const Copied& c : copied) {
         ID3Tag check;
-        if (c.body && check.AddFrameV2(RecordID(*c.record), *c.body) != 0)
+        if (c.body && AddedAsBody(RecordID(*c.record)) && check.AddFrameV2(RecordID(*c.record), *c.body) != 0)
             return kInvalidArgument;
     }
 
     // The destination's frames of the keys: one that holds the same stays
-    // where it is, so that a second copy changes nothing. The bodies of
-    // the frames as read are those of the listing's frames that hold
-    // something, in order.
-    std::vector<std::shared_ptr<FrameV2>> listed;
-    for (const auto& frame : *FramesV2())
-        if (frame->Size() != 0)
-            listed.push_back(frame);
+    // where it is, so that a second copy changes nothing.
+    const auto ownFrameOf = [&](const clsID3Frame& record) -> const id3v2::DocumentFrame* {
+        return s.docV2 && record.hFrame != 0 ? s.docV2->find(record.hFrame) : nullptr;
+    };
     std::vector<bool> placed(copied.size(), false);
-    const FrameList& own = s.Frames();
-    for (std::size_t j = 0; j < own.size(); ++j) {
-        clsID3Frame& frame = *own[j];
+    for (const auto& held : s.Frames()) {
+        clsID3Frame& frame = *held;
         if (frame.bDeleted || frame.eType == kFramePicture || frame.eType == kFrameComment)
             continue;
-        const std::string key = RecordKey(frame);
+        const id3v2::DocumentFrame* read = ownFrameOf(frame);
         // A frame kept as raw bytes stays: it cannot be told apart from
         // another of its key.
-        const bool raw = !frame.bNew && j < listed.size() && !listed[j]->Parsed();
+        const bool raw = !frame.bNew && !frame.oBody && read && !id3v2::BodyOf(*read);
+        const std::string key = KeyOf(frame, read);
         if (raw || !Asked(keys, key))
             continue;
         std::optional<ByteString> body = frame.oBody;
-        if (!body && WrittenFromBody(RecordID(frame)) && !frame.bNew && !frame.bChanged && j < listed.size())
-            body = listed[j]->Body();
+        if (!body && WrittenFromBody(RecordID(frame)) && !frame.bNew && !frame.bChanged && read) {
+            const std::span<const std::uint8_t> content = id3v2::ContentOf(*read);
+            body = ByteString(content.begin(), content.end());
+        }
         std::optional<std::size_t> match;
         for (std::size_t i = 0; i < copied.size() && !match; ++i)
-            if (!placed[i] && RecordKey(*copied[i].record) == key)
+            if (!placed[i] && copied[i].key == key)
                 match = i;
         if (match && SameContent(frame, body, *copied[*match].record, copied[*match].body)) {
             placed[*match] = true;

@@ -50,6 +50,7 @@ template <> const ClassBinding<FrameV2>& BindingOf<FrameV2>()
             Get("TopLevel", 37, &T::TopLevel),
             Get("Ordered", 38, &T::Ordered),
             Get("Remark", 39, &T::Remark),
+            Get("Identifier", 40, &T::Identifier),
         });
     return binding;
 }

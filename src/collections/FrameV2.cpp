@@ -1,3 +1,4 @@
+#include <kestrel/Catalogue.h>
 #include <kestrel/FramesV2.h>
 
 #include <algorithm>
@@ -112,6 +113,16 @@ ByteView FrameV2::DataView() const
 std::int32_t FrameV2::DataSize() const
 {
     return static_cast<std::int32_t>(std::min<std::size_t>(DataView().size(), 0x7FFFFFFF));
+}
+
+std::string FrameV2::Identifier() const
+{
+    if (Catalogue::KindOf(ID()) != FrameKind::UniqueFileIdentifier)
+        return {};
+    const ByteView data = DataView();
+    if (!std::all_of(data.begin(), data.end(), [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; }))
+        return {};
+    return std::string(data.begin(), data.end());
 }
 
 ByteString FrameV2::Body() const

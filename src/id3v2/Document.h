@@ -84,6 +84,9 @@ std::string MimeTypeOfImageFormat(const std::string& format);
 // The identity key of the frame in the manner of mutagen's HashKey
 // ("TXXX:description", "COMM:description:eng", "TIT2").
 std::string IdentityKeyOf(const DocumentFrame& frame);
+// The same for a frame of that id with those fields (a body or layout of
+// nullptr: keyed by the id alone).
+std::string IdentityKeyOf(std::string_view heldID, const FrameLayout* layout, const FrameBody* body);
 
 // One ID3v2 tag in memory: the ordered list of its frames over the tag's
 // bytes as read, which the document keeps (and whoever shares them). The

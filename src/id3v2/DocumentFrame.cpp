@@ -77,20 +77,25 @@ std::string MimeTypeOfImageFormat(const std::string& format)
     return lower.empty() ? std::string() : "image/" + lower;
 }
 
-std::string IdentityKeyOf(const DocumentFrame& frame)
+std::string IdentityKeyOf(std::string_view heldID, const FrameLayout* layout, const FrameBody* body)
 {
     KeyFields fields;
-    if (const FrameBody* body = BodyOf(frame)) {
+    if (layout && body) {
         fields.parsed = true;
         fields.description = body->description;
         // Unset languages are often three NUL bytes.
         fields.language = body->language.substr(0, body->language.find('\0'));
         // The owner field of POPM holds an email address.
-        (frame.layout->has(Field::Rating) ? fields.email : fields.owner) = body->owner;
+        (layout->has(Field::Rating) ? fields.email : fields.owner) = body->owner;
         fields.elementID = body->elementId;
         fields.symbol = body->symbol;
     }
-    return IdentityKey(frame.source ? frame.source->header.id : frame.id, fields);
+    return IdentityKey(heldID, fields);
+}
+
+std::string IdentityKeyOf(const DocumentFrame& frame)
+{
+    return IdentityKeyOf(frame.source ? frame.source->header.id : frame.id, frame.layout, BodyOf(frame));
 }
 
 } // namespace kestrel::id3v2

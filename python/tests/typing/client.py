@@ -301,7 +301,7 @@ def use_trailing_tags(f: kestrel.File) -> None:
 def use_frame_kinds(tag: kestrel.ID3Tag, f: kestrel.File) -> None:
     for frame in tag.FramesV2:
         words: List[str] = [frame.FileName, frame.LinkedID, frame.Price, frame.Date, frame.Seller, frame.ElementID,
-                            frame.Remark]
+                            frame.Remark, frame.Identifier]
         numbers: List[int] = [frame.TimeFormat, frame.ContentType, frame.Symbol, frame.ReceivedAs,
                               frame.Interpolation, frame.PreviewStart, frame.PreviewLength]
         times: List[float] = [frame.StartTime, frame.EndTime, frame.StartOffset, frame.EndOffset]
