@@ -45,9 +45,10 @@ Scanner::Scanner(const std::vector<std::string>& paths, bool recursive, unsigned
 {
     jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(files_.size(), 1)));
     workers_.reserve(jobs);
+    spent_.resize(jobs);
     try {
         for (unsigned i = 0; i < jobs; ++i)
-            workers_.emplace_back(&Scanner::Work, this);
+            workers_.emplace_back(&Scanner::Work, this, i);
     } catch (...) {
         Stop();
         throw;
@@ -72,7 +73,7 @@ void Scanner::Stop()
     workers_.clear();
 }
 
-void Scanner::Work()
+void Scanner::Work(std::size_t worker)
 {
     kestrel::ID3Tag tag;
     std::vector<Taken> spent;
@@ -90,10 +91,11 @@ void Scanner::Work()
             if (stopping_ || nextToRead_ >= files_.size())
                 return;
             index = nextToRead_++;
-            spent.swap(spent_);
+            spent.swap(spent_[worker]);
         }
         spent.clear();
         ScanResult result = ReadOne(tag, files_[index]);
+        result.worker = worker;
         bool awaited = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -116,8 +118,10 @@ bool Scanner::Ready()
 const ScanResult* Scanner::Next()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (current_)
-        spent_.push_back(std::move(current_));
+    if (current_) {
+        const std::size_t worker = current_.mapped().worker;
+        spent_[worker].push_back(std::move(current_));
+    }
     if (nextToTake_ >= files_.size())
         return nullptr;
     auto found = ready_.find(nextToTake_);
