@@ -100,13 +100,24 @@ void Scanner::Work(std::size_t worker)
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ready_.emplace(index, std::move(result));
-            awaited = consumerWaiting_ && index == nextToTake_;
+            awaited =
+                consumerWaiting_ && index >= nextToTake_ && index < nextToTake_ + wanted_ && ReadyInOrder() >= wanted_;
         }
         // A wake-up costs more than reading a small file: the consumer is
-        // woken only when it waits for this very result.
+        // woken only when the results it waits for are all there.
         if (awaited)
             done_.notify_all();
     }
+}
+
+// The results ready from the next to take on, up to wanted_; under mutex_.
+std::size_t Scanner::ReadyInOrder() const
+{
+    std::size_t count = 0;
+    for (auto it = ready_.find(nextToTake_); it != ready_.end() && it->first == nextToTake_ + count && count < wanted_;
+         ++it)
+        ++count;
+    return count;
 }
 
 bool Scanner::Ready()
@@ -126,8 +137,12 @@ const ScanResult* Scanner::Next()
         return nullptr;
     auto found = ready_.find(nextToTake_);
     if (found == ready_.end()) {
+        // Waking the consumer for every file would cost a switch of threads
+        // each: it waits for half the window at once (the workers read that
+        // far ahead), or for the files left when fewer.
+        wanted_ = std::min(std::max<std::size_t>(window_ / 2, 1), files_.size() - nextToTake_);
         consumerWaiting_ = true;
-        done_.wait(lock, [&] { return ready_.count(nextToTake_) != 0; });
+        done_.wait(lock, [&] { return ReadyInOrder() >= wanted_; });
         consumerWaiting_ = false;
         found = ready_.find(nextToTake_);
     }

@@ -40,6 +40,7 @@ public:
 private:
     void Work(std::size_t worker);
     void Stop();
+    std::size_t ReadyInOrder() const;
 
     std::vector<SongFile> files_;
     std::size_t window_;
@@ -54,6 +55,7 @@ private:
     std::size_t nextToTake_ = 0;
     bool stopping_ = false;
     bool consumerWaiting_ = false;
+    std::size_t wanted_ = 1; // the results in order that the waiting consumer wants
     std::size_t idleWorkers_ = 0;
     std::vector<std::thread> workers_;
 };

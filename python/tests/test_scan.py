@@ -154,6 +154,14 @@ class TestScan:
         assert list(kestrel.scan(paths, jobs=jobs)) == single
         assert len(kestrel.scan(paths, jobs=jobs)) == 40
 
+    @pytest.mark.parametrize("count", [1, 7, 8, 9, 17, 33])
+    def test_every_result_of_a_count_around_the_read_ahead(self, mp3, count):
+        # The consumer waits for several results at once; the last ones,
+        # fewer than it waits for otherwise, still come, in order.
+        paths = [mp3("plain", f"{i}.mp3") for i in range(count)]
+        for jobs in (1, 3):
+            assert [r["path"] for r in kestrel.scan(paths, jobs=jobs)] == paths
+
     def test_stopping_early_stops_the_threads(self, mp3):
         paths = [mp3("plain")] * 500
         for i, _ in enumerate(kestrel.scan(paths, jobs=4)):
