@@ -4,6 +4,7 @@ from __future__ import annotations
 
 import io
 import os
+from operator import attrgetter
 from collections.abc import Mapping, MutableMapping
 from typing import Any, BinaryIO, Callable, Dict, Generic, Iterable, Iterator, List, NamedTuple, Optional, Sequence, Tuple, TypeVar, Union, overload
 
@@ -511,24 +512,24 @@ class Frame:
     def __init__(self, frame: _kestrel.FrameV2) -> None:
         self._frame = frame
 
-    id = property(lambda self: self._frame.ID, doc='The id as the tag holds it: "TIT2", "TT2" in ID3v2.2.')
-    size = property(lambda self: self._frame.Size, doc="The body size that the frame header declares.")
-    parsed = property(lambda self: self._frame.Parsed, doc="False when the body was kept as raw bytes.")
-    encoding = property(lambda self: self._frame.Encoding, doc="0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8.")
-    description = property(lambda self: self._frame.Description,
+    id = property(attrgetter("_frame.ID"), doc='The id as the tag holds it: "TIT2", "TT2" in ID3v2.2.')
+    size = property(attrgetter("_frame.Size"), doc="The body size that the frame header declares.")
+    parsed = property(attrgetter("_frame.Parsed"), doc="False when the body was kept as raw bytes.")
+    encoding = property(attrgetter("_frame.Encoding"), doc="0 ISO-8859-1, 1 UTF-16, 2 UTF-16BE, 3 UTF-8.")
+    description = property(attrgetter("_frame.Description"),
                            doc="The description of TXXX, WXXX, COMM, USLT and APIC.")
-    language = property(lambda self: self._frame.Language, doc="The language code of COMM and USLT.")
-    text = property(lambda self: self._frame.Text, doc="The text; several strings joined by NUL characters.")
+    language = property(attrgetter("_frame.Language"), doc="The language code of COMM and USLT.")
+    text = property(attrgetter("_frame.Text"), doc="The text; several strings joined by NUL characters.")
     texts = property(lambda self: self._frame.Texts(), doc="The strings of the text, as a list.")
-    url = property(lambda self: self._frame.URL, doc="The link of a URL frame (W...) and of WXXX.")
-    owner = property(lambda self: self._frame.Owner, doc="The owner of UFID and PRIV.")
-    email = property(lambda self: self._frame.Email, doc="The email of POPM.")
-    rating = property(lambda self: self._frame.Rating, doc="The rating of POPM: 1 to 255, 0 unknown.")
+    url = property(attrgetter("_frame.URL"), doc="The link of a URL frame (W...) and of WXXX.")
+    owner = property(attrgetter("_frame.Owner"), doc="The owner of UFID and PRIV.")
+    email = property(attrgetter("_frame.Email"), doc="The email of POPM.")
+    rating = property(attrgetter("_frame.Rating"), doc="The rating of POPM: 1 to 255, 0 unknown.")
     counter = property(lambda self: int(self._frame.Counter), doc="The play count of PCNT and POPM.")
-    mime = property(lambda self: self._frame.MIMEType, doc="The MIME type of APIC.")
-    picture_type = property(lambda self: self._frame.PictureType, doc="The picture type of APIC.")
-    data = property(lambda self: self._frame.Data, doc="Byte data: picture, UFID identifier, PRIV data.")
-    body = property(lambda self: self._frame.Body, doc="The whole body, unsynchronisation and compression undone.")
+    mime = property(attrgetter("_frame.MIMEType"), doc="The MIME type of APIC.")
+    picture_type = property(attrgetter("_frame.PictureType"), doc="The picture type of APIC.")
+    data = property(attrgetter("_frame.Data"), doc="Byte data: picture, UFID identifier, PRIV data.")
+    body = property(attrgetter("_frame.Body"), doc="The whole body, unsynchronisation and compression undone.")
 
     def __repr__(self) -> str:
         return f"<kestrel.Frame {self.id} {self.size} bytes>"

@@ -4,6 +4,7 @@
 #include <kestrel/FramesV2.h>
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -142,9 +143,14 @@ void BindFrames(py::module_& module)
         py::arg("vntIndexKey"), "The frame at a 1-based position: a text is error 5, out of range error 9.");
     frames.def_property_readonly("Count", &kestrel::FramesV2::Count, "The number of frames.");
     frames.def("__len__", &kestrel::FramesV2::Count);
-    frames.def(
-        "__iter__", [](const kestrel::FramesV2& self) { return py::make_iterator(self.begin(), self.end()); },
-        py::keep_alive<0, 1>());
+    // A list made in one call: a Python-driven iterator pays a binding call per frame.
+    frames.def("__iter__", [](const kestrel::FramesV2& self) {
+        py::list items(std::distance(self.begin(), self.end()));
+        py::ssize_t i = 0;
+        for (const FrameRef& item : self)
+            PyList_SET_ITEM(items.ptr(), i++, py::cast(item).release().ptr());
+        return py::iter(items);
+    });
 }
 
 } // namespace kestrel::python

@@ -16,6 +16,23 @@ namespace kestrel::python {
 
 namespace {
 
+// Texts that repeat from file to file (frame keys, the catalogue's titles,
+// the MPEG fields in words) are made once and shared. A key holds a
+// description or an owner, which may differ in every file: the texts kept
+// are bounded, and those beyond the bound are made anew each time.
+py::object Shared(const std::string& text)
+{
+    constexpr std::size_t kMostKept = 4096;
+    constexpr std::size_t kLongestKept = 64;
+    static std::unordered_map<std::string, PyObject*> kept; // for the life of the process
+    if (const auto found = kept.find(text); found != kept.end())
+        return py::reinterpret_borrow<py::object>(found->second);
+    py::str made = ToPyText(text);
+    if (kept.size() < kMostKept && text.size() <= kLongestKept)
+        kept.emplace(text, py::object(made).release().ptr());
+    return made;
+}
+
 // Results are made at the rate the threads read files, so the dicts are
 // built directly, with interned keys made once.
 class Dict {
@@ -31,6 +48,8 @@ public:
         return *this;
     }
     Dict& text(const char* key, const std::string& value) { return set(key, ToPyText(value)); }
+    // A text of few values, shared between results.
+    Dict& word(const char* key, const std::string& value) { return set(key, Shared(value)); }
     Dict& number(const char* key, long value)
     {
         return set(key, py::reinterpret_steal<py::object>(PyLong_FromLong(value)));
@@ -55,16 +74,6 @@ private:
 
     py::dict dict_;
 };
-
-// Frame keys are few: one interned text each.
-py::handle FrameKey(const std::string& name)
-{
-    static std::unordered_map<std::string, PyObject*> keys;
-    PyObject*& key = keys[name];
-    if (!key)
-        key = ToPyText(name).release().ptr(); // kept for the life of the process
-    return key;
-}
 
 py::object Count(std::uint64_t count)
 {
@@ -108,12 +117,12 @@ void Frames(const std::vector<ScanFrame>& listed, py::dict& frames, py::dict& ti
 {
     std::unordered_set<std::string> several;
     for (const ScanFrame& frame : listed) {
-        py::handle key = FrameKey(frame.key);
+        const py::object key = Shared(frame.key);
         py::object value = FrameValue(frame);
         PyObject* found = PyDict_GetItem(frames.ptr(), key.ptr()); // borrowed
         if (!found) {
             frames[key] = std::move(value);
-            titles[key] = ToPyText(frame.title);
+            titles[key] = Shared(frame.title);
         } else if (several.insert(frame.key).second) {
             py::list values;
             values.append(py::reinterpret_borrow<py::object>(found));
@@ -153,7 +162,7 @@ py::object V2(const ScanResult& result)
     for (std::size_t i = 0; i < v2.pictures.size(); ++i) {
         const FileSnapshot::Picture& picture = v2.pictures[i];
         pictures.append(Dict()
-                            .text("mime", picture.mimeType)
+                            .word("mime", picture.mimeType)
                             .text("description", picture.description)
                             .number("size", picture.size)
                             .set("data", i < result.pictures.size() ? ToPyView(result.pictures[i]) : py::none())
@@ -182,20 +191,20 @@ py::object Mpeg(const FileSnapshot& tags)
         return py::none();
     const FileSnapshot::Mpeg& mpeg = *tags.mpeg;
     return Dict()
-        .text("version", mpeg.version)
-        .text("layer", mpeg.layer)
+        .word("version", mpeg.version)
+        .word("layer", mpeg.layer)
         .number("bitrate", mpeg.bitRate)
         .flag("vbr", mpeg.vbr)
         .real("sample_rate", mpeg.samplingRate)
         .real("length", mpeg.exactLength)
-        .text("channel_mode", mpeg.channelMode)
-        .text("emphasis", mpeg.emphasis)
+        .word("channel_mode", mpeg.channelMode)
+        .word("emphasis", mpeg.emphasis)
         .flag("crc", mpeg.crc)
         .flag("copyrighted", mpeg.copyrighted)
         .flag("original", mpeg.original)
         .number("file_size", mpeg.size)
         .real("length_ms", mpeg.lengthMs)
-        .text("encoder", mpeg.encoder)
+        .word("encoder", mpeg.encoder)
         .number("encoder_delay", mpeg.encoderDelay)
         .number("encoder_padding", mpeg.encoderPadding)
         .number("channels", mpeg.channels)

@@ -5,6 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct ScanResult {
     std::string message;
     std::vector<ScanFrame> frames;  // the listing's frames, in tag order
     std::vector<ByteView> pictures; // the data of tags.tag->pictures, one by one (none when they cannot be paired)
+    std::size_t worker = 0;         // the thread that made it, which frees it too
 };
 
 // Fills frames and pictures from tags, in the worker.

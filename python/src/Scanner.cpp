@@ -45,9 +45,10 @@ Scanner::Scanner(const std::vector<std::string>& paths, bool recursive, unsigned
 {
     jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(files_.size(), 1)));
     workers_.reserve(jobs);
+    spent_.resize(jobs);
     try {
         for (unsigned i = 0; i < jobs; ++i)
-            workers_.emplace_back(&Scanner::Work, this);
+            workers_.emplace_back(&Scanner::Work, this, i);
     } catch (...) {
         Stop();
         throw;
@@ -72,7 +73,7 @@ void Scanner::Stop()
     workers_.clear();
 }
 
-void Scanner::Work()
+void Scanner::Work(std::size_t worker)
 {
     kestrel::ID3Tag tag;
     std::vector<Taken> spent;
@@ -90,21 +91,33 @@ void Scanner::Work()
             if (stopping_ || nextToRead_ >= files_.size())
                 return;
             index = nextToRead_++;
-            spent.swap(spent_);
+            spent.swap(spent_[worker]);
         }
         spent.clear();
         ScanResult result = ReadOne(tag, files_[index]);
+        result.worker = worker;
         bool awaited = false;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             ready_.emplace(index, std::move(result));
-            awaited = consumerWaiting_ && index == nextToTake_;
+            awaited =
+                consumerWaiting_ && index >= nextToTake_ && index < nextToTake_ + wanted_ && ReadyInOrder() >= wanted_;
         }
         // A wake-up costs more than reading a small file: the consumer is
-        // woken only when it waits for this very result.
+        // woken only when the results it waits for are all there.
         if (awaited)
             done_.notify_all();
     }
+}
+
+// The results ready from the next to take on, up to wanted_; under mutex_.
+std::size_t Scanner::ReadyInOrder() const
+{
+    std::size_t count = 0;
+    for (auto it = ready_.find(nextToTake_); it != ready_.end() && it->first == nextToTake_ + count && count < wanted_;
+         ++it)
+        ++count;
+    return count;
 }
 
 bool Scanner::Ready()
@@ -116,14 +129,20 @@ bool Scanner::Ready()
 const ScanResult* Scanner::Next()
 {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (current_)
-        spent_.push_back(std::move(current_));
+    if (current_) {
+        const std::size_t worker = current_.mapped().worker;
+        spent_[worker].push_back(std::move(current_));
+    }
     if (nextToTake_ >= files_.size())
         return nullptr;
     auto found = ready_.find(nextToTake_);
     if (found == ready_.end()) {
+        // Waking the consumer for every file would cost a switch of threads
+        // each: it waits for half the window at once (the workers read that
+        // far ahead), or for the files left when fewer.
+        wanted_ = std::min(std::max<std::size_t>(window_ / 2, 1), files_.size() - nextToTake_);
         consumerWaiting_ = true;
-        done_.wait(lock, [&] { return ready_.count(nextToTake_) != 0; });
+        done_.wait(lock, [&] { return ReadyInOrder() >= wanted_; });
         consumerWaiting_ = false;
         found = ready_.find(nextToTake_);
     }

@@ -28,8 +28,9 @@ public:
     std::size_t size() const { return files_.size(); }
     // The next result in file order, waiting until a thread has it; nullptr
     // after the last. It stays valid until the next call, which hands it
-    // back to the workers to be freed: memory is best freed by the thread
-    // that allocated it. One caller at a time.
+    // back to the worker that made it to be freed: memory freed by another
+    // thread than the one that allocated it waits on that thread's malloc
+    // arena, which serialised the workers. One caller at a time.
     const ScanResult* Next();
     // True when Next would not wait.
     bool Ready();
@@ -37,8 +38,9 @@ public:
     std::mutex consumer; // held by the caller of Next while it uses the result
 
 private:
-    void Work();
+    void Work(std::size_t worker);
     void Stop();
+    std::size_t ReadyInOrder() const;
 
     std::vector<SongFile> files_;
     std::size_t window_;
@@ -47,12 +49,13 @@ private:
     std::condition_variable taken_; // a result was taken: room in the window
     std::map<std::size_t, ScanResult> ready_;
     using Taken = std::map<std::size_t, ScanResult>::node_type;
-    Taken current_;            // the result that Next gave last
-    std::vector<Taken> spent_; // results given before, for a worker to free
+    Taken current_;                         // the result that Next gave last
+    std::vector<std::vector<Taken>> spent_; // by worker: results given before, for it to free
     std::size_t nextToRead_ = 0;
     std::size_t nextToTake_ = 0;
     bool stopping_ = false;
     bool consumerWaiting_ = false;
+    std::size_t wanted_ = 1; // the results in order that the waiting consumer wants
     std::size_t idleWorkers_ = 0;
     std::vector<std::thread> workers_;
 };

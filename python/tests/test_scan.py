@@ -20,6 +20,21 @@ def make_library(mp3) -> str:
     return os.path.dirname(path)
 
 
+def frame(id: str, body: bytes) -> bytes:
+    """An ID3v2.3 frame of that id and body."""
+    return id.encode() + len(body).to_bytes(4, "big") + b"\0\0" + body
+
+
+def with_v23_tag(path: str, body: bytes) -> str:
+    """Puts an ID3v2.3 tag of those frames before the file's content; the path."""
+    size = bytes((len(body) >> shift) & 0x7F for shift in (21, 14, 7, 0))
+    with open(path, "rb") as stream:
+        audio = stream.read()
+    with open(path, "wb") as stream:
+        stream.write(b"ID3\x03\x00\x00" + size + body + audio)
+    return path
+
+
 class TestScan:
     def test_walks_folders_as_the_tool_does(self, mp3):
         root = make_library(mp3)
@@ -105,19 +120,22 @@ class TestScan:
 
     def test_a_key_of_several_frames_gives_all(self, mp3):
         # Two TXXX frames of one description and two TIT2 frames, as some writers leave them.
-        def frame(id: str, body: bytes) -> bytes:
-            return id.encode() + len(body).to_bytes(4, "big") + b"\0\0" + body
-
         body = (frame("TXXX", b"\0same\0one") + frame("TXXX", b"\0same\0two") + frame("TIT2", b"\0a")
                 + frame("TIT2", b"\0b"))
-        size = bytes((len(body) >> shift) & 0x7F for shift in (21, 14, 7, 0))
-        path = mp3("plain")
-        with open(path, "rb") as stream:
-            audio = stream.read()
-        with open(path, "wb") as stream:
-            stream.write(b"ID3\x03\x00\x00" + size + body + audio)
+        path = with_v23_tag(mp3("plain"), body)
         (result,) = kestrel.scan(path)
         assert result["v2"]["frames"] == {"TXXX:same": ["one", "two"], "TIT2": ["a", "b"]}
+
+    def test_keys_of_many_and_long_descriptions(self, mp3):
+        # More distinct keys than the scan keeps made between results, and
+        # descriptions too long to keep: each still gives its own key.
+        descriptions = [f"d{i}" for i in range(5000)] + ["long " * 40]
+        body = b"".join(frame("TXXX", b"\0" + d.encode() + b"\0" + str(i).encode())
+                        for i, d in enumerate(descriptions))
+        path = with_v23_tag(mp3("plain"), body)
+        for _ in range(2):
+            (result,) = kestrel.scan(path)
+            assert result["v2"]["frames"] == {f"TXXX:{d}": str(i) for i, d in enumerate(descriptions)}
 
     def test_errors_per_file_and_order_kept(self, mp3, tmp_path):
         good = mp3("plain")
@@ -135,6 +153,14 @@ class TestScan:
         single = list(kestrel.scan(paths, jobs=1))
         assert list(kestrel.scan(paths, jobs=jobs)) == single
         assert len(kestrel.scan(paths, jobs=jobs)) == 40
+
+    @pytest.mark.parametrize("count", [1, 7, 8, 9, 17, 33])
+    def test_every_result_of_a_count_around_the_read_ahead(self, mp3, count):
+        # The consumer waits for several results at once; the last ones,
+        # fewer than it waits for otherwise, still come, in order.
+        paths = [mp3("plain", f"{i}.mp3") for i in range(count)]
+        for jobs in (1, 3):
+            assert [r["path"] for r in kestrel.scan(paths, jobs=jobs)] == paths
 
     def test_stopping_early_stops_the_threads(self, mp3):
         paths = [mp3("plain")] * 500
