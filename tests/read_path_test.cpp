@@ -2,6 +2,7 @@
 // as strace sees this test binary make them.
 #include <gtest/gtest.h>
 
+#include <kestrel/FileSnapshot.h>
 #include <kestrel/ID3Tag.h>
 
 #include <cstdlib>
@@ -26,6 +27,11 @@ const std::pair<const char*, Call> kCalls[] = {
     {"GetID3v2Tag with MPEG info", [](ID3Tag& t, const std::string& f) { return t.GetID3v2Tag(f, true); }},
     {"GetID3v1Tag with MPEG info", [](ID3Tag& t, const std::string& f) { return t.GetID3v1Tag(f, true); }},
     {"GetMP3Info", [](ID3Tag& t, const std::string& f) { return t.GetMP3Info(f); }},
+    {"ReadFileSnapshot",
+     [](ID3Tag& t, const std::string& f) {
+         FileSnapshot snapshot;
+         return ReadFileSnapshot(t, f, snapshot);
+     }},
 };
 
 // The child's part: one call on the file it is given, nothing without it.

@@ -237,6 +237,12 @@ struct KESTREL_LOCAL ID3Tag::State {
     bool bSituationV2Changed = false;
 };
 
+// A tag object's state, for the reads outside the class that run the
+// object's own reads on a file they opened (ReadFileSnapshot).
+struct KESTREL_LOCAL TagStateAccess {
+    static ID3Tag::State& Of(ID3Tag& tag) { return *tag.state_; }
+};
+
 // The region of the file's ID3v2 tag, read once (under the lock, for a
 // write): the engine works on it in memory. Nothing when the header is no
 // tag's; a tag that runs past the end of the file (`length` bytes) is
