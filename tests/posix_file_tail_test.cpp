@@ -103,5 +103,28 @@ TEST(PosixFileTail, AFileCutAfterItsOpenReadsItsStartAsShortAsItIs)
     EXPECT_EQ(file.readAt(200, got.data(), 100), 0u);
 }
 
+// A file moved after its first reads serves the same bytes from its new
+// place; the one moved from holds none.
+TEST(PosixFileTail, AMovedFileKeepsWhatItRead)
+{
+    TempDir dir;
+    const std::string path = dir.file("song.mp3");
+    const Bytes content = Numbered(9000, 6);
+    WriteFile(path, content);
+    PosixFile file(path, PosixFile::Mode::Read);
+    Bytes head(100), tail(128);
+    ASSERT_EQ(file.readAt(0, head.data(), head.size()), head.size());
+    ASSERT_EQ(file.readAt(9000 - 128, tail.data(), tail.size()), tail.size());
+    // Changed on disk: the bytes served now are the copies made before the move.
+    WriteFile(path, Numbered(9000, 7));
+    const PosixFile moved(std::move(file));
+    Bytes got(128);
+    ASSERT_EQ(moved.readAt(20, got.data(), 50), 50u);
+    EXPECT_TRUE(std::equal(got.begin(), got.begin() + 50, content.begin() + 20));
+    ASSERT_EQ(moved.readAt(9000 - 128, got.data(), 128), 128u);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), content.end() - 128));
+    EXPECT_FALSE(file.isOpen());
+}
+
 } // namespace
 } // namespace kestrel::test
