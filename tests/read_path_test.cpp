@@ -2,6 +2,7 @@
 // as strace sees this test binary make them.
 #include <gtest/gtest.h>
 
+#include <kestrel/FileSnapshot.h>
 #include <kestrel/ID3Tag.h>
 
 #include <cstdlib>
@@ -26,7 +27,13 @@ const std::pair<const char*, Call> kCalls[] = {
     {"GetID3v2Tag with MPEG info", [](ID3Tag& t, const std::string& f) { return t.GetID3v2Tag(f, true); }},
     {"GetID3v1Tag with MPEG info", [](ID3Tag& t, const std::string& f) { return t.GetID3v1Tag(f, true); }},
     {"GetMP3Info", [](ID3Tag& t, const std::string& f) { return t.GetMP3Info(f); }},
+    {"ReadFileSnapshot",
+     [](ID3Tag& t, const std::string& f) {
+         FileSnapshot snapshot;
+         return ReadFileSnapshot(t, f, snapshot);
+     }},
 };
+constexpr std::size_t kSnapshotCall = std::size(kCalls) - 1;
 
 // The child's part: one call on the file it is given, nothing without it.
 TEST(ReadPath, OneCallOnAFile)
@@ -88,29 +95,35 @@ TEST(ReadPath, EachReadOpensTheFileOnce)
     }
 }
 
-// The combined read of a tagged file with a trailer makes the calls that
-// any reader of the same facts makes, and one more: the lookup of a record
-// of a cut-short write beside it. No readlink, no open of its folder, and
-// one read of the end of the file for the trailer and the footers before it.
+// The combined read of a tagged file with a trailer, and the snapshot's
+// read of it, make the calls that any reader of the same facts makes, and
+// one more: the lookup of a record of a cut-short write beside it. No
+// readlink, no open of its folder, one read of the start of the file for
+// the header, a small tag and the audio after it, and one of its end for
+// the trailer and the footers before it.
 TEST(ReadPath, ACombinedReadMakesOneCallPerPartOfTheFile)
 {
     if (!StraceRuns())
         GTEST_SKIP() << "strace cannot run here";
     TempDir dir;
-    const std::string trace = Trace(dir, TracedSong(dir), 0, "openat,readlink,pread64,newfstatat,close");
-    // The calls from the open of the song to its close.
-    const std::size_t open = trace.find("song.mp3\"");
-    ASSERT_NE(open, std::string::npos) << trace;
-    const std::size_t result = trace.find("= ", open) + 2;
-    const std::string fd = trace.substr(result, trace.find('\n', open) - result);
-    const std::size_t close = trace.find("close(" + fd + ")", open);
-    ASSERT_NE(close, std::string::npos) << trace;
-    const std::string read = trace.substr(open, close - open);
-    EXPECT_EQ(CountOf(read, "readlink("), 0u) << read;
-    EXPECT_EQ(CountOf(read, "openat("), 0u) << read;
-    EXPECT_EQ(CountOf(read, ".kestrel-redo-"), 1u) << read;
-    // The header, the tag, the audio after it, the end of the file.
-    EXPECT_EQ(CountOf(read, "pread64("), 4u) << read;
+    const std::string song = TracedSong(dir);
+    for (const std::size_t call : {std::size_t{0}, kSnapshotCall}) {
+        SCOPED_TRACE(kCalls[call].first);
+        const std::string trace = Trace(dir, song, call, "openat,readlink,pread64,newfstatat,close");
+        // The calls from the open of the song to its close.
+        const std::size_t open = trace.find("song.mp3\"");
+        ASSERT_NE(open, std::string::npos) << trace;
+        const std::size_t result = trace.find("= ", open) + 2;
+        const std::string fd = trace.substr(result, trace.find('\n', open) - result);
+        const std::size_t close = trace.find("close(" + fd + ")", open);
+        ASSERT_NE(close, std::string::npos) << trace;
+        const std::string read = trace.substr(open, close - open);
+        EXPECT_EQ(CountOf(read, "readlink("), 0u) << read;
+        EXPECT_EQ(CountOf(read, "openat("), 0u) << read;
+        EXPECT_EQ(CountOf(read, ".kestrel-redo-"), 1u) << read;
+        EXPECT_EQ(CountOf(read, "pread64("), 2u) << read;
+        EXPECT_EQ(CountOf(trace, "song.mp3\""), 1u) << trace;
+    }
 }
 
 } // namespace

@@ -544,6 +544,7 @@ public:
     void InPlaceWritesV2(bool NewInPlaceWritesV2);
 
 private:
+    friend struct TagStateAccess; // the reads beside the class that share its state
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -5,7 +5,9 @@
 #include <kestrel/TagExtents.h>
 #include <kestrel/TextValues.h>
 
+#include "api/ID3TagState.h"
 #include "api/SnapshotFrameNames.h"
+#include "io/PosixFile.h"
 #include "trailing/APETagFile.h"
 
 #include <algorithm>
@@ -174,10 +176,15 @@ std::int32_t ReadID3v2Tag(ID3Tag& tag, const std::string& FileName)
     return r == 0 ? kFileNotFound : r;
 }
 
-std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnapshot& out, FileSnapshot::Frames frames)
+namespace {
+
+// The parts in order: the trailer, the tag, the blocks at the end of the
+// file, the MPEG analysis. Each read gives its result code.
+template <class Trailer, class Tag, class Blocks, class Mpeg>
+std::int32_t ReadParts(ID3Tag& tag, FileSnapshot& out, FileSnapshot::Frames frames, Trailer trailer, Tag v2,
+                       Blocks blocks, Mpeg mpeg)
 {
-    out.file = FileName;
-    const std::int32_t r1 = tag.GetID3v1Tag(FileName);
+    const std::int32_t r1 = trailer();
     if (r1 == 2)
         out.trailer = ReadTrailer(tag);
     else if (r1 == kFileTooShort)
@@ -185,18 +192,49 @@ std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnap
     else if (r1 != 1)
         return r1;
 
-    if (const std::int32_t r2 = ReadID3v2Tag(tag, FileName); r2 != 0)
-        return r2;
+    if (const std::int32_t r2 = v2(); r2 != 1 && r2 != 2)
+        return r2 == 0 ? kFileNotFound : r2;
     out.pendingCopy = tag.PendingCopy();
     TakeTag(tag, frames, out);
 
-    if (const std::int32_t r =
-            trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag);
-        r != 0)
+    if (const std::int32_t r = blocks(); r != 0)
         return r;
     out.apeMalformed = out.apeMalformed && !out.ape;
 
-    return TakeMpeg(tag, tag.GetMP3Info(FileName), out);
+    return TakeMpeg(tag, mpeg(), out);
+}
+
+// Each part on an open of its own, where the file does not open: the
+// reads by name then report why.
+std::int32_t ReadByName(ID3Tag& tag, const std::string& FileName, FileSnapshot& out, FileSnapshot::Frames frames)
+{
+    return ReadParts(
+        tag, out, frames, [&] { return tag.GetID3v1Tag(FileName); }, [&] { return tag.GetID3v2Tag(FileName); },
+        [&] { return trailing::ReadTrailingTags(FileName, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag); },
+        [&] { return tag.GetMP3Info(FileName); });
+}
+
+// Every part on the one open of the file, with the results of the reads by name.
+std::int32_t ReadOpenFile(ID3Tag& tag, const PosixFile& file, const std::string& FileName, FileSnapshot& out,
+                          FileSnapshot::Frames frames)
+{
+    auto& s = TagStateAccess::Of(tag); // ID3Tag::State, a name private to the class
+    s.RememberRead(&file, FileName);
+    return ReadParts(
+        tag, out, frames, [&] { return s.ReadID3v1Tag(file, FileName); },
+        [&] { return s.ReadID3v2Tag(file, FileName); },
+        [&] { return trailing::ReadTrailingTags(file, out.ape, out.apeMalformed, out.lyrics3, out.appendedTag); },
+        [&] { return s.ReadMP3Info(&file, FileName, s.ReadBytes()); });
+}
+
+} // namespace
+
+std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnapshot& out, FileSnapshot::Frames frames)
+{
+    out.file = FileName;
+    if (const std::optional<PosixFile> file = OpenForReading(FileName))
+        return ReadOpenFile(tag, *file, FileName, out, frames);
+    return ReadByName(tag, FileName, out, frames);
 }
 
 std::int32_t ReadFileSnapshotFromBytes(ID3Tag& tag, const ByteString& FileBytes, FileSnapshot& out,

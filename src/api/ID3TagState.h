@@ -237,11 +237,20 @@ struct KESTREL_LOCAL ID3Tag::State {
     bool bSituationV2Changed = false;
 };
 
+// A tag object's state, for the reads outside the class that run the
+// object's own reads on a file they opened (ReadFileSnapshot).
+struct KESTREL_LOCAL TagStateAccess {
+    static ID3Tag::State& Of(ID3Tag& tag) { return *tag.state_; }
+};
+
 // The region of the file's ID3v2 tag, read once (under the lock, for a
 // write): the engine works on it in memory. Nothing when the header is no
 // tag's; a tag that runs past the end of the file (`length` bytes) is
-// refused on the header, before anything is read.
-std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int64_t length,
-                                                const std::string& FileName);
+// refused on the header, before anything is read. `held`: the bytes that
+// the object read or wrote last; where the file holds every one of them
+// still, byte for byte, the region is those bytes, compared piece by piece
+// as they are read, with no buffer of the tag's size.
+std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName,
+                                                const std::shared_ptr<const ByteString>& held = nullptr);
 
 } // namespace kestrel

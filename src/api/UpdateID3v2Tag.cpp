@@ -11,6 +11,10 @@
 #include "id3v2/Tag.h"
 #include "api/ID3TagState.h"
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 namespace kestrel {
 
 namespace {
@@ -24,6 +28,20 @@ std::string JoinedIds(const std::vector<std::string>& ids)
     return joined;
 }
 
+// Whether the file starts with `bytes`, every one of them: read a piece at
+// a time into a buffer that stays in the cache.
+bool FileHolds(const PosixFile& file, const ByteString& bytes)
+{
+    std::vector<std::uint8_t> piece(std::min<std::size_t>(bytes.size(), 64 * 1024));
+    for (std::size_t at = 0; at < bytes.size(); at += piece.size()) {
+        const std::size_t want = std::min(piece.size(), bytes.size() - at);
+        if (file.readAt(static_cast<std::int64_t>(at), piece.data(), want) != want ||
+            std::memcmp(piece.data(), bytes.data() + at, want) != 0)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The region of the file's tag, read once (under the lock, for a write):
@@ -33,7 +51,8 @@ std::string JoinedIds(const std::vector<std::string>& ids)
 // the junk and the tag are left as they are;
 // a tag that runs past the end of the file is refused on the header and the
 // file's length, before anything is read.
-std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName)
+std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int64_t length, const std::string& FileName,
+                                                const std::shared_ptr<const ByteString>& held)
 {
     const id3v2::ParsedHeader header = modID3::ReadID3v2Header(file);
     if (header.form == id3v2::HeaderForm::Invalid)
@@ -44,6 +63,8 @@ std::shared_ptr<const ByteString> ReadTagRegion(const PosixFile& file, std::int6
         return nullptr;
     if (tagSize > length)
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag runs past the end of the file");
+    if (held && static_cast<std::int64_t>(held->size()) == tagSize && FileHolds(file, *held))
+        return held;
     std::shared_ptr<ByteString> region = modID3::NewReadBuffer(static_cast<std::size_t>(tagSize));
     if (file.readAt(0, region->data(), region->size()) != region->size())
         throw Error(kDeviceIOError, FileName + ": the ID3v2 tag could not be read whole");
@@ -71,7 +92,8 @@ std::int32_t ID3Tag::UpdateID3v2Tag(const std::string& FileName)
                                                      "finished now: read the file again before updating it");
     // A new tag in front of a broken one would hide it from the readers
     // that skip it, and leave both in the file.
-    const std::shared_ptr<const ByteString> region = ReadTagRegion(target.file(), target.length(), FileName);
+    const std::shared_ptr<const ByteString> region =
+        ReadTagRegion(target.file(), target.length(), FileName, s.docV2 ? s.docV2->bytes() : nullptr);
     if (!region)
         return kInvalidArgument;
     return s.UpdateOver(region, FileName, [&](const ByteString& written) {
@@ -111,7 +133,7 @@ std::int32_t ID3Tag::State::RenderUpdate(clsID3MP3& container, const std::shared
     // needed, only whether its tag loads. A region that still holds the tag
     // the object read (or wrote last) is that tag's document, not parsed
     // again; the records then find their frames by handle.
-    const bool unchanged = docV2 && *docV2->bytes() == *region;
+    const bool unchanged = docV2 && (docV2->bytes() == region || *docV2->bytes() == *region);
     const std::shared_ptr<id3v2::Document> document =
         unchanged ? docV2->fork() : std::make_shared<id3v2::Document>(region, "the ID3v2 tag in memory");
     const std::int32_t readCode = container.SetDocument(document, true);

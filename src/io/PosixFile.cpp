@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kestrel {
 
@@ -99,6 +100,15 @@ std::size_t ReadFully(int fd, const std::string& name, std::int64_t offset, void
     return done;
 }
 
+// The bytes that `from` held, if any, go to `to`; `from` holds none after.
+template <class Held> void TakeHeld(Held& to, Held& from)
+{
+    to.read = std::exchange(from.read, false);
+    to.count = from.count;
+    if (to.read)
+        std::memcpy(to.bytes.data(), from.bytes.data(), to.count);
+}
+
 } // namespace
 
 PosixFile::PosixFile(const std::string& name, Mode mode) : name_(name)
@@ -154,13 +164,10 @@ void PosixFile::moveFrom(PosixFile& other) noexcept
     openStatus_ = other.openStatus_;
     hasOpenStatus_ = other.hasOpenStatus_;
     throughLink_ = other.throughLink_;
-    tailRead_ = other.tailRead_;
-    tailHeld_ = other.tailHeld_;
-    if (tailRead_)
-        tail_ = other.tail_;
+    TakeHeld(head_, other.head_);
+    TakeHeld(tail_, other.tail_);
     other.fd_ = -1;
     other.hasOpenStatus_ = false;
-    other.tailRead_ = false;
 }
 
 std::int64_t PosixFile::size() const
@@ -175,28 +182,33 @@ std::int64_t PosixFile::size() const
 
 std::size_t PosixFile::readAt(std::int64_t offset, void* buffer, std::size_t count) const
 {
-    if (hasOpenStatus_ && offset >= 0 && count > 0 && count <= kTailSize) {
-        const std::int64_t tailStart = std::max<std::int64_t>(openStatus_.st_size - std::int64_t{kTailSize}, 0);
-        if (offset >= tailStart && offset + static_cast<std::int64_t>(count) <= openStatus_.st_size)
-            return readTail(offset - tailStart, buffer, count);
+    if (hasOpenStatus_ && offset >= 0 && count > 0) {
+        const std::int64_t size = openStatus_.st_size;
+        const std::int64_t end = offset + static_cast<std::int64_t>(count);
+        if (end <= std::min<std::int64_t>(size, kHeadSize))
+            return readHeld(head_, 0, offset, buffer, count);
+        const std::int64_t tailStart = std::max<std::int64_t>(size - std::int64_t{kTailSize}, 0);
+        if (offset >= tailStart && end <= size)
+            return readHeld(tail_, tailStart, offset, buffer, count);
     }
     return ReadFully(fd_, name_, offset, buffer, count);
 }
 
-// `at` within the tail; a file that shrank since its open holds fewer
-// bytes, and the read ends there as a pread would.
-std::size_t PosixFile::readTail(std::int64_t at, void* buffer, std::size_t count) const
+// A file that shrank since its open holds fewer bytes, and the read ends
+// there as a pread would.
+template <std::size_t N>
+std::size_t PosixFile::readHeld(Held<N>& held, std::int64_t start, std::int64_t at, void* buffer,
+                                std::size_t count) const
 {
-    if (!tailRead_) {
-        const std::int64_t start = std::max<std::int64_t>(openStatus_.st_size - std::int64_t{kTailSize}, 0);
-        const auto want = static_cast<std::size_t>(openStatus_.st_size - start);
-        tailHeld_ = ReadFully(fd_, name_, start, tail_.data(), want);
-        tailRead_ = true;
+    if (!held.read) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(openStatus_.st_size - start, N));
+        held.count = ReadFully(fd_, name_, start, held.bytes.data(), want);
+        held.read = true;
     }
-    const auto from = static_cast<std::size_t>(at);
-    const std::size_t n = from < tailHeld_ ? std::min(count, tailHeld_ - from) : 0;
+    const auto from = static_cast<std::size_t>(at - start);
+    const std::size_t n = from < held.count ? std::min(count, held.count - from) : 0;
     if (n > 0)
-        std::memcpy(buffer, tail_.data() + from, n);
+        std::memcpy(buffer, held.bytes.data() + from, n);
     return n;
 }
 
@@ -227,7 +239,8 @@ void PosixFile::close()
         ::close(fd_);
         fd_ = -1;
     }
-    tailRead_ = false;
+    head_.read = false;
+    tail_.read = false;
 }
 
 std::optional<PosixFile> OpenForReading(const std::string& name)

@@ -39,11 +39,14 @@ public:
     // the folder part of the name is the folder that holds it.
     bool openedWithoutLink() const { return hasOpenStatus_ && !throughLink_; }
     // Reads up to count bytes at offset; returns how many were read (fewer at end of file).
-    // A file opened for reading reads its last kTailSize bytes once, on the
-    // first read that lies within them, and serves every later one there
-    // from that copy: the ID3v1 trailer and the footers before it are then
-    // one read. Not for use by two threads at once.
+    // A file opened for reading reads its first kHeadSize and its last
+    // kTailSize bytes once each, on the first read that lies within them,
+    // and serves every later one there from that copy: the ID3v2 header,
+    // a small tag and the audio after it are then one read, the ID3v1
+    // trailer and the footers before it another. Not for use by two
+    // threads at once.
     std::size_t readAt(std::int64_t offset, void* buffer, std::size_t count) const;
+    static constexpr std::size_t kHeadSize = 4096;
     static constexpr std::size_t kTailSize = 512;
     // Writes all count bytes at offset.
     void writeAt(std::int64_t offset, const void* buffer, std::size_t count) const;
@@ -55,12 +58,22 @@ public:
         const int fd = fd_;
         fd_ = -1;
         hasOpenStatus_ = false;
-        tailRead_ = false;
+        head_.read = false;
+        tail_.read = false;
         return fd;
     }
 
 private:
-    std::size_t readTail(std::int64_t offset, void* buffer, std::size_t count) const;
+    // A copy of the bytes of the file at one place, read on first use.
+    template <std::size_t N> struct Held {
+        std::array<std::uint8_t, N> bytes;
+        std::size_t count = 0; // bytes read
+        bool read = false;
+    };
+    // Serves `count` bytes at `at` within `held`, which holds up to N bytes
+    // from `start` (the file as its open found it).
+    template <std::size_t N>
+    std::size_t readHeld(Held<N>& held, std::int64_t start, std::int64_t at, void* buffer, std::size_t count) const;
     void moveFrom(PosixFile& other) noexcept;
 
     int fd_ = -1;
@@ -68,9 +81,8 @@ private:
     struct stat openStatus_ {};
     bool hasOpenStatus_ = false;
     bool throughLink_ = false;
-    mutable std::array<std::uint8_t, kTailSize> tail_;
-    mutable std::size_t tailHeld_ = 0; // bytes of tail_ read
-    mutable bool tailRead_ = false;
+    mutable Held<kHeadSize> head_;
+    mutable Held<kTailSize> tail_;
 };
 
 // The file opened for reading, for operations that read it several times;

@@ -173,17 +173,35 @@ std::int32_t ReadAPETag(const std::string& FileName, APETag& out, bool& found)
     });
 }
 
-std::int32_t ReadTrailingTags(const std::string& FileName, std::optional<APETag>& ape, bool& apeFound,
-                              std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended)
+namespace {
+
+// `source`: a file name or an open file.
+template <class Source>
+std::int32_t ReadBlocks(const Source& source, std::optional<APETag>& ape, bool& apeFound,
+                        std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended)
 {
     apeFound = false;
     return Trapped([&] {
-        const TrailingRead read(FileName);
+        const TrailingRead read(source);
         ape = APETagIn(read, apeFound);
         lyrics3 = Lyrics3In(read);
         appended = AppendedTagIn(read);
         return 0;
     });
+}
+
+} // namespace
+
+std::int32_t ReadTrailingTags(const std::string& FileName, std::optional<APETag>& ape, bool& apeFound,
+                              std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended)
+{
+    return ReadBlocks(FileName, ape, apeFound, lyrics3, appended);
+}
+
+std::int32_t ReadTrailingTags(const PosixFile& file, std::optional<APETag>& ape, bool& apeFound,
+                              std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended)
+{
+    return ReadBlocks(file, ape, apeFound, lyrics3, appended);
 }
 
 } // namespace trailing

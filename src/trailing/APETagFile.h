@@ -6,6 +6,10 @@
 
 #include <optional>
 
+namespace kestrel {
+class PosixFile;
+}
+
 namespace kestrel::trailing {
 
 struct TrailingRead;
@@ -26,6 +30,9 @@ std::int32_t ReadAPETag(const std::string& FileName, APETag& out, bool& found);
 // Lyrics3 block and the appended ID3v2 tag. 0, or the error number of a
 // file that cannot be read.
 std::int32_t ReadTrailingTags(const std::string& FileName, std::optional<APETag>& ape, bool& apeFound,
+                              std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended);
+// The same on a file that the caller opened for reading.
+std::int32_t ReadTrailingTags(const PosixFile& file, std::optional<APETag>& ape, bool& apeFound,
                               std::optional<Lyrics3>& lyrics3, std::optional<AppendedID3v2Tag>& appended);
 
 } // namespace kestrel::trailing

@@ -17,10 +17,21 @@ ByteString BlockBytes(const PosixFile& file, const Block& block)
     return bytes;
 }
 
-TrailingRead::TrailingRead(const std::string& FileName) : file(FileName, PosixFile::Mode::Read)
+TrailingRead::TrailingRead(const std::string& FileName)
+    : opened(std::in_place, FileName, PosixFile::Mode::Read), file(*opened)
 {
     if (::fstat(file.fd(), &status) != 0)
         ThrowFileError(errno, FileName);
+    length = status.st_size;
+    blocks = FindTrailingBlocks(file, length);
+}
+
+TrailingRead::TrailingRead(const PosixFile& open) : file(open)
+{
+    if (const struct stat* known = open.openStatus())
+        status = *known;
+    else if (::fstat(file.fd(), &status) != 0)
+        ThrowFileError(errno, open.name());
     length = status.st_size;
     blocks = FindTrailingBlocks(file, length);
 }

@@ -14,14 +14,20 @@
 
 namespace kestrel::trailing {
 
-// A file opened to read its trailing blocks.
+// A file opened to read its trailing blocks, or one that a read of the
+// other parts of the file opened already.
 struct TrailingRead {
-    PosixFile file;
+    std::optional<PosixFile> opened; // by name, held for the read
+    const PosixFile& file;
     std::int64_t length = 0;
     std::vector<Block> blocks;
     struct stat status {};
 
     explicit TrailingRead(const std::string& FileName);
+    // On `open`, which outlives the read: its status and length as its open found them.
+    explicit TrailingRead(const PosixFile& open);
+    TrailingRead(const TrailingRead&) = delete;
+    TrailingRead& operator=(const TrailingRead&) = delete;
     // The bytes of a block, whose extent the finder checked against the file.
     ByteString bytesOf(const Block& block) const;
 };
