@@ -268,6 +268,95 @@ TEST(LazyPictures, SnapshotsThroughALazyTagListSizesAndReadDataWhenAsked)
     EXPECT_EQ(ErrorOf([&] { picture->Data(); }), kPathFileAccessError);
 }
 
+// A lazy read of the file gives what a whole read gives, frame by frame.
+void ExpectSameAsWholeRead(const std::string& path)
+{
+    ID3Tag eager;
+    ID3Tag lazy;
+    lazy.LazyPicturesV2(true);
+    ASSERT_EQ(lazy.GetID3v2Tag(path), eager.GetID3v2Tag(path));
+    ASSERT_EQ(lazy.TruncatedV2(), eager.TruncatedV2());
+    const auto wholeFrames = eager.FramesV2(), lazyFrames = lazy.FramesV2();
+    ASSERT_EQ(wholeFrames == nullptr, lazyFrames == nullptr);
+    if (!wholeFrames)
+        return;
+    ASSERT_EQ(lazyFrames->Count(), wholeFrames->Count());
+    for (std::int32_t i = 1; i <= wholeFrames->Count(); ++i) {
+        const auto a = wholeFrames->Item(Value(i)), b = lazyFrames->Item(Value(i));
+        SCOPED_TRACE(a->ID());
+        EXPECT_EQ(b->ID(), a->ID());
+        EXPECT_EQ(b->Size(), a->Size());
+        EXPECT_TRUE(b->Body() == a->Body());
+    }
+    ASSERT_EQ(lazy.PicturesV2()->Count(), eager.PicturesV2()->Count());
+    for (std::int32_t i = 1; i <= eager.PicturesV2()->Count(); ++i) {
+        const auto a = eager.PicturesV2()->Item(Value(i)), b = lazy.PicturesV2()->Item(Value(i));
+        EXPECT_EQ(b->Description(), a->Description());
+        EXPECT_EQ(b->Size(), a->Size());
+        EXPECT_TRUE(b->Bytes() == a->Bytes());
+    }
+}
+
+TEST(LazyPictures, TagsOfEveryLayoutReadAsAWholeReadReadsThem)
+{
+    TempDir dir;
+    const Bytes cover = Concat({LargeImage(dir, 40000, 1)});
+    const Bytes picture = PictureBody(kLatin1, "image/png", 3, "front", cover);
+    const Bytes longDescription = PictureBody(kLatin1, "image/png", 3, std::string(5000, 'd'), cover);
+    const Bytes title = FrameBytes(4, "TIT2", 0, TextBody(kLatin1, "Title"));
+    struct Case {
+        const char* name;
+        Bytes tag;
+    };
+    const Bytes footed =
+        ID3v2Builder(4).frame("TIT2", TextBody(kLatin1, "T")).frame("APIC", picture).headerFlags(0x10).build();
+    const std::vector<Case> cases = {
+        {"2.4 with its footer", Concat({footed, Footer(footed)})},
+        {"2.4 with a footer flag but none", ID3v2Builder(4).frame("APIC", picture).headerFlags(0x10).build()},
+        {"2.3 with an extended header",
+         ID3v2Builder(3).headerFlags(0x40).raw(ExtendedHeaderV23(0)).frame("APIC", picture).build()},
+        {"junk after the frames", ID3v2Builder(3).frame("APIC", picture).raw(FromText("junk")).padding(10).build()},
+        {"0xFF padding", ID3v2Builder(3).frame("APIC", picture).raw(Repeat(0xFF, 30)).build()},
+        {"a description longer than the fields read", ID3v2Builder(3).frame("APIC", longDescription).build()},
+        {"a picture without a terminated description",
+         ID3v2Builder(3).frame("APIC", Concat({{kLatin1}, FromText("image/png"), {0, 3}, Repeat('x', 20000)})).build()},
+        {"a size that runs past the tag",
+         ID3v2Builder(3).frame("TIT2", TextBody(kLatin1, "T")).frameWithSize("APIC", picture, 900000).build()},
+        {"a tag that runs past the file", ID3v2Builder(3).frame("APIC", picture).declaredSize(5000000).build()},
+        {"iTunes' plain sizes in 2.4",
+         Concat({ID3v2Builder(4)
+                     .raw(FrameHeader(3, "APIC", static_cast<std::uint32_t>(picture.size())))
+                     .raw(picture)
+                     .raw(title)
+                     .padding(64)
+                     .build()})},
+        {"2.4 with a data length indicator",
+         ID3v2Builder(4)
+             .frame("APIC", Concat({SynchSafe(static_cast<std::uint32_t>(picture.size())), picture}), kV24DataLength)
+             .build()},
+        {"a picture frame of size 0 and a large object",
+         ID3v2Builder(3).frameWithSize("APIC", {}, 0).frame("GEOB", ObjectBody(cover)).build()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file("layout.mp3");
+        WriteFile(path, Concat({c.tag, AudioFrames(5)}));
+        ExpectSameAsWholeRead(path);
+    }
+}
+
+TEST(LazyPictures, PeerFilesReadAsAWholeReadReadsThem)
+{
+    std::string folder;
+    const std::vector<std::string> files = PeerFiles(&folder);
+    if (files.empty())
+        GTEST_SKIP() << "no peer files at " << folder;
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ExpectSameAsWholeRead(file);
+    }
+}
+
 TEST(LazyPictures, ReadsOfTheRangeCheckTheFrameHeaderWhereItWas)
 {
     TempDir dir;

@@ -129,12 +129,14 @@ std::optional<TagInPieces> ReadTagInPieces(const PosixFile& file, const std::str
             return std::nullopt;
         at = contentAt + frame->size;
     }
-    // Padding and the footer as they are; junk after the frames is left to
-    // the reader of whole tags, which knows what to make of it.
+    // Padding as it is; junk after the frames is left to the reader of whole
+    // tags, which knows what to make of it. Nothing follows: the parse takes
+    // the bytes read for the tag's body, and a footer there would be a frame.
     const std::size_t paddingStart = out.size();
     if (!Append(file, at, static_cast<std::size_t>(end - at), out) || !AllZero(out, paddingStart))
         return std::nullopt;
-    if (header.hasFooter() && !Append(file, end, id3v2::TagHeader::kSize, out))
+    // A tag with nothing left in the file is read as every tag is.
+    if (pieces.deferrals.empty())
         return std::nullopt;
     return pieces;
 }

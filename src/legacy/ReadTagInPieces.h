@@ -23,7 +23,8 @@ namespace engine {
 // caller reads the tag whole) for a tag that is not plainly laid out: tag
 // unsynchronisation, an extended header, a tag that runs past the file,
 // frames whose sizes do not lead from one to the next, junk after them.
-// Frames with compression, unsynchronisation or encryption are read whole.
+// Frames with compression, unsynchronisation or encryption are read whole;
+// nothing, too, for a tag without a frame to leave in the file.
 struct TagInPieces {
     std::shared_ptr<ByteString> bytes;
     std::vector<id3v2::Document::Deferral> deferrals;
