@@ -195,7 +195,10 @@ struct FileSnapshot {
 /// through the tag object (which then holds the file's tags, as after
 /// GetID3v1v2Tag with the MPEG analysis) into `out`. Returns 0, or the error
 /// number that made the file unreadable, `out` then partly filled; a file
-/// without tags or without an MPEG audio frame is no error.
+/// without tags or without an MPEG audio frame is no error. With the tag
+/// object's LazyPicturesV2 set, the data of large pictures and objects stays
+/// in the file: the snapshot lists them with their sizes, and their frames'
+/// Data() reads it when first asked (ID3Tag::LazyPicturesV2 tells how).
 KESTREL_API std::int32_t ReadFileSnapshot(ID3Tag& tag, const std::string& FileName, FileSnapshot& out,
                                           FileSnapshot::Frames frames = FileSnapshot::Frames::Listing);
 

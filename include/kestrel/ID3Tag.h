@@ -543,6 +543,26 @@ public:
     /// Sets InPlaceWritesV2 for the updates and removals that follow.
     void InPlaceWritesV2(bool NewInPlaceWritesV2);
 
+    /// Whether the reads of the ID3v2 tag that follow (GetID3v2Tag and the
+    /// combined reads) leave the data of large pictures and objects (APIC,
+    /// PIC and GEOB frames of 16 KiB and more) in the file: false by default.
+    /// Such frames are listed as always, with their descriptions, types and
+    /// sizes (PictureV2::Size, FrameV2::Size); their data is read when first
+    /// asked (PictureV2::Bytes, BytesView, Picture, GetFrameV2, FrameV2::Bytes)
+    /// through a new open of the file, and only while the file is still the
+    /// one read (device, inode, size, modification and change times) and
+    /// holds the frame's header where it was: otherwise those members throw
+    /// kestrel::Error (75, "changed since its tag was read"), never giving
+    /// other bytes. Frames with compression, unsynchronisation or encryption,
+    /// and tags with unsynchronisation or an extended header, are read whole.
+    /// An update renders from the tag it reads again under its lock, so no
+    /// data is lost by it; a changed picture whose data is wanted for the
+    /// write and can no longer be read so makes the update raise that
+    /// kestrel::Error, the file left as it was.
+    bool LazyPicturesV2() const;
+    /// Sets LazyPicturesV2 for the reads that follow.
+    void LazyPicturesV2(bool NewLazyPicturesV2);
+
 private:
     friend struct TagStateAccess; // the reads beside the class that share its state
     struct State;

@@ -638,6 +638,12 @@ class File:
     a failure part way (of its write() or truncate()) can leave it half
     written, where a save to a path never does. ``delete()``, ``ape`` and
     ``replaygain`` work on a file named by a path only.
+
+    ``File(path, pictures="lazy")`` leaves the data of large pictures and
+    objects (APIC and GEOB frames of 16 KiB and more) in the file: they are
+    listed with their sizes, and their data is read when first asked, only
+    while the file is still the one read (else kestrel.Error 75); a save
+    keeps every byte of them. For scans of large libraries.
     """
 
     title = _Field("TIT2", "TitleV1", "Title (TIT2).")
@@ -651,7 +657,10 @@ class File:
     situation = _MusicMatch("SituationV2", "MusicMatch situation.")
     preference = _MusicMatch("PreferenceV2", "MusicMatch preference.")
 
-    def __init__(self, path: Union[PathLike, BinaryIO], force: bool = False) -> None:
+    def __init__(self, path: Union[PathLike, BinaryIO], force: bool = False, pictures: str = "read") -> None:
+        if pictures not in ("read", "lazy"):
+            raise ValueError(f"pictures must be 'read' or 'lazy', not {pictures!r}")
+        self._lazy = pictures == "lazy"
         self._fileobj: Optional[BinaryIO] = None
         if _fileobj.is_file_object(path):
             self._fileobj = path  # type: ignore[assignment]
@@ -668,6 +677,7 @@ class File:
         self.tag = _kestrel.ID3Tag()
         # A FLAC, a WAV or a text file named .mp3 is left as it is, unless forced.
         self.tag.MP3FilesOnly = not self._force
+        self.tag.LazyPicturesV2 = self._lazy
         if self._fileobj is not None:
             data = _fileobj.read_all(self._fileobj)
             mpeg = self._naming_the_file(lambda: _kestrel.ReadBytes(self.tag, data))

@@ -248,6 +248,10 @@ class ID3Tag:
     """True: a tag that changes size in a folder that takes no new file is
     written by moving the audio within the file read, without a recovery
     record; False (the default): that update fails with 70."""
+    LazyPicturesV2: bool
+    """True: the reads that follow leave the data of APIC, PIC and GEOB
+    frames of 16 KiB and more in the file, read when first asked, only while
+    the file is still the one read (else kestrel.Error 75)."""
     @property
     def PendingCopy(self) -> str:
         """What the last tag read found beside the file: "" when nothing,

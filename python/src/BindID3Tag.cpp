@@ -383,6 +383,10 @@ void BindID3Tag(py::module_& module)
                     "False (the default): a tag that changes size in a folder that takes no new file fails with 70. "
                     "True: such a file is rewritten in place, its audio moved within it, without a recovery record "
                     "(a kill during the move leaves it torn); only the file read, never another put in its place.");
+    ReadWrite<bool>(tag, "LazyPicturesV2", &kestrel::ID3Tag::LazyPicturesV2, &kestrel::ID3Tag::LazyPicturesV2,
+                    "True: the reads that follow leave the data of APIC, PIC and GEOB frames of 16 KiB and more in "
+                    "the file, read when first asked, only while the file is still the one read (else kestrel.Error "
+                    "75); the frames are listed with their sizes as always. False (the default): read whole.");
     ReadOnly<std::string>(tag, "PendingCopy", &kestrel::ID3Tag::PendingCopy,
                           "What the last tag read found beside the file: \"\" when nothing; else the path of a "
                           "record of a write that a kill cut short (the file was read as it is; the next update, "

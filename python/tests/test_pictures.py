@@ -83,3 +83,36 @@ def test_views_share_the_bytes_read_and_outlive_changes_and_the_file(mp3, png):
     assert [bytes(v) for v in views] == [cover, PNG]
     with pytest.raises(TypeError):
         views[0][0] = 0
+
+
+def test_lazy_pictures_are_read_when_asked_and_kept_by_a_save(mp3):
+    import os
+
+    import mutagen.id3
+
+    path = mp3("plain")
+    cover = PNG + bytes(i % 251 for i in range(200000))
+    tags = mutagen.id3.ID3()
+    tags.add(mutagen.id3.TIT2(encoding=3, text=["Old"]))
+    tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="cover", data=cover))
+    tags.save(path)
+
+    with kestrel.File(path, pictures="lazy") as f:
+        assert f.tag.LazyPicturesV2 is True
+        assert [(p.description, p.size) for p in f.pictures] == [("cover", len(cover))]
+        assert f.pictures[0].data == cover
+        f.title = "New"
+    assert mutagen_tags(path)["TIT2"].text == ["New"]
+    assert mutagen_tags(path).getall("APIC")[0].data == cover
+
+    f = kestrel.File(path, pictures="lazy")
+    with open(path, "r+b") as changed:
+        changed.seek(len(PNG) + 5000 + 100)
+        changed.write(b"\xaa")
+    stat = os.stat(path)
+    os.utime(path, ns=(stat.st_atime_ns, stat.st_mtime_ns + 10**9))
+    with pytest.raises(kestrel.Error) as failure:
+        f.pictures[0].data
+    assert failure.value.number == 75 and "changed since its tag was read" in str(failure.value)
+    with pytest.raises(ValueError):
+        kestrel.File(path, pictures="sometimes")

@@ -299,7 +299,7 @@ std::int32_t ID3Tag::CopyFramesV2(const std::string& SourceFile, const std::vect
     // Pictures and comments are the same in every version.
     CopyItems(*PicturesV2(), *source.PicturesV2(), keys, PictureKey, SamePicture,
               [](kestrel::PicturesV2& own, const PictureV2& p) {
-                  const auto copy = kestrel::PicturesV2::State::Of(own).AddFromFrame(PictureV2::State::Of(p).mvBytes,
+                  const auto copy = kestrel::PicturesV2::State::Of(own).AddFromFrame(PictureV2::State::Of(p).Data(),
                                                                                      p.MIMEType(), p.Description(), 0);
                   PictureV2::State& added = PictureV2::State::Of(*copy);
                   added.mbNew = true;

@@ -39,6 +39,7 @@ std::int32_t ID3Tag::State::ReadID3v2Tag(const PosixFile& file, const std::strin
     ClearV2Values();
     clsID3MP3 container;
     container.LeavePictureData = true;
+    container.LeaveLargeData = bLazyPicturesV2;
     const std::int32_t readCode = container.SetOpenFile(file, FileName);
     bTagPresentV2 = readCode == 2;
     // The header the read parsed tells: no second read of it.

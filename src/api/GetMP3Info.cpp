@@ -31,7 +31,9 @@ std::int32_t ID3Tag::GetMP3Info(const std::string& FileName)
 
 std::span<const std::uint8_t> ID3Tag::State::ReadBytes() const
 {
-    return docV2 ? std::span<const std::uint8_t>(*docV2->bytes()) : std::span<const std::uint8_t>();
+    if (!docV2 || docV2->leftData())
+        return {};
+    return *docV2->bytes();
 }
 
 std::int32_t ID3Tag::State::ReadMP3Info(const PosixFile* file, const std::string& FileName,

@@ -207,6 +207,7 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::string sLastWriteV2;
     bool bMP3FilesOnly = false;
     bool bInPlaceWritesV2 = false;
+    bool bLazyPicturesV2 = false; // reads leave large data in the file
     std::string sReadFileName;
     std::optional<modID3::ReadFile> oReadFile;
     std::string sPendingCopy;

@@ -39,6 +39,10 @@ bool StandForWrittenFrames(const FrameList& records, const id3v2::Document& writ
 void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentFold& comments, clsID3MP3& container)
 {
     FrameList& frames = Frames();
+    // Records and items of a read that left data in the file would fetch it
+    // from a file that the write changed: they are made anew from the tag
+    // written, which holds all its data.
+    const bool leftData = docV2 && docV2->leftData();
     // Each record takes the handle of its frame in the written tag.
     const std::vector<std::uint64_t>& handles = container.WrittenHandles;
     for (std::size_t i = 0; i < frames.size(); ++i)
@@ -84,7 +88,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
     docV2 = written;
     colFrameListingV2.Reset(written);
     lTagVersionV2 = written->version();
-    if (!StandForWrittenFrames(frames, *written)) {
+    if (leftData || !StandForWrittenFrames(frames, *written)) {
         clsID3MP3 check;
         check.LeavePictureData = true;
         if (const std::int32_t readCode = check.SetDocument(written); readCode == 1 || readCode == 2)

@@ -52,6 +52,7 @@ std::shared_ptr<kestrel::PicturesV2> ID3Tag::State::FramesToPictures()
             const ByteView data =
                 frame->vData.empty() ? PictureV2::State::ViewOf(latin1::AsBytes(frame->vValue)) : frame->vData;
             const auto item = items.AddFromFrame(data, frame->sMIMEType, frame->sDescription, frame->hFrame);
+            PictureV2::State::Of(*item).mDeferred = frame->dData;
             PictureV2::State::Of(*item).mbytPictureType = static_cast<std::uint8_t>(frame->lPictureType);
         }
     return pictures;
@@ -75,8 +76,8 @@ void ID3Tag::PicturesV2(std::shared_ptr<kestrel::PicturesV2> newPicturesV2)
 {
     ReplaceItems(*PicturesV2(), newPicturesV2.get(), [](kestrel::PicturesV2& own, const PictureV2& p) {
         const PictureV2::State& from = PictureV2::State::Of(p);
-        const auto copy =
-            kestrel::PicturesV2::State::Of(own).AddFromFrame(from.mvBytes, p.MIMEType(), p.Description(), 0);
+        const auto copy = kestrel::PicturesV2::State::Of(own).AddFromFrame(PictureV2::State::Of(p).Data(), p.MIMEType(),
+                                                                           p.Description(), 0);
         PictureV2::State::Of(*copy).mvOwned = from.mvOwned;
         PictureV2::State& added = PictureV2::State::Of(*copy);
         added.mbNew = true;
@@ -100,7 +101,7 @@ ID3Tag::State::PictureFold ID3Tag::State::PicturesToFrames(kestrel::PicturesV2& 
     for (const auto& p : pictures) {
         const PictureV2::State& item = PictureV2::State::Of(*p);
         if (item.mbChanged || item.mbNew)
-            folded.emplace_back(p, SetPictureFrame(kFramePicture, item.mvBytes, item.mvOwned, p->Description(),
+            folded.emplace_back(p, SetPictureFrame(kFramePicture, item.Data(), item.mvOwned, p->Description(),
                                                    p->MIMEType(), item.mhFrame, p->PictureType()));
     }
     for (const std::uint64_t frame : kestrel::PicturesV2::State::Of(pictures).mcolDeletedFrames)

@@ -29,6 +29,16 @@ void ID3Tag::InPlaceWritesV2(bool NewInPlaceWritesV2)
     state_->bInPlaceWritesV2 = NewInPlaceWritesV2;
 }
 
+bool ID3Tag::LazyPicturesV2() const
+{
+    return state_->bLazyPicturesV2;
+}
+
+void ID3Tag::LazyPicturesV2(bool NewLazyPicturesV2)
+{
+    state_->bLazyPicturesV2 = NewLazyPicturesV2;
+}
+
 bool ID3Tag::State::MovesInFile(const modID3::WriteConditions& conditions, const struct stat& locked) const
 {
     // Only the file read, itself: not another that its owner put in its place.

@@ -110,6 +110,8 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
                    {ByRef("FileBytes"), OptionalByRef("UpdateV1", false)}),
             Get("InPlaceWritesV2", 86, &T::InPlaceWritesV2),
             Let("InPlaceWritesV2", 87, &T::InPlaceWritesV2, ByVal("NewInPlaceWritesV2")),
+            Get("LazyPicturesV2", 88, &T::LazyPicturesV2),
+            Let("LazyPicturesV2", 89, &T::LazyPicturesV2, ByVal("NewLazyPicturesV2")),
         });
     return binding;
 }

@@ -107,12 +107,14 @@ ByteString FrameV2::Data() const
 
 ByteView FrameV2::DataView() const
 {
-    return state_->mBody.Sub(state_->mlDataOffset);
+    return state_->BodyBytes().Sub(state_->mlDataOffset);
 }
 
 std::int32_t FrameV2::DataSize() const
 {
-    return static_cast<std::int32_t>(std::min<std::size_t>(DataView().size(), 0x7FFFFFFF));
+    const std::size_t body = state_->mDeferredBody ? state_->mDeferredBody->size() : state_->mBody.size();
+    const std::size_t data = body - std::min<std::size_t>(state_->mlDataOffset, body);
+    return static_cast<std::int32_t>(std::min<std::size_t>(data, 0x7FFFFFFF));
 }
 
 std::string FrameV2::Identifier() const
@@ -127,12 +129,12 @@ std::string FrameV2::Identifier() const
 
 ByteString FrameV2::Body() const
 {
-    return state_->mBody.ToBytes();
+    return state_->BodyBytes().ToBytes();
 }
 
 ByteView FrameV2::BodyView() const
 {
-    return state_->mBody;
+    return state_->BodyBytes();
 }
 
 namespace {

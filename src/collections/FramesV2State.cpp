@@ -15,13 +15,18 @@ std::shared_ptr<FrameV2> FrameV2::State::Of(const std::shared_ptr<const id3v2::D
     auto listed = std::shared_ptr<FrameV2>(new FrameV2());
     State* item = listed->state_.get();
     item->msID = frame.heldID();
-    item->mlSize = static_cast<std::int32_t>(std::min<std::uint32_t>(frame.source->header.size, 0x7FFFFFFF));
+    const std::uint64_t size = frame.source->deferred ? frame.source->deferred->size() : frame.source->header.size;
+    item->mlSize = static_cast<std::int32_t>(std::min<std::uint64_t>(size, 0x7FFFFFFF));
     item->mHandle = frame.handle;
     if (frame.source->wrongInflatedSize)
         item->msRemark = "declared inflated size " + std::to_string(*frame.source->wrongInflatedSize) +
                          " is wrong: read to the end of the deflate stream";
-    const std::span<const std::uint8_t> content = id3v2::ContentOf(frame);
-    item->mBody = ByteView(document, content.data(), content.size());
+    // The data that a read left in the file is fetched when first asked.
+    item->mDeferredBody = frame.source->deferred;
+    const std::span<const std::uint8_t> content =
+        item->mDeferredBody ? frame.source->content() : id3v2::ContentOf(frame);
+    if (!item->mDeferredBody)
+        item->mBody = ByteView(document, content.data(), content.size());
     const id3v2::FrameBody* body = frame.source->readable ? id3v2::BodyOf(frame) : nullptr;
     if (!body) {
         item->mlDataOffset = content.size();

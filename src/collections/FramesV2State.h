@@ -40,7 +40,11 @@ struct KESTREL_LOCAL FrameV2::State {
     std::int32_t mlPictureType = 0;
     // The body (unsynchronisation and compression undone), a view that
     // keeps the document alive, and where its data field begins.
-    ByteView mBody;
+    mutable ByteView mBody;
+    // The body of a frame whose data the read left in the file: fetched
+    // into mBody when first asked.
+    mutable std::shared_ptr<const DeferredBytes> mDeferredBody;
+    const ByteView& BodyBytes() const { return DeferredBytes::Settle(mBody, mDeferredBody); }
     std::size_t mlDataOffset = 0;
     id3v2::FrameHandle mHandle = 0; // the frame of the document it shows
     // The fields of the other kinds, read where asked.

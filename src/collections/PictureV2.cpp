@@ -14,7 +14,7 @@ std::shared_ptr<const kestrel::Picture> PictureV2::Picture() const
 {
     if (state_->mobjPicture)
         return state_->mobjPicture;
-    return kestrel::Picture::FromBytes(state_->mvBytes.ToBytes());
+    return kestrel::Picture::FromBytes(state_->Data().ToBytes());
 }
 
 std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const std::string& Description)
@@ -29,6 +29,7 @@ std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const 
     state_->msMIMEType = detail::PictureMIMEType(data, FileName);
     state_->mvOwned = Value(std::move(data));
     state_->mvBytes = State::ViewOf(state_->mvOwned);
+    state_->mDeferred.reset();
     if (!state_->mbNew)
         state_->mbChanged = true;
     return shared_from_this();
@@ -36,17 +37,17 @@ std::shared_ptr<PictureV2> PictureV2::Change(const std::string& FileName, const 
 
 ByteString PictureV2::Bytes() const
 {
-    return state_->mvBytes.ToBytes();
+    return state_->Data().ToBytes();
 }
 
 ByteView PictureV2::BytesView() const
 {
-    return state_->mvBytes;
+    return state_->Data();
 }
 
 std::int32_t PictureV2::Size() const
 {
-    return static_cast<std::int32_t>(state_->mvBytes.size());
+    return static_cast<std::int32_t>(state_->mDeferred ? state_->mDeferred->size() : state_->mvBytes.size());
 }
 
 void PictureV2::Description(std::string sDescription)
@@ -83,6 +84,7 @@ void PictureV2::State::InitFromFrame(const std::string& description, const std::
     msDescription = description;
     msMIMEType = mimeType;
     mvBytes = std::move(data);
+    mDeferred.reset();
     mvOwned = Value();
     mhFrame = frame;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DeferredBytes.h"
+
 namespace kestrel {
 
 struct KESTREL_LOCAL PictureV2::State {
@@ -25,7 +27,12 @@ struct KESTREL_LOCAL PictureV2::State {
     std::shared_ptr<const kestrel::Picture> mobjPicture;
     // Byte data: a view of the tag's bytes for a picture read, shared with
     // the frame record it came from or went to.
-    ByteView mvBytes;
+    mutable ByteView mvBytes;
+    // Data that the read left in the file: fetched into mvBytes when first asked.
+    mutable std::shared_ptr<const DeferredBytes> mDeferred;
+    // The byte data, fetched first where the read left it in the file
+    // (throws kestrel::Error when the file changed since).
+    const ByteView& Data() const { return DeferredBytes::Settle(mvBytes, mDeferred); }
     Value mvOwned;             // the same bytes when the item holds them itself (from a file); else empty
     std::uint64_t mhFrame = 0; // the frame of the document it came from (its record's handle); 0 none
     bool mbChanged = false;

@@ -43,10 +43,33 @@ bool DiscardedWhenTagAltered(const DocumentFrame& frame)
     return (source->header.flags & flag) != 0 && !(row && row->number > 0);
 }
 
+// The frames whose data a read left in the file, found by where they start
+// in the bytes that were read.
+std::shared_ptr<const Tag> WithDeferrals(Tag tag, const ByteString& bytes,
+                                         const std::vector<Document::Deferral>& deferrals)
+{
+    for (Frame& frame : tag.frames) {
+        const auto offset = static_cast<std::size_t>(frame.raw.data() - bytes.data());
+        for (const Document::Deferral& deferral : deferrals)
+            if (deferral.offset == offset && frame.readable && !frame.isDecoded &&
+                deferral.header.size() == FrameHeaderSize(frame.major)) {
+                frame.deferred = deferral.content;
+                frame.heldHeader = deferral.header;
+            }
+    }
+    return std::make_shared<const Tag>(std::move(tag));
+}
+
 } // namespace
 
 Document::Document(std::shared_ptr<const ByteString> bytes, std::string name)
     : Document(bytes, std::move(name), std::make_shared<const Tag>(ParseTag(*bytes)))
+{
+    link();
+}
+
+Document::Document(std::shared_ptr<const ByteString> bytes, std::string name, const std::vector<Deferral>& deferrals)
+    : Document(bytes, std::move(name), WithDeferrals(ParseTag(*bytes), *bytes, deferrals))
 {
     link();
 }
@@ -56,6 +79,11 @@ Document::Document(std::shared_ptr<const ByteString> bytes, std::string name, st
 {
     if (tag_->valid() && tag_->header().major == 4)
         writtenVersion_ = 4;
+}
+
+bool Document::leftData() const
+{
+    return std::any_of(tag_->frames.begin(), tag_->frames.end(), [](const Frame& f) { return f.deferred != nullptr; });
 }
 
 Document::Document(const Document& other)
@@ -139,6 +167,9 @@ std::shared_ptr<Document> Document::written(std::shared_ptr<const ByteString> by
             // A frame that relied on the tag-wide unsynchronisation has its own flag now.
             if (source.needsOwnUnsyncFlag)
                 frame.header.flags |= 0x0002;
+            // A frame that was read without its data went in whole.
+            if (source.deferred)
+                frame.header.size = static_cast<std::uint32_t>(landing.size - FrameHeaderSize(writtenVersion_));
             frame.contentOffset = source.contentOffset;
             frame.decoded = source.decoded;
             frame.isDecoded = source.isDecoded;
@@ -284,6 +315,13 @@ std::span<const std::uint8_t> Document::renderedBytes(const DocumentFrame& frame
 {
     const Frame* source = frame.source;
     copied = source && !frame.changed && source->major == writtenVersion_;
+    if (copied && source->deferred) {
+        // The data a read left in the file goes in as the file holds it.
+        ByteString whole = source->heldHeader;
+        const std::span<const std::uint8_t> content = ContentOf(frame);
+        whole.insert(whole.end(), content.begin(), content.end());
+        return rendered.emplace_back(std::move(whole));
+    }
     if (copied) {
         ByteString repaired = RepairedFrameBytes(*source, tag_->sizeForm);
         if (!source->needsOwnUnsyncFlag && repaired.empty())

@@ -98,6 +98,15 @@ public:
     // `bytes` holds the start of a file or a tag region, the tag header
     // first; it may end before the tag does. `name` names the tag in errors.
     Document(std::shared_ptr<const ByteString> bytes, std::string name);
+    // A frame that a read took without its data: where its header starts
+    // in `bytes`, the header as the file holds it, and its whole content.
+    struct Deferral {
+        std::size_t offset = 0;
+        ByteString header;
+        std::shared_ptr<const DeferredBytes> content;
+    };
+    // `bytes` as a read gave them with the frames of `deferrals` cut short.
+    Document(std::shared_ptr<const ByteString> bytes, std::string name, const std::vector<Deferral>& deferrals);
     Document& operator=(const Document&) = delete;
 
     // A copy to change without touching this one: the same frames with the
@@ -118,6 +127,9 @@ public:
     // Bytes that the header declares, header and footer included; 0 without a tag.
     std::uint64_t tagSize() const { return hasTag() ? tag_->header().completeSize() : 0; }
     const std::string& name() const { return name_; }
+    // Whether a read left the data of some frame in the file: bytes() are
+    // then not the file's bytes from the frame's on.
+    bool leftData() const;
 
     // Every frame read, in tag order, those removed since included.
     std::vector<DocumentFrame*> readFrames();

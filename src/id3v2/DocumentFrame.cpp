@@ -29,7 +29,7 @@ std::span<const std::uint8_t> DataOf(const DocumentFrame& frame)
         return {};
     if (frame.ownsData || !frame.source)
         return body->data;
-    return frame.source->content().subspan(body->dataOffset);
+    return ContentOf(frame).subspan(body->dataOffset);
 }
 
 std::span<const std::uint8_t> ContentOf(const DocumentFrame& frame)
@@ -37,6 +37,11 @@ std::span<const std::uint8_t> ContentOf(const DocumentFrame& frame)
     const Frame* source = frame.source;
     if (!source)
         return {};
+    // The fetched bytes stay with the frame: the span outlives the call.
+    if (source->deferred) {
+        const ByteView whole = source->deferred->bytes();
+        return {whole.data(), whole.size()};
+    }
     return source->readable ? source->content() : source->raw.subspan(FrameHeaderSize(source->major));
 }
 

@@ -2,11 +2,14 @@
 
 #include <kestrel/Value.h>
 
+#include <memory>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 
+#include "core/DeferredBytes.h"
 #include "id3v2/FrameHeader.h"
 
 namespace kestrel::id3v2 {
@@ -32,6 +35,12 @@ struct Frame {
     // A compressed frame read to the end of its deflate stream: the inflated
     // size that its header declares wrongly.
     std::optional<std::uint32_t> wrongInflatedSize;
+    // A frame whose data a read left in the file: `raw` then holds its
+    // header, with the size of what was read, and the fields before the
+    // data; `deferred` gives the whole content and `heldHeader` the header
+    // as the file holds it.
+    std::shared_ptr<const DeferredBytes> deferred;
+    ByteString heldHeader;
 
     std::span<const std::uint8_t> content() const
     {

@@ -9,7 +9,10 @@ namespace kestrel {
 // operations runs.
 struct clsID3MP3::Link : engine::LinkedTag {
     Link(const std::string& fileName, Access access) : engine::LinkedTag(fileName, access == Access::Write) {}
-    Link(const PosixFile& file, const std::string& fileName) : engine::LinkedTag(file, fileName) {}
+    Link(const PosixFile& file, const std::string& fileName, bool leaveData)
+        : engine::LinkedTag(file, fileName, leaveData)
+    {
+    }
     Link(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
         : engine::LinkedTag(std::move(tagBytes), output)
     {

@@ -1,6 +1,7 @@
 // A file linked to the document of its ID3v2 tag: reading the tag once,
 // stripping and writing it; the frames are the document's.
 #include "legacy/TagEngine.h"
+#include "legacy/ReadTagInPieces.h"
 
 #include <kestrel/Error.h>
 
@@ -39,7 +40,30 @@ struct LinkedTag::Impl {
         read(source());
     }
 
-    Impl(const PosixFile& openFile, const std::string& fileName) : name(fileName) { read(openFile); }
+    Impl(const PosixFile& openFile, const std::string& fileName, bool leaveData) : name(fileName)
+    {
+        if (!leaveData) {
+            read(openFile);
+            return;
+        }
+        fileSize = openFile.size();
+        std::optional<TagInPieces> pieces = ReadTagInPieces(openFile, fileName);
+        if (!pieces) {
+            read(openFile);
+            return;
+        }
+        document = std::make_shared<id3v2::Document>(std::move(pieces->bytes), name, pieces->deferrals);
+        // Every frame cut short must be one the parse found where the walk
+        // left it; otherwise a short frame would pass for the whole one.
+        const auto& frames = document->tag().frames;
+        const auto deferred = static_cast<std::size_t>(
+            std::count_if(frames.begin(), frames.end(), [](const id3v2::Frame& f) { return f.deferred != nullptr; }));
+        if (deferred != pieces->deferrals.size()) {
+            read(openFile);
+            return;
+        }
+        refuseCrowded();
+    }
 
     Impl(std::shared_ptr<const ByteString> tagBytes, ByteString& output)
         : name("the ID3v2 tag in memory"), memoryOutput(&output)
@@ -166,7 +190,8 @@ LinkedTag::LinkedTag(const std::string& fileName, bool forWriting) : impl_(std::
 {
 }
 
-LinkedTag::LinkedTag(const PosixFile& file, const std::string& fileName) : impl_(std::make_unique<Impl>(file, fileName))
+LinkedTag::LinkedTag(const PosixFile& file, const std::string& fileName, bool leaveData)
+    : impl_(std::make_unique<Impl>(file, fileName, leaveData))
 {
 }
 

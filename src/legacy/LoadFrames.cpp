@@ -51,7 +51,11 @@ void ReadRecordFields(const engine::Frame& Frame, const std::shared_ptr<const id
                       clsID3Frame& record)
 {
     record.bUNICODE = ReadField(Frame, engine::kFieldTextEncoding).number() != 0;
-    if (document && record.eType == kFramePicture && engine::HasField(Frame, engine::kFieldData)) {
+    const bool picture = record.eType == kFramePicture && engine::HasField(Frame, engine::kFieldData);
+    const id3v2::FrameBody* body = picture && Frame.source && Frame.source->deferred ? id3v2::BodyOf(Frame) : nullptr;
+    if (body && !Frame.ownsData) {
+        record.dData = DeferredBytes::Tail(Frame.source->deferred, body->dataOffset);
+    } else if (document && picture) {
         const std::span<const std::uint8_t> data = id3v2::DataOf(Frame);
         record.vData = ByteView(document, data.data(), data.size());
     } else {

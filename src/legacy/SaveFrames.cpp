@@ -76,7 +76,7 @@ constexpr const char* kUnknownLanguage = "XXX";
 void WriteRecord(engine::Frame& Frame, const clsID3Frame& record, bool rewrite)
 {
     const bool unicode = rewrite && record.bUNICODE;
-    const Value value = record.vData.empty() ? record.vValue : Value(record.vData.ToBytes());
+    const Value value = record.vData.empty() && !record.dData ? record.vValue : Value(record.Data().ToBytes());
     WriteField(Frame, value, ValueField(record.eType, record.sFrameID), unicode);
     if (record.eType == kFramePicture) {
         WriteField(Frame, Value(record.sMIMEType), engine::kFieldMimeType, false);

@@ -82,7 +82,9 @@ class LinkedTag {
 public:
     LinkedTag(const std::string& fileName, bool forWriting);
     // A read-only link over a file that the caller opened and keeps open.
-    LinkedTag(const PosixFile& file, const std::string& fileName);
+    // `leaveData`: the data of large pictures and objects stays in the file
+    // until asked for (ReadTagInPieces.h).
+    LinkedTag(const PosixFile& file, const std::string& fileName, bool leaveData = false);
     // A tag held in memory: the bytes of a file's tag region, header first.
     // Strip and Update write no file: they leave the region's new bytes in
     // `output` (empty for no tag; the old bytes when nothing changed).

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/DeferredBytes.h"
+
 namespace kestrel {
 
 // One ID3v2 frame in memory, with the marks that tell the saving what to do
@@ -45,18 +47,25 @@ public:
     // rather than copy it into vValue: then vValue is empty and this holds
     // it. HeldValue() moves it into vValue when it is wanted as a value.
     ByteView vData;
+    // A picture whose data a read left in the file: vValue and vData are
+    // empty, and this fetches the data when it is wanted.
+    std::shared_ptr<const DeferredBytes> dData;
+
+    // The byte data that vData or dData holds (fetched now for dData).
+    ByteView Data() const { return vData.empty() && dData ? dData->bytes() : vData; }
 
     // The main content as a value, from vData when the record holds it there.
     const Value& HeldValue()
     {
-        if (!vData.empty()) {
-            vValue = Value(vData.ToBytes());
+        if (!vData.empty() || dData) {
+            vValue = Value(Data().ToBytes());
             vData = ByteView();
+            dData.reset();
         }
         return vValue;
     }
     // Whether the record holds no main content at all.
-    bool IsEmpty() const { return vData.empty() && vValue.empty(); }
+    bool IsEmpty() const { return vData.empty() && !dData && vValue.empty(); }
     void Delete() { bDeleted = true; }
     // A loaded frame outside the catalogue has kind 0 but keeps its own id:
     // it never stands for identifier 0, which names no frame of a tag.

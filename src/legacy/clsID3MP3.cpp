@@ -42,7 +42,7 @@ void clsID3MP3::OpenTag(Access access)
         return;
     }
     if (sOpenFile) {
-        lTagHandle = std::make_unique<Link>(*sOpenFile, sFileName);
+        lTagHandle = std::make_unique<Link>(*sOpenFile, sFileName, LeaveLargeData);
         lFramesSize = lTagHandle->TagSize();
         return;
     }

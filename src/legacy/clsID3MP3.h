@@ -73,6 +73,9 @@ public:
     // A full loading leaves the data of pictures in the document's bytes
     // (clsID3Frame::vData) instead of copying it into the records.
     bool LeavePictureData = false;
+    // A loading of an open file leaves the data of large pictures and
+    // objects in the file, read when first asked (ReadTagInPieces.h).
+    bool LeaveLargeData = false;
     // The version that SaveFrames writes (3 or 4); 0 keeps the tag's own.
     std::uint8_t UpdateVersion = 0;
     // The ids of the frames that the last SaveFrames left out, the version

@@ -17,6 +17,7 @@ def use_version() -> str:
 
 def use_file(path: str) -> None:
     f = kestrel.File(path, force=False)
+    kestrel.File(path, pictures="lazy")
     title: Optional[str] = f.title
     artist: Optional[str] = f.artist
     album: Optional[str] = f.album
@@ -160,11 +161,12 @@ def use_every_library_member(path: str) -> None:
     ]
     numbers: List[float] = [tag.Length, tag.Audio, tag.LengthMs]
     flags: List[bool] = [tag.TagPresentV1, tag.TagPresentV2, tag.CRCProtection, tag.Copyrighted, tag.Original,
-                         tag.MP3FilesOnly, tag.TruncatedV2, tag.InPlaceWritesV2]
+                         tag.MP3FilesOnly, tag.TruncatedV2, tag.InPlaceWritesV2, tag.LazyPicturesV2]
     tag.TitleV1 = "t"
     tag.UpdateVersionV2 = 4
     tag.MP3FilesOnly = True
     tag.InPlaceWritesV2 = True
+    tag.LazyPicturesV2 = True
     tag.ClearGenreV1()
     tag.PicturesV2 = kestrel.ID3Tag().PicturesV2
     tag.CommentsV2 = tag.CommentsV2
