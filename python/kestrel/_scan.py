@@ -51,7 +51,10 @@ def song_files(paths: Union[PathLike, Iterable[PathLike]], recursive: bool = Tru
 
 
 def scan(
-    paths: Union[PathLike, Iterable[PathLike]], recursive: bool = True, jobs: Optional[int] = None
+    paths: Union[PathLike, Iterable[PathLike]],
+    recursive: bool = True,
+    jobs: Optional[int] = None,
+    pictures: str = "read",
 ) -> Iterator[Dict[str, Any]]:
     """Reads every file named, and with ``recursive`` every ".mp3" file (any
     case, hidden ones left out) below the folders named, on ``jobs`` C++
@@ -82,10 +85,18 @@ def scan(
     kestrel._scan.Result, a dict; it pickles as plain data (dicts, lists,
     the views as bytes), and so crosses process boundaries.
     A file that cannot be read has its error and None elsewhere.
+
+    ``pictures="lazy"`` leaves the data of large pictures and objects (APIC
+    and GEOB frames of 16 KiB and more) in the files, as
+    ``File(path, pictures="lazy")`` does: the results list them with their
+    sizes, and every picture's "data" is None. For scans of large libraries
+    with large covers.
     """
+    if pictures not in ("read", "lazy"):
+        raise ValueError(f"pictures must be 'read' or 'lazy', not {pictures!r}")
     names = _names(paths)
     if jobs is None:
         jobs = os.cpu_count() or 1
     if jobs < 1:
         raise ValueError("jobs must be at least 1")
-    return _kestrel.Scanner(names, recursive, jobs, max(16, 4 * jobs))
+    return _kestrel.Scanner(names, recursive, jobs, max(16, 4 * jobs), pictures == "lazy")

@@ -47,12 +47,14 @@ void BindScan(py::module_& module)
         "against the rule of every write).");
     py::class_<Scanner> scanner(module, "Scanner",
                                 "An iterator over the results of kestrel.scan, one per file in file order.");
-    scanner.def(py::init([](const std::vector<FileName>& names, bool recursive, unsigned jobs, std::size_t window) {
+    scanner.def(py::init([](const std::vector<FileName>& names, bool recursive, unsigned jobs, std::size_t window,
+                            bool lazyPictures) {
                     const std::vector<std::string> paths = Paths(names);
                     py::gil_scoped_release released;
-                    return std::make_unique<Scanner>(paths, recursive, jobs, window);
+                    return std::make_unique<Scanner>(paths, recursive, jobs, window, lazyPictures);
                 }),
-                py::arg("paths"), py::arg("recursive"), py::arg("jobs"), py::arg("window"));
+                py::arg("paths"), py::arg("recursive"), py::arg("jobs"), py::arg("window"),
+                py::arg("lazy_pictures") = false);
     scanner.def("__len__", &Scanner::size, "The number of files the scan reads.");
     scanner.def("__iter__", [](py::object self) { return self; });
     scanner.def("__next__", [](Scanner& self) {

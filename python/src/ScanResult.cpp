@@ -214,7 +214,7 @@ py::object Mpeg(const FileSnapshot& tags)
 } // namespace
 
 // The worker's part: everything that needs no Python.
-void PrepareFrames(ScanResult& result)
+void PrepareFrames(ScanResult& result, bool pictureData)
 {
     if (!result.tags.tag)
         return;
@@ -247,7 +247,8 @@ void PrepareFrames(ScanResult& result)
             out.number = frame.PictureType();
             out.description = frame.Description();
             out.size = frame.DataSize();
-            result.pictures.push_back(frame.DataView());
+            if (pictureData)
+                result.pictures.push_back(frame.DataView());
             break;
         case FrameKind::Private:
         case FrameKind::UniqueFileIdentifier:

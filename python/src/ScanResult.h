@@ -37,8 +37,10 @@ struct ScanResult {
     std::size_t worker = 0;         // the thread that made it, which frees it too
 };
 
-// Fills frames and pictures from tags, in the worker.
-void PrepareFrames(ScanResult& result);
+// Fills frames and pictures from tags, in the worker; without
+// `pictureData` no picture's data is read (a read that left it in the file
+// would fetch it).
+void PrepareFrames(ScanResult& result, bool pictureData = true);
 
 // The result as Python data: a kestrel._scan.Result (a dict that pickles
 // as a plain one) with "path", "error" (None or a kestrel.Error), "v1",

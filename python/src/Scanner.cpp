@@ -11,7 +11,7 @@ namespace kestrel::python {
 
 namespace {
 
-ScanResult ReadOne(kestrel::ID3Tag& tag, const SongFile& file)
+ScanResult ReadOne(kestrel::ID3Tag& tag, const SongFile& file, bool lazyPictures)
 {
     ScanResult result;
     result.tags.file = file.path;
@@ -33,15 +33,16 @@ ScanResult ReadOne(kestrel::ID3Tag& tag, const SongFile& file)
         result.tags = FileSnapshot();
         result.tags.file = path;
     } else {
-        PrepareFrames(result);
+        PrepareFrames(result, !lazyPictures);
     }
     return result;
 }
 
 } // namespace
 
-Scanner::Scanner(const std::vector<std::string>& paths, bool recursive, unsigned jobs, std::size_t window)
-    : files_(CollectSongFiles(paths, recursive)), window_(std::max<std::size_t>(window, 1))
+Scanner::Scanner(const std::vector<std::string>& paths, bool recursive, unsigned jobs, std::size_t window,
+                 bool lazyPictures)
+    : files_(CollectSongFiles(paths, recursive)), window_(std::max<std::size_t>(window, 1)), lazyPictures_(lazyPictures)
 {
     jobs = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<std::size_t>(files_.size(), 1)));
     workers_.reserve(jobs);
@@ -76,6 +77,7 @@ void Scanner::Stop()
 void Scanner::Work(std::size_t worker)
 {
     kestrel::ID3Tag tag;
+    tag.LazyPicturesV2(lazyPictures_);
     std::vector<Taken> spent;
     for (;;) {
         std::size_t index = 0;
@@ -94,7 +96,7 @@ void Scanner::Work(std::size_t worker)
             spent.swap(spent_[worker]);
         }
         spent.clear();
-        ScanResult result = ReadOne(tag, files_[index]);
+        ScanResult result = ReadOne(tag, files_[index], lazyPictures_);
         result.worker = worker;
         bool awaited = false;
         {

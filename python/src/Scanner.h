@@ -20,7 +20,10 @@ namespace kestrel::python {
 // take the GIL.
 class Scanner {
 public:
-    Scanner(const std::vector<std::string>& paths, bool recursive, unsigned jobs, std::size_t window);
+    // With `lazyPictures` the threads leave picture data in the files
+    // (ID3Tag::LazyPicturesV2): results give their sizes, no data.
+    Scanner(const std::vector<std::string>& paths, bool recursive, unsigned jobs, std::size_t window,
+            bool lazyPictures = false);
     ~Scanner();
     Scanner(const Scanner&) = delete;
     Scanner& operator=(const Scanner&) = delete;
@@ -44,6 +47,7 @@ private:
 
     std::vector<SongFile> files_;
     std::size_t window_;
+    bool lazyPictures_;
     std::mutex mutex_;
     std::condition_variable done_;  // a result arrived
     std::condition_variable taken_; // a result was taken: room in the window

@@ -116,3 +116,22 @@ def test_lazy_pictures_are_read_when_asked_and_kept_by_a_save(mp3):
     assert failure.value.number == 75 and "changed since its tag was read" in str(failure.value)
     with pytest.raises(ValueError):
         kestrel.File(path, pictures="sometimes")
+
+
+def test_a_lazy_scan_lists_pictures_with_their_sizes_and_no_data(mp3):
+    import mutagen.id3
+
+    path = mp3("plain")
+    cover = PNG + bytes(i % 251 for i in range(200000))
+    tags = mutagen.id3.ID3()
+    tags.add(mutagen.id3.TIT2(encoding=3, text=["Song"]))
+    tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="cover", data=cover))
+    tags.save(path)
+
+    [whole] = list(kestrel.scan([path]))
+    [lazy] = list(kestrel.scan([path], pictures="lazy"))
+    assert bytes(whole["v2"]["pictures"][0]["data"]) == cover
+    assert [(p["description"], p["size"], p["data"]) for p in lazy["v2"]["pictures"]] == [("cover", len(cover), None)]
+    assert lazy["v2"]["frames"] == whole["v2"]["frames"] and lazy["mpeg"] == whole["mpeg"]
+    with pytest.raises(ValueError):
+        kestrel.scan([path], pictures="sometimes")

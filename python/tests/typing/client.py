@@ -250,6 +250,8 @@ def use_python_layer_items(path: str) -> None:
 
 def use_scan(paths: List[str]) -> None:
     results: Iterator[Dict[str, Any]] = kestrel.scan(paths, recursive=True, jobs=2)
+    lazy: Iterator[Dict[str, Any]] = kestrel.scan(paths, pictures="lazy")
+    next(lazy, None)
     for result in results:
         error: Optional[kestrel.Error] = result["error"]
         pickle.dumps(result)
