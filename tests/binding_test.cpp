@@ -378,7 +378,7 @@ TEST(AutomationInvoke, ResultsHaveTheDescribedTypes)
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 38 + 2 + 2 + 2 + 6 + 3 + 4 + 3 + 10);
+    EXPECT_EQ(checked, 39 + 2 + 2 + 2 + 6 + 3 + 4 + 3 + 10);
     EXPECT_EQ(decoded->Get("Width"), Variant(4));
     EXPECT_EQ(decoded->Get("Height"), Variant(2));
 }
@@ -863,6 +863,8 @@ TEST(AutomationTypeLibrary, ID3TagMembersFollowTheInterfaceTable)
                               {87, "InPlaceWritesV2", kLet, "NewInPlaceWritesV2:Flag", VarType::Empty},
                               {88, "LazyPicturesV2", kGet, "", F},
                               {89, "LazyPicturesV2", kLet, "NewLazyPicturesV2:Flag", VarType::Empty},
+                              {90, "ReadCodePageV2", kGet, "", T},
+                              {91, "ReadCodePageV2", kLet, "NewReadCodePageV2:Text", VarType::Empty},
                           });
 }
 
@@ -1087,6 +1089,7 @@ TEST(AutomationTypeLibrary, LateBoundGetsAgreeWithTheCppClass)
         [](ID3Tag& t) { return Variant(t.MP3FilesOnly()); },    [](ID3Tag& t) { return Variant(t.PendingCopy()); },
         [](ID3Tag& t) { return Variant(t.LastWriteV2()); },     [](ID3Tag& t) { return Variant(t.TruncatedV2()); },
         [](ID3Tag& t) { return Variant(t.InPlaceWritesV2()); }, [](ID3Tag& t) { return Variant(t.LazyPicturesV2()); },
+        [](ID3Tag& t) { return Variant(t.ReadCodePageV2()); },
     };
     // The text and value gets of the interface, in dispatch id order.
     std::size_t next = 0;

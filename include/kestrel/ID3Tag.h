@@ -563,6 +563,23 @@ public:
     /// Sets LazyPicturesV2 for the reads that follow.
     void LazyPicturesV2(bool NewLazyPicturesV2);
 
+    /// The code page in which the reads of the ID3v2 tag that follow
+    /// (GetID3v2Tag and the combined reads) take the strings of frames whose
+    /// encoding byte says ISO-8859-1, by its name (see CodePageName):
+    /// "ISO-8859-1" by default, every byte one character as the format says.
+    /// With another page, GetFrameV2, the user texts, comments, pictures'
+    /// descriptions, FrameV2's Text, Texts and Description and the
+    /// snapshot's texts give those strings as that page reads them; a string
+    /// that is no text of the page stays as ISO-8859-1 gives it. Frames that
+    /// a CHAP or CTOC embeds are given as read. Nothing is written by it: a
+    /// frame the client leaves alone is written back byte for byte, one the
+    /// client sets is written in Unicode where its text needs it.
+    std::string ReadCodePageV2() const;
+    /// Sets ReadCodePageV2 by a name that FindCodePage knows ("CP1251",
+    /// "shift_jis", ...). Throws kestrel::Error (5, kInvalidArgument) for
+    /// another name, the setting left as it was.
+    void ReadCodePageV2(std::string NewReadCodePageV2);
+
 private:
     friend struct TagStateAccess; // the reads beside the class that share its state
     struct State;

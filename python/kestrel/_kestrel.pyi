@@ -252,6 +252,10 @@ class ID3Tag:
     """True: the reads that follow leave the data of APIC, PIC and GEOB
     frames of 16 KiB and more in the file, read when first asked, only while
     the file is still the one read (else kestrel.Error 75)."""
+    ReadCodePageV2: str
+    """The code page ("CP1251", "Shift-JIS", ...) in which the reads that
+    follow take the strings of ISO-8859-1 frames; "ISO-8859-1" by default.
+    Another name raises kestrel.Error 5."""
     @property
     def PendingCopy(self) -> str:
         """What the last tag read found beside the file: "" when nothing,

@@ -387,6 +387,11 @@ void BindID3Tag(py::module_& module)
                     "True: the reads that follow leave the data of APIC, PIC and GEOB frames of 16 KiB and more in "
                     "the file, read when first asked, only while the file is still the one read (else kestrel.Error "
                     "75); the frames are listed with their sizes as always. False (the default): read whole.");
+    ReadWrite<std::string>(
+        tag, "ReadCodePageV2", &kestrel::ID3Tag::ReadCodePageV2, &kestrel::ID3Tag::ReadCodePageV2,
+        "The code page (\"CP1251\", \"Shift-JIS\", ...) in which the reads that follow take the "
+        "strings of ISO-8859-1 frames; \"ISO-8859-1\" by default. A string that is no text of it stays "
+        "as ISO-8859-1 gives it; nothing is written by it. Another name raises kestrel.Error 5.");
     ReadOnly<std::string>(tag, "PendingCopy", &kestrel::ID3Tag::PendingCopy,
                           "What the last tag read found beside the file: \"\" when nothing; else the path of a "
                           "record of a write that a kill cut short (the file was read as it is; the next update, "

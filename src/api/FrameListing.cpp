@@ -2,10 +2,11 @@
 
 namespace kestrel {
 
-void FrameListing::Reset(std::shared_ptr<const id3v2::Document> document)
+void FrameListing::Reset(std::shared_ptr<const id3v2::Document> document, CodePage page)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     document_ = std::move(document);
+    page_ = page;
     listing_.reset();
 }
 
@@ -13,7 +14,7 @@ std::shared_ptr<kestrel::FramesV2> FrameListing::Get(Make make) const
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     if (!listing_ && document_)
-        listing_ = make(document_);
+        listing_ = make(document_, page_);
     return listing_;
 }
 

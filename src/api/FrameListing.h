@@ -1,5 +1,6 @@
 #pragma once
 
+#include <kestrel/CodePage.h>
 #include <kestrel/Export.h>
 #include <kestrel/FramesV2.h>
 
@@ -16,16 +17,18 @@ namespace kestrel {
 // several threads at once.
 class KESTREL_LOCAL FrameListing {
 public:
-    // The listing of `document` from now on (nullptr: none).
-    void Reset(std::shared_ptr<const id3v2::Document> document = nullptr);
-    // The listing, made by `make` on the first call; nullptr when there is
-    // no document.
-    using Make = std::shared_ptr<kestrel::FramesV2> (*)(const std::shared_ptr<const id3v2::Document>&);
+    // The listing of `document` from now on (nullptr: none), its
+    // ISO-8859-1 strings read in `page`.
+    void Reset(std::shared_ptr<const id3v2::Document> document = nullptr, CodePage page = CodePage::Latin1);
+    // The listing, made by `make` (with the page) on the first call; nullptr
+    // when there is no document.
+    using Make = std::shared_ptr<kestrel::FramesV2> (*)(const std::shared_ptr<const id3v2::Document>&, CodePage);
     std::shared_ptr<kestrel::FramesV2> Get(Make make) const;
 
 private:
     mutable std::mutex mutex_;
     std::shared_ptr<const id3v2::Document> document_;
+    CodePage page_ = CodePage::Latin1;
     mutable std::shared_ptr<kestrel::FramesV2> listing_;
 };
 

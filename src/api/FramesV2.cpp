@@ -19,7 +19,7 @@ std::shared_ptr<kestrel::FramesV2> ID3Tag::FramesV2() const
 
 std::shared_ptr<kestrel::FramesV2> ID3Tag::State::FrameListingV2() const
 {
-    return colFrameListingV2.Get(&kestrel::FramesV2::State::FromDocument);
+    return colFrameListingV2.Get(&ListingInCodePage);
 }
 
 } // namespace kestrel

@@ -53,7 +53,8 @@ void ID3Tag::State::TakeLoadedFrames(const clsID3MP3& container)
 {
     colFramesV2 = container.ColFrames;
     docV2 = container.Document;
-    colFrameListingV2.Reset(container.Document);
+    ReadRecordsInCodePage();
+    colFrameListingV2.Reset(container.Document, eReadPageV2);
     lTagVersionV2 = container.TagVersion();
     colPicturesV2 = FramesToPictures();
     colCommentsV2 = FramesToComments();

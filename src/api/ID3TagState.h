@@ -1,6 +1,7 @@
 #pragma once
 
 #include <kestrel/ID3Tag.h>
+#include <kestrel/CodePage.h>
 
 #include <cstdint>
 #include <functional>
@@ -49,6 +50,8 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::int32_t ReadID3v2Tag(const PosixFile& file, const std::string& FileName);
     // The object's ID3v2 members from the container of a read.
     void TakeLoadedFrames(const clsID3MP3& container);
+    // The loaded records' ISO-8859-1 strings read in eReadPageV2.
+    void ReadRecordsInCodePage();
     // `known`: the file's first bytes as the read of its tag on `file` just
     // gave them (the tag's document), which the analysis does not read again.
     std::int32_t ReadMP3Info(const PosixFile* file, const std::string& FileName,
@@ -94,6 +97,9 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::shared_ptr<kestrel::PicturesV2> FramesToPictures();
     // The listing of the frames of docV2, made when first asked; nullptr: no tag read.
     std::shared_ptr<kestrel::FramesV2> FrameListingV2() const;
+    // The listing of a document, its ISO-8859-1 strings read in `page`.
+    static std::shared_ptr<kestrel::FramesV2> ListingInCodePage(const std::shared_ptr<const id3v2::Document>& document,
+                                                                CodePage page);
     std::shared_ptr<kestrel::CommentsV2> FramesToComments();
     static bool IsMusicMatchDescription(const std::string& description);
     // Sets the first record of the kind and description, and removes the
@@ -207,7 +213,8 @@ struct KESTREL_LOCAL ID3Tag::State {
     std::string sLastWriteV2;
     bool bMP3FilesOnly = false;
     bool bInPlaceWritesV2 = false;
-    bool bLazyPicturesV2 = false; // reads leave large data in the file
+    bool bLazyPicturesV2 = false;            // reads leave large data in the file
+    CodePage eReadPageV2 = CodePage::Latin1; // how reads take ISO-8859-1 strings
     std::string sReadFileName;
     std::optional<modID3::ReadFile> oReadFile;
     std::string sPendingCopy;

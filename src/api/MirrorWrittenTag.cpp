@@ -86,7 +86,7 @@ void ID3Tag::State::MirrorWrittenTag(const PictureFold& pictures, const CommentF
         written = std::make_shared<id3v2::Document>(std::make_shared<const ByteString>(container.RenderedTag()),
                                                     "the ID3v2 tag in memory");
     docV2 = written;
-    colFrameListingV2.Reset(written);
+    colFrameListingV2.Reset(written, eReadPageV2);
     lTagVersionV2 = written->version();
     if (leftData || !StandForWrittenFrames(frames, *written)) {
         clsID3MP3 check;

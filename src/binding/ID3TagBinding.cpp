@@ -112,6 +112,8 @@ template <> const ClassBinding<ID3Tag>& BindingOf<ID3Tag>()
             Let("InPlaceWritesV2", 87, &T::InPlaceWritesV2, ByVal("NewInPlaceWritesV2")),
             Get("LazyPicturesV2", 88, &T::LazyPicturesV2),
             Let("LazyPicturesV2", 89, &T::LazyPicturesV2, ByVal("NewLazyPicturesV2")),
+            Get("ReadCodePageV2", 90, &T::ReadCodePageV2),
+            Let("ReadCodePageV2", 91, &T::ReadCodePageV2, ByVal("NewReadCodePageV2")),
         });
     return binding;
 }

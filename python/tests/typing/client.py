@@ -158,6 +158,7 @@ def use_every_library_member(path: str) -> None:
         tag.Version, tag.Encoding, tag.Emphasis, tag.ChannelMode, tag.Encoder, tag.GenreList, tag.TempoV2,
         tag.MoodV2, tag.SituationV2, tag.PreferenceV2, tag.GetUserTextV2("d"), tag.GetUserURLV2("d"),
         tag.GetLyricsV2(), tag.DroppedFramesV2, tag.LastWriteV2, tag.DroppedByUpdateV2(path), tag.PendingCopy,
+        tag.ReadCodePageV2,
     ]
     numbers: List[float] = [tag.Length, tag.Audio, tag.LengthMs]
     flags: List[bool] = [tag.TagPresentV1, tag.TagPresentV2, tag.CRCProtection, tag.Copyrighted, tag.Original,
@@ -167,6 +168,7 @@ def use_every_library_member(path: str) -> None:
     tag.MP3FilesOnly = True
     tag.InPlaceWritesV2 = True
     tag.LazyPicturesV2 = True
+    tag.ReadCodePageV2 = "CP1251"
     tag.ClearGenreV1()
     tag.PicturesV2 = kestrel.ID3Tag().PicturesV2
     tag.CommentsV2 = tag.CommentsV2
