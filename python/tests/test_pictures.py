@@ -85,17 +85,26 @@ def test_views_share_the_bytes_read_and_outlive_changes_and_the_file(mp3, png):
         views[0][0] = 0
 
 
+# A cover large enough to be left in the file by a lazy read.
+LARGE_COVER = PNG + bytes(i % 251 for i in range(200000))
+
+
+def with_large_cover(path, title):
+    """The song at path with a title and LARGE_COVER, as mutagen writes them."""
+    import mutagen.id3
+
+    tags = mutagen.id3.ID3()
+    tags.add(mutagen.id3.TIT2(encoding=3, text=[title]))
+    tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="cover", data=LARGE_COVER))
+    tags.save(path)
+    return path
+
+
 def test_lazy_pictures_are_read_when_asked_and_kept_by_a_save(mp3):
     import os
 
-    import mutagen.id3
-
-    path = mp3("plain")
-    cover = PNG + bytes(i % 251 for i in range(200000))
-    tags = mutagen.id3.ID3()
-    tags.add(mutagen.id3.TIT2(encoding=3, text=["Old"]))
-    tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="cover", data=cover))
-    tags.save(path)
+    path = with_large_cover(mp3("plain"), "Old")
+    cover = LARGE_COVER
 
     with kestrel.File(path, pictures="lazy") as f:
         assert f.tag.LazyPicturesV2 is True
@@ -119,14 +128,8 @@ def test_lazy_pictures_are_read_when_asked_and_kept_by_a_save(mp3):
 
 
 def test_a_lazy_scan_lists_pictures_with_their_sizes_and_no_data(mp3):
-    import mutagen.id3
-
-    path = mp3("plain")
-    cover = PNG + bytes(i % 251 for i in range(200000))
-    tags = mutagen.id3.ID3()
-    tags.add(mutagen.id3.TIT2(encoding=3, text=["Song"]))
-    tags.add(mutagen.id3.APIC(encoding=3, mime="image/png", type=3, desc="cover", data=cover))
-    tags.save(path)
+    path = with_large_cover(mp3("plain"), "Song")
+    cover = LARGE_COVER
 
     [whole] = list(kestrel.scan([path]))
     [lazy] = list(kestrel.scan([path], pictures="lazy"))
